@@ -1,0 +1,38 @@
+#pragma once
+// Files the program writes appear whole or not at all: the data goes to a
+// temporary file beside the target, which is flushed to disk and renamed
+// over the target only on Commit.
+#include <cstdio>
+#include <string>
+
+namespace Jorl {
+
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Opens the temporary file; false when it cannot be created.
+    bool Open(const std::string& path);
+    FILE* Stream() const { return mFile; }
+    bool Write(const void* data, size_t size);
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Flushes, syncs and renames over the target. False (and the target
+    // untouched) when any write or step failed.
+    bool Commit();
+    // Drops the temporary file; the target stays as it was.
+    void Abort();
+
+private:
+    FILE* mFile = nullptr;
+    std::string mPath;
+    std::string mTempPath;
+    bool mFailed = false;
+};
+
+// Writes the whole contents through an AtomicFile.
+bool WriteFileAtomically(const std::string& path, const std::string& contents);
+
+} // namespace Jorl
