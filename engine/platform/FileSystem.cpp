@@ -1,8 +1,12 @@
 #include "engine/platform/FileSystem.h"
 
+#include <climits>
 #include <dirent.h>
+#include <fcntl.h>
+#include <glob.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Jorl::Platform {
 namespace {
@@ -25,6 +29,38 @@ bool FindNoCase(const std::string& folder, const std::string& name, std::string&
             found = e->d_name;
             ok = true;
             break;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Deletes everything inside the open folder `dirFd`; closes it.
+bool DeleteContentsAt(int dirFd)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st{};
+        if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !DeleteContentsAt(sub))
+                ok = false;
+            if (unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (unlinkat(dirfd(dir), name.c_str(), 0) != 0) {
+            ok = false;
         }
     }
     closedir(dir);
@@ -79,6 +115,57 @@ std::string ResolveDataPath(std::string_view path)
     if (native.back() == '/' && !resolved.empty() && resolved.back() != '/')
         resolved += '/';
     return resolved;
+}
+
+std::string CurrentFolder()
+{
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf))
+        return std::string();
+    return buf;
+}
+
+bool ChangeFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
+
+bool MakeFolder(const std::string& path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
+
+bool DeleteTree(const std::string& pathIn)
+{
+    std::string path = NativePath(pathIn);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.size() < 2 || path[0] != '/')
+        return false; // empty, relative or the root
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = DeleteContentsAt(fd);
+    if (rmdir(path.c_str()) != 0)
+        ok = false;
+    return ok;
+}
+
+bool RestrictToUser(const std::string& path)
+{
+    int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0700) == 0;
+    close(fd);
+    return ok;
+}
+
+int64_t FileModifiedTime(const std::string& pattern)
+{
+    glob_t g{};
+    int64_t result = 0;
+    if (glob(NativePath(pattern).c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0) {
+        struct stat st{};
+        if (stat(g.gl_pathv[0], &st) == 0)
+            result = int64_t(st.st_mtime);
+    }
+    globfree(&g);
+    return result;
 }
 
 } // namespace Jorl::Platform

@@ -1,6 +1,7 @@
 #pragma once
 // File names as the engine's data uses them: '\' separators and names that
 // were written without regard to case. Everything here maps them onto Linux.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,5 +14,24 @@ std::string NativePath(std::string_view path);
 // exist is looked up without regard to ASCII case within its folder. When no
 // match is found the native path is returned as it is.
 std::string ResolveDataPath(std::string_view path);
+
+// The process's current folder; empty when it cannot be read.
+std::string CurrentFolder();
+bool ChangeFolder(const std::string& path);
+
+// Creates one folder, private to the user. True when it was created.
+bool MakeFolder(const std::string& path);
+
+// Removes a folder and everything below it; links are removed, never
+// followed. Refuses (false) an empty, relative or root path. True when
+// every entry and the folder itself were removed.
+bool DeleteTree(const std::string& path);
+
+// Sets a folder to be private to the user (0700) without following a link.
+bool RestrictToUser(const std::string& path);
+
+// Modification time in seconds since 1970 of the first file matching a
+// pattern with '*' and '?'; 0 when nothing matches.
+int64_t FileModifiedTime(const std::string& pattern);
 
 } // namespace Jorl::Platform

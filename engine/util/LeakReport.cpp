@@ -1,6 +1,6 @@
 #include "engine/util/LeakReport.h"
 
-#include "engine/util/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
 
@@ -53,7 +53,7 @@ void AllocationTable::WriteLeakReport(const std::string& folder)
     line(FormatString("Total Unfreed: %d bytes (%dKB)\n\n", total, total / 1024));
 
     std::string path = folder.empty() ? "mem_leaks.txt" : folder + "/mem_leaks.txt";
-    WriteFileAtomically(path, report);
+    Platform::WriteFileAtomically(path, report);
 }
 
 AllocationTable& GetAllocationTable()

@@ -1,4 +1,4 @@
-#include "engine/util/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 
 #include "engine/platform/FileSystem.h"
 
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Jorl {
+namespace Jorl::Platform {
 
 AtomicFile::~AtomicFile() { Abort(); }
 
@@ -70,4 +70,4 @@ bool WriteFileAtomically(const std::string& path, const std::string& contents)
     return file.Open(path) && file.Write(contents) && file.Commit();
 }
 
-} // namespace Jorl
+} // namespace Jorl::Platform

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-namespace Jorl {
+namespace Jorl::Platform {
 
 class AtomicFile {
 public:
@@ -35,4 +35,4 @@ private:
 // Writes the whole contents through an AtomicFile.
 bool WriteFileAtomically(const std::string& path, const std::string& contents);
 
-} // namespace Jorl
+} // namespace Jorl::Platform
