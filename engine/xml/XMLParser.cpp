@@ -279,7 +279,9 @@ bool XMLParser::AddAttribute(XMLToken* token, const std::wstring& name, const st
 
 bool XMLParser::NextToken(XMLToken* token)
 {
-    if (!token)
+    // After an error the input is not read on: where it would resume is
+    // meaningless.
+    if (!token || mFailed)
         return false;
     XMLToken& t = *token;
     std::wstring attrName, attrValue;
