@@ -20,6 +20,13 @@ inline bool IsXMLSpace(wchar_t c)
            c == 0x205F || c == 0x3000;
 }
 
+// Length first: the hot loop compares against short literals often.
+template <size_t N>
+inline bool Is(const std::wstring& s, const wchar_t (&literal)[N])
+{
+    return s.size() == N - 1 && s.compare(0, N - 1, literal, N - 1) == 0;
+}
+
 inline void DecodeInPlace(std::wstring& s)
 {
     if (s.find(L'&') != std::wstring::npos)
@@ -74,6 +81,7 @@ bool XMLParser::Open(const std::string& path)
     mPushBack.clear();
     mBufferPos = mBufferEnd = 0;
     mInputEnded = false;
+    mFinished = false;
 
     mFile = PakFOpen(path, "r");
     if (!mFile) {
@@ -279,9 +287,10 @@ bool XMLParser::AddAttribute(XMLToken* token, const std::wstring& name, const st
 
 bool XMLParser::NextToken(XMLToken* token)
 {
-    // After an error the input is not read on: where it would resume is
-    // meaningless.
-    if (!token || mFailed)
+    // Once the input has ended or failed it is not read on: a broken UTF-16
+    // pair ends it without consuming the rest, and after an error where
+    // reading would resume is meaningless.
+    if (!token || mFailed || mFinished)
         return false;
     XMLToken& t = *token;
     std::wstring attrName, attrValue;
@@ -295,7 +304,7 @@ bool XMLParser::NextToken(XMLToken* token)
         attrName.clear();
         attrValue.clear();
         bool pendingSpace = false, inQuotes = false, quoteClosed = false, haveName = false, inValue = false;
-        const bool keepSpace = t.mSection == L"Root/T";
+        const bool keepSpace = Is(t.mSection, L"Root/T");
 
         // Adds a character to the token by the rules of its type.
         auto add = [&](wchar_t c) {
@@ -350,6 +359,7 @@ bool XMLParser::NextToken(XMLToken* token)
             if (r == ReadResult::End) {
                 if (t.mType != XMLToken::TYPE_NONE)
                     SetError(L"Unexpected End of File");
+                mFinished = true;
                 return false;
             }
             if (c == L'\n')
@@ -403,7 +413,7 @@ bool XMLParser::NextToken(XMLToken* token)
             if (c == L'>') {
                 if (t.mType == XMLToken::TYPE_START) {
                     bool selfClosing = false;
-                    if (attrName == L"/") {
+                    if (Is(attrName, L"/")) {
                         selfClosing = true;
                     } else {
                         bool completed = false;
@@ -476,7 +486,7 @@ bool XMLParser::NextToken(XMLToken* token)
             }
             if (!t.mValue.empty())
                 pendingSpace = true;
-            if (t.mType == XMLToken::TYPE_START && t.mValue == L"!--")
+            if (t.mType == XMLToken::TYPE_START && Is(t.mValue, L"!--"))
                 t.mType = XMLToken::TYPE_COMMENT;
             else if (keepSpace)
                 add(c);

@@ -67,7 +67,7 @@ public:
     bool Open(const std::string& path);
     // Fills the token; false at the end of the input or on an error
     // (HasFailed tells which). On an error the token is left as far as it
-    // was filled, and every later call gives false.
+    // was filled. Once it has given false every later call gives false.
     bool NextToken(XMLToken* token);
 
     bool HasFailed() const { return mFailed; }
@@ -107,6 +107,7 @@ private:
     size_t mBufferPos = 0;
     size_t mBufferEnd = 0;
     bool mInputEnded = false;
+    bool mFinished = false;
 };
 
 } // namespace Jorl

@@ -134,6 +134,7 @@ const std::vector<Case>& Cases()
         {"declaration", "<?xml version=\"1.0\"?><a/>", -1, {"4||xml| version=\"1.0\"", "1||a", "2|a|a"}, nullptr},
         {"entities decoded", "<a t=\"&lt;&amp;\">x &amp; y &foo;</a>", -1, {"1||a t=<&", "3|a|x & y &", "2|a|a"},
          nullptr},
+        {"ampersands without ';'", "<a>x & y &amp</a>", -1, {"1||a", "3|a|x & y &amp", "2|a|a"}, nullptr},
         {"'>' in text", "<a>x > y</a>", -1, {"1||a"}, "Unexpected '>'"},
         {"quoted '<' '>' in text", "<a>say \"<b>\" ok</a>", -1, {"1||a", "3|a|say \"<b>\" ok", "2|a|a"}, nullptr},
         {"'>' at the top", ">", -1, {}, "Unexpected '>'"},
@@ -298,4 +299,27 @@ TEST(XMLParser, CarriageReturnsDifferBetweenDiskAndArchive)
     Parsed pak = ParseFile("xmltest\\crlf.xml");
     ASSERT_EQ(pak.tokens.size(), 5u);
     EXPECT_EQ(pak.tokens[2], "3|Root/T|a \\r \\nb");
+}
+
+// Inputs the fuzzer once failed on, in its form: the first byte picks the
+// decoder (0 to 4 forced, else sniffed), the rest is the file.
+TEST(XMLParser, FuzzRegressions)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator("regressions")) {
+        SCOPED_TRACE(entry.path().string());
+        std::string bytes = JorlTest::ReadFile(entry.path().string());
+        ASSERT_FALSE(bytes.empty());
+        JorlTest::TempFolder dir;
+        JorlTest::WriteFile(dir / "in.xml", bytes.substr(1));
+        XMLParser parser;
+        if (uint8_t(bytes[0]) < 5)
+            parser.SetEncoding(uint8_t(bytes[0]));
+        ASSERT_TRUE(parser.Open(dir / "in.xml"));
+        XMLToken token;
+        int count = 0;
+        while (parser.NextToken(&token))
+            ASSERT_LT(++count, 100000);
+        EXPECT_FALSE(parser.NextToken(&token));
+    }
 }
