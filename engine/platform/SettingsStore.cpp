@@ -172,9 +172,11 @@ std::string SerializeSettings(const SettingsMap& settings)
     return out;
 }
 
-bool ParseSettings(const uint8_t* data, size_t size, SettingsMap& out, std::string& error)
+bool ParseSettings(const uint8_t* data, size_t size, SettingsMap& result, std::string& error)
 {
-    out = SettingsMap();
+    // Parsed aside so that a refused file leaves nothing half-read behind.
+    result = SettingsMap();
+    SettingsMap out;
     Reader r(data, size);
     const uint8_t* magic = nullptr;
     uint32_t version = 0, count = 0;
@@ -218,6 +220,7 @@ bool ParseSettings(const uint8_t* data, size_t size, SettingsMap& out, std::stri
         error = "bytes after the last value";
         return false;
     }
+    result = std::move(out);
     return true;
 }
 
