@@ -117,6 +117,9 @@ public:
     uint32_t LastInputTime() const { return mTranslator.LastInputTime(); }
     virtual void SetCursor(CursorShape shape) = 0;
     virtual void ShowCursor(bool show) = 0;
+    // Whether the system's screen saver may start while the program runs
+    // (the engine allows it over a window, never over the full screen).
+    virtual void AllowScreenSaver(bool allow) = 0;
 
     // --- Clipboard ---
     virtual bool SetClipboardText(const std::wstring& text) = 0;

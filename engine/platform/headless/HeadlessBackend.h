@@ -65,6 +65,8 @@ public:
     WinRect GetWorkArea() const override { return mWorkArea; }
     void SetCursor(CursorShape shape) override { mCursor = shape; }
     void ShowCursor(bool show) override { mCursorShown = show; }
+    void AllowScreenSaver(bool allow) override { mScreenSaverAllowed = allow; }
+    bool IsScreenSaverAllowed() const { return mScreenSaverAllowed; }
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
     int MessageBox(WindowHandle owner, const std::wstring& text, const std::wstring& caption,
@@ -85,6 +87,7 @@ private:
     FrameInsets mInsets{4, 24, 4, 4};
     CursorShape mCursor = CursorShape::Arrow;
     bool mCursorShown = true;
+    bool mScreenSaverAllowed = false;
 
     mutable std::mutex mMutex; // boxes and clipboard may be used from any thread
     std::wstring mClipboard;

@@ -383,6 +383,14 @@ void SdlBackend::ShowCursor(bool show)
     ApplyCursor();
 }
 
+void SdlBackend::AllowScreenSaver(bool allow)
+{
+    if (allow)
+        SDL_EnableScreenSaver();
+    else
+        SDL_DisableScreenSaver();
+}
+
 bool SdlBackend::SetClipboardText(const std::wstring& text)
 {
     return SDL_SetClipboardText(Utf16ToUtf8(text).c_str()) == 0;

@@ -45,6 +45,7 @@ public:
     WinRect GetWorkArea() const override;
     void SetCursor(CursorShape shape) override;
     void ShowCursor(bool show) override;
+    void AllowScreenSaver(bool allow) override;
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
     int MessageBox(WindowHandle owner, const std::wstring& text, const std::wstring& caption,

@@ -378,6 +378,9 @@ TEST_F(HeadlessTest, ClipboardAndCursor)
     EXPECT_EQ(backend.CurrentCursor(), CursorShape::Hand);
     backend.ShowCursor(false);
     EXPECT_FALSE(backend.IsCursorShown());
+    EXPECT_FALSE(backend.IsScreenSaverAllowed());
+    backend.AllowScreenSaver(true);
+    EXPECT_TRUE(backend.IsScreenSaverAllowed());
 }
 
 TEST_F(HeadlessTest, UserDataSlot)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 namespace Jorl::Platform {
@@ -148,6 +149,18 @@ TEST_F(SdlBackendTest, QuitEndsTheSessionForEveryWindow)
     EXPECT_EQ(PumpInput(), (std::vector<Message>{{a, WM_ENDSESSION, 1, 0}, {b, WM_ENDSESSION, 1, 0}}));
 }
 
+TEST_F(SdlBackendTest, TerminationSignalEndsTheSession)
+{
+    WindowHandle w = MakeWindow(WindowKind::Framed);
+    PumpInput();
+    struct sigaction current{};
+    sigaction(SIGTERM, nullptr, &current);
+    if (current.sa_handler == SIG_DFL || current.sa_handler == SIG_IGN)
+        GTEST_SKIP() << "SDL installed no handler (SIGTERM was not at its default when it started)";
+    raise(SIGTERM);
+    EXPECT_EQ(PumpInput(), (std::vector<Message>{{w, WM_ENDSESSION, 1, 0}}));
+}
+
 TEST_F(SdlBackendTest, MessageBoxWithoutADisplayAnswersAtOnce)
 {
     WindowHandle w = MakeWindow(WindowKind::Framed);
@@ -163,6 +176,8 @@ TEST_F(SdlBackendTest, CursorsAndClipboard)
         backend->SetCursor(CursorShapeForType(type));
     backend->ShowCursor(false);
     backend->ShowCursor(true);
+    backend->AllowScreenSaver(true);
+    backend->AllowScreenSaver(false);
     ASSERT_TRUE(backend->SetClipboardText(L"r\u00e9sum\u00e9"));
     EXPECT_EQ(backend->GetClipboardText(), L"r\u00e9sum\u00e9");
 }
