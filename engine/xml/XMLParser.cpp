@@ -3,6 +3,8 @@
 #include "engine/pak/PakFile.h"
 #include "engine/util/StringUtil.h"
 
+#include <algorithm>
+
 namespace Jorl {
 namespace {
 
