@@ -18,6 +18,8 @@ namespace ImageLib {
 namespace {
 
 std::atomic<bool> gCodecEnabled{false};
+constexpr OPJ_SIZE_T kStreamChunkSize = 64 * 1024;
+constexpr int64_t kThreadedFileSize = 64 * 1024;
 
 OPJ_SIZE_T J2KReadCallback(void* buffer, OPJ_SIZE_T count, void* user)
 {
@@ -152,7 +154,7 @@ std::unique_ptr<Image> ReadJ2K(const std::string& path)
     if (length <= 0)
         return nullptr;
 
-    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
+    std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(kStreamChunkSize, OPJ_TRUE));
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(
         opj_create_decompress(HasJP2Extension(path) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     if (!stream || !codec)
@@ -170,7 +172,8 @@ std::unique_ptr<Image> ReadJ2K(const std::string& path)
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(codec.get(), &parameters))
         return nullptr;
-    if (opj_has_thread_support())
+    // Starting worker threads costs more than a small picture takes to decode.
+    if (length >= kThreadedFileSize && opj_has_thread_support())
         opj_codec_set_threads(codec.get(), int(std::max(1u, std::thread::hardware_concurrency())));
 
     opj_image_t* header = nullptr;
