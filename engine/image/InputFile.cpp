@@ -54,7 +54,10 @@ int64_t InputFile::Tell()
 
 int InputFile::GetC()
 {
-    return mFile ? std::fgetc(Stream(mFile)) : -1;
+    // Through Read: a byte-wise text call could treat a carriage return
+    // specially, and pictures are binary.
+    uint8_t byte;
+    return Read(&byte, 1) == 1 ? byte : -1;
 }
 
 int64_t InputFile::Length()

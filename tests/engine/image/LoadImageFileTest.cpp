@@ -59,6 +59,7 @@ TEST_F(LoadImageFileTest, ExtensionPicksTheReader)
         {"door.jpeg", 0},         // no literal matches
         {"door.bmp", 0},
         {"data.old/door", 4},     // the dot before the separator is no extension
+        {"data.old\\door", 4},    // the data's own separator
         {"missing", 0},
     };
     for (const Case& c : cases) {

@@ -248,3 +248,21 @@ TEST_F(ReaderTest, GIFEarlyEndsKeepWhatWasDecoded)
     EXPECT_EQ(partial->GetBits()[0], expected[0]);
     EXPECT_EQ(partial->GetBits()[160 * 160 - 1], 0u);
 }
+
+TEST_F(ReaderTest, GIFSizesAreUnsignedAndCapped)
+{
+    GifSpec s;
+    s.width = 0x9000; // negative as a signed 16-bit number
+    s.height = 1;
+    s.globalColors = {0x000000, 0xABCDEF};
+    s.minCodeSize = 2;
+    s.indices.assign(0x9000, 1);
+    const std::string path = Write("wide.gif", MakeGIF(s));
+    auto image = ImageLib::ReadGIF(path);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 0x9000);
+    EXPECT_EQ(image->GetBits()[0x9000 - 1], 0xFFABCDEFu);
+
+    ImageLib::SetMaxPixels(0x9000 - 1);
+    EXPECT_EQ(ImageLib::ReadGIF(path), nullptr);
+}
