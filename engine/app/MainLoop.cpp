@@ -254,6 +254,10 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
                 DrawFrame();
             } else {
                 int wait = int(stepLength - mTimeAccumulator);
+                // Under a millisecond to go, a real clock gets there while
+                // the loop spins; a virtual clock has to be moved on.
+                if (wait <= 0 && Platform::CurrentClock().IsVirtual())
+                    wait = 1;
                 if (wait > 0) {
                     if (!allowSleep)
                         return false;

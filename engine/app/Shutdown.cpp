@@ -79,7 +79,7 @@ void JorlAppBase::Exit(int code)
 void JorlAppBase::WaitForLoadingThread()
 {
     // A loading thread may be waiting on a box that only this thread shows.
-    while (mLoadingThreadStarted && !mLoadingDone) {
+    while (mLoadingThread.Joinable() && mLoadingThreadStarted && !mLoadingDone) {
         ServePendingBoxes();
         Platform::SystemClock().SleepMilliseconds(5);
     }

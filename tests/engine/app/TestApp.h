@@ -5,7 +5,9 @@
 #include "engine/app/AppBase.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/Time.h"
 #include "engine/sound/MusicInterface.h"
+#include "engine/widget/Widget.h"
 #include "engine/util/Folders.h"
 
 #include <cstdlib>
@@ -65,8 +67,34 @@ public:
     int mStops = 0;
 };
 
+// A top-level widget that counts its updates and can stay dirty so that
+// every draw has something to draw.
+class CountingWidget : public Widget {
+public:
+    int mUpdates = 0;
+    bool mAlwaysDirty = false;
+    std::function<void()> mOnUpdate;
+    void Update() override
+    {
+        Widget::Update();
+        ++mUpdates;
+        if (mAlwaysDirty)
+            MarkDirty();
+        if (mOnUpdate)
+            mOnUpdate();
+    }
+};
+
 class TestApp : public JorlAppBase {
 public:
+    // Present times (multimedia time) and the update count at each present.
+    std::vector<uint32_t> mPresentTimes;
+    std::vector<int> mPresentUpdates;
+    // When set, a present waits for the next refresh of this rate on the
+    // virtual clock, as a flip does.
+    Platform::VirtualClock* mVBlankClock = nullptr;
+    int mVBlankRate = 60;
+
     std::vector<std::string> mLog;
     std::vector<double> mMusicVolumes;
     std::function<void()> mLoadingWork;
@@ -123,6 +151,20 @@ public:
     }
     void ButtonPressed(int id) override { mLog.push_back("ButtonPressed " + std::to_string(id)); }
     void ButtonClicked(int id) override { mLog.push_back("ButtonClicked " + std::to_string(id)); }
+
+    void Redraw(const Rect* clip) override
+    {
+        if (mVBlankClock && !mDrawing && !mClosing) {
+            uint64_t period = 1'000'000'000ull / uint64_t(mVBlankRate);
+            uint64_t now = mVBlankClock->NowNanoseconds();
+            mVBlankClock->AdvanceNanoseconds(period - now % period);
+        }
+        if (!mDrawing && !mClosing) {
+            mPresentTimes.push_back(Platform::GetMultimediaTime());
+            mPresentUpdates.push_back(mUpdateCount);
+        }
+        JorlAppBase::Redraw(clip);
+    }
 
     RecordingMusic* Music() { return static_cast<RecordingMusic*>(mMusicInterface); }
 
