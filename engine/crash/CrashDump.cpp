@@ -1,6 +1,7 @@
 #include "engine/crash/CrashDump.h"
 
 #include "engine/crash/CrashReport.h"
+#include "engine/platform/SignalSafeFile.h"
 #include "engine/util/Folders.h"
 
 #include <cstring>
@@ -9,6 +10,9 @@ namespace Jorl {
 namespace {
 
 char gDumpPath[Platform::SignalSafeFile::kMaxPath];
+// Set up before any crash: the handler must not run a static's first-use
+// initialisation.
+FixedCrashText<128 * 1024> gDumpText;
 
 void AppendLocation(CrashText& out, const Platform::CrashRecord& r, const Platform::CrashLocation& where, bool fullPath)
 {
@@ -78,15 +82,14 @@ void FormatCrashDump(const Platform::CrashRecord& r, CrashText& out)
 
 int WriteCrashDump(const Platform::CrashRecord& record)
 {
-    // Signal context: static storage, write(2) only.
-    static FixedCrashText<128 * 1024> text;
+    // Signal context: storage made beforehand, write(2) only.
     if (gDumpPath[0] == '\0')
         return 1;
-    text.Clear();
-    FormatCrashDump(record, text);
+    gDumpText.Clear();
+    FormatCrashDump(record, gDumpText);
     Platform::SignalSafeFile file;
     if (file.Create(gDumpPath)) {
-        file.Write(text.Data(), text.Length());
+        file.Write(gDumpText.Data(), gDumpText.Length());
         file.Commit();
     }
     return 1;

@@ -7,7 +7,9 @@
 #include "engine/crash/MapFile.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Backtrace.h"
+#include "engine/platform/CrashFollowUp.h"
 #include "engine/platform/CrashReportBox.h"
+#include "engine/platform/SignalSafeFile.h"
 
 #include <cstring>
 #include <memory>
@@ -24,6 +26,10 @@ constexpr size_t kReportCapacity = 256 * 1024;
 
 // Taken while the program runs normally: nothing may ask for it at a crash.
 char gMediaVersion[32];
+// The first report's storage, set up before any crash: the handler must not
+// run a static's first-use initialisation.
+FixedCrashText<kReportCapacity> gSignalReport;
+FixedCrashText<64> gSignalTitle;
 
 class PlatformSymbols : public CrashSymbols {
 public:
@@ -63,19 +69,17 @@ CrashHandler::~CrashHandler()
 
 int CrashHandler::ExceptionFilter(const Platform::CrashRecord& record)
 {
-    // Signal context: static storage, no allocation, write(2) only.
-    static FixedCrashText<kReportCapacity> report;
-    static FixedCrashText<64> title;
-    report.Clear();
-    title.Clear();
+    // Signal context: storage made beforehand, no allocation, write(2) only.
+    gSignalReport.Clear();
+    gSignalTitle.Clear();
     CrashReportOptions options;
     options.mWithApplication = GetCrashApp() != nullptr;
     options.mMediaVersion = gMediaVersion;
-    FormatCrashReport(record, options, report, title);
+    FormatCrashReport(record, options, gSignalReport, gSignalTitle);
     {
         Platform::SignalSafeFile file;
         if (file.Create(kCrashTextFile)) {
-            file.Write(report.Data(), report.Length());
+            file.Write(gSignalReport.Data(), gSignalReport.Length());
             file.Write("\r\n", 2);
             file.Commit();
         }

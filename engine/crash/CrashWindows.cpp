@@ -6,6 +6,8 @@
 #include "engine/platform/Time.h"
 #include "engine/util/StringUtil.h"
 
+#include <atomic>
+
 namespace Jorl {
 
 std::string gCrashTitle;
@@ -59,7 +61,7 @@ std::string ShownText(const std::string& text)
 // window shows nothing.
 class MessageBoxCrashReportUI : public CrashReportUI {
 public:
-    int RunWindow(const CrashWindowSpec& window, std::string* text) override
+    int RunWindow(const CrashWindowContent& window, std::string* text) override
     {
         std::vector<std::string> labels;
         std::vector<int> indices;
@@ -77,7 +79,7 @@ public:
         int pressed = Platform::ShowCrashReportBox(window.mCaption, message, labels, 0);
         return pressed >= 0 && pressed < int(indices.size()) ? indices[size_t(pressed)] : -1;
     }
-    void BeginProgress(const CrashWindowSpec&) override {}
+    void BeginProgress(const CrashWindowContent&) override {}
     bool PollProgress(const std::string&) override { return false; }
     void EndProgress() override {}
     bool AskRetry(const std::wstring& text, const std::wstring& caption) override
@@ -86,8 +88,9 @@ public:
     }
 };
 
-CrashReportUI* gUI = nullptr;
-bool gUISet = false;
+// Set on the main thread, read by the crash follow-up thread.
+std::atomic<CrashReportUI*> gUI{nullptr};
+std::atomic<bool> gUISet{false};
 
 CrashReportUI& SystemUI()
 {
@@ -142,7 +145,7 @@ void RunCrashReportWindows(CrashReportUI& ui, CrashUploadChannel& upload)
     bool haveApp = GetCrashApp() != nullptr;
     bool canSend = IsCrashUploadAllowed(gCrashSubmitHost);
 
-    CrashWindowSpec crash;
+    CrashWindowContent crash;
     crash.mCaption = "Fatal Error!";
     crash.mFrame = Rect(64, 64, 400, 300);
     crash.mHeader = kCrashWindowHeader;
@@ -157,7 +160,7 @@ void RunCrashReportWindows(CrashReportUI& ui, CrashUploadChannel& upload)
         return;
     }
 
-    CrashWindowSpec details;
+    CrashWindowContent details;
     details.mCaption = "Error Details";
     details.mFrame = Rect(80, 80, 400, 300);
     details.mHeader = kCrashDetailsHeader;
@@ -173,7 +176,7 @@ void RunCrashReportWindows(CrashReportUI& ui, CrashUploadChannel& upload)
     }
     gCrashUserText = LimitText(typed, kMaxUserText);
 
-    CrashWindowSpec progress;
+    CrashWindowContent progress;
     progress.mCaption = "Submitting Report";
     progress.mFrame = Rect(64, 64, 240, 64);
     progress.mText = GetProgressText(0);

@@ -42,7 +42,7 @@ struct CrashWindowButton {
     bool mEnabled = true;
 };
 
-struct CrashWindowSpec {
+struct CrashWindowContent {
     std::string mCaption;
     Rect mFrame;           // position and client size
     std::wstring mHeader;
@@ -57,10 +57,10 @@ public:
     // Shows a window and waits: the index of the button pressed, or -1 when
     // it was closed or could not be shown. For an editable window the
     // user's text comes back in `text`.
-    virtual int RunWindow(const CrashWindowSpec& window, std::string* text) = 0;
+    virtual int RunWindow(const CrashWindowContent& window, std::string* text) = 0;
     // The progress window, shown until EndProgress; Poll updates its text
     // and returns true when the user asked to abort.
-    virtual void BeginProgress(const CrashWindowSpec& window) = 0;
+    virtual void BeginProgress(const CrashWindowContent& window) = 0;
     virtual bool PollProgress(const std::string& text) = 0;
     virtual void EndProgress() = 0;
     // The Retry/Cancel box after a failed upload: true for Retry.

@@ -1,5 +1,7 @@
 #include "engine/platform/CrashSignals.h"
 
+#include "engine/platform/CrashFollowUp.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -8,11 +10,9 @@
 #include <fcntl.h>
 #include <link.h>
 #include <mutex>
-#include <poll.h>
 #include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
-#include <thread>
 #include <ucontext.h>
 #include <unistd.h>
 #include <unwind.h>
@@ -29,7 +29,7 @@ constexpr size_t kMinAltStackSize = 64 * 1024;
 // A fault this close to the stack pointer is the stack running out.
 constexpr uintptr_t kStackOverflowReach = 64 * 1024;
 
-std::mutex gInstallLock; // SetCrashFilter and the follow-up thread's start/stop
+std::mutex gInstallLock; // SetCrashFilter
 std::atomic<CrashFilter> gFilter{nullptr};
 bool gInstalled = false;
 struct sigaction gPrevious[kFatalSignalCount];
@@ -468,57 +468,6 @@ void PassOn(int sig, const siginfo_t* info, bool toPrevious)
         syscall(SYS_tgkill, getpid(), syscall(SYS_gettid), sig);
 }
 
-// --- Follow-up thread ------------------------------------------------------
-
-std::thread* gFollowUpThread = nullptr; // a pointer: usable before static initialisation ends
-std::atomic<bool> gFollowUpRunning{false};
-std::atomic<int> gFollowUpThreadId{0};
-int gRequestPipe[2] = {-1, -1};
-int gReplyPipe[2] = {-1, -1};
-std::atomic<CrashFollowUp> gPendingFollowUp{nullptr};
-std::atomic<const CrashRecord*> gPendingRecord{nullptr};
-std::atomic<int> gFollowUpTimeLimit{15000};
-
-int64_t MonotonicMs()
-{
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-void FollowUpThreadMain(int requestFd, int replyFd)
-{
-    // Ordinary signals belong to the other threads.
-    sigset_t set;
-    sigfillset(&set);
-    for (int sig : kFatalSignals)
-        sigdelset(&set, sig);
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    gFollowUpThreadId = int(CurrentThreadId());
-    for (;;) {
-        char c;
-        ssize_t n = read(requestFd, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        CrashFollowUp followUp = gPendingFollowUp.load();
-        const CrashRecord* record = gPendingRecord.load();
-        if (followUp && record)
-            followUp(*record);
-        char done = 'D';
-        while (write(replyFd, &done, 1) < 0 && errno == EINTR) {
-        }
-    }
-}
-
-void CloseFd(int& fd)
-{
-    if (fd >= 0)
-        close(fd);
-    fd = -1;
-}
-
 } // namespace
 
 CrashFilter SetCrashFilter(CrashFilter filter)
@@ -542,7 +491,7 @@ CrashFilter SetCrashFilter(CrashFilter filter)
             int tid = int(CurrentThreadId());
             int expected = 0;
             if (!gCrashingThread.compare_exchange_strong(expected, tid)) {
-                if (expected != tid && tid != gFollowUpThreadId.load()) {
+                if (expected != tid && !IsCrashFollowUpThread()) {
                     // Another thread is reporting and will end the process.
                     for (;;) {
                         timespec ts{0, 50 * 1000 * 1000};
@@ -619,141 +568,6 @@ ThreadCrashStack::~ThreadCrashStack()
         sigaltstack(&previous, nullptr);
     }
     munmap(mStack, kAltStackSize + page);
-}
-
-bool StartCrashFollowUpThread()
-{
-    std::lock_guard<std::mutex> lock(gInstallLock);
-    if (gFollowUpRunning)
-        return true;
-    if (pipe2(gRequestPipe, O_CLOEXEC) != 0)
-        return false;
-    if (pipe2(gReplyPipe, O_CLOEXEC) != 0) {
-        CloseFd(gRequestPipe[0]);
-        CloseFd(gRequestPipe[1]);
-        return false;
-    }
-    gFollowUpThread = new std::thread(FollowUpThreadMain, gRequestPipe[0], gReplyPipe[1]);
-    gFollowUpRunning = true;
-    return true;
-}
-
-void StopCrashFollowUpThread()
-{
-    std::lock_guard<std::mutex> lock(gInstallLock);
-    if (!gFollowUpRunning)
-        return;
-    gFollowUpRunning = false;
-    CloseFd(gRequestPipe[1]); // the thread reads the end of the pipe and leaves
-    gFollowUpThread->join();
-    delete gFollowUpThread;
-    gFollowUpThread = nullptr;
-    gFollowUpThreadId = 0;
-    CloseFd(gRequestPipe[0]);
-    CloseFd(gReplyPipe[0]);
-    CloseFd(gReplyPipe[1]);
-}
-
-bool RunCrashFollowUp(const CrashRecord& record, CrashFollowUp followUp)
-{
-    if (!gFollowUpRunning.load() || int(CurrentThreadId()) == gFollowUpThreadId.load())
-        return false;
-    gPendingRecord = &record;
-    gPendingFollowUp = followUp;
-    char go = 'G';
-    if (write(gRequestPipe[1], &go, 1) != 1)
-        return false;
-    bool limited = true;
-    int64_t deadline = MonotonicMs() + gFollowUpTimeLimit.load();
-    for (;;) {
-        int timeout = -1;
-        if (limited) {
-            int64_t left = deadline - MonotonicMs();
-            if (left <= 0)
-                return false;
-            timeout = int(left);
-        }
-        pollfd p{gReplyPipe[0], POLLIN, 0};
-        int n = poll(&p, 1, timeout);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            continue; // the deadline check above ends it
-        char c;
-        ssize_t got = read(gReplyPipe[0], &c, 1);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got != 1)
-            return false;
-        if (c == 'W')
-            limited = false;
-        else if (c == 'D')
-            return true;
-    }
-}
-
-void CrashFollowUpWaitsForUser()
-{
-    if (int(CurrentThreadId()) != gFollowUpThreadId.load())
-        return;
-    char c = 'W';
-    while (write(gReplyPipe[1], &c, 1) < 0 && errno == EINTR) {
-    }
-}
-
-void SetCrashFollowUpTimeLimit(int milliseconds) { gFollowUpTimeLimit = milliseconds; }
-
-SignalSafeFile::~SignalSafeFile()
-{
-    if (mFd >= 0) {
-        close(mFd);
-        unlink(mTempPath);
-    }
-}
-
-bool SignalSafeFile::Create(const char* path)
-{
-    size_t n = std::strlen(path);
-    if (mFd >= 0 || n == 0 || n >= kMaxPath)
-        return false;
-    std::memcpy(mPath, path, n + 1);
-    std::memcpy(mTempPath, path, n);
-    std::memcpy(mTempPath + n, ".tmp", 5);
-    mFd = open(mTempPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    mFailed = mFd < 0;
-    return mFd >= 0;
-}
-
-bool SignalSafeFile::Write(const char* data, size_t size)
-{
-    while (mFd >= 0 && !mFailed && size > 0) {
-        ssize_t n = write(mFd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            mFailed = true;
-            break;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return mFd >= 0 && !mFailed;
-}
-
-bool SignalSafeFile::Commit()
-{
-    if (mFd < 0)
-        return false;
-    bool ok = !mFailed && fsync(mFd) == 0;
-    ok = close(mFd) == 0 && ok;
-    mFd = -1;
-    if (ok)
-        ok = rename(mTempPath, mPath) == 0;
-    if (!ok)
-        unlink(mTempPath);
-    return ok;
 }
 
 void CaptureCrashModules(CrashRecord& record)

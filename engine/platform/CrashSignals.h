@@ -8,8 +8,8 @@
 //
 // The filter runs inside the signal handler: it may only do
 // async-signal-safe work (no allocation, no locks, no stdio). Work that
-// needs more runs on the crash follow-up thread (RunCrashFollowUp), while
-// the faulting thread waits.
+// needs more runs on the crash follow-up thread (CrashFollowUp.h), while
+// the faulting thread waits; files are written with SignalSafeFile.
 #include <cstddef>
 #include <cstdint>
 
@@ -135,43 +135,6 @@ private:
     void* mPreviousSp = nullptr;
     size_t mPreviousSize = 0;
     bool mPreviousDisabled = true;
-};
-
-// The follow-up thread: started before any crash, it waits until a filter
-// calls RunCrashFollowUp, then runs the follow-up in an ordinary thread
-// context while the faulting thread waits. The wait gives up after a time
-// limit (the faulting thread may hold a lock the follow-up needs) unless the
-// follow-up calls CrashFollowUpWaitsForUser, which lifts the limit while a
-// person looks at a window.
-using CrashFollowUp = void (*)(const CrashRecord& record);
-bool StartCrashFollowUpThread();
-void StopCrashFollowUpThread();
-// Signal context. False when there is no follow-up thread, the crash is on
-// that thread itself, or the time limit ran out.
-bool RunCrashFollowUp(const CrashRecord& record, CrashFollowUp followUp);
-void CrashFollowUpWaitsForUser();
-// The time limit for the follow-up before it lifts it, in milliseconds.
-void SetCrashFollowUpTimeLimit(int milliseconds);
-
-// A file written from a signal handler: the bytes go to "<path>.tmp", which
-// replaces the file on Commit. Paths are copied into fixed storage.
-class SignalSafeFile {
-public:
-    static constexpr size_t kMaxPath = 4096;
-    SignalSafeFile() = default;
-    ~SignalSafeFile();
-    SignalSafeFile(const SignalSafeFile&) = delete;
-    SignalSafeFile& operator=(const SignalSafeFile&) = delete;
-
-    bool Create(const char* path);
-    bool Write(const char* data, size_t size);
-    bool Commit();
-
-private:
-    int mFd = -1;
-    bool mFailed = false;
-    char mPath[kMaxPath] = {};
-    char mTempPath[kMaxPath + 8] = {};
 };
 
 // Reads the loaded modules into the record and says where an address lies.

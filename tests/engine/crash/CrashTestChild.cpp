@@ -6,9 +6,10 @@
 #include "engine/crash/CrashHandler.h"
 #include "engine/crash/CrashWindows.h"
 #include "engine/crash/DemoChannel.h"
-#include "engine/platform/CrashSignals.h"
+#include "engine/platform/CrashFollowUp.h"
 #include "engine/util/Folders.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +23,7 @@ Jorl::CrashHandler gCrashHandler;
 
 class TestApp : public Jorl::CrashApp {
 public:
-    bool mHang = false;
+    std::atomic<bool> mHang{false};
     void PrepareForCrashReport() override
     {
         while (mHang) // stands for a lock the crashed thread holds
@@ -58,7 +59,7 @@ public:
 // Writes down what the crash window would show.
 class FileUI : public Jorl::CrashReportUI {
 public:
-    int RunWindow(const Jorl::CrashWindowSpec& w, std::string*) override
+    int RunWindow(const Jorl::CrashWindowContent& w, std::string*) override
     {
         std::ofstream out("window.txt");
         out << w.mCaption << "\n";
@@ -68,7 +69,7 @@ public:
         out << "title " << Jorl::gCrashTitle << "\n";
         return int(w.mButtons.size()) - 1;
     }
-    void BeginProgress(const Jorl::CrashWindowSpec&) override {}
+    void BeginProgress(const Jorl::CrashWindowContent&) override {}
     bool PollProgress(const std::string&) override { return false; }
     void EndProgress() override {}
     bool AskRetry(const std::wstring&, const std::wstring&) override { return false; }

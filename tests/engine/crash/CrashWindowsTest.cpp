@@ -34,7 +34,7 @@ TEST(CrashWindowsTest, ProgressText)
 
 class ScriptedUI : public CrashReportUI {
 public:
-    std::vector<CrashWindowSpec> mWindows;
+    std::vector<CrashWindowContent> mWindows;
     std::deque<int> mPresses;
     std::string mTyped;
     std::vector<std::string> mProgress;
@@ -43,7 +43,7 @@ public:
     std::deque<bool> mRetries;
     int mRetryAsked = 0;
 
-    int RunWindow(const CrashWindowSpec& w, std::string* text) override
+    int RunWindow(const CrashWindowContent& w, std::string* text) override
     {
         mWindows.push_back(w);
         if (text)
@@ -54,7 +54,7 @@ public:
         mPresses.pop_front();
         return p;
     }
-    void BeginProgress(const CrashWindowSpec& w) override
+    void BeginProgress(const CrashWindowContent& w) override
     {
         mWindows.push_back(w);
         mProgressShown = true;
@@ -154,7 +154,7 @@ TEST_F(CrashWindowsFlowTest, WithoutAnHttpsServerOnlyCloseNow)
         SetCrashApp(&mApp);
         RunCrashReportWindows(ui, mUpload);
         ASSERT_EQ(ui.mWindows.size(), 1u) << host;
-        const CrashWindowSpec& w = ui.mWindows[0];
+        const CrashWindowContent& w = ui.mWindows[0];
         EXPECT_EQ(w.mCaption, "Fatal Error!");
         EXPECT_EQ(w.mFrame, Rect(64, 64, 400, 300));
         EXPECT_EQ(w.mHeader, L"An unexpected error has occured!");
@@ -193,13 +193,13 @@ TEST_F(CrashWindowsFlowTest, SendsTheReportWithTheUsersText)
     RunCrashReportWindows(mUI, mUpload);
 
     ASSERT_EQ(mUI.mWindows.size(), 3u);
-    const CrashWindowSpec& details = mUI.mWindows[1];
+    const CrashWindowContent& details = mUI.mWindows[1];
     EXPECT_EQ(details.mCaption, "Error Details");
     EXPECT_EQ(details.mFrame, Rect(80, 80, 400, 300));
     EXPECT_TRUE(details.mTextEditable);
     EXPECT_EQ(details.mButtons[0].mLabel, "Continue");
     EXPECT_EQ(details.mButtons[1].mLabel, "Abort");
-    const CrashWindowSpec& progress = mUI.mWindows[2];
+    const CrashWindowContent& progress = mUI.mWindows[2];
     EXPECT_EQ(progress.mCaption, "Submitting Report");
     EXPECT_EQ(progress.mFrame, Rect(64, 64, 240, 64));
     EXPECT_EQ(progress.mButtons[0].mRect, Rect(72, 36, 96, 22));

@@ -1,7 +1,9 @@
 // The platform's side of crash handling, in an ordinary process: modules and
 // addresses, symbol names, the signal-safe file, the follow-up thread.
 #include "engine/platform/Backtrace.h"
+#include "engine/platform/CrashFollowUp.h"
 #include "engine/platform/CrashSignals.h"
+#include "engine/platform/SignalSafeFile.h"
 #include "engine/platform/FindFile.h"
 
 #include <gtest/gtest.h>
