@@ -137,7 +137,7 @@ void SetCrashReportUI(CrashReportUI* ui)
     gUISet = true;
 }
 
-CrashReportUI* GetCrashReportUI() { return gUISet ? gUI : &SystemUI(); }
+CrashReportUI* GetCrashReportUI() { return gUISet.load() ? gUI.load() : &SystemUI(); }
 
 void RunCrashReportWindows(CrashReportUI& ui, CrashUploadChannel& upload)
 {
