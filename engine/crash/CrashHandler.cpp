@@ -11,7 +11,6 @@
 #include "engine/platform/CrashReportBox.h"
 #include "engine/platform/SignalSafeFile.h"
 
-#include <cstring>
 #include <memory>
 
 namespace Jorl {
@@ -24,8 +23,6 @@ namespace {
 constexpr const char* kCrashTextFile = "crash.txt";
 constexpr size_t kReportCapacity = 256 * 1024;
 
-// Taken while the program runs normally: nothing may ask for it at a crash.
-char gMediaVersion[32];
 // The first report's storage, set up before any crash: the handler must not
 // run a static's first-use initialisation.
 FixedCrashText<kReportCapacity> gSignalReport;
@@ -55,8 +52,6 @@ void FollowUp(const Platform::CrashRecord& record)
 
 CrashHandler::CrashHandler()
 {
-    std::string version = Platform::GetMediaLibraryVersion();
-    std::strncpy(gMediaVersion, version.c_str(), sizeof gMediaVersion - 1);
     Platform::StartCrashFollowUpThread();
     mPreviousFilter = Platform::SetCrashFilter(&CrashHandler::ExceptionFilter);
 }
@@ -74,7 +69,7 @@ int CrashHandler::ExceptionFilter(const Platform::CrashRecord& record)
     gSignalTitle.Clear();
     CrashReportOptions options;
     options.mWithApplication = GetCrashApp() != nullptr;
-    options.mMediaVersion = gMediaVersion;
+    options.mMediaVersion = Platform::GetMediaLibraryVersion();
     FormatCrashReport(record, options, gSignalReport, gSignalTitle);
     {
         Platform::SignalSafeFile file;
@@ -99,7 +94,7 @@ void WriteCrashReport(const Platform::CrashRecord& record)
     CrashReportOptions options;
     options.mSymbols = &symbols;
     options.mWithApplication = app != nullptr;
-    options.mMediaVersion = gMediaVersion;
+    options.mMediaVersion = Platform::GetMediaLibraryVersion();
     FormatCrashReport(record, options, text, title);
 
     std::string report(text.Data(), text.Length());

@@ -25,10 +25,10 @@ HTTPTransfer::~HTTPTransfer() { JoinWorker(); }
 
 void HTTPTransfer::JoinWorker()
 {
-    if (!mThread.joinable())
+    if (!mThread.Joinable())
         return;
     RequestAbort();
-    mThread.join();
+    mThread.Join();
 }
 
 void HTTPTransfer::SendRequest(const std::string& url, const std::string& request)
@@ -93,11 +93,10 @@ void HTTPTransfer::StartThread()
     DemoChannel* demo = GetDemoChannel();
     if (demo && demo->IsPlayingDemo())
         return; // the result will come from the demo
-    if (mThread.joinable())
-        mThread.join();
+    mThread.Join(); // a finished worker
     mOutcome = RESULT_RUNNING;
     mThreadRunning = true;
-    mThread = std::thread(&HTTPTransfer::ThreadProc, this);
+    mThread = Platform::Thread("http transfer", [this] { ThreadProc(this); });
 }
 
 void HTTPTransfer::ThreadProc(HTTPTransfer* transfer)

@@ -9,10 +9,10 @@
 // Plain TCP only: an "https://" URL is refused (result 8) rather than sent
 // in the clear.
 #include "engine/platform/Sockets.h"
+#include "engine/platform/Threads.h"
 
 #include <atomic>
 #include <string>
-#include <thread>
 
 namespace Jorl {
 
@@ -87,7 +87,7 @@ private:
     std::atomic<int> mResult{RESULT_IDLE};
     int mOutcome = RESULT_RUNNING; // the worker's own until it publishes
     int mSyncedResult = RESULT_IDLE;
-    std::thread mThread;
+    Platform::Thread mThread;
 };
 
 } // namespace Jorl

@@ -1,5 +1,7 @@
 #include "engine/platform/CrashFollowUp.h"
 
+#include "engine/platform/Threads.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -7,8 +9,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
-#include <sys/syscall.h>
-#include <thread>
 #include <unistd.h>
 
 namespace Jorl::Platform {
@@ -18,11 +18,9 @@ constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
 std::mutex gStartLock;
 
-int CurrentThreadId() { return int(syscall(SYS_gettid)); }
-
 // --- Follow-up thread ------------------------------------------------------
 
-std::thread* gFollowUpThread = nullptr; // a pointer: usable before static initialisation ends
+Thread* gFollowUpThread = nullptr; // a pointer: usable before static initialisation ends
 std::atomic<bool> gFollowUpRunning{false};
 std::atomic<int> gFollowUpThreadId{0};
 int gRequestPipe[2] = {-1, -1};
@@ -85,7 +83,8 @@ bool StartCrashFollowUpThread()
         CloseFd(gRequestPipe[1]);
         return false;
     }
-    gFollowUpThread = new std::thread(FollowUpThreadMain, gRequestPipe[0], gReplyPipe[1]);
+    int requestFd = gRequestPipe[0], replyFd = gReplyPipe[1];
+    gFollowUpThread = new Thread("crash report", [requestFd, replyFd] { FollowUpThreadMain(requestFd, replyFd); });
     gFollowUpRunning = true;
     return true;
 }
@@ -97,7 +96,7 @@ void StopCrashFollowUpThread()
         return;
     gFollowUpRunning = false;
     CloseFd(gRequestPipe[1]); // the thread reads the end of the pipe and leaves
-    gFollowUpThread->join();
+    gFollowUpThread->Join();
     delete gFollowUpThread;
     gFollowUpThread = nullptr;
     gFollowUpThreadId = 0;
@@ -157,6 +156,6 @@ void CrashFollowUpWaitsForUser()
 
 void SetCrashFollowUpTimeLimit(int milliseconds) { gFollowUpTimeLimit = milliseconds; }
 
-bool IsCrashFollowUpThread() { return CurrentThreadId() == gFollowUpThreadId.load(); }
+bool IsCrashFollowUpThread() { return int(CurrentThreadId()) == gFollowUpThreadId.load(); }
 
 } // namespace Jorl::Platform

@@ -1,6 +1,7 @@
 #include "engine/platform/CrashSignals.h"
 
 #include "engine/platform/CrashFollowUp.h"
+#include "engine/platform/Threads.h"
 
 #include <atomic>
 #include <cerrno>
@@ -67,8 +68,6 @@ bool SafeCopy(void* dst, uintptr_t src, size_t size)
     ssize_t got = read(r, dst, size_t(n));
     return n == ssize_t(size) && got == n;
 }
-
-uint32_t CurrentThreadId() { return uint32_t(syscall(SYS_gettid)); }
 
 void CopyText(char* dst, size_t capacity, const char* src)
 {

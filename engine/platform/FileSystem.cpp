@@ -129,6 +129,17 @@ bool ChangeFolder(const std::string& path) { return chdir(NativePath(path).c_str
 
 bool MakeFolder(const std::string& path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
 
+bool MakeFolderTree(const std::string& pathIn)
+{
+    std::string path = NativePath(pathIn);
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/' && path[i - 1] != '/')
+            mkdir(path.substr(0, i).c_str(), 0700);
+    mkdir(path.c_str(), 0700);
+    struct stat st{};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 bool DeleteTree(const std::string& pathIn)
 {
     std::string path = NativePath(pathIn);

@@ -21,6 +21,9 @@ bool ChangeFolder(const std::string& path);
 
 // Creates one folder, private to the user. True when it was created.
 bool MakeFolder(const std::string& path);
+// Creates every missing folder along the path, each private to the user.
+// True when the path names a folder at the end.
+bool MakeFolderTree(const std::string& path);
 
 // Removes a folder and everything below it; links are removed, never
 // followed. Refuses (false) an empty, relative or root path. True when

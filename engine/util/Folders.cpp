@@ -28,13 +28,7 @@ void SetAppDataFolder(const std::string& folder)
 
 std::string GetCurrentFolder() { return Platform::CurrentFolder(); }
 
-void MakeFolderPath(const std::string& path)
-{
-    for (size_t i = 1; i < path.size(); ++i)
-        if (path[i] == '/' || path[i] == '\\')
-            Platform::MakeFolder(path.substr(0, i));
-    Platform::MakeFolder(path);
-}
+void MakeFolderPath(const std::string& path) { Platform::MakeFolderTree(path); }
 
 bool DeleteFolderContents(const std::string& folder) { return Platform::DeleteTree(folder); }
 

@@ -35,6 +35,9 @@ private:
     std::basic_string<Ch>& s_;
 };
 
+// Widths and precisions beyond the output cap cannot change the result.
+constexpr int kMaxField = int(kMaxFormattedLength);
+
 struct Spec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
@@ -124,10 +127,11 @@ void FormatInto(std::basic_string<Ch>& result, const Ch* fmt, va_list ap)
                 sp.left = true;
                 sp.width = sp.width == INT32_MIN ? 0 : -sp.width;
             }
+            sp.width = std::min(sp.width, kMaxField);
             ++fmt;
         } else {
             while (*fmt >= '0' && *fmt <= '9') {
-                sp.width = std::min(sp.width * 10 + int(*fmt - '0'), 1'000'000);
+                sp.width = std::min(sp.width * 10 + int(*fmt - '0'), kMaxField);
                 ++fmt;
             }
         }
@@ -138,10 +142,11 @@ void FormatInto(std::basic_string<Ch>& result, const Ch* fmt, va_list ap)
                 sp.precision = va_arg(ap, int);
                 if (sp.precision < 0)
                     sp.precision = -1;
+                sp.precision = std::min(sp.precision, kMaxField);
                 ++fmt;
             } else {
                 while (*fmt >= '0' && *fmt <= '9') {
-                    sp.precision = std::min(sp.precision * 10 + int(*fmt - '0'), 1'000'000);
+                    sp.precision = std::min(sp.precision * 10 + int(*fmt - '0'), kMaxField);
                     ++fmt;
                 }
             }

@@ -1,5 +1,7 @@
 #include "engine/util/StringUtil.h"
 
+#include "engine/platform/TextEncoding.h"
+
 #include <cstring>
 
 namespace Jorl {
@@ -79,85 +81,9 @@ std::string WStringToString(const std::wstring& s)
     return out;
 }
 
-std::string WStringToUtf8(const std::wstring& s)
-{
-    std::string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        uint32_t c = uint32_t(s[i]) & 0xFFFF;
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size()) {
-            uint32_t lo = uint32_t(s[i + 1]) & 0xFFFF;
-            if (lo >= 0xDC00 && lo <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-                ++i;
-            }
-        }
-        if (c >= 0xD800 && c <= 0xDFFF)
-            c = 0xFFFD; // an unpaired surrogate has no UTF-8 form
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string WStringToUtf8(const std::wstring& s) { return Platform::Utf16ToUtf8(s); }
 
-std::wstring Utf8ToWString(const std::string& s)
-{
-    std::wstring out;
-    out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        uint32_t c = 0xFFFD;
-        size_t len = 1;
-        if (b < 0x80) {
-            c = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            len = 2;
-        } else if ((b & 0xF0) == 0xE0) {
-            len = 3;
-        } else if ((b & 0xF8) == 0xF0) {
-            len = 4;
-        }
-        if (len > 1) {
-            if (i + len > s.size()) {
-                len = 1;
-            } else {
-                c = b & (0x7F >> len);
-                for (size_t k = 1; k < len; ++k) {
-                    auto cb = static_cast<unsigned char>(s[i + k]);
-                    if ((cb & 0xC0) != 0x80) {
-                        c = 0xFFFD;
-                        len = 1;
-                        break;
-                    }
-                    c = (c << 6) | (cb & 0x3F);
-                }
-            }
-        }
-        i += len;
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out += wchar_t(0xD800 + (c >> 10));
-            out += wchar_t(0xDC00 + (c & 0x3FF));
-        } else {
-            out += wchar_t(c > 0x10FFFF ? 0xFFFD : c);
-        }
-    }
-    return out;
-}
+std::wstring Utf8ToWString(const std::string& s) { return Platform::Utf8ToUtf16(s); }
 
 std::string TrimString(const std::string& s)
 {

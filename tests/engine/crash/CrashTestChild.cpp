@@ -7,6 +7,7 @@
 #include "engine/crash/CrashWindows.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/platform/CrashFollowUp.h"
+#include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/util/Folders.h"
 
 #include <atomic>
@@ -104,6 +105,7 @@ int main(int argc, char** argv)
     std::string mode = argv[1];
     std::string folder = argv[2];
 
+    Jorl::Platform::InstallSdlCrashReportBox();
     Jorl::SetCrashReportUI(nullptr);
     if (mode != "noapp") {
         Jorl::SetCrashApp(&gApp);

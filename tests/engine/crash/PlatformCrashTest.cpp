@@ -2,8 +2,10 @@
 // addresses, symbol names, the signal-safe file, the follow-up thread.
 #include "engine/platform/Backtrace.h"
 #include "engine/platform/CrashFollowUp.h"
+#include "engine/platform/CrashReportBox.h"
 #include "engine/platform/CrashSignals.h"
 #include "engine/platform/SignalSafeFile.h"
+#include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/platform/FindFile.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -139,6 +142,30 @@ TEST(FindFileTest, FirstMatchInNameOrder)
     EXPECT_EQ(FindFirstMatchingFile(dir, "*.map"), "beta.map");
     EXPECT_EQ(FindFirstMatchingFile(dir + "/none", "*.map"), "");
     std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+TEST(CrashReportBoxTest, NoBoxUntilABackendGivesOne)
+{
+    SetCrashReportBox(nullptr, "");
+    EXPECT_EQ(ShowCrashReportBox("Fatal Error!", "text", {"Close Now"}, 0), -1);
+    EXPECT_STREQ(GetMediaLibraryVersion(), "");
+
+    SetCrashReportBox([](const std::string& caption, const std::string&, const std::vector<std::string>& buttons,
+                         int) { return caption == "pick" ? int(buttons.size()) - 1 : -1; },
+                      "1.2.3");
+    EXPECT_EQ(ShowCrashReportBox("pick", "", {"Send Report", "Close Now"}, 0), 1);
+    EXPECT_EQ(ShowCrashReportBox("pick", "", {}, 0), -1);
+    EXPECT_STREQ(GetMediaLibraryVersion(), "1.2.3");
+    SetCrashReportBox(nullptr, "");
+}
+
+TEST(CrashReportBoxTest, SdlBoxDoesNotWaitWithoutADisplay)
+{
+    // The tests run on SDL's dummy video driver.
+    InstallSdlCrashReportBox();
+    EXPECT_EQ(ShowCrashReportBox("Fatal Error!", "text", {"Close Now"}, 0), -1);
+    EXPECT_TRUE(std::regex_match(GetMediaLibraryVersion(), std::regex("[0-9]+\\.[0-9]+\\.[0-9]+")));
+    SetCrashReportBox(nullptr, "");
 }
 
 TEST(ThreadCrashStackTest, ThreadHasAnAlternateStackWhileHoldingOne)

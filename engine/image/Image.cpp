@@ -1,0 +1,83 @@
+#include "engine/image/Image.h"
+
+#include "engine/util/Matrix3x3.h"
+
+namespace Jorl {
+
+Image::Image(const Image& other)
+    : mWidth(other.mWidth), mHeight(other.mHeight), mCelRows(other.mCelRows),
+      mCelColumns(other.mCelColumns),
+      mAnimation(other.mAnimation ? std::make_unique<CelAnimation>(*other.mAnimation) : nullptr)
+{
+}
+
+Image::~Image() = default;
+
+bool Image::FillPolygonHardware(const Point*, int, const Rect*, const Color&, int, int, int)
+{
+    return false;
+}
+
+void Image::FillRect(const Rect&, const Color&, int) {}
+
+void Image::DrawRect(const Rect& rect, const Color& color, int drawMode)
+{
+    const int x = rect.mX, y = rect.mY, w = rect.mWidth, h = rect.mHeight;
+    FillRect(Rect(x, y, w + 1, 1), color, drawMode);
+    FillRect(Rect(x, y + h, w + 1, 1), color, drawMode);
+    FillRect(Rect(x, y + 1, 1, h - 1), color, drawMode);
+    FillRect(Rect(x + w, y + 1, 1, h - 1), color, drawMode);
+}
+
+void Image::ClearRect(const Rect&) {}
+
+void Image::DrawLine(double, double, double, double, const Color&, int) {}
+
+void Image::DrawLineAntiAliased(double, double, double, double, const Color&, int) {}
+
+void Image::FillSpans(const Span* spans, int spanCount, const Color& color, int drawMode)
+{
+    for (int i = 0; i < spanCount; ++i)
+        FillRect(Rect(spans[i].mX, spans[i].mY, spans[i].mWidth, 1), color, drawMode);
+}
+
+void Image::FillSpansWithCoverage(const Span*, int, const Color&, int, const uint8_t*, int, int, int) {}
+
+void Image::BlitImage(Image*, int, int, const Rect&, const Color&, int) {}
+
+void Image::BlitImageAtFloat(Image*, float, float, const Rect&, const Rect&, const Color&, int) {}
+
+void Image::BlitImageRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double, float,
+                             float)
+{
+}
+
+void Image::BlitImageStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+
+void Image::BlitImageMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int, const Rect&,
+                            bool)
+{
+}
+
+void Image::BlitTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int, float,
+                                  float, bool)
+{
+}
+
+void Image::BlitImageMirrored(Image*, int, int, const Rect&, const Color&, int) {}
+
+void Image::BlitImageStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+
+int Image::CelAtTime(int time) const
+{
+    return mAnimation ? mAnimation->CelAtTime(time) : 0;
+}
+
+void Image::CopyCelsAndAnimation(const Image& other)
+{
+    mCelRows = other.mCelRows;
+    mCelColumns = other.mCelColumns;
+    mAnimation = other.mAnimation ? std::make_unique<CelAnimation>(*other.mAnimation) : nullptr;
+}
+
+} // namespace Jorl

@@ -1,0 +1,103 @@
+#pragma once
+// The root of the image classes: size, file path, the division into cels and
+// an optional cel animation, and the drawing interface through which the
+// drawing context and the engine draw into an image. This class draws
+// nothing itself; outlines and spans are expressed through its own FillRect.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/image/CelAnimation.h"
+#include "engine/image/TriVertex.h"
+#include "engine/util/Color.h"
+#include "engine/util/Geometry.h"
+
+namespace Jorl {
+
+class Matrix3x3;
+
+
+enum DrawMode : int {
+    DRAWMODE_NORMAL = 0,   // alpha blending
+    DRAWMODE_ADDITIVE = 1,
+};
+
+// One horizontal run of pixels starting at (mX, mY).
+struct Span {
+    int mY = 0;
+    int mX = 0;
+    int mWidth = 0;
+};
+
+class Image {
+public:
+    std::string mFilePath; // where the image was loaded from; diagnostics only
+    int mWidth = 0;
+    int mHeight = 0;
+    int mCelRows = 1;
+    int mCelColumns = 1;
+    std::unique_ptr<CelAnimation> mAnimation;
+
+    Image() = default;
+    // Copies size, cels and a deep copy of the animation; not the path.
+    Image(const Image& other);
+    Image& operator=(const Image&) = delete;
+
+    // The drawing operations, in their fixed order; derived classes and the
+    // drawing context rely on this order and these signatures.
+    virtual ~Image();
+    // True when the 3-D device filled the polygon; false asks the caller to
+    // fill it in software.
+    virtual bool FillPolygonHardware(const Point* points, int pointCount, const Rect* clipRect,
+                                     const Color& color, int drawMode, int offsetX, int offsetY);
+    virtual void FillRect(const Rect& rect, const Color& color, int drawMode);
+    // Covers (w + 1) x (h + 1) pixels: the right column and bottom row are
+    // part of the outline.
+    virtual void DrawRect(const Rect& rect, const Color& color, int drawMode);
+    virtual void ClearRect(const Rect& rect);
+    virtual void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    virtual void DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color,
+                                     int drawMode);
+    virtual void FillSpans(const Span* spans, int spanCount, const Color& color, int drawMode);
+    // The colour's alpha of pixel (x, y) is scaled by the coverage byte at
+    // (x - coverageLeft) + (y - coverageTop) * coverageStride.
+    virtual void FillSpansWithCoverage(const Span* spans, int spanCount, const Color& color, int drawMode,
+                                       const uint8_t* coverage, int coverageLeft, int coverageTop,
+                                       int coverageStride);
+    virtual void BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                           int drawMode);
+    virtual void BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect,
+                                  const Rect& clipRect, const Color& color, int drawMode);
+    // The centre is relative to the source rectangle and lands at
+    // (x + centreX, y + centreY).
+    virtual void BlitImageRotated(Image* source, float x, float y, const Rect& sourceRect,
+                                  const Rect& clipRect, const Color& color, int drawMode, double angle,
+                                  float centreX, float centreY);
+    // quickStretch picks nearest-pixel instead of filtered scaling.
+    virtual void BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                    const Rect& clipRect, const Color& color, int drawMode,
+                                    bool quickStretch);
+    // The source rectangle, centred on the origin, through the matrix, then
+    // moved by (x, y).
+    virtual void BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix,
+                                 const Rect& clipRect, const Color& color, int drawMode,
+                                 const Rect& sourceRect, bool smooth);
+    virtual void BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
+                                       const Rect& clipRect, const Color& color, int drawMode,
+                                       float offsetX, float offsetY, bool smooth);
+    virtual void BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                                   int drawMode);
+    virtual void BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                            const Rect& clipRect, const Color& color, int drawMode,
+                                            bool quickStretch);
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    // The animation's cel at a time, or 0 without an animation.
+    int CelAtTime(int time) const;
+    // Takes the other's cel grid and a deep copy of its animation (none when
+    // it has none).
+    void CopyCelsAndAnimation(const Image& other);
+};
+
+} // namespace Jorl

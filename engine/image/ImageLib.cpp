@@ -1,0 +1,116 @@
+#include "engine/image/ImageLib.h"
+
+#include <atomic>
+#include <bit>
+#include <new>
+
+#include "engine/util/StringUtil.h"
+
+namespace ImageLib {
+
+// The TGA reader and the PNG transforms lay pixel bytes out as words.
+static_assert(std::endian::native == std::endian::little, "pixel words are little-endian");
+
+namespace {
+
+std::atomic<int64_t> gMaxPixels{kDefaultMaxPixels};
+
+using Reader = std::unique_ptr<Image> (*)(const std::string&);
+
+struct ReaderEntry {
+    const char* literal;
+    Reader reader;
+};
+
+// Tried in this order; the order decides which file wins when a name
+// without extension matches several.
+const ReaderEntry kReaders[] = {
+    {".tga", ReadTGA}, {".jpg", ReadJPEG}, {".png", ReadPNG},
+    {".gif", ReadGIF}, {".j2k", ReadJ2K},  {".jp2", ReadJ2K},
+};
+
+std::unique_ptr<Image> LoadByExtension(const std::string& path)
+{
+    const auto dot = path.rfind('.');
+    const auto slash = path.find_last_of("\\/");
+    std::string extension;
+    std::string base = path;
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+        extension = Jorl::StringToLower(path.substr(dot));
+        base = path.substr(0, dot);
+    }
+    for (const ReaderEntry& entry : kReaders) {
+        if (!extension.empty() && extension != entry.literal)
+            continue;
+        if (auto image = entry.reader(base + entry.literal))
+            return image;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Image::~Image() = default;
+
+bool Image::Allocate(int width, int height)
+{
+    mWidth = 0;
+    mHeight = 0;
+    mBits.reset();
+    if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > GetMaxPixels())
+        return false;
+    const size_t count = size_t(width) * size_t(height);
+    mBits.reset(new (std::nothrow) uint32_t[count > 0 ? count : 1]());
+    if (!mBits)
+        return false;
+    mWidth = width;
+    mHeight = height;
+    return true;
+}
+
+void SetMaxPixels(int64_t maxPixels)
+{
+    gMaxPixels.store(maxPixels > 0 ? maxPixels : 0);
+}
+
+int64_t GetMaxPixels()
+{
+    return gMaxPixels.load();
+}
+
+std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaComposeColor)
+{
+    std::unique_ptr<Image> image = LoadByExtension(path);
+    if (!lookForAlpha)
+        return image;
+
+    const auto slash = path.find_last_of("\\/");
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::unique_ptr<Image> alpha = LoadByExtension(folder + "_" + name);
+    if (!alpha)
+        alpha = LoadByExtension(path + "_");
+    if (!alpha)
+        return image;
+
+    if (!image) {
+        // Only the alpha file exists: its grey level over a plain colour.
+        const uint32_t color = alphaComposeColor & 0x00FFFFFF;
+        uint32_t* bits = alpha->GetBits();
+        const size_t count = size_t(alpha->mWidth) * size_t(alpha->mHeight);
+        for (size_t i = 0; i < count; ++i)
+            bits[i] = ((bits[i] & 0xFF) << 24) | color;
+        return alpha;
+    }
+    if (alpha->mWidth == image->mWidth && alpha->mHeight == image->mHeight) {
+        // The blue byte is the grey level of a greyscale alpha file.
+        uint32_t* bits = image->GetBits();
+        const uint32_t* alphaBits = alpha->GetBits();
+        const size_t count = size_t(image->mWidth) * size_t(image->mHeight);
+        for (size_t i = 0; i < count; ++i)
+            bits[i] = ((alphaBits[i] & 0xFF) << 24) | (bits[i] & 0x00FFFFFF);
+    }
+    return image;
+}
+
+} // namespace ImageLib

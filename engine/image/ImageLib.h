@@ -1,0 +1,71 @@
+#pragma once
+// Picture files to plain 32-bit pixel arrays and back. Every reader returns
+// pixels as 0xAARRGGBB words (in memory: blue, green, red, alpha), rows from
+// the top without gaps; every writer takes them so. Readers open their files
+// through the archive-aware file calls, so a picture may lie in an archive
+// or loose on disk; writers write to the disk.
+//
+// Every read failure gives null and leaves no file open; nothing here shows
+// a message. The readers may run on any thread.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace ImageLib {
+
+class Image {
+public:
+    int mWidth = 0;
+    int mHeight = 0;
+    std::unique_ptr<uint32_t[]> mBits; // mWidth x mHeight words
+
+    Image() = default;
+    virtual ~Image();
+
+    int GetWidth() const { return mWidth; }
+    int GetHeight() const { return mHeight; }
+    uint32_t* GetBits() const { return mBits.get(); }
+
+    // Sets the size and a zeroed pixel array; false (and 0 x 0) when the
+    // size is negative, above the pixel limit or cannot be allocated.
+    bool Allocate(int width, int height);
+};
+
+// Colour given to a picture that exists only as an alpha file.
+constexpr uint32_t kDefaultAlphaComposeColor = 0x00FFFFFF;
+
+// Reads a picture. The extension picks the reader (".tga", ".jpg", ".png",
+// ".gif", ".j2k", ".jp2", any case; the name opened always has the lower
+// case); without one every reader is tried in that order. With
+// lookForAlpha, a greyscale file "_name" beside the picture, or else
+// "name_", supplies its alpha channel; only its colour bits of
+// alphaComposeColor are used.
+std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
+                                     uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
+
+// The single readers, each given the full name.
+std::unique_ptr<Image> ReadTGA(const std::string& path);
+std::unique_ptr<Image> ReadGIF(const std::string& path);
+std::unique_ptr<Image> ReadPNG(const std::string& path);
+std::unique_ptr<Image> ReadJPEG(const std::string& path);
+// A ".jp2" name is read as a JPEG 2000 file, any other as a bare codestream.
+std::unique_ptr<Image> ReadJ2K(const std::string& path);
+
+// Writers for screenshots and the image dump; the file appears whole or not
+// at all. PNG keeps alpha; JPEG (quality 80) drops it.
+bool WritePNG(const std::string& path, const Image& image);
+bool WriteJPEG(const std::string& path, const Image& image);
+
+// The JPEG 2000 codec is enabled by the application at start and disabled
+// at shutdown; while it is disabled JPEG 2000 reads give null. Load returns
+// whether the codec is usable.
+bool LoadJ2KCodecLibrary();
+void FreeJ2KCodecLibrary();
+
+// Pictures above this many pixels are refused by every reader, before any
+// pixel memory is taken. The default allows 8192 x 8192.
+constexpr int64_t kDefaultMaxPixels = int64_t(1) << 26;
+void SetMaxPixels(int64_t maxPixels);
+int64_t GetMaxPixels();
+
+} // namespace ImageLib

@@ -1,0 +1,353 @@
+#include "engine/image/MemoryImage.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "engine/image/ImageRegistry.h"
+#include "engine/image/NativeDisplay.h"
+
+namespace Jorl {
+
+namespace {
+
+template <typename T>
+std::unique_ptr<T[]> CopyArray(const T* source, size_t count)
+{
+    if (!source)
+        return nullptr;
+    auto copy = std::make_unique<T[]>(count);
+    std::copy(source, source + count, copy.get());
+    return copy;
+}
+
+std::unique_ptr<uint32_t[]> AllocatePixels(size_t count)
+{
+    auto pixels = std::make_unique<uint32_t[]>(count + 1); // zeroed
+    pixels[count] = MemoryImage::kGuardWord;
+    return pixels;
+}
+
+} // namespace
+
+MemoryImage::MemoryImage() : MemoryImage(GetImageRegistry()) {}
+
+MemoryImage::MemoryImage(ImageRegistry* application) : mApplication(application)
+{
+    if (mApplication)
+        mApplication->AddMemoryImage(this);
+}
+
+MemoryImage::MemoryImage(const MemoryImage& other)
+    : Image(other), mChangeCounter(other.mChangeCounter), mTextureFlags(other.mTextureFlags),
+      mPaletteColorCount(other.mPaletteColorCount), mExplicitAlphaMode(other.mExplicitAlphaMode),
+      mHasTransparency(other.mHasTransparency), mHasAlpha(other.mHasAlpha), mDynamic(other.mDynamic),
+      mReleaseBitsWish(other.mReleaseBitsWish), mPalettisedWish(other.mPalettisedWish),
+      mBitsChanged(other.mBitsChanged), mApplication(other.mApplication)
+{
+    const size_t count = other.GetPixelCount();
+    if (!other.mPixels && !other.mPalette) {
+        // The picture is held by a form that cannot be copied as it is:
+        // make the source's pixels for the copy and drop them again.
+        auto& source = const_cast<MemoryImage&>(other);
+        mPixels = CopyArray(source.GetPixels(), count + 1);
+        source.mPixels.reset();
+    } else {
+        mPixels = CopyArray(other.mPixels.get(), count + 1);
+    }
+    mPalette = CopyArray(other.mPalette.get(), kPaletteSize);
+    mPaletteIndices = CopyArray(other.mPaletteIndices.get(), count);
+    mDisplayFormatData = CopyArray(other.mDisplayFormatData.get(), other.mPalette ? kPaletteSize : count);
+    mRunLengthAlphaData = CopyArray(other.mRunLengthAlphaData.get(), count);
+    mRunLengthAdditiveData = CopyArray(other.mRunLengthAdditiveData.get(), count);
+    if (mApplication)
+        mApplication->AddMemoryImage(this);
+}
+
+MemoryImage::~MemoryImage()
+{
+    if (mApplication)
+        mApplication->RemoveMemoryImage(this);
+}
+
+size_t MemoryImage::GetPixelCount() const
+{
+    if (mWidth <= 0 || mHeight <= 0)
+        return 0;
+    return size_t(mWidth) * size_t(mHeight);
+}
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
+{
+    uint32_t* pixels = GetPixels();
+    // Kept inside the image whatever the caller passes.
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    const uint32_t c = color.ToInt();
+    const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        uint32_t* row = pixels + size_t(y) * size_t(mWidth) + r.mX;
+        if (color.mAlpha == 255) {
+            std::fill(row, row + r.mWidth, c);
+            continue;
+        }
+        for (int x = 0; x < r.mWidth; ++x) {
+            const uint32_t d = row[x];
+            const uint32_t da = d >> 24;
+            const uint32_t na = da + (255 - da) * ca / 255;
+            if (na == 0)
+                continue; // nothing over nothing: the blend weight is undefined
+            const uint32_t w = ca * 255 / na;
+            const uint32_t rb = (((d & 0xFF00FF) * (256 - w) + (c & 0xFF00FF) * w) >> 8) & 0xFF00FF;
+            const uint32_t g = (((d & 0xFF00) * (256 - w) + (c & 0xFF00) * w) >> 8) & 0xFF00;
+            row[x] = (na << 24) | rb | g;
+        }
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::ClearRect(const Rect& rect)
+{
+    uint32_t* pixels = GetPixels();
+    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        uint32_t* row = pixels + size_t(y) * size_t(mWidth) + r.mX;
+        std::fill(row, row + r.mWidth, 0u);
+    }
+    MarkBitsChanged();
+}
+
+// The bodies below are the software drawing routines' to fill.
+void MemoryImage::DrawLine(double, double, double, double, const Color&, int) {}
+
+void MemoryImage::DrawLineAntiAliased(double, double, double, double, const Color&, int) {}
+
+void MemoryImage::FillSpansWithCoverage(const Span*, int, const Color&, int, const uint8_t*, int, int, int) {}
+
+void MemoryImage::BlitImage(Image*, int, int, const Rect&, const Color&, int) {}
+
+void MemoryImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                                   const Color& color, int drawMode)
+{
+    BlitImageRotated(source, x, y, sourceRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
+}
+
+void MemoryImage::BlitImageRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double,
+                                   float, float)
+{
+}
+
+void MemoryImage::BlitImageStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+
+void MemoryImage::BlitImageMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int,
+                                  const Rect&, bool)
+{
+}
+
+void MemoryImage::BlitTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int,
+                                        float, float, bool)
+{
+}
+
+void MemoryImage::ReleaseBits()
+{
+    mReleaseBitsWish = true;
+    const bool threeD = mApplication && mApplication->Is3DAccelerated();
+    if (threeD) {
+        // The pixels stay until the textures hold the picture.
+        if (!mTextureGrid)
+            return;
+    } else {
+        if (!mPixels && !mPaletteIndices)
+            return;
+        NativeDisplay* display = mApplication ? mApplication->GetNativeDisplay() : nullptr;
+        if (!display)
+            return; // no other form could hold the picture
+        GetDisplayAlphaData(display);
+    }
+    mPixels.reset();
+    if (threeD)
+        FreePaletteForm();
+}
+
+void MemoryImage::FreeDerivedData()
+{
+    if (!mPixels && !mPaletteIndices)
+        GetPixels();
+    mDisplayFormatData.reset();
+    mRunLengthAlphaData.reset();
+    mRunLengthAdditiveData.reset();
+}
+
+void MemoryImage::ReleaseTextures()
+{
+    if (mApplication)
+        mApplication->ReleaseImageTextures(this);
+}
+
+void MemoryImage::FreeDerivedDataAndTextures()
+{
+    FreeDerivedData();
+    ReleaseTextures();
+}
+
+void MemoryImage::ReapplyCompaction()
+{
+    if (mPalettisedWish)
+        ConvertToPalette();
+    if (mReleaseBitsWish)
+        ReleaseBits();
+}
+
+void MemoryImage::MarkBitsChanged()
+{
+    mBitsChanged = true;
+    ++mChangeCounter;
+    mDisplayFormatData.reset();
+    mRunLengthAlphaData.reset();
+    mRunLengthAdditiveData.reset();
+}
+
+void MemoryImage::ScanAlphaFlags()
+{
+    if (!mBitsChanged || mExplicitAlphaMode)
+        return;
+    mHasTransparency = false;
+    mHasAlpha = false;
+    const uint32_t* colors = nullptr;
+    size_t count = 0;
+    if (mPixels) {
+        colors = mPixels.get();
+        count = GetPixelCount();
+    } else if (mPalette) {
+        colors = mPalette.get();
+        count = size_t(mPaletteColorCount); // unused entries say nothing about the picture
+    } else {
+        mHasTransparency = true;
+    }
+    for (size_t i = 0; i < count && !(mHasTransparency && mHasAlpha); ++i) {
+        if (colors[i] < 0x01000000u)
+            mHasTransparency = true;
+        else if (colors[i] < 0xFF000000u)
+            mHasAlpha = true;
+    }
+    mBitsChanged = false;
+}
+
+void MemoryImage::FreeDisplayData()
+{
+    if (!mPixels && !mPaletteIndices)
+        GetPixels();
+    mDisplayFormatData.reset();
+    mRunLengthAdditiveData.reset();
+}
+
+void MemoryImage::ClearBits()
+{
+    uint32_t* pixels = GetPixels();
+    std::fill(pixels, pixels + GetPixelCount(), 0u);
+    MarkBitsChanged();
+}
+
+void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bool scanAlpha)
+{
+    if (mPixels && pixels == mPixels.get())
+        return;
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    FreePaletteForm();
+    if (!mPixels || width != mWidth || height != mHeight) {
+        mWidth = width;
+        mHeight = height;
+        mPixels = AllocatePixels(GetPixelCount());
+    }
+    if (pixels)
+        std::copy(pixels, pixels + GetPixelCount(), mPixels.get());
+    else
+        std::fill(mPixels.get(), mPixels.get() + GetPixelCount(), 0u);
+    MarkBitsChanged();
+    if (scanAlpha)
+        ScanAlphaFlags();
+}
+
+void MemoryImage::CreateEmpty(int width, int height)
+{
+    mPixels.reset();
+    // A palette form of the old size would be read as the new picture.
+    FreePaletteForm();
+    mWidth = std::max(width, 0);
+    mHeight = std::max(height, 0);
+    mHasTransparency = true;
+    mHasAlpha = true;
+    MarkBitsChanged();
+}
+
+uint32_t* MemoryImage::GetPixels()
+{
+    if (mPixels)
+        return mPixels.get();
+    const size_t count = GetPixelCount();
+    auto pixels = AllocatePixels(count);
+    if (mPalette && mPaletteIndices) {
+        for (size_t i = 0; i < count; ++i)
+            pixels[i] = mPalette[mPaletteIndices[i]];
+        FreePaletteForm(); // the pixels are the master copy again
+    } else if (mDisplayFormatData) {
+        if (NativeDisplay* display = mApplication ? mApplication->GetNativeDisplay() : nullptr)
+            UndoDisplayFormat(pixels.get(), *display);
+    } else if (mTextureGrid && mApplication) {
+        mPixels = std::move(pixels);
+        mApplication->ReadTextureIntoBits(this);
+        return mPixels.get();
+    }
+    mPixels = std::move(pixels);
+    return mPixels.get();
+}
+
+void MemoryImage::UndoDisplayFormat(uint32_t* pixels, const NativeDisplay& display) const
+{
+    struct Channel {
+        uint64_t mask;
+        uint32_t down; // shift + bits
+    };
+    const Channel channels[3] = {
+        {display.mRedMask, display.mRedShift + display.mRedBits},
+        {display.mGreenMask, display.mGreenShift + display.mGreenBits},
+        {display.mBlueMask, display.mBlueShift + display.mBlueBits},
+    };
+    const size_t count = GetPixelCount();
+    const uint32_t* words = mDisplayFormatData.get();
+    for (size_t i = 0; i < count; ++i) {
+        const uint64_t word = words[i];
+        const uint64_t divisor = (word >> 24) + 1;
+        uint32_t value[3];
+        for (int c = 0; c < 3; ++c) {
+            const Channel& ch = channels[c];
+            // Widened so that no mask position can overflow the shifts.
+            const uint64_t unmultiplied = (((word & ch.mask) << 8) / divisor) & ch.mask;
+            value[c] = uint32_t(((unmultiplied << 8) >> std::min<uint32_t>(ch.down, 63)) & 0xFF);
+        }
+        pixels[i] = (uint32_t(word >> 24) << 24) | (value[0] << 16) | (value[1] << 8) | value[2];
+    }
+}
+
+void MemoryImage::SetAlphaMode(bool hasTransparency, bool hasAlpha)
+{
+    mHasTransparency = hasTransparency;
+    mHasAlpha = hasAlpha;
+    mExplicitAlphaMode = true;
+}
+
+void MemoryImage::SetDynamic(bool dynamic)
+{
+    mDynamic = dynamic;
+}
+
+void MemoryImage::FreePaletteForm()
+{
+    if (mPalette)
+        mDisplayFormatData.reset();
+    mPalette.reset();
+    mPaletteIndices.reset();
+    mPaletteColorCount = 0;
+}
+
+} // namespace Jorl

@@ -1,0 +1,145 @@
+#pragma once
+// An image whose picture lives in memory as 32-bit ARGB words (alpha in the
+// top byte, then red, green, blue). Around those pixels it keeps other forms
+// of the same picture, each made on demand and dropped when the pixels
+// change: a 256-colour palette form, a premultiplied display-format form,
+// two run-length tables for the software drawing routines, and the 3-D
+// device's texture pieces. The pixels may be released once another form
+// holds the picture; GetPixels rebuilds them.
+//
+// Whoever writes into the array from GetPixels calls MarkBitsChanged after.
+// An image is used by one thread at a time.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "engine/image/Image.h"
+
+namespace Jorl {
+
+class ImageRegistry;
+class NativeDisplay;
+class TexturePieceGrid;
+
+class MemoryImage : public Image {
+public:
+    static constexpr uint32_t kGuardWord = 0x4BEEFADE;
+    static constexpr int kPaletteSize = 256;
+
+    enum TextureFlag {
+        TEXTURE_MIN_SUBDIVIDE = 1, // one power-of-two texture, no subdivision
+        TEXTURE_A4R4G4B4 = 4,      // 4-4-4-4 textures allowed
+        TEXTURE_A8R8G8B8 = 8,      // never the opaque 5-6-5 texture format
+    };
+
+    // width x height words followed by kGuardWord; null while released.
+    std::unique_ptr<uint32_t[]> mPixels;
+    int mChangeCounter = 0;
+    // The 3-D device's texture pieces; the device makes and deletes them
+    // (ImageRegistry::ReleaseImageTextures).
+    TexturePieceGrid* mTextureGrid = nullptr;
+    int mTextureFlags = 0;
+    // Palette form: 256 colours (entries from mPaletteColorCount on are
+    // unused and hold 0) and one index per pixel.
+    std::unique_ptr<uint32_t[]> mPalette;
+    std::unique_ptr<uint8_t[]> mPaletteIndices;
+    int mPaletteColorCount = 0;
+    bool mExplicitAlphaMode = false; // the two alpha flags were set, not scanned
+    bool mHasTransparency = false;   // some pixel has alpha 0
+    bool mHasAlpha = false;          // some pixel has alpha 1 to 254
+    bool mDynamic = false;           // changes often: blit from the 32-bit pixels
+    bool mReleaseBitsWish = false;
+    bool mPalettisedWish = false;
+    // Premultiplied display-format words: one per pixel, or one per palette
+    // entry while the palette form exists.
+    std::unique_ptr<uint32_t[]> mDisplayFormatData;
+    std::unique_ptr<uint8_t[]> mRunLengthAlphaData;
+    std::unique_ptr<uint8_t[]> mRunLengthAdditiveData;
+    bool mBitsChanged = false; // the alpha flags must be rescanned
+    ImageRegistry* mApplication = nullptr;
+
+    // Joins the published registry (GetImageRegistry), when there is one.
+    MemoryImage();
+    explicit MemoryImage(ImageRegistry* application);
+    MemoryImage(const MemoryImage& other);
+    MemoryImage& operator=(const MemoryImage&) = delete;
+    ~MemoryImage() override;
+
+    // Drawing operations. FillRect and ClearRect work on the pixels here; the
+    // others are the software drawing routines' and draw nothing until those
+    // are routed in. Neither fill clips to anything but the image itself:
+    // the drawing context clips first.
+    void FillRect(const Rect& rect, const Color& color, int drawMode) override;
+    void ClearRect(const Rect& rect) override;
+    void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
+    void DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color,
+                             int drawMode) override;
+    void FillSpansWithCoverage(const Span* spans, int spanCount, const Color& color, int drawMode,
+                               const uint8_t* coverage, int coverageLeft, int coverageTop,
+                               int coverageStride) override;
+    void BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                   int drawMode) override;
+    void BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                          const Color& color, int drawMode) override;
+    void BlitImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                          const Color& color, int drawMode, double angle, float centreX,
+                          float centreY) override;
+    void BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+                            const Color& color, int drawMode, bool quickStretch) override;
+    void BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                         const Color& color, int drawMode, const Rect& sourceRect, bool smooth) override;
+    void BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
+                               const Rect& clipRect, const Color& color, int drawMode, float offsetX,
+                               float offsetY, bool smooth) override;
+
+    // Added operations, in their fixed order.
+    // The premultiplied display-format form for a display, built once.
+    virtual uint32_t* GetDisplayAlphaData(NativeDisplay* display);
+    // One byte per pixel: pixels to the end of the run of transparent,
+    // opaque or partly transparent pixels within the row, at most 255.
+    virtual uint8_t* GetRunLengthAlphaData();
+    // As above with the runs of black (nothing to add) and non-black
+    // display-format words.
+    virtual uint8_t* GetRunLengthAdditiveData(NativeDisplay* display);
+    // Frees the pixels once another form holds the picture, and keeps
+    // wishing so after later changes (ReapplyCompaction).
+    virtual void ReleaseBits();
+    virtual void FreeDerivedData();
+    virtual void ReleaseTextures();
+    virtual void FreeDerivedDataAndTextures();
+    virtual void ReapplyCompaction();
+    virtual void MarkBitsChanged();
+    virtual void ScanAlphaFlags();
+    // As FreeDerivedData, but the run-length alpha table stays: it does not
+    // depend on the display.
+    virtual void FreeDisplayData();
+    virtual void ClearBits();
+    virtual void AssignPixels(const uint32_t* pixels, int width, int height, bool scanAlpha);
+    // Pixels appear, all 0, on the first GetPixels.
+    virtual void CreateEmpty(int width, int height);
+    // The pixels, made from the palette form, the display-format form, the
+    // textures or as all 0 when missing. Never null.
+    virtual uint32_t* GetPixels();
+    virtual void SetAlphaMode(bool hasTransparency, bool hasAlpha);
+    virtual void SetDynamic(bool dynamic);
+    // False, with the pixels untouched, for more than 256 colours.
+    virtual bool ConvertToPalette();
+
+    size_t GetPixelCount() const;
+
+protected:
+    // Frees the palette, its indices and, when it was the palette's table,
+    // the display-format form.
+    void FreePaletteForm();
+
+private:
+    void UndoDisplayFormat(uint32_t* pixels, const NativeDisplay& display) const;
+};
+
+// Builds a palette of the distinct colours in order of first appearance and
+// one index per pixel. False on the 257th distinct colour. The palette must
+// hold 256 entries; entries past the colours found are left as they were.
+bool BuildPaletteIndices(const uint32_t* pixels, int width, int height, uint8_t* indices, uint32_t* palette,
+                         int* colorCount = nullptr);
+
+} // namespace Jorl

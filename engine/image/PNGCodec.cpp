@@ -1,0 +1,149 @@
+// PNG pictures through libpng: every colour layout is brought to the pixel
+// word (bytes blue, green, red, alpha), 16-bit channels are cut to 8 bits
+// and interlaced files are put together by the library.
+//
+// libpng reports errors by a long jump back into the function that set the
+// recovery point, skipping destructors on the way. Those functions keep no
+// object with a destructor of its own: what must be freed lives in a state
+// record owned by the caller.
+#include <algorithm>
+#include <csetjmp>
+#include <png.h>
+
+#include "engine/image/ImageLib.h"
+#include "engine/image/InputFile.h"
+#include "engine/platform/AtomicFile.h"
+#include "engine/util/DebugOutput.h"
+
+namespace ImageLib {
+
+namespace {
+
+void PNGError(png_structp png, png_const_charp message)
+{
+    Jorl::OutputDebugString(std::string("PNG error: ") + (message ? message : "") + "\n");
+    png_longjmp(png, 1);
+}
+
+void PNGWarning(png_structp, png_const_charp) {}
+
+void PNGReadCallback(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* file = static_cast<InputFile*>(png_get_io_ptr(png));
+    if (file->Read(data, length) != length)
+        png_error(png, "Read Error");
+}
+
+struct PNGReadState {
+    InputFile file;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::unique_ptr<Image> image;
+    std::unique_ptr<png_bytep[]> rows;
+
+    ~PNGReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+bool DecodePNG(PNGReadState& s)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_set_read_fn(s.png, &s.file, PNGReadCallback);
+    const png_uint_32 limit = png_uint_32(std::min<int64_t>(GetMaxPixels(), 0x7FFFFFFF));
+    png_set_user_limits(s.png, limit, limit);
+    png_read_info(s.png, s.info);
+
+    png_uint_32 width = 0, height = 0;
+    int bitDepth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+    if (int64_t(width) * int64_t(height) > GetMaxPixels())
+        return false;
+
+    png_set_expand(s.png);
+    png_set_strip_16(s.png);
+    png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
+    png_set_gray_to_rgb(s.png);
+    png_set_bgr(s.png);
+    png_set_interlace_handling(s.png);
+    png_read_update_info(s.png, s.info);
+    if (png_get_rowbytes(s.png, s.info) != png_size_t(width) * 4)
+        return false; // a layout the transforms did not bring to 4 bytes
+
+    s.image = std::make_unique<Image>();
+    if (!s.image->Allocate(int(width), int(height)))
+        return false;
+    s.rows = std::make_unique<png_bytep[]>(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        s.rows[y] = reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width);
+    png_read_image(s.png, s.rows.get());
+    png_read_end(s.png, nullptr);
+    return true;
+}
+
+struct PNGWriteState {
+    Jorl::Platform::AtomicFile file;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+
+    ~PNGWriteState() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+bool EncodePNG(PNGWriteState& s, const Image& image)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_init_io(s.png, s.file.Stream());
+    png_color_8 significant = {};
+    significant.red = significant.green = significant.blue = significant.alpha = 8;
+    png_set_sBIT(s.png, s.info, &significant);
+    png_set_bgr(s.png);
+    png_set_IHDR(s.png, s.info, png_uint_32(image.mWidth), png_uint_32(image.mHeight), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(s.png, s.info);
+    for (int y = 0; y < image.mHeight; ++y) {
+        png_bytep row = reinterpret_cast<png_bytep>(image.GetBits() + size_t(y) * size_t(image.mWidth));
+        png_write_rows(s.png, &row, 1);
+    }
+    png_write_end(s.png, s.info);
+    return true;
+}
+
+} // namespace
+
+std::unique_ptr<Image> ReadPNG(const std::string& path)
+{
+    PNGReadState s;
+    if (!s.file.Open(path))
+        return nullptr;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
+    if (!s.png)
+        return nullptr;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info)
+        return nullptr;
+    if (!DecodePNG(s))
+        return nullptr;
+    return std::move(s.image);
+}
+
+bool WritePNG(const std::string& path, const Image& image)
+{
+    if (image.mWidth <= 0 || image.mHeight <= 0 || !image.GetBits())
+        return false;
+    PNGWriteState s;
+    if (!s.file.Open(path))
+        return false;
+    s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
+    if (!s.png)
+        return false;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info || !EncodePNG(s, image))
+        return false;
+    // A write that failed leaves the target as it was.
+    return s.file.Commit();
+}
+
+} // namespace ImageLib

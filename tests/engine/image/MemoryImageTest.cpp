@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ImageFixtures.h"
+#include "engine/image/MemoryImage.h"
+
+using Jorl::Color;
+using Jorl::MemoryImage;
+using Jorl::Rect;
+using ImageTest::FakeDisplay;
+using ImageTest::FakeRegistry;
+
+namespace {
+
+std::vector<uint32_t> Pixels(MemoryImage& image)
+{
+    const uint32_t* p = image.GetPixels();
+    return std::vector<uint32_t>(p, p + image.GetPixelCount());
+}
+
+std::vector<uint8_t> Bytes(const uint8_t* data, size_t count)
+{
+    return std::vector<uint8_t>(data, data + count);
+}
+
+class MemoryImageTest : public ::testing::Test {
+protected:
+    FakeDisplay mDisplay = FakeDisplay::Rgb565();
+    FakeRegistry mRegistry;
+    void SetUp() override { mRegistry.mDisplay = &mDisplay; }
+
+    // An image of the given pixels registered with the fake registry.
+    std::unique_ptr<MemoryImage> Make(int width, int height, const std::vector<uint32_t>& pixels)
+    {
+        auto image = std::make_unique<MemoryImage>(&mRegistry);
+        image->AssignPixels(pixels.data(), width, height, true);
+        return image;
+    }
+};
+
+} // namespace
+
+TEST_F(MemoryImageTest, NewImageHasNoPixelsUntilAskedThenZerosAndGuard)
+{
+    MemoryImage image(&mRegistry);
+    EXPECT_EQ(image.mPixels, nullptr);
+    image.CreateEmpty(3, 2);
+    EXPECT_TRUE(image.mHasTransparency);
+    EXPECT_TRUE(image.mHasAlpha);
+    EXPECT_EQ(image.mPixels, nullptr);
+    const uint32_t* pixels = image.GetPixels();
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pixels[i], 0u);
+    EXPECT_EQ(pixels[6], MemoryImage::kGuardWord);
+    image.ScanAlphaFlags();
+    EXPECT_TRUE(image.mHasTransparency);
+    EXPECT_FALSE(image.mHasAlpha);
+}
+
+TEST_F(MemoryImageTest, RegistersForItsLifetimeIncludingCopies)
+{
+    {
+        ImageTest::ScopedRegistry published(&mRegistry);
+        MemoryImage joinsPublished;
+        EXPECT_EQ(joinsPublished.mApplication, &mRegistry);
+        auto image = Make(1, 1, {0xFF000000});
+        MemoryImage copy(*image);
+        EXPECT_EQ(mRegistry.mImages.size(), 3u);
+        EXPECT_TRUE(mRegistry.mImages.count(&copy));
+    }
+    EXPECT_TRUE(mRegistry.mImages.empty());
+    EXPECT_EQ(mRegistry.mTextureReleases, 3);
+    MemoryImage loose(nullptr); // no registry: nothing to join
+    EXPECT_EQ(loose.mApplication, nullptr);
+}
+
+TEST_F(MemoryImageTest, FillRectBlendTable)
+{
+    struct Case {
+        const char* name;
+        uint32_t before;
+        Color color;
+        int drawMode;
+        uint32_t after;
+    };
+    const Case cases[] = {
+        {"half red over opaque white", 0xFFFFFFFF, Color(255, 0, 0, 128), 0, 0xFFFF7F7F},
+        {"opaque colour stored exactly", 0x12345678, Color(1, 2, 3, 255), 0, 0xFF010203},
+        {"draw mode ignored", 0x12345678, Color(1, 2, 3, 255), 1, 0xFF010203},
+        {"translucent over nothing takes the colour", 0x00000000, Color(200, 100, 50, 64), 0, 0x40C76331},
+        {"nothing over nothing leaves the pixel", 0x00ABCDEF, Color(9, 9, 9, 0), 0, 0x00ABCDEF},
+        {"nothing over something leaves the colour", 0x80102030, Color(255, 255, 255, 0), 0, 0x80102030},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Make(1, 1, {c.before});
+        image->FillRect(Rect(0, 0, 1, 1), c.color, c.drawMode);
+        EXPECT_EQ(image->GetPixels()[0], c.after) << std::hex << image->GetPixels()[0];
+    }
+}
+
+TEST_F(MemoryImageTest, FillAndClearTouchOnlyTheRectangleInsideTheImage)
+{
+    auto image = Make(4, 3, std::vector<uint32_t>(12, 0xFF000000));
+    image->FillRect(Rect(1, 1, 2, 1), Color(0, 0, 255), 0);
+    image->ClearRect(Rect(3, 0, 1, 1));
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFF000000, 0, 0xFF000000,
+                                                     0xFF0000FF, 0xFF0000FF, 0xFF000000, 0xFF000000, 0xFF000000,
+                                                     0xFF000000, 0xFF000000}));
+    // A rectangle reaching past the image is cut to it.
+    image->FillRect(Rect(-5, 2, 100, 100), Color(1, 1, 1), 0);
+    image->ClearRect(Rect(2, -1, 10, 2));
+    EXPECT_EQ(image->GetPixels()[12], MemoryImage::kGuardWord);
+    EXPECT_EQ(image->GetPixels()[8], 0xFF010101u);
+    EXPECT_EQ(image->GetPixels()[3], 0u);
+}
+
+TEST_F(MemoryImageTest, RunLengthAlphaTable)
+{
+    const uint32_t t = 0x00FFFFFF, o = 0xFF000000, p = 0x80000000;
+    auto image = Make(6, 2, {t, t, t, o, o, p, /* next row */ o, o, o, o, o, o});
+    EXPECT_EQ(Bytes(image->GetRunLengthAlphaData(), 12),
+              (std::vector<uint8_t>{3, 2, 1, 2, 1, 1, 6, 5, 4, 3, 2, 1}));
+
+    auto column = Make(1, 4, {o, o, t, t});
+    EXPECT_EQ(Bytes(column->GetRunLengthAlphaData(), 4), (std::vector<uint8_t>{1, 1, 1, 1}));
+
+    auto wide = Make(600, 1, std::vector<uint32_t>(600, o));
+    const uint8_t* runs = wide->GetRunLengthAlphaData();
+    for (int i = 0; i < 600; ++i)
+        ASSERT_EQ(runs[i], i < 345 ? 255 : 600 - i) << i;
+}
+
+TEST_F(MemoryImageTest, AlphaScanAndExplicitMode)
+{
+    struct Case {
+        std::vector<uint32_t> pixels;
+        bool transparency, alpha;
+    };
+    const Case cases[] = {
+        {{0xFF000000, 0xFFFFFFFF}, false, false},
+        {{0xFF000000, 0x00FFFFFF}, true, false},
+        {{0x01000000, 0xFF000000}, false, true},
+        {{0xFE000000, 0x00000000}, true, true},
+    };
+    for (const Case& c : cases) {
+        auto image = Make(int(c.pixels.size()), 1, c.pixels);
+        EXPECT_EQ(image->mHasTransparency, c.transparency);
+        EXPECT_EQ(image->mHasAlpha, c.alpha);
+    }
+
+    MemoryImage image(&mRegistry);
+    image.SetAlphaMode(false, false);
+    const uint32_t clear[2] = {0, 0x80000000};
+    image.AssignPixels(clear, 2, 1, true);
+    EXPECT_FALSE(image.mHasTransparency);
+    EXPECT_FALSE(image.mHasAlpha);
+}
+
+TEST_F(MemoryImageTest, DisplayFormatTablePerDisplay)
+{
+    struct Case {
+        const char* name;
+        FakeDisplay display;
+        uint32_t opaque, half, transparent;
+    };
+    const std::vector<uint32_t> pixels = {0xFF123456, 0x80FF8040, 0x00FFFFFF};
+    const Case cases[] = {
+        {"32-bit", FakeDisplay::Rgb888(), 0xFF123456, 0x80804020, 0x00000000},
+        {"5-6-5", FakeDisplay::Rgb565(), 0xFF0011AA, 0x80008204, 0x00000000},
+        {"5-5-5", FakeDisplay::Rgb555(), 0xFF0008CA, 0x80004104, 0x00000000},
+        {"blue on top", FakeDisplay(32, 0x0000FF, 0x00FF00, 0xFF0000), 0xFF563412, 0x80204080, 0x00000000},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = Make(3, 1, pixels);
+        const uint32_t* words = image->GetDisplayAlphaData(&c.display);
+        EXPECT_EQ(words[0], c.opaque) << std::hex << words[0];
+        EXPECT_EQ(words[1], c.half) << std::hex << words[1];
+        EXPECT_EQ(words[2], c.transparent) << std::hex << words[2];
+        EXPECT_EQ(image->GetDisplayAlphaData(&c.display), words); // built once
+    }
+}
+
+TEST_F(MemoryImageTest, ReleasedBitsComeBackFromTheDisplayFormat)
+{
+    struct Case {
+        const char* name;
+        FakeDisplay display;
+        std::vector<uint32_t> rebuilt;
+    };
+    // Each channel keeps the display's bit count; premultiplication undone.
+    const Case cases[] = {
+        {"32-bit", FakeDisplay::Rgb888(), {0xFF123456, 0x80FE7F3F, 0x00000000}},
+        {"5-6-5", FakeDisplay::Rgb565(), {0xFF103450, 0x80F87C38, 0x00000000}},
+        {"5-5-5", FakeDisplay::Rgb555(), {0xFF103050, 0x80F87838, 0x00000000}},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.name);
+        mRegistry.mDisplay = &c.display;
+        auto image = Make(3, 1, {0xFF123456, 0x80FF8040, 0x00FFFFFF});
+        image->ReleaseBits();
+        EXPECT_TRUE(image->mReleaseBitsWish);
+        EXPECT_EQ(image->mPixels, nullptr);
+        ASSERT_NE(image->mDisplayFormatData, nullptr);
+        EXPECT_EQ(Pixels(*image), c.rebuilt);
+        EXPECT_NE(image->mDisplayFormatData, nullptr); // stays
+    }
+}
+
+TEST_F(MemoryImageTest, ReleaseBitsKeepsPixelsWhenNothingElseHoldsThePicture)
+{
+    auto in3D = Make(2, 1, {0xFF000001, 0xFF000002});
+    mRegistry.m3D = true;
+    in3D->ReleaseBits(); // no textures yet
+    EXPECT_NE(in3D->mPixels, nullptr);
+    EXPECT_TRUE(in3D->mReleaseBitsWish);
+
+    mRegistry.m3D = false;
+    mRegistry.mDisplay = nullptr;
+    auto noDisplay = Make(2, 1, {0xFF000001, 0xFF000002});
+    noDisplay->ReleaseBits();
+    EXPECT_EQ(Pixels(*noDisplay), (std::vector<uint32_t>{0xFF000001, 0xFF000002}));
+}
+
+TEST_F(MemoryImageTest, MarkBitsChangedDropsEveryDerivedForm)
+{
+    auto image = Make(3, 1, {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF});
+    const int counter = image->mChangeCounter;
+    image->GetDisplayAlphaData(&mDisplay);
+    EXPECT_EQ(Bytes(image->GetRunLengthAlphaData(), 3), (std::vector<uint8_t>{3, 2, 1}));
+    EXPECT_EQ(Bytes(image->GetRunLengthAdditiveData(&mDisplay), 3), (std::vector<uint8_t>{1, 2, 1}));
+
+    image->GetPixels()[0] = 0x00000000;
+    image->GetPixels()[2] = 0x00000000;
+    image->MarkBitsChanged();
+    EXPECT_EQ(image->mChangeCounter, counter + 1);
+    EXPECT_EQ(image->mDisplayFormatData, nullptr);
+    EXPECT_EQ(image->mRunLengthAlphaData, nullptr);
+    EXPECT_EQ(image->mRunLengthAdditiveData, nullptr);
+    EXPECT_EQ(image->GetDisplayAlphaData(&mDisplay)[0], 0u);
+    EXPECT_EQ(Bytes(image->GetRunLengthAlphaData(), 3), (std::vector<uint8_t>{1, 1, 1}));
+    EXPECT_TRUE(image->mHasTransparency);
+    EXPECT_EQ(Bytes(image->GetRunLengthAdditiveData(&mDisplay), 3), (std::vector<uint8_t>{1, 1, 1}));
+}
+
+TEST_F(MemoryImageTest, FreeDisplayDataKeepsRunLengthAlpha)
+{
+    auto image = Make(2, 1, {0xFF000000, 0xFFFFFFFF});
+    image->GetRunLengthAdditiveData(&mDisplay);
+    image->GetRunLengthAlphaData();
+    image->FreeDisplayData();
+    EXPECT_EQ(image->mDisplayFormatData, nullptr);
+    EXPECT_EQ(image->mRunLengthAdditiveData, nullptr);
+    EXPECT_NE(image->mRunLengthAlphaData, nullptr);
+    image->FreeDerivedDataAndTextures();
+    EXPECT_EQ(image->mRunLengthAlphaData, nullptr);
+    EXPECT_EQ(mRegistry.mTextureReleases, 1);
+}
+
+TEST_F(MemoryImageTest, PaletteConversionRoundTripsAndFailsOnColour257)
+{
+    std::vector<uint32_t> colors;
+    for (uint32_t i = 0; i < 256; ++i)
+        colors.push_back(0xFF000000 | (i * 0x010203));
+    auto image = Make(16, 16, colors);
+    ASSERT_TRUE(image->ConvertToPalette());
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(image->mPaletteColorCount, 256);
+    EXPECT_TRUE(image->mPalettisedWish);
+    EXPECT_EQ(image->mPalette[0], colors[0]); // order of first appearance
+    EXPECT_EQ(Pixels(*image), colors);
+    EXPECT_EQ(image->mPalette, nullptr);
+    EXPECT_EQ(image->mPaletteIndices, nullptr);
+
+    colors.push_back(0xFFABCDEF);
+    colors.resize(17 * 16, 0xFF000000);
+    auto tooMany = Make(17, 16, colors);
+    tooMany->mPalettisedWish = true;
+    EXPECT_FALSE(tooMany->ConvertToPalette());
+    EXPECT_FALSE(tooMany->mPalettisedWish);
+    EXPECT_EQ(tooMany->mPalette, nullptr);
+    EXPECT_EQ(Pixels(*tooMany), colors);
+
+    int count = -1;
+    EXPECT_TRUE(Jorl::BuildPaletteIndices(nullptr, 0, 0, nullptr, nullptr, &count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(MemoryImageTest, PaletteFormFeedsDerivedFormsAndScansOnlyUsedEntries)
+{
+    const uint32_t red = 0xFFFF0000, black = 0xFF000000;
+    auto image = Make(4, 1, {red, black, black, red});
+    image->GetRunLengthAlphaData();
+    ASSERT_TRUE(image->ConvertToPalette());
+    EXPECT_NE(image->mRunLengthAlphaData, nullptr); // still valid
+
+    // Unused palette entries would read as transparent black.
+    image->MarkBitsChanged();
+    image->ScanAlphaFlags();
+    EXPECT_FALSE(image->mHasTransparency);
+    EXPECT_FALSE(image->mHasAlpha);
+
+    const uint32_t* table = image->GetDisplayAlphaData(&mDisplay);
+    EXPECT_EQ(table[0], 0xFF00F800u);
+    EXPECT_EQ(table[1], 0xFF000000u);
+    EXPECT_EQ(Bytes(image->GetRunLengthAdditiveData(&mDisplay), 4), (std::vector<uint8_t>{1, 2, 1, 1}));
+    EXPECT_EQ(Bytes(image->GetRunLengthAlphaData(), 4), (std::vector<uint8_t>{4, 3, 2, 1}));
+
+    // Released in 3-D once textures hold the picture: no palette table may
+    // outlive its palette.
+    mRegistry.m3D = true;
+    image->mTextureGrid = reinterpret_cast<Jorl::TexturePieceGrid*>(&mRegistry); // never dereferenced here
+    image->ReleaseBits();
+    EXPECT_EQ(image->mPalette, nullptr);
+    EXPECT_EQ(image->mDisplayFormatData, nullptr);
+    image->mTextureGrid = nullptr;
+}
+
+TEST_F(MemoryImageTest, ReapplyCompactionRestoresWishes)
+{
+    auto image = Make(2, 1, {0xFF000001, 0xFF000002});
+    ASSERT_TRUE(image->ConvertToPalette());
+    const uint32_t fresh[2] = {0xFF000003, 0xFF000003};
+    image->AssignPixels(fresh, 2, 1, true);
+    EXPECT_EQ(image->mPalette, nullptr);
+    image->ReapplyCompaction();
+    EXPECT_NE(image->mPalette, nullptr);
+    EXPECT_EQ(image->mPaletteColorCount, 1);
+
+    image->ReleaseBits();
+    image->AssignPixels(fresh, 2, 1, false);
+    image->ReapplyCompaction();
+    EXPECT_EQ(image->mPixels, nullptr); // palette form again, pixels released
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF000003, 0xFF000003}));
+}
+
+TEST_F(MemoryImageTest, CreateEmptyDropsAnOldPaletteForm)
+{
+    std::vector<uint32_t> pixels(4, 0xFF00FF00);
+    auto image = Make(2, 2, pixels);
+    ASSERT_TRUE(image->ConvertToPalette());
+    image->CreateEmpty(5, 5); // larger than the old index array
+    EXPECT_EQ(image->mPalette, nullptr);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(25, 0));
+}
+
+TEST_F(MemoryImageTest, AssignPixelsCopiesResizesAndIgnoresItsOwnArray)
+{
+    MemoryImage image(&mRegistry);
+    const uint32_t first[6] = {1, 2, 3, 4, 5, 6};
+    image.AssignPixels(first, 3, 2, false);
+    const int counter = image.mChangeCounter;
+    image.AssignPixels(image.GetPixels(), 3, 2, true);
+    EXPECT_EQ(image.mChangeCounter, counter);
+    const uint32_t second[2] = {7, 8};
+    image.AssignPixels(second, 1, 2, false);
+    EXPECT_EQ(image.GetWidth(), 1);
+    EXPECT_EQ(image.GetPixels()[2], MemoryImage::kGuardWord);
+    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{7, 8}));
+    image.ClearBits();
+    EXPECT_EQ(Pixels(image), (std::vector<uint32_t>{0, 0}));
+}
+
+TEST_F(MemoryImageTest, CopyIsDeepAndCopiesAReleasedPictureAsPixels)
+{
+    auto image = Make(2, 1, {0xFF102030, 0x00000000});
+    image->mTextureFlags = MemoryImage::TEXTURE_A4R4G4B4;
+    image->SetDynamic(true);
+    image->GetRunLengthAlphaData();
+    MemoryImage copy(*image);
+    EXPECT_EQ(copy.mTextureFlags, MemoryImage::TEXTURE_A4R4G4B4);
+    EXPECT_TRUE(copy.mDynamic);
+    EXPECT_NE(copy.mPixels.get(), image->mPixels.get());
+    EXPECT_EQ(copy.GetPixels()[2], MemoryImage::kGuardWord);
+    EXPECT_EQ(Bytes(copy.mRunLengthAlphaData.get(), 2), (std::vector<uint8_t>{1, 1}));
+    copy.GetPixels()[0] = 0;
+    EXPECT_EQ(image->GetPixels()[0], 0xFF102030u);
+
+    FakeDisplay display32 = FakeDisplay::Rgb888();
+    mRegistry.mDisplay = &display32;
+    image->ReleaseBits();
+    MemoryImage fromReleased(*image);
+    EXPECT_EQ(image->mPixels, nullptr); // the source stays released
+    EXPECT_EQ(Pixels(fromReleased), (std::vector<uint32_t>{0xFF102030, 0x00000000}));
+
+    auto palettised = Make(2, 1, {0xFF0000FF, 0xFF00FF00});
+    ASSERT_TRUE(palettised->ConvertToPalette());
+    palettised->GetDisplayAlphaData(&display32);
+    MemoryImage paletteCopy(*palettised);
+    EXPECT_EQ(paletteCopy.mPixels, nullptr);
+    EXPECT_EQ(paletteCopy.mDisplayFormatData[1], 0xFF00FF00u);
+    EXPECT_EQ(Pixels(paletteCopy), (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00}));
+}
