@@ -70,7 +70,7 @@ void HTTPTransfer::PrepareUrl(const std::string& url)
     size_t slash = url.find('/', start);
     if (slash == std::string::npos) {
         mHost = url.substr(start);
-        mPath = "/";
+        mPath.assign(1, '/');
     } else {
         mHost = url.substr(start, slash - start);
         mPath = url.substr(slash);

@@ -580,8 +580,8 @@ CrashLocation LocateCrashAddress(const CrashRecord& record, uintptr_t address) {
 __attribute__((noinline, no_sanitize("address", "undefined"))) void RaiseFatalFault()
 {
     // A page that is never mapped: the store faults like any stray pointer.
-    volatile int* p = reinterpret_cast<volatile int*>(uintptr_t{16});
-    *p = 0;
+    volatile uintptr_t address = 16;
+    *reinterpret_cast<volatile int*>(address) = 0;
     raise(SIGSEGV);
     abort();
 }
