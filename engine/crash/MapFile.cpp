@@ -1,10 +1,10 @@
 #include "engine/crash/MapFile.h"
 
 #include "engine/platform/Backtrace.h"
-#include "engine/platform/FindFile.h"
+#include "engine/platform/DiskFile.h"
+#include "engine/platform/FileSearch.h"
 #include "engine/util/Format.h"
 
-#include <cstdio>
 
 namespace Jorl {
 namespace {
@@ -125,18 +125,22 @@ void ApplyMapFile(std::string& report, const MapFileTables& tables)
 
 void AddMapFileLineNumbers(std::string& report)
 {
-    std::string name = Platform::FindFirstMatchingFile("", "*.map");
+    // The first in name order, so the choice does not depend on the folder's listing order.
+    std::string name;
+    for (const Platform::FoundFile& f : Platform::FindFiles("*.map"))
+        if (!f.mIsFolder && (name.empty() || f.mName < name))
+            name = f.mName;
     if (name.empty())
         return;
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (!f)
+    Platform::DiskFile file;
+    if (!file.Open(name, "rb"))
         return;
     std::string contents;
     char chunk[65536];
     size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+    while ((n = file.Read(chunk, 1, sizeof chunk)) > 0)
         contents.append(chunk, n);
-    std::fclose(f);
+    file.Close();
     MapFileTables tables;
     ParseMapFile(contents, tables);
     ApplyMapFile(report, tables);

@@ -6,7 +6,6 @@
 #include "engine/platform/CrashSignals.h"
 #include "engine/platform/SignalSafeFile.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
-#include "engine/platform/FindFile.h"
 
 #include <gtest/gtest.h>
 
@@ -126,21 +125,6 @@ TEST(SignalSafeFileTest, ReplacesOnlyOnCommit)
     EXPECT_FALSE(nowhere.Create((dir + "/missing/crash.txt").c_str()));
     EXPECT_FALSE(nowhere.Write("x", 1));
     EXPECT_FALSE(nowhere.Commit());
-    std::system(("rm -rf '" + dir + "'").c_str());
-}
-
-TEST(FindFileTest, FirstMatchInNameOrder)
-{
-    std::string dir = TempFolder();
-    ASSERT_FALSE(dir.empty());
-    EXPECT_EQ(FindFirstMatchingFile(dir, "*.map"), "");
-    std::ofstream(dir + "/zeta.map") << "z";
-    std::ofstream(dir + "/beta.map") << "b";
-    std::ofstream(dir + "/alpha.txt") << "a";
-    std::ofstream(dir + "/.hidden.map") << "h";
-    mkdir((dir + "/aaa.map").c_str(), 0700); // a folder is no file
-    EXPECT_EQ(FindFirstMatchingFile(dir, "*.map"), "beta.map");
-    EXPECT_EQ(FindFirstMatchingFile(dir + "/none", "*.map"), "");
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
