@@ -68,6 +68,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
 
     mWidgetManager = new WidgetManager(this);
     SetImageRegistry(this);
+    SetCrashApp(this);
 }
 
 void JorlAppBase::SetString(const std::string& id, const std::wstring& text) { mStringTable[id] = text; }

@@ -11,6 +11,7 @@
 // loading thread runs LoadingThreadProc and may create images, show boxes
 // (they are handed to the main thread) and request a shutdown; the cursor
 // thread follows the mouse. The flags they share are atomic.
+#include "engine/crash/CrashApp.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/Backend.h"
@@ -67,7 +68,7 @@ struct DemoMarker {
     int mUpdate = 0;
 };
 
-class JorlAppBase : public ButtonListener, public DialogListener, public ImageRegistry {
+class JorlAppBase : public ButtonListener, public DialogListener, public ImageRegistry, public CrashApp {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -122,6 +123,8 @@ public:
     bool mMinimised = false;
     bool mCustomCursors = false;
     int mCursorType = 0;
+    // A cursor type asked for off the main thread, applied by the main loop; -1 for none.
+    std::atomic<int> mPendingCursorType{-1};
     Image* mCursorImages[kCursorImageCount] = {};
     bool mAutoStartLoadingThread = true;
     std::atomic<bool> mLoadingThreadStarted{false};
@@ -289,9 +292,9 @@ public:
     virtual void OnOpenUrlSucceeded(const std::string& url);
     virtual bool OpenUrl(const std::string& url, bool shutdownAfter);
     virtual std::string GetProductVersion(const std::string& path);
-    virtual void PrepareForCrashReport();
-    virtual std::string GetCrashInfoText();
-    virtual void AddCrashReportFields(std::map<std::string, std::string>& fields);
+    void PrepareForCrashReport() override;
+    std::string GetCrashInfoText() override;
+    void AddCrashReportFields(std::map<std::string, std::string>& fields) override;
     // Any thread: off the main thread it only requests the shutdown.
     virtual void Shutdown();
     virtual void ParseCommandLine();
@@ -341,7 +344,7 @@ public:
     virtual bool InterceptKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseRequested();
     virtual void OnNew3DTestResults();
-    virtual std::string GetCrashUploadFile();
+    std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
     virtual void Redraw(const Rect* clip);
@@ -364,6 +367,12 @@ public:
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
+
+    // CrashApp: what the crash report asks of the application.
+    std::string GetProductName() override;
+    std::string GetProductVersion() override;
+    // A whole file (archive-aware) into the buffer; false when it cannot be read.
+    bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync) override;
 
     // --- Images, sound and clipboard ---
     void PurgeSharedImages();

@@ -101,6 +101,9 @@ bool JorlAppBase::LoopStep(bool* updated)
             mBackend->DispatchMessage(message);
         }
         ServePendingBoxes();
+        int cursor = mPendingCursorType.exchange(-1);
+        if (cursor >= 0)
+            SetCursor(cursor);
         if (mPlayingDemo)
             PlayDemoCommands();
         if (mDeferredMessages.empty())

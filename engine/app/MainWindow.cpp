@@ -226,6 +226,11 @@ void JorlAppBase::UpdateRefreshRate()
 
 void JorlAppBase::SetCursor(int type)
 {
+    if (mMainThreadId != 0 && !IsMainThread()) {
+        // The cursor belongs to the main thread's window.
+        mPendingCursorType = type;
+        return;
+    }
     mCursorType = type;
     UpdateCursor();
 }

@@ -3,6 +3,7 @@
 // the crash report and the web links ask of the application.
 #include "engine/app/AppBase.h"
 
+#include "engine/pak/PakFile.h"
 #include "engine/platform/Browser.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/SingleInstance.h"
@@ -142,6 +143,28 @@ void JorlAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
 
 std::string JorlAppBase::GetCrashUploadFile() { return std::string(); }
 
+std::string JorlAppBase::GetProductName() { return mProductKey; }
+
+std::string JorlAppBase::GetProductVersion() { return mProductVersion; }
+
+bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync)
+{
+    // Recording and replaying the read come with the demo stream.
+    (void)noDemoSync;
+    PakFile* file = PakFOpen(path, "rb");
+    if (!file)
+        return false;
+    PakFSeek(file, 0, SEEK_END);
+    long length = PakFTell(file);
+    PakFSeek(file, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(length > 0 ? size_t(length) : 0);
+    size_t read = bytes.empty() ? 0 : PakFRead(bytes.data(), 1, bytes.size(), file);
+    PakFClose(file);
+    buffer.Clear();
+    buffer.SetData(bytes.data(), int(read));
+    return true;
+}
+
 JorlAppBase::~JorlAppBase()
 {
     Shutdown();
@@ -211,6 +234,8 @@ JorlAppBase::~JorlAppBase()
         gApp = nullptr;
     if (GetImageRegistry() == this)
         SetImageRegistry(nullptr);
+    if (GetCrashApp() == this)
+        SetCrashApp(nullptr);
     WriteDemoFile();
     if (mInstanceMutex) {
         mBackend->RemoveMessageSource(mInstanceMutex.get());
