@@ -85,6 +85,48 @@ public:
     }
 };
 
+// A widget that logs the input the widget manager hands it.
+class InputWidget : public Widget {
+public:
+    std::vector<std::string> mEvents;
+    InputWidget()
+    {
+        mWantsFocus = true;
+        Resize(0, 0, 1024, 768);
+    }
+    void KeyDown(int key) override { mEvents.push_back("down " + std::to_string(key)); }
+    void KeyUp(int key) override { mEvents.push_back("up " + std::to_string(key)); }
+    void KeyChar(uint16_t c) override { mEvents.push_back("char " + std::to_string(c)); }
+    void MouseWheel(int notches) override { mEvents.push_back("wheel " + std::to_string(notches)); }
+    void MouseMove(int x, int y) override
+    {
+        mEvents.push_back("move " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void MouseDrag(int x, int y) override
+    {
+        mEvents.push_back("drag " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void MouseDownCode(int x, int y, int code) override
+    {
+        mEvents.push_back("press " + std::to_string(code) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void MouseUpCode(int x, int y, int code) override
+    {
+        mEvents.push_back("release " + std::to_string(code) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    void GotFocus() override
+    {
+        Widget::GotFocus();
+        mEvents.push_back("focus");
+    }
+    void LostFocus() override
+    {
+        Widget::LostFocus();
+        mEvents.push_back("unfocus");
+    }
+    std::string Last() const { return mEvents.empty() ? std::string() : mEvents.back(); }
+};
+
 class TestApp : public JorlAppBase {
 public:
     // Present times (multimedia time) and the update count at each present.
@@ -138,6 +180,7 @@ public:
     void OnGotFocus() override { mLog.push_back("OnGotFocus"); }
     void OnLostFocus() override { mLog.push_back("OnLostFocus"); }
     void OnShutdownStart() override { mLog.push_back("OnShutdownStart"); }
+    void OnCloseRequested() override { mLog.push_back("OnCloseRequested"); }
     void OnLoadingCompleted() override { mLog.push_back("OnLoadingCompleted"); }
     void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam) override
     {
