@@ -178,9 +178,11 @@ TEST_F(DialogTest, ABoxRaisedOnTheLoadingThreadIsShownByTheMainThread)
     std::atomic<int> answer{0};
     mApp.mLoadingWork = [&] { answer = mApp.ShowMessageBox(L"Disk?", L"Loading", MB_RETRYCANCEL); };
     mApp.StartLoadingThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(answer, 0) << "the box waits for the main thread";
+    EXPECT_TRUE(backend.MessageBoxTranscript().empty());
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
-        EXPECT_EQ(answer, 0);
         mApp.mPacingState = 0;
         mApp.LoopStep(nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
