@@ -17,6 +17,16 @@ D3DProcessState& GetD3DState()
     return state;
 }
 
+const std::string& D3DInterface::GetLastErrorText()
+{
+    return GetD3DState().mLast3DError;
+}
+
+void D3DInterface::SetLastErrorText(const std::string& text)
+{
+    GetD3DState().mLast3DError = text;
+}
+
 D3DInterface::D3DInterface() : mMainThread(std::this_thread::get_id())
 {
     D3DProcessState& state = GetD3DState();

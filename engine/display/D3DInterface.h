@@ -26,7 +26,6 @@
 
 namespace Jorl {
 
-class Image;
 class Matrix3x3;
 class MemoryImage;
 class TexturePieceGrid;
@@ -94,6 +93,10 @@ public:
     void SetFilter(bool linear);
     // True for a failure code, which is recorded as the last 3-D error.
     bool CheckResult(Platform::Result result, const char* operation);
+    // The last failed device call ("operation: ERROR_NAME"); the display
+    // refuses to present while it is set. Main thread only.
+    static const std::string& GetLastErrorText();
+    static void SetLastErrorText(const std::string& text);
     void Cleanup();
 
     bool IsInitialised() const { return mDevice != nullptr; }
@@ -113,17 +116,17 @@ public:
     void ProcessPendingReleases();
 
     // --- Drawing ---
-    void BlitImage(Image* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode,
+    void BlitImage(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode,
                    bool filter);
-    void BlitImageMirrored(Image* image, float x, float y, const Rect& sourceRect, const Color& color,
+    void BlitImageMirrored(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
                            int drawMode, bool filter);
-    void BlitImageClipped(Image* image, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+    void BlitImageClipped(MemoryImage* image, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                           const Color& color, int drawMode);
-    void BlitImageStretched(Image* image, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+    void BlitImageStretched(MemoryImage* image, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
                             const Color& color, int drawMode, bool quickStretch, bool mirror);
-    void BlitImageRotated(Image* image, float x, float y, const Rect& clipRect, const Color& color, int drawMode,
+    void BlitImageRotated(MemoryImage* image, float x, float y, const Rect& clipRect, const Color& color, int drawMode,
                           double angle, float centreX, float centreY, const Rect& sourceRect);
-    void BlitImageMatrix(Image* image, const Rect* clipRect, const Color& color, int drawMode,
+    void BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
                          const Rect& sourceRect, const Matrix3x3& matrix, bool filter, float x, float y,
                          bool centred);
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
@@ -131,7 +134,7 @@ public:
     void FillPolygon(const Point* points, int count, const Rect* clipRect, const Color& color, int drawMode,
                      int offsetX, int offsetY);
     void DrawTexturedTriangles(const TriVertex (*triangles)[3], int count, const Color& color, int drawMode,
-                               Image* image, float offsetX, float offsetY, bool filter);
+                               MemoryImage* image, float offsetX, float offsetY, bool filter);
 
     // The device calls of the drawing code: each failure is recorded.
     // False when the device refused.

@@ -20,12 +20,12 @@ ScreenVertex Vertex(float x, float y, uint32_t color, float u = 0, float v = 0)
 
 } // namespace
 
-void D3DInterface::BlitImage(Image* image, float x, float y, const Rect& sourceRect, const Color& color,
+void D3DInterface::BlitImage(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
                              int drawMode, bool filter)
 {
     if (!BeginSceneOnce())
         return;
-    auto* memoryImage = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* memoryImage = image;
     if (!PrepareImageTexture(memoryImage))
         return;
     SetBlendMode(drawMode);
@@ -33,7 +33,7 @@ void D3DInterface::BlitImage(Image* image, float x, float y, const Rect& sourceR
     memoryImage->mTextureGrid->Blt(this, x, y, sourceRect, color.ToInt());
 }
 
-void D3DInterface::BlitImageMirrored(Image* image, float x, float y, const Rect& sourceRect, const Color& color,
+void D3DInterface::BlitImageMirrored(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
                                      int drawMode, bool filter)
 {
     Matrix3x3 matrix;
@@ -43,7 +43,7 @@ void D3DInterface::BlitImageMirrored(Image* image, float x, float y, const Rect&
     BlitImageMatrix(image, nullptr, color, drawMode, sourceRect, matrix, filter, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitImageClipped(Image* image, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+void D3DInterface::BlitImageClipped(MemoryImage* image, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                     const Color& color, int drawMode)
 {
     Matrix3x3 matrix;
@@ -51,7 +51,7 @@ void D3DInterface::BlitImageClipped(Image* image, float x, float y, const Rect& 
     BlitImageMatrix(image, &clipRect, color, drawMode, sourceRect, matrix, true, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitImageStretched(Image* image, const Rect& destRect, const Rect& sourceRect,
+void D3DInterface::BlitImageStretched(MemoryImage* image, const Rect& destRect, const Rect& sourceRect,
                                       const Rect& clipRect, const Color& color, int drawMode, bool quickStretch,
                                       bool mirror)
 {
@@ -70,7 +70,7 @@ void D3DInterface::BlitImageStretched(Image* image, const Rect& destRect, const 
     BlitImageMatrix(image, &clipRect, color, drawMode, sourceRect, matrix, !quickStretch, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitImageRotated(Image* image, float x, float y, const Rect& clipRect, const Color& color,
+void D3DInterface::BlitImageRotated(MemoryImage* image, float x, float y, const Rect& clipRect, const Color& color,
                                     int drawMode, double angle, float centreX, float centreY,
                                     const Rect& sourceRect)
 {
@@ -81,13 +81,13 @@ void D3DInterface::BlitImageRotated(Image* image, float x, float y, const Rect& 
     BlitImageMatrix(image, &clipRect, color, drawMode, sourceRect, matrix, true, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitImageMatrix(Image* image, const Rect* clipRect, const Color& color, int drawMode,
+void D3DInterface::BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
                                    const Rect& sourceRect, const Matrix3x3& matrix, bool filter, float x, float y,
                                    bool centred)
 {
     if (!BeginSceneOnce())
         return;
-    auto* memoryImage = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* memoryImage = image;
     if (!PrepareImageTexture(memoryImage))
         return;
     SetBlendMode(drawMode);
@@ -147,11 +147,11 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clipR
 }
 
 void D3DInterface::DrawTexturedTriangles(const TriVertex (*triangles)[3], int count, const Color& color,
-                                         int drawMode, Image* image, float offsetX, float offsetY, bool filter)
+                                         int drawMode, MemoryImage* image, float offsetX, float offsetY, bool filter)
 {
     if (!BeginSceneOnce())
         return;
-    auto* memoryImage = dynamic_cast<MemoryImage*>(image);
+    MemoryImage* memoryImage = image;
     if (!PrepareImageTexture(memoryImage))
         return;
     SetBlendMode(drawMode);
