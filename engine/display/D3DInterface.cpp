@@ -27,6 +27,16 @@ void D3DInterface::SetLastErrorText(const std::string& text)
     GetD3DState().mLast3DError = text;
 }
 
+bool D3DInterface::HasRenderTargetFailed()
+{
+    return GetD3DState().mRenderTargetFailed;
+}
+
+void D3DInterface::ClearRenderTargetFailure()
+{
+    GetD3DState().mRenderTargetFailed = false;
+}
+
 D3DInterface::D3DInterface() : mMainThread(std::this_thread::get_id())
 {
     D3DProcessState& state = GetD3DState();
@@ -70,6 +80,10 @@ bool D3DInterface::Init(D3DHost* host)
 bool D3DInterface::InitDevice()
 {
     D3DProcessState& state = GetD3DState();
+    if (!mHost->Supports3D()) {
+        CheckResult(DDERR_NO3D, "QueryInterface IID_IDirect3D7");
+        return false;
+    }
     std::unique_ptr<RenderDevice> device;
     Result result = mHost->CreateRenderDevice(mWidth, mHeight, device);
     if (!Failed(result) && !device)
@@ -152,8 +166,11 @@ void D3DInterface::EndScene()
 {
     if (!mSceneBegun)
         return;
-    if (mDevice)
+    if (mDevice) {
         mDevice->EndScene();
+        if (mHost)
+            mHost->FrameFinished(*mDevice);
+    }
     mSceneBegun = false;
     GetD3DState().mLast3DError.clear();
     ProcessPendingReleases();

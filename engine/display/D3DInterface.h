@@ -42,9 +42,14 @@ public:
     virtual int GetDrawHeight() = 0;
     // The display has a frame that a 3-D device can draw into.
     virtual bool HasDrawSurface() = 0;
+    // The platform can make 3-D devices at all.
+    virtual bool Supports3D() = 0;
     // Makes the render device that draws the frame.
     virtual Platform::Result CreateRenderDevice(int width, int height,
                                                 std::unique_ptr<Platform::RenderDevice>& out) = 0;
+    // A scene ended: the device's frame is finished and goes where the
+    // display presents from.
+    virtual void FrameFinished(Platform::RenderDevice& /*device*/) {}
     // (0, 0, client width, client height) of the display's window.
     virtual Rect GetClientRect() = 0;
     // The application is minimised: nothing is to be drawn.
@@ -53,8 +58,7 @@ public:
     virtual void StoreRuntimeError(const std::string& text) = 0;
     virtual CriticalSection& GetDisplayLock() = 0;
 
-protected:
-    ~D3DHost() = default;
+    virtual ~D3DHost() = default;
 };
 
 // State shared by the whole process: one device exists at a time.
@@ -97,6 +101,10 @@ public:
     // refuses to present while it is set. Main thread only.
     static const std::string& GetLastErrorText();
     static void SetLastErrorText(const std::string& text);
+    // The device refused its render target; the display refuses to present
+    // then, and the application clears it when it restarts the display.
+    static bool HasRenderTargetFailed();
+    static void ClearRenderTargetFailure();
     void Cleanup();
 
     bool IsInitialised() const { return mDevice != nullptr; }

@@ -101,6 +101,7 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(SDL_Renderer* renderer,
         error = SDL_GetError();
         return nullptr;
     }
+    device->LeaveTarget();
     return device;
 }
 
@@ -131,29 +132,56 @@ std::unique_ptr<SdlRenderDevice> SdlRenderDevice::CreateSoftware(int width, int 
 
 SdlRenderDevice::~SdlRenderDevice()
 {
+    LoseRenderer();
+    if (mOnDelete)
+        mOnDelete();
+}
+
+void SdlRenderDevice::LoseRenderer()
+{
     DetachTextures();
     mTexture = nullptr;
+    mInScene = false;
     if (mTarget) {
         if (SDL_GetRenderTarget(mRenderer) == mTarget)
             SDL_SetRenderTarget(mRenderer, nullptr);
         SDL_DestroyTexture(mTarget);
+        mTarget = nullptr;
     }
     if (mOwnsRenderer && mRenderer)
         SDL_DestroyRenderer(mRenderer);
+    mRenderer = nullptr;
     if (mSurface)
         SDL_FreeSurface(mSurface);
+    mSurface = nullptr;
+}
+
+void SdlRenderDevice::LeaveTarget()
+{
+    if (mRenderer && mTarget && !mInScene && SDL_GetRenderTarget(mRenderer) == mTarget) {
+        SDL_SetRenderTarget(mRenderer, nullptr);
+        mClipApplied = false;
+    }
 }
 
 bool SdlRenderDevice::MakeTargetCurrent()
 {
-    if (mTarget && SDL_GetRenderTarget(mRenderer) != mTarget) {
-        if (SDL_SetRenderTarget(mRenderer, mTarget) != 0)
+    if (!mRenderer)
+        return false;
+    if (mTarget) {
+        if (SDL_GetRenderTarget(mRenderer) == mTarget && mClipApplied)
+            return true;
+        // Switching targets resets the viewport and the clipping.
+        if (SDL_GetRenderTarget(mRenderer) != mTarget && SDL_SetRenderTarget(mRenderer, mTarget) != 0)
             return false;
+    } else if (mClipApplied) {
+        return true;
     }
     // Coordinates stay those of the whole target; the viewport only clips.
     SDL_RenderSetViewport(mRenderer, nullptr);
     SDL_Rect clip{mViewport.x, mViewport.y, mViewport.width, mViewport.height};
     SDL_RenderSetClipRect(mRenderer, &clip);
+    mClipApplied = true;
     return true;
 }
 
@@ -178,6 +206,8 @@ std::vector<TexturePixelFormat> SdlRenderDevice::EnumTextureFormats()
 
 Result SdlRenderDevice::SetViewport(const Viewport& viewport)
 {
+    if (!mRenderer)
+        return DDERR_SURFACELOST;
     // Clipped to the target, which the viewport may exceed (a window
     // larger than the frame).
     int left = viewport.x < 0 ? 0 : viewport.x;
@@ -189,9 +219,7 @@ Result SdlRenderDevice::SetViewport(const Viewport& viewport)
     if (bottom < top)
         bottom = top;
     mViewport = {left, top, right - left, bottom - top};
-    SDL_Rect clip{mViewport.x, mViewport.y, mViewport.width, mViewport.height};
-    if (SDL_GetRenderTarget(mRenderer) == mTarget && SDL_RenderSetClipRect(mRenderer, &clip) != 0)
-        return D3DERR_SETVIEWPORTDATA_FAILED;
+    mClipApplied = false;
     return D3D_OK;
 }
 
@@ -215,9 +243,11 @@ Result SdlRenderDevice::EndScene()
     if (!mInScene)
         return D3DERR_SCENE_NOT_IN_SCENE;
     mInScene = false;
-    if (SDL_RenderFlush(mRenderer) != 0)
-        return D3DERR_SCENE_END_FAILED;
-    return D3D_OK;
+    if (!mRenderer)
+        return DDERR_SURFACELOST;
+    const int rc = SDL_RenderFlush(mRenderer);
+    LeaveTarget();
+    return rc == 0 ? D3D_OK : D3DERR_SCENE_END_FAILED;
 }
 
 Result SdlRenderDevice::Clear(uint32_t argb)
@@ -230,12 +260,15 @@ Result SdlRenderDevice::Clear(uint32_t argb)
     SDL_Rect rect{mViewport.x, mViewport.y, mViewport.width, mViewport.height};
     int rc = SDL_RenderFillRect(mRenderer, &rect);
     SDL_SetRenderDrawBlendMode(mRenderer, SdlBlend(mBlend));
+    LeaveTarget();
     return rc == 0 ? D3D_OK : DDERR_GENERIC;
 }
 
 Result SdlRenderDevice::SetBlendMode(BlendMode mode)
 {
     mBlend = mode;
+    if (!mRenderer)
+        return DDERR_SURFACELOST;
     return SDL_SetRenderDrawBlendMode(mRenderer, SdlBlend(mode)) == 0 ? D3D_OK : D3DERR_CONFLICTINGRENDERSTATE;
 }
 
@@ -260,10 +293,13 @@ Result SdlRenderDevice::SetTexture(DeviceTexture* texture)
 
 Result SdlRenderDevice::DrawPrimitive(PrimitiveType type, const ScreenVertex* vertices, int count)
 {
-    if (!mInScene)
+    if (!mInScene || !mRenderer)
         return D3DERR_SCENE_NOT_IN_SCENE;
     if (count < 0 || (count > 0 && !vertices))
         return DDERR_INVALIDPARAMS;
+    // The window's presenter may have taken the renderer meanwhile.
+    if (!MakeTargetCurrent())
+        return DDERR_SURFACELOST;
     if (type == PrimitiveType::LineStrip)
         return DrawLines(vertices, count);
 
@@ -401,6 +437,8 @@ Result SdlRenderDevice::CreateTexture(int width, int height, TextureFormat forma
                                       std::unique_ptr<DeviceTexture>& out)
 {
     out.reset();
+    if (!mRenderer)
+        return DDERR_SURFACELOST;
     if (format == TEXTUREFORMAT_P8 || BytesPerTexel(format) == 0)
         return DDERR_INVALIDPIXELFORMAT;
     DeviceCaps caps;
@@ -433,7 +471,9 @@ Result SdlRenderDevice::ReadPixels(int x, int y, int width, int height, uint32_t
     if (!MakeTargetCurrent())
         return DDERR_SURFACELOST;
     SDL_Rect rect{x, y, width, height};
-    if (SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, pitch * 4) != 0)
+    const int rc = SDL_RenderReadPixels(mRenderer, &rect, SDL_PIXELFORMAT_ARGB8888, out, pitch * 4);
+    LeaveTarget();
+    if (rc != 0)
         return DDERR_GENERIC;
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)

@@ -12,6 +12,7 @@
 // rectangles as copies (see DrawPrimitive).
 #include "engine/platform/RenderDevice.h"
 
+#include <functional>
 #include <string>
 
 struct SDL_Renderer;
@@ -35,6 +36,12 @@ public:
     SDL_Texture* GetTargetTexture() const { return mTarget; }
     // The software device's target; null otherwise.
     SDL_Surface* GetTargetSurface() const { return mSurface; }
+
+    // The renderer handed in is going away: every SDL object of the device
+    // goes now, and its calls fail from here on.
+    void LoseRenderer();
+    // Run once when the device is deleted.
+    void SetOnDelete(std::function<void()> onDelete) { mOnDelete = std::move(onDelete); }
 
     const char* Name() const override { return mName.c_str(); }
     int TargetWidth() const override { return mWidth; }
@@ -62,6 +69,8 @@ private:
     SdlRenderDevice(int width, int height) : mWidth(width), mHeight(height) {}
     // Makes the target current and restores the viewport's clipping.
     bool MakeTargetCurrent();
+    // Outside a scene a shared renderer draws into its window again.
+    void LeaveTarget();
     Result DrawLines(const ScreenVertex* vertices, int count);
     // Draws a textured rectangle of four vertices as a copy when its
     // texture runs along its sides; false when it cannot.
@@ -82,6 +91,8 @@ private:
     TextureFilter mFilter = TextureFilter::Linear;
     Texture* mTexture = nullptr;
     bool mInScene = false;
+    bool mClipApplied = false; // the viewport's clipping is set on the current target
+    std::function<void()> mOnDelete;
 };
 
 } // namespace Jorl::Platform

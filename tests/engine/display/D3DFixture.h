@@ -22,12 +22,14 @@ class FakeHost : public Jorl::D3DHost, public Jorl::ImageRegistry {
 public:
     // Set before Init.
     bool hasDrawSurface = true;
+    bool supports3D = true;
     Jorl::Platform::Result createResult = Jorl::Platform::D3D_OK;
     Jorl::Platform::DeviceCaps caps{1, 1, 1024, 1024, 0, 0};
     std::vector<Jorl::Platform::TexturePixelFormat> formats;
     Jorl::Rect client{0, 0, 800, 600};
     bool minimised = false;
     std::vector<std::string> storedErrors;
+    int framesFinished = 0;
     Jorl::CriticalSection lock;
     RecordingRenderDevice* device = nullptr; // the device made, owned by the 3-D device
     Jorl::D3DInterface* d3d = nullptr;
@@ -42,6 +44,7 @@ public:
     int GetDrawWidth() override { return 800; }
     int GetDrawHeight() override { return 600; }
     bool HasDrawSurface() override { return hasDrawSurface; }
+    bool Supports3D() override { return supports3D; }
     Jorl::Platform::Result CreateRenderDevice(int width, int height,
                                               std::unique_ptr<Jorl::Platform::RenderDevice>& out) override
     {
@@ -57,6 +60,7 @@ public:
     Jorl::Rect GetClientRect() override { return client; }
     bool IsMinimised() override { return minimised; }
     void StoreRuntimeError(const std::string& text) override { storedErrors.push_back(text); }
+    void FrameFinished(Jorl::Platform::RenderDevice&) override { ++framesFinished; }
     Jorl::CriticalSection& GetDisplayLock() override { return lock; }
 
     void AddMemoryImage(Jorl::MemoryImage*) override {}

@@ -80,6 +80,13 @@ TEST(D3DInterfaceSetUp, FailuresLeaveTheirText)
 {
     {
         FakeHost host;
+        host.supports3D = false;
+        D3DInterface d3d;
+        EXPECT_FALSE(d3d.Init(&host));
+        EXPECT_EQ(D3DInterface::GetLastErrorText(), "QueryInterface IID_IDirect3D7: DDERR_NO3D");
+    }
+    {
+        FakeHost host;
         host.hasDrawSurface = false;
         D3DInterface d3d;
         EXPECT_FALSE(d3d.Init(&host));
@@ -116,6 +123,16 @@ TEST_F(D3DScene, BeginsOnceAndSetsStatesAgainAfterEnd)
               "SetRenderTarget\nBeginScene\nSetBlendMode normal\nSetFilter linear\n"
               "SetBlendMode normal\nSetTexture 0\nDrawPrimitive strip (-0.5,-0.5 ff010203 0,0) "
               "(-0.5,0.5 ff010203 0,0) (0.5,-0.5 ff010203 0,0) (0.5,0.5 ff010203 0,0)\n");
+}
+
+TEST_F(D3DScene, EachEndedSceneHandsOverItsFrame)
+{
+    d3d->EndScene();
+    EXPECT_EQ(host.framesFinished, 0) << "no scene, no frame";
+    d3d->FillRect(Rect(0, 0, 1, 1), Color(1, 2, 3), 0);
+    d3d->EndScene();
+    d3d->EndScene();
+    EXPECT_EQ(host.framesFinished, 1);
 }
 
 TEST_F(D3DScene, MinimisedDrawsNothing)

@@ -350,6 +350,34 @@ TEST_P(SdlRenderDeviceTest, TextureOutlivingItsDeviceKeepsItsTexels)
     EXPECT_EQ(texture->Unlock(), D3D_OK);
 }
 
+// The window's renderer goes first (the window is remade): the device lets
+// go of everything SDL gave it and fails from then on, its textures keep
+// their texels, and a scene cannot begin, so the display restarts.
+TEST_P(SdlRenderDeviceTest, LosingTheRendererStopsTheDeviceSafely)
+{
+    auto texture = SolidTexture(TEXTUREFORMAT_A8R8G8B8, 2, 2, 0xFF00FF00u);
+    ASSERT_NE(texture, nullptr);
+    bool deleted = false;
+    mDevice->SetOnDelete([&] { deleted = true; });
+    mDevice->LoseRenderer();
+    if (mRenderer) {
+        SDL_DestroyRenderer(mRenderer);
+        mRenderer = nullptr;
+    }
+    EXPECT_EQ(mDevice->SetRenderTarget(), DDERR_SURFACELOST);
+    EXPECT_NE(mDevice->BeginScene(), D3D_OK);
+    EXPECT_NE(mDevice->Clear(0xFF000000u), D3D_OK);
+    uint32_t pixel;
+    EXPECT_NE(mDevice->ReadPixels(0, 0, 1, 1, &pixel, 1), D3D_OK);
+    std::unique_ptr<DeviceTexture> another;
+    EXPECT_NE(mDevice->CreateTexture(2, 2, TEXTUREFORMAT_A8R8G8B8, another), D3D_OK);
+    uint32_t texel;
+    std::memcpy(&texel, texture->Texels(), 4);
+    EXPECT_EQ(texel, 0xFF00FF00u);
+    mDevice.reset();
+    EXPECT_TRUE(deleted);
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, SdlRenderDeviceTest, ::testing::Values(Kind::Software, Kind::WindowRenderer),
                          [](const auto& info) { return info.param == Kind::Software ? "Software" : "Window"; });
 
