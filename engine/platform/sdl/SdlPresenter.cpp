@@ -53,12 +53,13 @@ void SdlPresenter::ReleaseWindow(WindowHandle window)
 
 SDL_Renderer* SdlPresenter::GetRenderer(WindowHandle window)
 {
-    Target& target = mTargets[window];
-    if (target.renderer)
-        return target.renderer;
+    auto it = mTargets.find(window);
+    if (it != mTargets.end() && it->second.renderer)
+        return it->second.renderer;
     SDL_Window* sdlWindow = mBackend.GetSdlWindow(window);
     if (!sdlWindow)
         return nullptr;
+    Target& target = mTargets[window];
     target.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
     if (!target.renderer)
         target.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
