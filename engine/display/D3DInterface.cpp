@@ -8,7 +8,8 @@ namespace Jorl {
 
 namespace {
 std::string gLast3DErrorText;
-}
+bool gRenderTargetFailed = false;
+} // namespace
 
 D3DInterface::D3DInterface() = default;
 
@@ -25,6 +26,16 @@ const std::string& D3DInterface::GetLastErrorText()
 void D3DInterface::SetLastErrorText(const std::string& text)
 {
     gLast3DErrorText = text;
+}
+
+bool D3DInterface::GetRenderTargetFailed()
+{
+    return gRenderTargetFailed;
+}
+
+void D3DInterface::SetRenderTargetFailed(bool failed)
+{
+    gRenderTargetFailed = failed;
 }
 
 bool D3DInterface::CheckResult(uint32_t result, const char* operation)

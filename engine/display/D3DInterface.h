@@ -62,6 +62,10 @@ public:
     static void SetLastErrorText(const std::string& text);
     // Records a failure code with its operation; true for a failure.
     static bool CheckResult(uint32_t result, const char* operation);
+    // Set when the device refused the draw surface as its render target;
+    // the application clears it when a present fails and reads it at exit.
+    static bool GetRenderTargetFailed();
+    static void SetRenderTargetFailed(bool failed);
 };
 
 } // namespace Jorl

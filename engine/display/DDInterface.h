@@ -130,8 +130,12 @@ public:
     bool SetCursorImage(Image* image);
     // The cursor thread's report of the mouse position (client coordinates).
     void MoveCursor(int x, int y);
+    // Only stores the position for the next present to draw the cursor at.
+    void StoreCursorPosition(int x, int y);
     int GetCursorX() const;
     int GetCursorY() const;
+    // Where the cursor was last drawn (or would have been without a picture).
+    Point GetPreviousCursorPosition();
     void DrawCursor(Platform::Surface* surface, bool screenCoordinates);
     void RestoreCursorArea(Platform::Surface* surface, bool screenCoordinates);
     void MoveCursorArea(Platform::Surface* surface, bool screenCoordinates, int x, int y);

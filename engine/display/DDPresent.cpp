@@ -116,9 +116,20 @@ bool DDInterface::SetCursorImage(Image* image)
     return changed;
 }
 
-void DDInterface::MoveCursor(int x, int y)
+void DDInterface::StoreCursorPosition(int x, int y)
 {
     mCursorPosition.store((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
+}
+
+Point DDInterface::GetPreviousCursorPosition()
+{
+    SectionLock lock(mDisplayLock);
+    return Point(mPreviousCursorX, mPreviousCursorY);
+}
+
+void DDInterface::MoveCursor(int x, int y)
+{
+    StoreCursorPosition(x, y);
     if (mPresenting)
         return; // the present under way draws the cursor at the new place
     SectionLock lock(mDisplayLock);

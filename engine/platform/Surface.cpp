@@ -68,6 +68,13 @@ void RunBlt(const BltJob& j)
 {
     const int dw = j.dstRect.Width(), dh = j.dstRect.Height();
     const int sw = j.srcRect.Width(), sh = j.srcRect.Height();
+    // The source column of every visible destination column, worked out once.
+    std::vector<int> columns;
+    if constexpr (Keyed || Stretch) {
+        columns.resize(size_t(j.visible.Width()));
+        for (int x = j.visible.left; x < j.visible.right; ++x)
+            columns[size_t(x - j.visible.left)] = SourceAt(x, j.dstRect.left, dw, j.srcRect.left, sw, Stretch);
+    }
     for (int y = j.visible.top; y < j.visible.bottom; ++y) {
         const int sy = SourceAt(y, j.dstRect.top, dh, j.srcRect.top, sh, Stretch);
         const uint8_t* srow = j.src + size_t(sy) * size_t(j.srcPitch);
@@ -78,8 +85,7 @@ void RunBlt(const BltJob& j)
             continue;
         }
         for (int x = j.visible.left; x < j.visible.right; ++x) {
-            const int sx = SourceAt(x, j.dstRect.left, dw, j.srcRect.left, sw, Stretch);
-            const uint8_t* s = srow + size_t(sx) * B;
+            const uint8_t* s = srow + size_t(columns[size_t(x - j.visible.left)]) * B;
             if constexpr (Keyed) {
                 const uint32_t v = ReadPixel<B>(s);
                 if (v >= j.key.low && v <= j.key.high)

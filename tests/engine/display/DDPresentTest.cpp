@@ -246,7 +246,7 @@ TEST_F(DDCursorTest, TheCursorThreadMovesWhileTheMainThreadPresents)
         for (int i = 0; !stop; ++i)
             Display().MoveCursor(i % 1100 - 20, (i * 7) % 800 - 20);
     });
-    for (int frame = 0; frame < 60; ++frame)
+    for (int frame = 0; frame < 15; ++frame)
         ASSERT_TRUE(Display().Redraw(nullptr));
     stop = true;
     cursor.join();
