@@ -1,15 +1,13 @@
 #include "engine/image/InputFile.h"
 
-#include <cstdio>
-
-#include "engine/platform/FileSystem.h"
+#include "engine/pak/PakFile.h"
 
 namespace ImageLib {
 
 namespace {
-FILE* Stream(void* file)
+PakFile* Stream(void* file)
 {
-    return static_cast<FILE*>(file);
+    return static_cast<PakFile*>(file);
 }
 } // namespace
 
@@ -21,14 +19,14 @@ InputFile::~InputFile()
 bool InputFile::Open(const std::string& path)
 {
     Close();
-    mFile = std::fopen(Jorl::Platform::ResolveDataPath(path).c_str(), "rb");
+    mFile = PakFOpen(path, "rb");
     return mFile != nullptr;
 }
 
 void InputFile::Close()
 {
     if (mFile)
-        std::fclose(Stream(mFile));
+        PakFClose(Stream(mFile));
     mFile = nullptr;
 }
 
@@ -36,20 +34,19 @@ size_t InputFile::Read(void* buffer, size_t size)
 {
     if (!mFile || size == 0)
         return 0;
-    return std::fread(buffer, 1, size, Stream(mFile));
+    return PakFRead(buffer, 1, size, Stream(mFile));
 }
 
 bool InputFile::Seek(int64_t offset, int origin)
 {
-    static const int kOrigins[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
     if (!mFile || origin < 0 || origin > 2)
         return false;
-    return std::fseek(Stream(mFile), long(offset), kOrigins[origin]) == 0;
+    return PakFSeek(Stream(mFile), long(offset), origin) == 0;
 }
 
 int64_t InputFile::Tell()
 {
-    return mFile ? int64_t(std::ftell(Stream(mFile))) : -1;
+    return mFile ? int64_t(PakFTell(Stream(mFile))) : -1;
 }
 
 int InputFile::GetC()

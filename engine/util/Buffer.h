@@ -18,6 +18,8 @@ public:
 
     void Clear();
     void SeekFront() { mReadBitPos = 0; }
+    // Puts the read position back to one taken earlier with GetReadBitPos.
+    void SetReadBitPos(int pos) { mReadBitPos = pos < 0 ? 0 : pos > mDataBitSize ? mDataBitSize : pos; }
 
     void WriteByte(int value);
     void WriteBits(int value, int count);

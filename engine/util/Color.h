@@ -40,4 +40,8 @@ struct Color {
     constexpr bool operator!=(const Color& o) const { return !(*this == o); }
 };
 
+// The colour of no modulation: untinted image drawing passes it, and the
+// drawing routines treat any other colour as a tint.
+inline constexpr Color WhiteColor(255, 255, 255, 255);
+
 } // namespace Jorl

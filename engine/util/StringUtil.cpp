@@ -170,9 +170,10 @@ std::wstring DecodeXMLEntities(const std::wstring& s)
         }
         size_t semi = s.find(L';', i + 1);
         if (semi == std::wstring::npos) {
-            out += c;
-            ++i;
-            continue;
+            // No ';' follows, so no later '&' starts an entity either; taking
+            // the rest at once keeps long texts linear.
+            out.append(s, i, std::wstring::npos);
+            break;
         }
         std::wstring name = s.substr(i + 1, semi - i - 1);
         wchar_t replacement = L'&';

@@ -4,6 +4,8 @@
 
 #include "ImageFixtures.h"
 #include "engine/image/ImageLib.h"
+#include "engine/pak/PakInterface.h"
+#include "tools/mkpak/PakWriter.h"
 
 using namespace ImageTest;
 
@@ -126,4 +128,26 @@ TEST_F(LoadImageFileTest, AlphaFileAloneTakesTheComposeColourBitsOnly)
     EXPECT_EQ(tinted->GetBits()[0], 0x99123456u);
 
     EXPECT_EQ(ImageLib::LoadImageFile(Path("glow.gif"), false), nullptr);
+}
+
+TEST_F(LoadImageFileTest, ReadsPicturesAndAlphaFilesFromAnArchive)
+{
+    // Names inside the archive are relative; the picture is only in the pak.
+    std::vector<Jorl::PakEntry> entries;
+    entries.push_back({"imgpaktest\\Door.TGA", "", 0});
+    Bytes tga = CountingTGA(2, 1, 0xFF000010);
+    entries[0].mData.assign(tga.begin(), tga.end());
+    Bytes alpha = GreyGIF(2, 1, 0x40);
+    entries.push_back({"imgpaktest\\_door.gif", std::string(alpha.begin(), alpha.end()), 0});
+    std::string archive, error;
+    ASSERT_TRUE(Jorl::BuildPak(entries, &archive, &error)) << error;
+    Write("images.pak", Bytes(archive.begin(), archive.end()));
+    ASSERT_TRUE(gPakInterface->AddPakFile(Path("images.pak")));
+
+    auto image = ImageLib::LoadImageFile("imgpaktest/door", true);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->mWidth, 2);
+    EXPECT_EQ(image->mBits[0], 0x40000010u); // colour from the TGA, alpha from the GIF
+    EXPECT_EQ(image->mBits[1], 0x40000011u);
+    EXPECT_EQ(ImageLib::LoadImageFile("imgpaktest/missing.tga", true), nullptr);
 }

@@ -1,0 +1,3 @@
+jorl_bench(jorl_xml_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/xml_bench.cpp
+  DEPS jorl_xml jorl_pak jorl_mkpak_lib)

@@ -1,0 +1,19 @@
+#pragma once
+// Setting files aside without deleting them.
+#include <string>
+
+namespace Jorl::Platform {
+
+// True when anything (file, folder or link) is at the path; links are not
+// followed.
+bool EntryExists(const std::string& path);
+
+// Moves the file or link `name` of `folder` into `folder/subfolder/`,
+// creating the sub-folder (private to the user) when missing. Links are
+// moved as links, never followed; a sub-folder that is a link is refused.
+// Nothing in the sub-folder is replaced: when the name is taken, ".1",
+// ".2", ... is appended. An empty, relative or root folder, and a name that
+// is not a plain file name, are refused. True when the entry was moved.
+bool MoveIntoSubfolder(const std::string& folder, const std::string& name, const std::string& subfolder);
+
+} // namespace Jorl::Platform

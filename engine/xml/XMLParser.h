@@ -1,0 +1,113 @@
+#pragma once
+// The engine's lenient XML reader. A caller opens a file through the
+// archive-aware file calls and pulls one token at a time:
+//
+//   Jorl::XMLParser parser;
+//   if (!parser.Open(path) || parser.HasFailed()) return false;
+//   Jorl::XMLToken token;
+//   while (parser.NextToken(&token)) { ... token.mType, mValue, mAttributes ... }
+//
+// A self-closing element arrives as a start token followed by its end token.
+// Text has its runs of white space collapsed to one space and trimmed,
+// except directly inside the root's "T" elements (section "Root/T"), where
+// every white-space character stays. Values, attribute names and attribute
+// values have their entities decoded. Comments are skipped.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct PakFile;
+
+namespace Jorl {
+
+struct XMLToken {
+    enum Type : int32_t {
+        TYPE_NONE = 0,
+        TYPE_START = 1,
+        TYPE_END = 2,
+        TYPE_TEXT = 3,
+        TYPE_INSTRUCTION = 4,
+        TYPE_COMMENT = 5, // never handed to the caller
+    };
+
+    int32_t mType = TYPE_NONE;
+    // The names of the elements open when the token began, joined by "/".
+    std::wstring mSection;
+    // Start and end tag: the tag name; text: the text; instruction: its target.
+    std::wstring mValue;
+    // An instruction's text after its target, from the white space on.
+    std::wstring mInstruction;
+    std::map<std::wstring, std::wstring> mAttributes;
+};
+
+// False for a null token, else whether the token carries the attribute.
+bool HasAttribute(const XMLToken* token, const std::wstring& name);
+
+class XMLParser {
+public:
+    enum Encoding {
+        ENCODING_BYTE = 0,  // one byte per character
+        ENCODING_UTF8 = 1,
+        ENCODING_UTF16 = 2, // byte order from the mark, little-endian without one
+        ENCODING_UTF16LE = 3,
+        ENCODING_UTF16BE = 4,
+    };
+
+    XMLParser();
+    virtual ~XMLParser();
+    XMLParser(const XMLParser&) = delete;
+    XMLParser& operator=(const XMLParser&) = delete;
+
+    // Forces a decoder (before Open); other values change nothing. Without
+    // it, Open reads UTF-16 after the mark FF FE or FE FF, UTF-8 after
+    // EF BB BF, and one byte per character otherwise.
+    void SetEncoding(int mode);
+    bool Open(const std::string& path);
+    // Fills the token; false at the end of the input or on an error
+    // (HasFailed tells which). On an error the token is left as far as it
+    // was filled. Once it has given false every later call gives false.
+    bool NextToken(XMLToken* token);
+
+    bool HasFailed() const { return mFailed; }
+    int GetLineNumber() const { return mLineNumber; }
+    std::string GetFileName() const { return mFileName; }
+    const std::wstring& GetErrorText() const { return mErrorText; }
+
+private:
+    enum class ReadResult { Ok, End, Illegal };
+
+    void SetError(const std::wstring& text);
+    void Reset();
+    bool FillBuffer();
+    bool GetByte(uint8_t* byte);
+    ReadResult ReadChar(wchar_t* c);
+    ReadResult ReadByteChar(wchar_t* c);
+    ReadResult ReadUTF8Char(wchar_t* c);
+    ReadResult ReadUTF16Char(wchar_t* c);
+    ReadResult ReadUTF16FixedChar(wchar_t* c, bool bigEndian);
+    bool ReadUnit(uint16_t* unit, bool bigEndian);
+    static bool AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value);
+
+    std::string mFileName;
+    std::wstring mErrorText;
+    int mLineNumber = 0;
+    PakFile* mFile = nullptr;
+    bool mFailed = false;
+    std::vector<wchar_t> mPushBack;
+    std::wstring mSection;
+    int mDecoder = ENCODING_UTF8;
+    bool mEncodingForced = false;
+    bool mByteOrderMarkPending = false;
+    bool mSwapBytes = false;
+
+    // Reads go through the file calls a block at a time.
+    std::unique_ptr<uint8_t[]> mBuffer;
+    size_t mBufferPos = 0;
+    size_t mBufferEnd = 0;
+    bool mInputEnded = false;
+    bool mFinished = false;
+};
+
+} // namespace Jorl

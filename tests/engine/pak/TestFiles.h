@@ -1,0 +1,22 @@
+#pragma once
+// Temporary folders and files for the file-layer tests.
+#include "tests/engine/platform/TempFolder.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace JorlTest {
+
+using TempFolder = Jorl::Platform::Testing::TempFolder;
+
+// Writes bytes to a file, creating the folders on the way.
+inline void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    Jorl::Platform::Testing::WriteWholeFile(path, bytes);
+}
+
+inline std::string ReadFile(const std::string& path) { return Jorl::Platform::Testing::ReadWholeFile(path); }
+
+} // namespace JorlTest

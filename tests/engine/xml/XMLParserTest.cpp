@@ -1,0 +1,325 @@
+#include "engine/xml/XMLParser.h"
+
+#include "engine/pak/PakInterface.h"
+#include "tests/engine/pak/TestFiles.h"
+#include "tools/mkpak/PakWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Jorl::XMLParser;
+using Jorl::XMLToken;
+using namespace std::string_literals;
+
+namespace {
+
+std::string Escape(const std::wstring& s)
+{
+    std::string out;
+    for (wchar_t c : s) {
+        if (c == L'\n')
+            out += "\\n";
+        else if (c == L'\r')
+            out += "\\r";
+        else if (c == L'\t')
+            out += "\\t";
+        else if (c >= 0x20 && c < 0x7F)
+            out += char(c);
+        else {
+            char buf[16];
+            std::snprintf(buf, sizeof buf, "\\u%04X", unsigned(c));
+            out += buf;
+        }
+    }
+    return out;
+}
+
+// type|section|value[|instruction][ name=value...]
+std::string Render(const XMLToken& t)
+{
+    std::string s = std::to_string(t.mType) + "|" + Escape(t.mSection) + "|" + Escape(t.mValue);
+    if (!t.mInstruction.empty())
+        s += "|" + Escape(t.mInstruction);
+    for (const auto& [name, value] : t.mAttributes)
+        s += " " + Escape(name) + "=" + Escape(value);
+    return s;
+}
+
+struct Parsed {
+    std::vector<std::string> tokens;
+    bool failed = false;
+    std::string error;
+    int line = 0;
+};
+
+Parsed ParseFile(const std::string& path, int encoding = -1)
+{
+    Parsed p;
+    XMLParser parser;
+    if (encoding >= 0)
+        parser.SetEncoding(encoding);
+    if (!parser.Open(path)) {
+        p.failed = true;
+        p.error = Escape(parser.GetErrorText());
+        return p;
+    }
+    XMLToken token;
+    while (parser.NextToken(&token))
+        p.tokens.push_back(Render(token));
+    p.failed = parser.HasFailed();
+    p.error = Escape(parser.GetErrorText());
+    p.line = parser.GetLineNumber();
+    return p;
+}
+
+Parsed ParseBytes(const std::string& bytes, int encoding = -1)
+{
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "in.xml", bytes);
+    return ParseFile(dir / "in.xml", encoding);
+}
+
+// ASCII text as UTF-16 bytes, optionally behind a byte-order mark.
+std::string Utf16(const std::u16string& text, bool bigEndian, bool mark)
+{
+    std::string out;
+    auto put = [&](char16_t u) {
+        char lo = char(u & 0xFF), hi = char(u >> 8);
+        out += bigEndian ? hi : lo;
+        out += bigEndian ? lo : hi;
+    };
+    if (mark)
+        put(0xFEFF);
+    for (char16_t u : text)
+        put(u);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    int encoding; // -1: sniffed
+    std::vector<std::string> tokens;
+    const char* error; // null: ends without error
+};
+
+const std::vector<Case>& Cases()
+{
+    static const std::vector<Case> cases = {
+        {"empty file", "", -1, {}, nullptr},
+        {"only white space", " \n\t \r\n", -1, {}, nullptr},
+        {"root and T keep spaces",
+         "<Root>\n  <T key=\"A\">Hi there</T>\n</Root>",
+         -1,
+         {"1||Root", "1|Root|T key=A", "3|Root/T|Hi  there", "2|Root/T|T", "2|Root|Root"},
+         nullptr},
+        {"T text starting with white space", "<Root><T>\tx</T></Root>", -1,
+         {"1||Root", "1|Root|T", "3|Root/T|\\tx", "2|Root/T|T", "2|Root|Root"}, nullptr},
+        {"text collapses elsewhere", "<a>  one\n  two  </a>", -1, {"1||a", "3|a|one two", "2|a|a"}, nullptr},
+        {"nested T collapses", "<Root><x><T>one  two</T></x></Root>", -1,
+         {"1||Root", "1|Root|x", "1|Root/x|T", "3|Root/x/T|one two", "2|Root/x/T|T", "2|Root/x|x", "2|Root|Root"},
+         nullptr},
+        {"self-closing with space", "<a k=\"v\" />", -1, {"1||a k=v", "2|a|a"}, nullptr},
+        {"self-closing without space", "<a k=\"v\"/>", -1, {"1||a k=v", "2|a|a"}, nullptr},
+        {"self-closing bare", "<r><a/></r>", -1, {"1||r", "1|r|a", "2|r/a|a", "2|r|r"}, nullptr},
+        {"value ending in slash closes", "<a p=\"dir/\">", -1, {"1||a p=dir", "2|a|a"}, nullptr},
+        {"spaces around equals, bare name", "<a x = \"1\" y></a>", -1, {"1||a x=1 y=", "2|a|a"}, nullptr},
+        {"equals dropped, single quotes kept", "<a v=\"p=q\" s='z'></a>", -1, {"1||a s='z' v=pq", "2|a|a"}, nullptr},
+        {"duplicate attribute keeps the last", "<a k=\"1\" k=\"2\"/>", -1, {"1||a k=2", "2|a|a"}, nullptr},
+        {"comment skipped", "<!-- hi --><a/>", -1, {"1||a", "2|a|a"}, nullptr},
+        {"comment glued to a letter is a tag", "<r><!--x--></r>", -1, {"1||r", "1|r|!--x--"},
+         "End 'r' Doesn't Match Start '!--x--'"},
+        {"declaration", "<?xml version=\"1.0\"?><a/>", -1, {"4||xml| version=\"1.0\"", "1||a", "2|a|a"}, nullptr},
+        {"entities decoded", "<a t=\"&lt;&amp;\">x &amp; y &foo;</a>", -1, {"1||a t=<&", "3|a|x & y &", "2|a|a"},
+         nullptr},
+        {"ampersands without ';'", "<a>x & y &amp</a>", -1, {"1||a", "3|a|x & y &amp", "2|a|a"}, nullptr},
+        {"'>' in text", "<a>x > y</a>", -1, {"1||a"}, "Unexpected '>'"},
+        {"quoted '<' '>' in text", "<a>say \"<b>\" ok</a>", -1, {"1||a", "3|a|say \"<b>\" ok", "2|a|a"}, nullptr},
+        {"'>' at the top", ">", -1, {}, "Unexpected '>'"},
+        {"'<' inside a tag", "<a <b>", -1, {}, "Unexpected '<'"},
+        {"end tag at the top", "</a>", -1, {}, "Unexpected End"},
+        {"end tag mismatch", "<a></b>", -1, {"1||a"}, "End 'b' Doesn't Match Start 'a'"},
+        {"end inside a tag", "<a", -1, {}, "Unexpected End of File"},
+        {"end inside text", "<a>text", -1, {"1||a"}, "Unexpected End of File"},
+        {"trailing white space", "<a></a>\n\n  ", -1, {"1||a", "2|a|a"}, nullptr},
+        {"control character", "<a>\x01</a>", -1, {"1||a"}, "Illegal Character"},
+        {"control character in quotes", "<a v=\"\x01\"/>", -1, {"1||a v=\\u0001", "2|a|a"}, nullptr},
+        {"no-break space is white space", "<a>x\xA0y</a>", -1, {"1||a", "3|a|x y", "2|a|a"}, nullptr},
+        {"UTF-8 mark", "\xEF\xBB\xBF<a>\xC3\xA9</a>", -1, {"1||a", "3|a|\\u00E9", "2|a|a"}, nullptr},
+        {"UTF-8 without mark reads bytes", "<a>\xC3\xA9</a>", -1, {"1||a", "3|a|\\u00C3\\u00A9", "2|a|a"}, nullptr},
+        {"UTF-8 forced", "<a>\xC3\xA9</a>", 1, {"1||a", "3|a|\\u00E9", "2|a|a"}, nullptr},
+        {"UTF-8 four bytes keep the low 16 bits", "<a>\xF0\x9F\x98\x80</a>", 1, {"1||a", "3|a|\\uF600", "2|a|a"}, nullptr},
+        {"UTF-8 first U+FEFF dropped anywhere", "<a>\xEF\xBB\xBFx</a>", 1, {"1||a", "3|a|x", "2|a|a"}, nullptr},
+        {"UTF-8 second U+FEFF kept", "\xEF\xBB\xBF<a>\xEF\xBB\xBFx</a>", -1, {"1||a", "3|a|\\uFEFFx", "2|a|a"}, nullptr},
+        {"UTF-8 overlong two bytes", "<a>\xC0\x80</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 overlong three bytes", "<a>\xE0\x80\xAF</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 surrogate", "<a>\xED\xA0\x80</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 U+FFFE", "<a>\xEF\xBF\xBE</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 lone continuation", "<a>\x80</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 six-byte lead", "<a>\xFC\x80\x80\x80\x80\x80</a>", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-8 cut at the end", "<a>\xC3", 1, {"1||a"}, "Illegal Character"},
+        {"UTF-16LE mark", Utf16(u"<a k=\"v\">x</a>", false, true), -1, {"1||a k=v", "3|a|x", "2|a|a"}, nullptr},
+        {"UTF-16BE mark", Utf16(u"<a>x</a>", true, true), -1, {"1||a", "3|a|x", "2|a|a"}, nullptr},
+        {"UTF-16 surrogate pair", Utf16(u"<a>\U0001F600</a>", false, true), -1, {"1||a", "3|a|\\uF600", "2|a|a"},
+         nullptr},
+        {"UTF-16 broken pair ends the input", Utf16(u"<a>", false, true) + "\x3D\xD8x\x00"s, -1, {"1||a"}, nullptr},
+        {"UTF-16 forced without mark", Utf16(u"<a>x</a>", false, false), 2, {"1||a", "3|a|x", "2|a|a"}, nullptr},
+        {"UTF-16LE forced keeps the mark", Utf16(u"<a/>", false, true), 3, {"3||\\uFEFF", "1||a", "2|a|a"}, nullptr},
+        {"UTF-16BE forced", Utf16(u"<a/>", true, false), 4, {"1||a", "2|a|a"}, nullptr},
+    };
+    return cases;
+}
+
+} // namespace
+
+TEST(XMLParser, TokenSequences)
+{
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        Parsed p = ParseBytes(c.input, c.encoding);
+        EXPECT_EQ(p.tokens, c.tokens);
+        EXPECT_EQ(p.failed, c.error != nullptr);
+        EXPECT_EQ(p.error, c.error ? c.error : "");
+    }
+}
+
+TEST(XMLParser, OpenFailureReportsThePath)
+{
+    XMLParser parser;
+    EXPECT_FALSE(parser.Open("no/such/file.xml"));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(parser.GetLineNumber(), 0);
+    EXPECT_EQ(parser.GetErrorText(), L"Unable to open file no/such/file.xml");
+    XMLToken token;
+    EXPECT_FALSE(parser.NextToken(&token));
+}
+
+TEST(XMLParser, CountsLinesAndKeepsTheFileName)
+{
+    JorlTest::TempFolder dir;
+    const std::string path = dir / "lines.xml";
+    JorlTest::WriteFile(path, "<a>\n<b/>\n</a>\n");
+    XMLParser parser;
+    ASSERT_TRUE(parser.Open(path));
+    EXPECT_EQ(parser.GetLineNumber(), 1);
+    EXPECT_EQ(parser.GetFileName(), path);
+    XMLToken token;
+    while (parser.NextToken(&token)) {
+    }
+    EXPECT_FALSE(parser.HasFailed());
+    EXPECT_EQ(parser.GetLineNumber(), 4);
+}
+
+TEST(XMLParser, ErrorLeavesTheTokenAsFilled)
+{
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "cut.xml", "<Root><T key=\"k\">a &amp; b");
+    XMLParser parser;
+    ASSERT_TRUE(parser.Open(dir / "cut.xml"));
+    XMLToken token;
+    ASSERT_TRUE(parser.NextToken(&token));
+    ASSERT_TRUE(parser.NextToken(&token));
+    EXPECT_FALSE(parser.NextToken(&token));
+    EXPECT_TRUE(parser.HasFailed());
+    EXPECT_EQ(token.mType, XMLToken::TYPE_TEXT);
+    EXPECT_EQ(token.mValue, L"a  &amp;  b"); // Root/T keeps its spaces
+}
+
+TEST(XMLParser, NothingIsReadAfterAnError)
+{
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "bad.xml", "<a>x > y</a><b/>");
+    XMLParser parser;
+    ASSERT_TRUE(parser.Open(dir / "bad.xml"));
+    XMLToken token;
+    ASSERT_TRUE(parser.NextToken(&token));
+    EXPECT_FALSE(parser.NextToken(&token));
+    EXPECT_EQ(parser.GetErrorText(), L"Unexpected '>'");
+    EXPECT_FALSE(parser.NextToken(&token));
+    EXPECT_FALSE(parser.NextToken(&token));
+    EXPECT_EQ(token.mValue, L"x");
+}
+
+TEST(XMLParser, HasAttribute)
+{
+    XMLToken token;
+    token.mAttributes[L"k"] = L"";
+    EXPECT_TRUE(Jorl::HasAttribute(&token, L"k"));
+    EXPECT_FALSE(Jorl::HasAttribute(&token, L"K"));
+    EXPECT_FALSE(Jorl::HasAttribute(nullptr, L"k"));
+}
+
+// Large enough to cross the read buffer many times, with multi-byte
+// characters and tokens straddling every boundary.
+TEST(XMLParser, LongFileFromDiskAndArchiveGivesTheSameTokens)
+{
+    std::string xml = "\xEF\xBB\xBF<scene>\n";
+    const int kCount = 6000;
+    for (int i = 0; i < kCount; ++i)
+        xml += "  <object name=\"obj" + std::to_string(i) + "\" text=\"\xC3\xA9t\xC3\xA9\">caf\xC3\xA9 " +
+               std::to_string(i) + "</object>\r\n";
+    xml += "</scene>\n";
+    ASSERT_GT(xml.size(), 300000u);
+
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "big.xml", xml);
+    Parsed disk = ParseFile(dir / "big.xml");
+    EXPECT_FALSE(disk.failed) << disk.error;
+    ASSERT_EQ(disk.tokens.size(), size_t(2 + 3 * kCount));
+    EXPECT_EQ(disk.tokens[1], "1|scene|object name=obj0 text=\\u00E9t\\u00E9");
+    EXPECT_EQ(disk.tokens[3 * kCount - 1], "3|scene/object|caf\\u00E9 5999");
+    EXPECT_EQ(disk.line, 6003);
+
+    std::string archive, error;
+    ASSERT_TRUE(Jorl::BuildPak({{"xmltest\\big.xml", xml, 0}}, &archive, &error)) << error;
+    JorlTest::WriteFile(dir / "big.pak", archive);
+    ASSERT_TRUE(gPakInterface->AddPakFile(dir / "big.pak"));
+    Parsed pak = ParseFile("XMLTEST/BIG.XML");
+    EXPECT_EQ(pak.tokens, disk.tokens);
+    EXPECT_EQ(pak.line, disk.line);
+}
+
+// Text read from disk drops the carriage return of a line break; the same
+// bytes inside an archive keep it, and directly under Root/T it shows.
+TEST(XMLParser, CarriageReturnsDifferBetweenDiskAndArchive)
+{
+    const std::string xml = "<Root><T>a\r\nb</T></Root>";
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "crlf.xml", xml);
+    Parsed disk = ParseFile(dir / "crlf.xml");
+    ASSERT_EQ(disk.tokens.size(), 5u);
+    EXPECT_EQ(disk.tokens[2], "3|Root/T|a \\nb");
+
+    std::string archive, error;
+    ASSERT_TRUE(Jorl::BuildPak({{"xmltest\\crlf.xml", xml, 0}}, &archive, &error)) << error;
+    JorlTest::WriteFile(dir / "crlf.pak", archive);
+    ASSERT_TRUE(gPakInterface->AddPakFile(dir / "crlf.pak"));
+    Parsed pak = ParseFile("xmltest\\crlf.xml");
+    ASSERT_EQ(pak.tokens.size(), 5u);
+    EXPECT_EQ(pak.tokens[2], "3|Root/T|a \\r \\nb");
+}
+
+// Inputs the fuzzer once failed on, in its form: the first byte picks the
+// decoder (0 to 4 forced, else sniffed), the rest is the file.
+TEST(XMLParser, FuzzRegressions)
+{
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator("regressions")) {
+        SCOPED_TRACE(entry.path().string());
+        std::string bytes = JorlTest::ReadFile(entry.path().string());
+        ASSERT_FALSE(bytes.empty());
+        JorlTest::TempFolder dir;
+        JorlTest::WriteFile(dir / "in.xml", bytes.substr(1));
+        XMLParser parser;
+        if (uint8_t(bytes[0]) < 5)
+            parser.SetEncoding(uint8_t(bytes[0]));
+        ASSERT_TRUE(parser.Open(dir / "in.xml"));
+        XMLToken token;
+        int count = 0;
+        while (parser.NextToken(&token))
+            ASSERT_LT(++count, 100000);
+        EXPECT_FALSE(parser.NextToken(&token));
+    }
+}

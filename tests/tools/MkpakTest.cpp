@@ -1,0 +1,112 @@
+// The mkpak tool end to end: pack a folder, read it back through the
+// archive-aware file calls.
+#include "engine/pak/PakInterface.h"
+#include "tests/engine/pak/TestFiles.h"
+#include "tools/mkpak/PakWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+namespace {
+
+int RunMkpak(const std::string& args)
+{
+    std::string command = std::string(MKPAK_PATH) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadThroughPak(const std::string& name)
+{
+    PakFile* f = PakFOpen(name, "rb");
+    if (!f)
+        return "<missing>";
+    std::string out;
+    char buf[5];
+    size_t n;
+    while ((n = PakFRead(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
+    PakFClose(f);
+    return out;
+}
+
+} // namespace
+
+TEST(Mkpak, PackedFolderReadsBackThroughEveryCall)
+{
+    JorlTest::TempFolder dir;
+    const std::string binary = "\x89PNG\r\n\x1a\n\0\0\r\r\n"s + std::string(1000, '\xAB');
+    JorlTest::WriteFile(dir / "base/mkpaktest/sound/sounds.xml", "<sounds>\r\n</sounds>\r\n");
+    JorlTest::WriteFile(dir / "base/mkpaktest/Images/Pic.PNG", binary);
+    JorlTest::WriteFile(dir / "base/mkpaktest/empty.txt", "");
+    JorlTest::WriteFile(dir / "base/outside.txt", "not packed");
+    const auto when = std::chrono::sys_seconds(std::chrono::seconds(1'000'000'000));
+    fs::last_write_time(dir / "base/mkpaktest/empty.txt", std::chrono::file_clock::from_sys(when));
+
+    ASSERT_EQ(RunMkpak(dir / "out.pak" + " " + dir / "base" + " mkpaktest"), 0);
+
+    PakInterface local;
+    ASSERT_TRUE(local.AddPakFile(dir / "out.pak"));
+    const auto& entries = local.GetDirectory();
+    EXPECT_EQ(entries.size(), 4u); // three files and the archive itself
+    EXPECT_EQ(entries.at("MKPAKTEST\\IMAGES\\PIC.PNG").mStoredName, "mkpaktest\\Images\\Pic.PNG");
+    EXPECT_EQ(entries.at("MKPAKTEST\\EMPTY.TXT").mFileTime, (1'000'000'000ull + 11644473600ull) * 10'000'000ull);
+
+    ASSERT_TRUE(gPakInterface->AddPakFile(dir / "out.pak"));
+    EXPECT_EQ(ReadThroughPak("mkpaktest/images/pic.png"), binary);
+    EXPECT_EQ(ReadThroughPak("MKPAKTEST\\SOUND\\SOUNDS.XML"), "<sounds>\r\n</sounds>\r\n");
+    EXPECT_EQ(ReadThroughPak("mkpaktest/empty.txt"), "");
+    EXPECT_EQ(ReadThroughPak("outside.txt"), "<missing>");
+
+    PakFile* f = PakFOpen("mkpaktest//sound/../sound/sounds.xml", "r");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(PakFSeek(f, 0, 2), 0);
+    EXPECT_EQ(PakFTell(f), 21);
+    EXPECT_NE(PakFEof(f), 0);
+    EXPECT_EQ(PakFSeek(f, -3, 1), 0);
+    EXPECT_EQ(PakFGetC(f), '>');
+    EXPECT_EQ(PakFGetC(f), '\n'); // the carriage return is skipped
+    EXPECT_EQ(PakFGetC(f), -1);
+    EXPECT_EQ(PakUnGetC('\n', f), '\n');
+    EXPECT_EQ(PakFTell(f), 20);
+    EXPECT_EQ(PakFSeek(f, 0, 0), 0);
+    EXPECT_EQ(PakFGetWC(f), '<' | 's' << 8);
+    char line[32];
+    EXPECT_STREQ(PakFGetS(line, sizeof line, f), "ounds>\n");
+    EXPECT_STREQ(PakFGetS(line, sizeof line, f), "</sounds>\n");
+    EXPECT_EQ(PakFGetS(line, sizeof line, f), nullptr);
+    EXPECT_EQ(PakFClose(f), 0);
+}
+
+TEST(Mkpak, RefusesWhatTheFormatCannotHold)
+{
+    JorlTest::TempFolder dir;
+    EXPECT_EQ(RunMkpak(""), 2);
+    EXPECT_EQ(RunMkpak(dir / "x.pak" + " " + dir / "nothing"), 1);
+    EXPECT_FALSE(fs::exists(dir / "x.pak"));
+
+    const struct {
+        const char* name;
+        std::vector<Jorl::PakEntry> entries;
+    } cases[] = {
+        {"empty name", {{"", "x", 0}}},
+        {"name over 255 bytes", {{std::string(256, 'n'), "x", 0}}},
+        {"names differing in case only", {{"a\\b.txt", "1", 0}, {"A\\B.TXT", "2", 0}}},
+    };
+    for (const auto& c : cases) {
+        std::string archive, error;
+        EXPECT_FALSE(Jorl::BuildPak(c.entries, &archive, &error)) << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+    std::string archive, error;
+    EXPECT_TRUE(Jorl::BuildPak({{std::string(255, 'n'), "x", 0}}, &archive, &error));
+    EXPECT_TRUE(Jorl::BuildPak({}, &archive, &error));
+    EXPECT_EQ(archive, "\xC0\x4A\xC0\xBA\0\0\0\0\x80"s);
+}
