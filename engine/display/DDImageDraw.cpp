@@ -20,8 +20,6 @@ using namespace Platform;
 
 namespace {
 
-constexpr Color kWhite(255, 255, 255, 255);
-
 MemoryImage* AsMemoryImage(Image* image)
 {
     return dynamic_cast<MemoryImage*>(image);
@@ -152,7 +150,7 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int spanCount, const Colo
         box.CreateEmpty(right - left + 1, bottom - top + 1);
         box.FillSpansWithCoverage(moved.data(), spanCount, color, drawMode, coverage, coverageLeft - left,
                                   coverageTop - top, coverageStride);
-        BlitImage(&box, left, top, Rect(0, 0, box.mWidth, box.mHeight), kWhite, drawMode);
+        BlitImage(&box, left, top, Rect(0, 0, box.mWidth, box.mHeight), WhiteColor, drawMode);
         return;
     }
     if (!BeginSurfaceRoutine(false))
@@ -166,7 +164,7 @@ void DDImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect, con
 {
     if (Is3DDrawTarget()) {
         auto* ddSource = dynamic_cast<DDImage*>(source);
-        if (ddSource && ddSource->mSurface && drawMode == DRAWMODE_NORMAL && color == kWhite &&
+        if (ddSource && ddSource->mSurface && drawMode == DRAWMODE_NORMAL && color == WhiteColor &&
             !ddSource->mHasAlpha) {
             // A plain copy between surfaces, keyed when the source has transparency.
             const WinRect dest{x, y, x + sourceRect.mWidth, y + sourceRect.mHeight};

@@ -4,6 +4,7 @@
 #include "engine/display/D3DInterface.h"
 #include "engine/display/DDImage.h"
 #include "engine/display/DisplayHost.h"
+#include "engine/image/Graphics.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/DirectXErrors.h"
 #include "engine/util/Format.h"
@@ -51,6 +52,8 @@ void SendSize(const wchar_t* format, int width, int height, const Ratio& aspect)
 DDInterface::DDInterface(DisplayHost* application)
     : mApplication(application), m3DDevice(new D3DInterface())
 {
+    // The drawing context asks the display which image is its 3-D draw target.
+    SetDrawTargetTest(&DDImage::Is3DDrawTargetImage);
 }
 
 DDInterface::~DDInterface()

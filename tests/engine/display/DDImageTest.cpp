@@ -2,6 +2,7 @@
 // locking, adopted surfaces, restarts and the drawing dispatch.
 #include "DisplayTestHost.h"
 
+#include "engine/image/Graphics.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/DebugOutput.h"
@@ -15,8 +16,6 @@ using namespace Jorl::Platform;
 using DisplayTest::TestHost;
 
 namespace {
-
-constexpr Color kWhite(255, 255, 255, 255);
 
 // Records which software routine the dispatch chose.
 class RecordingImage : public DDImage {
@@ -291,7 +290,7 @@ TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
 
     Display().m3DOn = true;
     opaque->FillRect(Rect(0, 0, 1, 1), Color(0, 255, 0), 0);
-    opaque->BlitImage(transparent.get(), 0, 0, Rect(0, 0, 4, 4), kWhite, 0);
+    opaque->BlitImage(transparent.get(), 0, 0, Rect(0, 0, 4, 4), WhiteColor, 0);
     EXPECT_TRUE(opaque->mCalls.empty());
     EXPECT_EQ(opaque->GetPixels()[0], 0xFF00FF00u);
 
@@ -300,13 +299,16 @@ TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
     EXPECT_TRUE(screen->Is3DDrawTarget());
     EXPECT_TRUE(DDImage::Is3DDrawTargetImage(screen));
     EXPECT_FALSE(DDImage::Is3DDrawTargetImage(opaque.get()));
+    // The drawing context asks the same question through the test the display installed.
+    EXPECT_TRUE(Jorl::Is3DDrawTargetImage(screen));
+    EXPECT_FALSE(Jorl::Is3DDrawTargetImage(opaque.get()));
     EXPECT_FALSE(screen->LockSurface());
     EXPECT_FALSE(screen->UnlockSurface());
     screen->FillRect(Rect(0, 0, 10, 10), Color(255, 0, 0), 0);
-    EXPECT_TRUE(screen->FillPolygonHardware(nullptr, 0, nullptr, kWhite, 0, 0, 0));
+    EXPECT_TRUE(screen->FillPolygonHardware(nullptr, 0, nullptr, WhiteColor, 0, 0, 0));
     EXPECT_EQ(screen->mPixels, nullptr);
     EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 0, 0), 0u);
-    EXPECT_FALSE(opaque->FillPolygonHardware(nullptr, 0, nullptr, kWhite, 0, 0, 0));
+    EXPECT_FALSE(opaque->FillPolygonHardware(nullptr, 0, nullptr, WhiteColor, 0, 0, 0));
     Display().m3DOn = false;
 }
 
@@ -317,7 +319,7 @@ TEST_F(DDImageTest, AKeyedSourceIsCopiedOntoThe3DDrawTargetBetweenSurfaces)
     auto source = Make(2, 1, {0x00000000, 0xFFFF0000});
     ASSERT_NE(source->GetSurface(), nullptr);
     Display().m3DOn = true;
-    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 2, 1), kWhite, 0);
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 2, 1), WhiteColor, 0);
     EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0x404040u);
     EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 11, 10), 0xFF0000u);
     // A tinted blit goes to the 3-D device instead.
