@@ -22,23 +22,23 @@ bool SizeAllowed(int width, int height, const PixelFormat& format)
 
 } // namespace
 
-DisplaySurfaces::DisplaySurfaces(std::shared_ptr<DriverState> state) : mState(std::move(state)) {}
+DisplaySurfaces::DisplaySurfaces(std::shared_ptr<DriverState> state) : mState(std::move(state))
+{
+    ReadDesktop();
+}
 
 DisplaySurfaces::~DisplaySurfaces() = default;
 
-DisplayMode DisplaySurfaces::GetDesktopMode() const
+void DisplaySurfaces::ReadDesktop()
 {
-    Backend* backend = mState->GetBackend();
-    return backend ? backend->GetDesktopMode() : DisplayMode{};
+    std::lock_guard lock(mState->mutex);
+    mDesktop = mState->backend ? mState->backend->GetDesktopMode() : DisplayMode{};
+    mDesktopFormat = DesktopFormat(mDesktop.bitsPerPixel, mState->options);
 }
 
 PixelFormat DisplaySurfaces::GetDisplayFormat() const
 {
-    if (mExclusive && mModeSet)
-        return mModeFormat;
-    std::lock_guard lock(mState->mutex);
-    const int bits = mState->backend ? mState->backend->GetDesktopMode().bitsPerPixel : 32;
-    return DesktopFormat(bits, mState->options);
+    return (mExclusive && mModeSet) ? mModeFormat : mDesktopFormat;
 }
 
 Result DisplaySurfaces::SetCooperativeLevel(WindowHandle window, uint32_t flags)
@@ -55,6 +55,7 @@ Result DisplaySurfaces::SetCooperativeLevel(WindowHandle window, uint32_t flags)
         return DDERR_NOHWND;
     if (!exclusive)
         RestoreDisplayMode();
+    ReadDesktop();
     mWindow = window;
     mExclusive = exclusive;
     return DD_OK;
@@ -169,8 +170,7 @@ Result DisplaySurfaces::GetMonitorFrequency(uint32_t& hz)
     hz = 0;
     if (Result r = Check(DisplayOp::GetMonitorFrequency); Failed(r))
         return r;
-    const DisplayMode desktop = GetDesktopMode();
-    hz = desktop.refreshRate > 0 ? uint32_t(desktop.refreshRate) : 0;
+    hz = mDesktop.refreshRate > 0 ? uint32_t(mDesktop.refreshRate) : 0;
     return DD_OK;
 }
 

@@ -35,8 +35,10 @@ public:
     Result GetMonitorFrequency(uint32_t& hz);
     Result FlipToGDISurface() { return DD_OK; }
 
-    // The desktop as the window system reports it.
-    DisplayMode GetDesktopMode() const;
+    // The desktop as the window system reported it when this object was
+    // made or its cooperative level last set: surfaces are made on the
+    // loading thread too, which must not ask the window system.
+    DisplayMode GetDesktopMode() const { return mDesktop; }
     // The pixel format of the surfaces made now.
     PixelFormat GetDisplayFormat() const;
     bool IsExclusive() const { return mExclusive; }
@@ -44,7 +46,11 @@ public:
 private:
     Result Check(DisplayOp op) { return mState->Check(op); }
 
+    void ReadDesktop();
+
     std::shared_ptr<DriverState> mState;
+    DisplayMode mDesktop;
+    PixelFormat mDesktopFormat;
     WindowHandle mWindow = kNoWindow;
     bool mExclusive = false;
     bool mModeSet = false;

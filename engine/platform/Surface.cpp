@@ -309,18 +309,12 @@ Result Clipper::SetHWnd(uint32_t, WindowHandle window)
     if (mState)
         if (Result r = mState->Check(DisplayOp::SetClipperWindow); Failed(r))
             return r;
-    if (Backend* backend = mState ? mState->GetBackend() : nullptr; backend && !backend->IsWindow(window))
+    Backend* backend = mState ? mState->GetBackend() : nullptr;
+    if (!backend || !backend->IsWindow(window))
         return DDERR_INVALIDPARAMS;
     mWindow = window;
+    mClientBounds = backend->GetClientRect(window);
     return DD_OK;
-}
-
-WinRect Clipper::ClientBounds() const
-{
-    Backend* backend = mState ? mState->GetBackend() : nullptr;
-    if (!backend || mWindow == kNoWindow)
-        return {};
-    return backend->GetClientRect(mWindow);
 }
 
 } // namespace Jorl::Platform

@@ -174,18 +174,21 @@ private:
     SurfacePtr mBackBuffer; // attached to a flipping primary
 };
 
-// Limits a primary's Blt destination to a window's client area.
+// Limits a primary's Blt destination to a window's client area. The area
+// is read when the window is set (the engine's windows keep their size), so
+// a Blt on any thread never asks the window system.
 class Clipper {
 public:
     explicit Clipper(std::shared_ptr<DriverState> state) : mState(std::move(state)) {}
     Result SetHWnd(uint32_t flags, WindowHandle window);
     WindowHandle GetHWnd() const { return mWindow; }
     // (0, 0, client width, client height); empty without a window.
-    WinRect ClientBounds() const;
+    WinRect ClientBounds() const { return mClientBounds; }
 
 private:
     std::shared_ptr<DriverState> mState;
     WindowHandle mWindow = kNoWindow;
+    WinRect mClientBounds;
 };
 
 // Shifts and widths of one channel mask.

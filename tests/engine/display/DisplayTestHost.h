@@ -16,7 +16,7 @@
 
 namespace DisplayTest {
 
-class TestHost : public Jorl::DisplayHost {
+class TestHost final : public Jorl::DisplayHost {
 public:
     int mWidth = 1024;
     int mHeight = 768;
