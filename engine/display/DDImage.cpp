@@ -334,6 +334,9 @@ void DDImage::AttachSurface(SurfacePtr surface)
         return;
     mSurface = std::move(surface);
     mAdopted = true;
+    // The surface is the picture now; memory forms of another size would
+    // be read past their end.
+    FreeMemoryCopies();
     mWidth = mSurface->GetWidth();
     mHeight = mSurface->GetHeight();
     mSurfaceOnly = false;

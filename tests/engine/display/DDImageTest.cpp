@@ -384,6 +384,20 @@ TEST_F(DDImageTest, SharedHandlesGiveTheirEntrysDisplayImage)
     EXPECT_EQ(memoryHandle.GetDDImage(), nullptr);
 }
 
+TEST_F(DDImageTest, AdoptingASurfaceTakesItsSizeAndDropsOlderPixels)
+{
+    auto image = Make(2, 2, std::vector<uint32_t>(4, 0xFF010101));
+    DisplayTest::FillSurface(*Display().mOldCursorAreaSurface, 0x00FEDCBA);
+    image->AttachSurface(Display().mOldCursorAreaSurface);
+    EXPECT_TRUE(image->mAdopted);
+    EXPECT_EQ(image->mWidth, 450);
+    EXPECT_EQ(image->mHeight, 128);
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(image->GetPixels()[450 * 128 - 1], 0xFFFEDCBAu);
+    image.reset();
+    EXPECT_FALSE(Display().mOldCursorAreaSurface->IsLocked());
+}
+
 TEST_F(DDImageTest, TheDefaultConstructorJoinsThePublishedApplicationsDisplay)
 {
     DDImage image;
