@@ -27,14 +27,14 @@ void D3DInterface::SetLastErrorText(const std::string& text)
     GetD3DState().mLast3DError = text;
 }
 
-bool D3DInterface::HasRenderTargetFailed()
+bool D3DInterface::GetRenderTargetFailed()
 {
     return GetD3DState().mRenderTargetFailed;
 }
 
-void D3DInterface::ClearRenderTargetFailure()
+void D3DInterface::SetRenderTargetFailed(bool failed)
 {
-    GetD3DState().mRenderTargetFailed = false;
+    GetD3DState().mRenderTargetFailed = failed;
 }
 
 D3DInterface::D3DInterface() : mMainThread(std::this_thread::get_id())

@@ -26,6 +26,7 @@
 
 namespace Jorl {
 
+class DDInterface;
 class Matrix3x3;
 class MemoryImage;
 class TexturePieceGrid;
@@ -86,6 +87,8 @@ public:
     D3DInterface& operator=(const D3DInterface&) = delete;
 
     // --- Set-up, scenes and states ---
+    // Over the display's frame; the display must outlive the device's use.
+    bool Init(DDInterface* display);
     bool Init(D3DHost* host);
     bool InitDevice();
     Platform::Result SetViewportToWindow();
@@ -101,10 +104,11 @@ public:
     // refuses to present while it is set. Main thread only.
     static const std::string& GetLastErrorText();
     static void SetLastErrorText(const std::string& text);
-    // The device refused its render target; the display refuses to present
-    // then, and the application clears it when it restarts the display.
-    static bool HasRenderTargetFailed();
-    static void ClearRenderTargetFailure();
+    // Set when the device refused its render target at a scene's begin;
+    // the display then refuses to present, and the application clears it
+    // when a present fails and reads it at exit.
+    static bool GetRenderTargetFailed();
+    static void SetRenderTargetFailed(bool failed);
     void Cleanup();
 
     bool IsInitialised() const { return mDevice != nullptr; }
@@ -173,6 +177,7 @@ private:
     CriticalSection* DisplayLock() { return mHost ? &mHost->GetDisplayLock() : nullptr; }
 
     D3DHost* mHost = nullptr;
+    std::unique_ptr<D3DHost> mDisplayHost; // the adapter over a display, when Init had one
     int mWidth = 640;
     int mHeight = 480;
     std::unique_ptr<Platform::RenderDevice> mDevice;
