@@ -164,8 +164,10 @@ void DDImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect, con
 {
     if (Is3DDrawTarget()) {
         auto* ddSource = dynamic_cast<DDImage*>(source);
+        // The copy between surfaces is right only while the draw surface
+        // holds the frame; a running 3-D device keeps the frame itself.
         if (ddSource && ddSource->mSurface && drawMode == DRAWMODE_NORMAL && color == WhiteColor &&
-            !ddSource->mHasAlpha) {
+            !ddSource->mHasAlpha && !mDisplay->m3DDevice->IsInitialised()) {
             // A plain copy between surfaces, keyed when the source has transparency.
             const WinRect dest{x, y, x + sourceRect.mWidth, y + sourceRect.mHeight};
             const WinRect from{sourceRect.mX, sourceRect.mY, sourceRect.mX + sourceRect.mWidth,

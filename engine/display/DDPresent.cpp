@@ -47,6 +47,13 @@ bool DDInterface::Redraw(const Rect* rect)
             m3DOn = false;
             return false;
         }
+        // A device that lost its render target draws nothing more: report
+        // the present as failed so the application restarts the display,
+        // rather than showing the last frame for ever.
+        if (D3DInterface::GetRenderTargetFailed()) {
+            mPresenting = false;
+            return false;
+        }
         m3DDevice->EndScene();
     }
     WinRect source, dest;

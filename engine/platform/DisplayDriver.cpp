@@ -3,6 +3,7 @@
 #include "engine/platform/Backend.h"
 #include "engine/platform/DisplaySurfaces.h"
 #include "engine/platform/Presenter.h"
+#include "engine/platform/RenderDevice.h"
 #include "engine/platform/Surface.h"
 
 #include <cstdlib>
@@ -109,6 +110,28 @@ Result DisplayDriver::DirectDrawCreate(std::unique_ptr<DisplaySurfaces>& out)
         return r;
     out = std::make_unique<DisplaySurfaces>(mState);
     return DD_OK;
+}
+
+bool DisplayDriver::Supports3D()
+{
+    std::lock_guard lock(mState->mutex);
+    return mState->presenter && mState->presenter->Supports3D();
+}
+
+Result DisplayDriver::CreateRenderDevice(WindowHandle window, int width, int height,
+                                         std::unique_ptr<RenderDevice>& out)
+{
+    out.reset();
+    if (Result r = mState->Check(DisplayOp::CreateRenderDevice); Failed(r))
+        return r;
+    Presenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mState->mutex);
+        presenter = mState->presenter;
+    }
+    if (!presenter)
+        return DDERR_NO3D;
+    return presenter->CreateRenderDevice(window, width, height, out);
 }
 
 void DisplayDriver::SetOptions(const DisplayOptions& options)

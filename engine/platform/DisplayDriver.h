@@ -17,6 +17,7 @@ namespace Jorl::Platform {
 class Backend;
 class DisplaySurfaces;
 class Presenter;
+class RenderDevice;
 class Surface;
 struct PixelFormat;
 
@@ -33,6 +34,7 @@ enum class DisplayOp {
     Blt,
     Flip,
     GetMonitorFrequency,
+    CreateRenderDevice,
 };
 
 // The display's depth: the desktop's own, or a 16-bit display emulated over
@@ -80,6 +82,10 @@ public:
 
     // Makes a display object.
     Result DirectDrawCreate(std::unique_ptr<DisplaySurfaces>& out);
+    // Whether the presenter can make 3-D devices.
+    bool Supports3D();
+    // A 3-D device drawing a frame of the size for the window.
+    Result CreateRenderDevice(WindowHandle window, int width, int height, std::unique_ptr<RenderDevice>& out);
 
     Backend& GetBackend() { return mBackend; }
     const DisplayOptions& GetOptions() const { return mState->options; }

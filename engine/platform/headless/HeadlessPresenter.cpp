@@ -63,4 +63,16 @@ HeadlessPresenter::Frame HeadlessPresenter::GetFrame(WindowHandle window) const
     return it == mFrames.end() ? Frame{} : it->second;
 }
 
+Result HeadlessPresenter::CreateRenderDevice(WindowHandle, int width, int height,
+                                             std::unique_ptr<RenderDevice>& out)
+{
+    out.reset();
+    if (!m3D)
+        return DDERR_NO3D;
+    auto device = std::make_unique<RecordingRenderDevice>(width, height);
+    mLastDevice = device.get();
+    out = std::move(device);
+    return D3D_OK;
+}
+
 } // namespace Jorl::Platform

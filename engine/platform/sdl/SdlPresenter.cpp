@@ -2,6 +2,7 @@
 
 #include "engine/platform/Surface.h"
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
 
 #include <SDL.h>
 
@@ -27,8 +28,49 @@ SdlPresenter::SdlPresenter(SdlBackend& backend) : mBackend(backend) {}
 
 SdlPresenter::~SdlPresenter()
 {
+    while (!mDevices.empty())
+        LoseRenderDevices(mDevices.begin()->first);
     for (auto& [window, target] : mTargets)
         Destroy(target);
+}
+
+void SdlPresenter::LoseRenderDevices(WindowHandle window)
+{
+    auto it = mDevices.find(window);
+    if (it == mDevices.end())
+        return;
+    std::vector<SdlRenderDevice*> devices;
+    devices.swap(it->second);
+    mDevices.erase(it);
+    for (SdlRenderDevice* device : devices) {
+        device->SetOnDelete(nullptr);
+        device->LoseRenderer();
+    }
+}
+
+Result SdlPresenter::CreateRenderDevice(WindowHandle window, int width, int height,
+                                        std::unique_ptr<RenderDevice>& out)
+{
+    out.reset();
+    SDL_Renderer* renderer = GetRenderer(window);
+    if (!renderer)
+        return DDERR_NODIRECTDRAWHW;
+    std::string error;
+    std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::Create(renderer, width, height, error);
+    if (!device)
+        return D3DERR_INITFAILED;
+    SdlRenderDevice* raw = device.get();
+    mDevices[window].push_back(raw);
+    raw->SetOnDelete([this, window, raw] {
+        auto it = mDevices.find(window);
+        if (it == mDevices.end())
+            return;
+        std::erase(it->second, raw);
+        if (it->second.empty())
+            mDevices.erase(it);
+    });
+    out = std::move(device);
+    return D3D_OK;
 }
 
 void SdlPresenter::Destroy(Target& target)
@@ -42,6 +84,7 @@ void SdlPresenter::Destroy(Target& target)
 
 void SdlPresenter::ReleaseWindow(WindowHandle window)
 {
+    LoseRenderDevices(window);
     auto it = mTargets.find(window);
     if (it != mTargets.end()) {
         Destroy(it->second);
@@ -112,6 +155,9 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
                                size_t(changed.left) * size_t(f.BytesPerPixel());
         SDL_UpdateTexture(target.texture, &rect, first, primary.GetPitch());
     }
+    // A 3-D device of the window may have left its frame as the target.
+    if (SDL_GetRenderTarget(renderer))
+        SDL_SetRenderTarget(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const bool drawn = SDL_RenderCopy(renderer, target.texture, nullptr, nullptr) == 0;

@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -20,6 +21,7 @@ struct SDL_Texture;
 namespace Jorl::Platform {
 
 class SdlBackend;
+class SdlRenderDevice;
 
 class SdlPresenter final : public Presenter {
 public:
@@ -35,6 +37,12 @@ public:
     // The 3-D device draws through it.
     SDL_Renderer* GetRenderer(WindowHandle window);
 
+    // A 3-D device over the window's renderer, drawing into a frame of its
+    // own that the display copies out at the end of each scene.
+    bool Supports3D() const override { return true; }
+    Result CreateRenderDevice(WindowHandle window, int width, int height,
+                              std::unique_ptr<RenderDevice>& out) override;
+
 private:
     struct Target {
         SDL_Renderer* renderer = nullptr;
@@ -48,7 +56,11 @@ private:
 
     SdlBackend& mBackend;
     std::thread::id mMainThread = std::this_thread::get_id();
+    // Lets the window's 3-D devices go before its renderer does.
+    void LoseRenderDevices(WindowHandle window);
+
     std::map<WindowHandle, Target> mTargets;
+    std::map<WindowHandle, std::vector<SdlRenderDevice*>> mDevices;
     std::mutex mPendingMutex;
     std::map<WindowHandle, WinRect> mPending;
 };
