@@ -79,6 +79,8 @@ size_t MemoryImage::GetPixelCount() const
 void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
 {
     uint32_t* pixels = GetPixels();
+    if (!pixels)
+        return; // a display image whose picture cannot be read
     // Kept inside the image whatever the caller passes.
     const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
     const uint32_t c = color.ToInt();
@@ -107,6 +109,8 @@ void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
 void MemoryImage::ClearRect(const Rect& rect)
 {
     uint32_t* pixels = GetPixels();
+    if (!pixels)
+        return;
     const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
         uint32_t* row = pixels + size_t(y) * size_t(mWidth) + r.mX;
@@ -243,6 +247,8 @@ void MemoryImage::FreeDisplayData()
 void MemoryImage::ClearBits()
 {
     uint32_t* pixels = GetPixels();
+    if (!pixels)
+        return;
     std::fill(pixels, pixels + GetPixelCount(), 0u);
     MarkBitsChanged();
 }

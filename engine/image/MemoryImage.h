@@ -118,7 +118,8 @@ public:
     // Pixels appear, all 0, on the first GetPixels.
     virtual void CreateEmpty(int width, int height);
     // The pixels, made from the palette form, the display-format form, the
-    // textures or as all 0 when missing. Never null.
+    // textures or as all 0 when missing. Never null here; a display image
+    // answers null when its picture cannot be read back from its surface.
     virtual uint32_t* GetPixels();
     virtual void SetAlphaMode(bool hasTransparency, bool hasAlpha);
     virtual void SetDynamic(bool dynamic);

@@ -83,6 +83,8 @@ uint32_t* MemoryImage::GetDisplayAlphaData(NativeDisplay* display)
         mDisplayFormatData = std::move(data);
     } else {
         const uint32_t* pixels = GetPixels();
+        if (!pixels)
+            return nullptr; // a display image whose picture cannot be read
         const size_t count = GetPixelCount();
         auto data = std::make_unique<uint32_t[]>(count);
         for (size_t i = 0; i < count; ++i)
@@ -113,6 +115,8 @@ uint8_t* MemoryImage::GetRunLengthAlphaData()
         BuildRunLengths(data.get(), mWidth, mHeight, [&](size_t i) { return AlphaKind(words[i]); });
     } else {
         const uint32_t* pixels = GetPixels();
+        if (!pixels)
+            return nullptr;
         BuildRunLengths(data.get(), mWidth, mHeight, [&](size_t i) { return AlphaKind(pixels[i]); });
     }
     mRunLengthAlphaData = std::move(data);
@@ -144,6 +148,8 @@ bool MemoryImage::ConvertToPalette()
     if (mPalette)
         return true;
     const uint32_t* pixels = GetPixels();
+    if (!pixels)
+        return false;
     auto indices = std::make_unique<uint8_t[]>(GetPixelCount());
     auto palette = std::make_unique<uint32_t[]>(kPaletteSize); // unused entries stay 0
     int colorCount = 0;

@@ -13,6 +13,7 @@
 
 namespace Jorl {
 
+class DDImage;
 class MemoryImage;
 
 // One entry of the application's table; the table owns the image (a display
@@ -57,6 +58,10 @@ public:
     // The unshared image when set, else the entry's image, else null.
     MemoryImage* GetImage() const;
     MemoryImage* ToMemoryImage() const { return GetImage(); }
+    // The entry's image as a display image, null without an entry (an
+    // unshared image is not returned). Defined with DDImage, in the display
+    // library.
+    DDImage* GetDDImage() const;
 };
 
 } // namespace Jorl

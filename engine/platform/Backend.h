@@ -26,6 +26,7 @@
 namespace Jorl::Platform {
 
 class Backend;
+class Presenter;
 
 // Something besides the window system that produces messages (the
 // single-instance socket); polled by the message pump.
@@ -120,6 +121,11 @@ public:
     // Whether the system's screen saver may start while the program runs
     // (the engine allows it over a window, never over the full screen).
     virtual void AllowScreenSaver(bool allow) = 0;
+
+    // --- Display ---
+    // Shows the display layer's primary surfaces in this backend's windows;
+    // owned by the backend.
+    virtual Presenter* GetPresenter() = 0;
 
     // --- Clipboard ---
     virtual bool SetClipboardText(const std::wstring& text) = 0;

@@ -57,6 +57,7 @@ bool HeadlessBackend::NativeCreateWindow(WindowHandle window, const WindowParams
 
 void HeadlessBackend::NativeDestroyWindow(WindowHandle window)
 {
+    mPresenter.ReleaseWindow(window);
     mInfo.erase(window);
     if (mActive == window)
         mActive = kNoWindow;

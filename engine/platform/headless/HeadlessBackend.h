@@ -5,6 +5,7 @@
 // (a VirtualClock under test), so window timers follow it.
 #include "engine/platform/Backend.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/headless/HeadlessPresenter.h"
 
 #include <deque>
 #include <map>
@@ -67,6 +68,9 @@ public:
     void ShowCursor(bool show) override { mCursorShown = show; }
     void AllowScreenSaver(bool allow) override { mScreenSaverAllowed = allow; }
     bool IsScreenSaverAllowed() const { return mScreenSaverAllowed; }
+    Presenter* GetPresenter() override { return &mPresenter; }
+    // What the display presented into each window.
+    HeadlessPresenter& GetHeadlessPresenter() { return mPresenter; }
     bool SetClipboardText(const std::wstring& text) override;
     std::wstring GetClipboardText() override;
     int MessageBox(WindowHandle owner, const std::wstring& text, const std::wstring& caption,
@@ -89,6 +93,7 @@ private:
     bool mCursorShown = true;
     bool mScreenSaverAllowed = false;
 
+    HeadlessPresenter mPresenter;
     mutable std::mutex mMutex; // boxes and clipboard may be used from any thread
     std::wstring mClipboard;
     std::deque<int> mAnswers;

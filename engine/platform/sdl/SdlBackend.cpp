@@ -3,6 +3,7 @@
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/TextEncoding.h"
 #include "engine/platform/sdl/SdlKeys.h"
+#include "engine/platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 
@@ -65,9 +66,12 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string& error)
     return std::unique_ptr<SdlBackend>(new SdlBackend());
 }
 
+SdlBackend::SdlBackend() : mPresenter(std::make_unique<SdlPresenter>(*this)) {}
+
 SdlBackend::~SdlBackend()
 {
     ReleaseAllWindows();
+    mPresenter.reset();
     for (SDL_Cursor*& c : mCursors) {
         if (c)
             SDL_FreeCursor(c);
@@ -153,8 +157,14 @@ bool SdlBackend::NativeCreateWindow(WindowHandle window, const WindowParams& par
     return true;
 }
 
+Presenter* SdlBackend::GetPresenter()
+{
+    return mPresenter.get();
+}
+
 void SdlBackend::NativeDestroyWindow(WindowHandle window)
 {
+    mPresenter->ReleaseWindow(window);
     auto it = mNative.find(window);
     if (it == mNative.end())
         return;

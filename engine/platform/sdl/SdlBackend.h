@@ -16,6 +16,8 @@ union SDL_Event;
 
 namespace Jorl::Platform {
 
+class SdlPresenter;
+
 class SdlBackend final : public Backend {
 public:
     // Starts SDL's video; null with the reason when it cannot.
@@ -27,6 +29,9 @@ public:
     SDL_Window* GetSdlWindow(WindowHandle window) const;
     // The SDL window id behind a window, 0 for none.
     uint32_t GetSdlWindowId(WindowHandle window) const;
+
+    Presenter* GetPresenter() override;
+    SdlPresenter& GetSdlPresenter() { return *mPresenter; }
 
     void ShowWindow(WindowHandle window, ShowCommand command) override;
     void SetWindowTitle(WindowHandle window, const std::wstring& title) override;
@@ -58,7 +63,7 @@ protected:
     void NativeCapture(WindowHandle window, bool on) override;
 
 private:
-    SdlBackend() = default;
+    SdlBackend();
 
     struct Native {
         SDL_Window* window = nullptr;
@@ -77,6 +82,7 @@ private:
     CursorShape mCursor = CursorShape::Arrow;
     bool mCursorShown = true;
     std::thread::id mMainThread = std::this_thread::get_id();
+    std::unique_ptr<SdlPresenter> mPresenter;
 };
 
 } // namespace Jorl::Platform

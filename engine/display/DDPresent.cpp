@@ -1,0 +1,198 @@
+// Presenting frames and the display's software cursor.
+//
+// The primary covers the window's client area (windowed) or the display
+// mode (full screen), so the client origin that a desktop-wide primary
+// would need added is always (0, 0) here, and the cursor's screen and
+// window coordinates are the same.
+#include "engine/display/DDInterface.h"
+
+#include "engine/display/D3DInterface.h"
+#include "engine/display/DDImage.h"
+#include "engine/display/DisplayHost.h"
+
+#include <algorithm>
+
+namespace Jorl {
+
+using namespace Platform;
+
+namespace {
+
+WinRect ToWinRect(const Rect& r)
+{
+    return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
+WinRect Intersect(const WinRect& a, const WinRect& b)
+{
+    WinRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+              std::min(a.bottom, b.bottom)};
+    if (r.right <= r.left || r.bottom <= r.top)
+        return {};
+    return r;
+}
+
+} // namespace
+
+bool DDInterface::Redraw(const Rect* rect)
+{
+    SectionLock lock(mDisplayLock);
+    if (!mInitialised)
+        return false;
+    BltFx fx;
+    mPresenting = true;
+    if (m3DOn) {
+        if (!D3DInterface::GetLastErrorText().empty()) {
+            mPresenting = false;
+            m3DOn = false;
+            return false;
+        }
+        // A device that lost its render target draws nothing more: report
+        // the present as failed so the application restarts the display,
+        // rather than showing the last frame for ever.
+        if (D3DInterface::GetRenderTargetFailed()) {
+            mPresenting = false;
+            return false;
+        }
+        m3DDevice->EndScene();
+    }
+    WinRect source, dest;
+    if (!rect || mAspectCorrected) {
+        source = {0, 0, mDrawWidth, mDrawHeight};
+        dest = ToWinRect(mPresentationRect);
+    } else {
+        source = dest = ToWinRect(*rect);
+    }
+    if (mAspectCorrected)
+        fx.fx |= DDBLTFX_ARITHSTRETCHY;
+
+    Platform::Result result;
+    if (mWindowed) {
+        RememberCursorPosition(GetCursorX(), GetCursorY());
+        if (!mDrawInVideoMemory) {
+            DrawCursor(mDrawSurface.get(), false);
+            result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+            if (mCursorDrawn) {
+                // The cursor stays on the screen; the draw surface is clean
+                // for the next frame.
+                RestoreCursorArea(mDrawSurface.get(), false);
+                mCursorDrawn = true;
+            }
+        } else {
+            DrawCursor(mSecondSurface.get(), true);
+            result = mPrimarySurface->Blt(&dest, mSecondSurface.get(), &source, DDBLT_WAIT, &fx);
+        }
+        mPresenting = false;
+        return !CheckResult(result, "Redraw Windowed");
+    }
+    if (mApplication->IsPopupOpen() || !mApplication->IsPageFlipping()) {
+        result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+        mPresenting = false;
+        return !CheckResult(result, "Redraw FullScreen Blt");
+    }
+    if (!mDrawInVideoMemory)
+        mSecondSurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+    RememberCursorPosition(GetCursorX(), GetCursorY());
+    DrawCursor(mSecondSurface.get(), true);
+    result = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT);
+    mPresenting = false;
+    return !CheckResult(result, "Redraw FullScreen Flip");
+}
+
+void DDInterface::RememberCursorPosition(int x, int y)
+{
+    mPreviousCursorX = x;
+    mPreviousCursorY = y;
+}
+
+int DDInterface::GetCursorX() const
+{
+    return int32_t(uint32_t(mCursorPosition.load() >> 32));
+}
+
+int DDInterface::GetCursorY() const
+{
+    return int32_t(uint32_t(mCursorPosition.load()));
+}
+
+bool DDInterface::SetCursorImage(Image* image)
+{
+    SectionLock lock(mDisplayLock);
+    const bool changed = image != mCursorImage;
+    mCursorImage = image;
+    return changed;
+}
+
+void DDInterface::StoreCursorPosition(int x, int y)
+{
+    mCursorPosition.store((uint64_t(uint32_t(x)) << 32) | uint32_t(y));
+}
+
+Point DDInterface::GetPreviousCursorPosition()
+{
+    SectionLock lock(mDisplayLock);
+    return Point(mPreviousCursorX, mPreviousCursorY);
+}
+
+void DDInterface::MoveCursor(int x, int y)
+{
+    StoreCursorPosition(x, y);
+    if (mPresenting)
+        return; // the present under way draws the cursor at the new place
+    SectionLock lock(mDisplayLock);
+    if (mCursorDrawn) {
+        MoveCursorArea(mPrimarySurface.get(), true, x, y);
+    } else {
+        RememberCursorPosition(x, y);
+        DrawCursor(mPrimarySurface.get(), true);
+    }
+}
+
+void DDInterface::DrawCursor(Surface* surface, bool)
+{
+    SectionLock lock(mDisplayLock);
+    auto* image = dynamic_cast<DDImage*>(mCursorImage);
+    Surface* picture = (image && mPrimarySurface && surface) ? image->GetSurface() : nullptr;
+    if (!picture || !mOldCursorAreaSurface) {
+        mCursorDrawn = false;
+        return;
+    }
+    const WinRect wanted{mPreviousCursorX, mPreviousCursorY,
+                         mPreviousCursorX + std::min(picture->GetWidth(), mCursorAreaWidth),
+                         mPreviousCursorY + std::min(picture->GetHeight(), mCursorAreaHeight)};
+    const WinRect area = Intersect(wanted, surface->Bounds());
+    const WinRect saved{0, 0, area.Width(), area.Height()};
+    if (area.Width() <= 0 || Failed(mOldCursorAreaSurface->Blt(&saved, surface, &area, DDBLT_WAIT, nullptr))) {
+        mCursorDrawn = false;
+        return;
+    }
+    const WinRect from{area.left - wanted.left, area.top - wanted.top, area.right - wanted.left,
+                       area.bottom - wanted.top};
+    surface->Blt(&area, picture, &from, DDBLT_WAIT | (image->mHasTransparency ? DDBLT_KEYSRC : 0), nullptr);
+    mCursorDrawnRect = area;
+    mCursorDrawn = true;
+}
+
+void DDInterface::RestoreCursorArea(Surface* surface, bool)
+{
+    SectionLock lock(mDisplayLock);
+    if (!mCursorImage || !mCursorDrawn || !mPrimarySurface || !surface || !mOldCursorAreaSurface)
+        return;
+    const WinRect saved{0, 0, mCursorDrawnRect.Width(), mCursorDrawnRect.Height()};
+    surface->Blt(&mCursorDrawnRect, mOldCursorAreaSurface.get(), &saved, DDBLT_WAIT, nullptr);
+    mCursorDrawn = false;
+}
+
+void DDInterface::MoveCursorArea(Surface* surface, bool screenCoordinates, int x, int y)
+{
+    SectionLock lock(mDisplayLock);
+    if (!mCursorImage || !mPrimarySurface) {
+        mCursorDrawn = false;
+        return;
+    }
+    RestoreCursorArea(surface, screenCoordinates);
+    RememberCursorPosition(x, y);
+    DrawCursor(surface, screenCoordinates);
+}
+
+} // namespace Jorl

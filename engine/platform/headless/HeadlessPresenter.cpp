@@ -1,0 +1,78 @@
+#include "engine/platform/headless/HeadlessPresenter.h"
+
+#include <cstring>
+
+namespace Jorl::Platform {
+
+namespace {
+
+struct Widen {
+    uint32_t mask, shift, bits;
+    uint32_t operator()(uint32_t v) const
+    {
+        if (bits == 0)
+            return 0;
+        const uint32_t c = (v & mask) >> shift;
+        return bits >= 8 ? (c >> (bits - 8)) & 0xFF : (c << (8 - bits)) & 0xFF;
+    }
+};
+
+} // namespace
+
+bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, const WinRect& area)
+{
+    const PixelFormat& format = primary.GetPixelFormat();
+    const int bytes = format.BytesPerPixel();
+    if (bytes < 1 || bytes > 4)
+        return false;
+    std::lock_guard lock(mMutex);
+    Frame& frame = mFrames[window];
+    if (frame.width != primary.GetWidth() || frame.height != primary.GetHeight() || !(frame.format == format)) {
+        frame.width = primary.GetWidth();
+        frame.height = primary.GetHeight();
+        frame.format = format;
+        frame.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
+    }
+    const Widen red{format.redMask, MaskShift(format.redMask), MaskBits(format.redMask)};
+    const Widen green{format.greenMask, MaskShift(format.greenMask), MaskBits(format.greenMask)};
+    const Widen blue{format.blueMask, MaskShift(format.blueMask), MaskBits(format.blueMask)};
+    const uint8_t* data = primary.PixelData();
+    for (int y = area.top; y < area.bottom; ++y) {
+        const uint8_t* row = data + size_t(y) * size_t(primary.GetPitch());
+        for (int x = area.left; x < area.right; ++x) {
+            uint32_t v = 0;
+            std::memcpy(&v, row + size_t(x) * size_t(bytes), size_t(bytes)); // little-endian
+            frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] = (red(v) << 16) | (green(v) << 8) | blue(v);
+        }
+    }
+    ++frame.presentCount;
+    frame.lastArea = area;
+    return true;
+}
+
+void HeadlessPresenter::ReleaseWindow(WindowHandle window)
+{
+    std::lock_guard lock(mMutex);
+    mFrames.erase(window);
+}
+
+HeadlessPresenter::Frame HeadlessPresenter::GetFrame(WindowHandle window) const
+{
+    std::lock_guard lock(mMutex);
+    auto it = mFrames.find(window);
+    return it == mFrames.end() ? Frame{} : it->second;
+}
+
+Result HeadlessPresenter::CreateRenderDevice(WindowHandle, int width, int height,
+                                             std::unique_ptr<RenderDevice>& out)
+{
+    out.reset();
+    if (!m3D)
+        return DDERR_NO3D;
+    auto device = std::make_unique<RecordingRenderDevice>(width, height);
+    mLastDevice = device.get();
+    out = std::move(device);
+    return D3D_OK;
+}
+
+} // namespace Jorl::Platform

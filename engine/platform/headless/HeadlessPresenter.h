@@ -1,0 +1,51 @@
+#pragma once
+// Presentation for tests: each window's picture is kept in memory as
+// 0x00RRGGBB words (channels widened from the primary's format with their
+// low bits 0), so tests read what the window would show.
+#include "engine/platform/Presenter.h"
+#include "engine/platform/headless/RecordingRenderDevice.h"
+#include "engine/platform/Surface.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace Jorl::Platform {
+
+class HeadlessPresenter final : public Presenter {
+public:
+    struct Frame {
+        int width = 0; // the primary's size
+        int height = 0;
+        PixelFormat format;
+        std::vector<uint32_t> pixels;
+        int presentCount = 0;
+        WinRect lastArea;
+
+        uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+    };
+
+    bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    void ReleaseWindow(WindowHandle window) override;
+
+    // Tests: with 3-D on, windows get recording 3-D devices (they draw
+    // nothing; Clear alone fills their frame).
+    void Enable3D(bool on) { m3D = on; }
+    bool Supports3D() const override { return m3D; }
+    Result CreateRenderDevice(WindowHandle window, int width, int height,
+                              std::unique_ptr<RenderDevice>& out) override;
+    // The device made last; it belongs to whoever asked for it.
+    RecordingRenderDevice* GetLastRenderDevice() const { return mLastDevice; }
+
+    // A copy of what the window shows: an empty frame before any present.
+    Frame GetFrame(WindowHandle window) const;
+
+private:
+    mutable std::mutex mMutex; // the cursor thread may present
+    std::map<WindowHandle, Frame> mFrames;
+    bool m3D = false;
+    RecordingRenderDevice* mLastDevice = nullptr;
+};
+
+} // namespace Jorl::Platform

@@ -1,0 +1,168 @@
+#include "engine/platform/sdl/SdlPresenter.h"
+
+#include "engine/platform/Surface.h"
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlRenderDevice.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace Jorl::Platform {
+
+namespace {
+
+WinRect Union(const WinRect& a, const WinRect& b)
+{
+    if (a.Width() <= 0 || a.Height() <= 0)
+        return b;
+    if (b.Width() <= 0 || b.Height() <= 0)
+        return a;
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+            std::max(a.bottom, b.bottom)};
+}
+
+} // namespace
+
+SdlPresenter::SdlPresenter(SdlBackend& backend) : mBackend(backend) {}
+
+SdlPresenter::~SdlPresenter()
+{
+    while (!mDevices.empty())
+        LoseRenderDevices(mDevices.begin()->first);
+    for (auto& [window, target] : mTargets)
+        Destroy(target);
+}
+
+void SdlPresenter::LoseRenderDevices(WindowHandle window)
+{
+    auto it = mDevices.find(window);
+    if (it == mDevices.end())
+        return;
+    std::vector<SdlRenderDevice*> devices;
+    devices.swap(it->second);
+    mDevices.erase(it);
+    for (SdlRenderDevice* device : devices) {
+        device->SetOnDelete(nullptr);
+        device->LoseRenderer();
+    }
+}
+
+Result SdlPresenter::CreateRenderDevice(WindowHandle window, int width, int height,
+                                        std::unique_ptr<RenderDevice>& out)
+{
+    out.reset();
+    SDL_Renderer* renderer = GetRenderer(window);
+    if (!renderer)
+        return DDERR_NODIRECTDRAWHW;
+    std::string error;
+    std::unique_ptr<SdlRenderDevice> device = SdlRenderDevice::Create(renderer, width, height, error);
+    if (!device)
+        return D3DERR_INITFAILED;
+    SdlRenderDevice* raw = device.get();
+    mDevices[window].push_back(raw);
+    raw->SetOnDelete([this, window, raw] {
+        auto it = mDevices.find(window);
+        if (it == mDevices.end())
+            return;
+        std::erase(it->second, raw);
+        if (it->second.empty())
+            mDevices.erase(it);
+    });
+    out = std::move(device);
+    return D3D_OK;
+}
+
+void SdlPresenter::Destroy(Target& target)
+{
+    if (target.texture)
+        SDL_DestroyTexture(target.texture);
+    if (target.renderer)
+        SDL_DestroyRenderer(target.renderer);
+    target = Target{};
+}
+
+void SdlPresenter::ReleaseWindow(WindowHandle window)
+{
+    LoseRenderDevices(window);
+    auto it = mTargets.find(window);
+    if (it != mTargets.end()) {
+        Destroy(it->second);
+        mTargets.erase(it);
+    }
+    std::lock_guard lock(mPendingMutex);
+    mPending.erase(window);
+}
+
+SDL_Renderer* SdlPresenter::GetRenderer(WindowHandle window)
+{
+    auto it = mTargets.find(window);
+    if (it != mTargets.end() && it->second.renderer)
+        return it->second.renderer;
+    SDL_Window* sdlWindow = mBackend.GetSdlWindow(window);
+    if (!sdlWindow)
+        return nullptr;
+    Target& target = mTargets[window];
+    target.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    if (!target.renderer)
+        target.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    return target.renderer;
+}
+
+bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const WinRect& area)
+{
+    WinRect changed = area;
+    {
+        std::lock_guard lock(mPendingMutex);
+        if (std::this_thread::get_id() != mMainThread) {
+            mPending[window] = Union(mPending[window], area);
+            return true;
+        }
+        auto pending = mPending.find(window);
+        if (pending != mPending.end()) {
+            changed = Union(changed, pending->second);
+            mPending.erase(pending);
+        }
+    }
+    SDL_Renderer* renderer = GetRenderer(window);
+    if (!renderer)
+        return false;
+    Target& target = mTargets[window];
+    const PixelFormat& f = primary.GetPixelFormat();
+    const uint32_t format = SDL_MasksToPixelFormatEnum(int(f.bitsPerPixel), f.redMask, f.greenMask, f.blueMask,
+                                                       f.alphaMask);
+    if (format == SDL_PIXELFORMAT_UNKNOWN)
+        return false;
+    if (!target.texture || target.width != primary.GetWidth() || target.height != primary.GetHeight() ||
+        target.format != format) {
+        if (target.texture)
+            SDL_DestroyTexture(target.texture);
+        target.texture =
+            SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, primary.GetWidth(), primary.GetHeight());
+        if (!target.texture)
+            return false;
+        target.width = primary.GetWidth();
+        target.height = primary.GetHeight();
+        target.format = format;
+        SDL_RenderSetLogicalSize(renderer, target.width, target.height);
+        changed = primary.Bounds();
+    }
+    changed = {std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, target.width),
+               std::min(changed.bottom, target.height)};
+    if (changed.Width() > 0 && changed.Height() > 0) {
+        const SDL_Rect rect{changed.left, changed.top, changed.Width(), changed.Height()};
+        const uint8_t* first = primary.PixelData() + size_t(changed.top) * size_t(primary.GetPitch()) +
+                               size_t(changed.left) * size_t(f.BytesPerPixel());
+        SDL_UpdateTexture(target.texture, &rect, first, primary.GetPitch());
+    }
+    // A 3-D device of the window may have left its frame as the target.
+    if (SDL_GetRenderTarget(renderer))
+        SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    const bool drawn = SDL_RenderCopy(renderer, target.texture, nullptr, nullptr) == 0;
+    SDL_RenderPresent(renderer);
+    return drawn;
+}
+
+} // namespace Jorl::Platform

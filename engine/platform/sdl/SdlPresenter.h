@@ -1,0 +1,68 @@
+#pragma once
+// Presentation over SDL: each window gets a renderer and a streaming
+// texture in the primary's pixel format; the changed rectangle is uploaded
+// and the texture drawn over the whole window. A primary of another size
+// than the window (a full-screen display mode on a wider desktop) is scaled
+// into the window with black bars, and the renderer's logical size maps the
+// mouse back into the primary's coordinates.
+//
+// SDL draws on the main thread only: a present from another thread (the
+// cursor thread) is kept and shown with the next present on the main thread.
+#include "engine/platform/Presenter.h"
+
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace Jorl::Platform {
+
+class SdlBackend;
+class SdlRenderDevice;
+
+class SdlPresenter final : public Presenter {
+public:
+    explicit SdlPresenter(SdlBackend& backend);
+    ~SdlPresenter() override;
+    SdlPresenter(const SdlPresenter&) = delete;
+    SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+    bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    void ReleaseWindow(WindowHandle window) override;
+
+    // The window's renderer, made on first use; null when SDL has none.
+    // The 3-D device draws through it.
+    SDL_Renderer* GetRenderer(WindowHandle window);
+
+    // A 3-D device over the window's renderer, drawing into a frame of its
+    // own that the display copies out at the end of each scene.
+    bool Supports3D() const override { return true; }
+    Result CreateRenderDevice(WindowHandle window, int width, int height,
+                              std::unique_ptr<RenderDevice>& out) override;
+
+private:
+    struct Target {
+        SDL_Renderer* renderer = nullptr;
+        SDL_Texture* texture = nullptr;
+        int width = 0;
+        int height = 0;
+        uint32_t format = 0;
+    };
+
+    void Destroy(Target& target);
+
+    SdlBackend& mBackend;
+    std::thread::id mMainThread = std::this_thread::get_id();
+    // Lets the window's 3-D devices go before its renderer does.
+    void LoseRenderDevices(WindowHandle window);
+
+    std::map<WindowHandle, Target> mTargets;
+    std::map<WindowHandle, std::vector<SdlRenderDevice*>> mDevices;
+    std::mutex mPendingMutex;
+    std::map<WindowHandle, WinRect> mPending;
+};
+
+} // namespace Jorl::Platform

@@ -1,0 +1,183 @@
+// The display device in 3-D mode: the screen image's drawing goes through
+// the 3-D device, each finished frame is copied into the draw surface and
+// presented from there; a device that cannot start or loses its target is
+// reported so the application can fall back or restart.
+#include "DisplayTestHost.h"
+
+#include "engine/display/D3DInterface.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlTestPixels.h"
+#include "engine/util/DebugOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Jorl;
+using namespace Jorl::Platform;
+using Kind = RecordingRenderDevice::CallKind;
+
+namespace {
+
+
+class D3DDisplayTest : public ::testing::Test {
+protected:
+    HeadlessBackend backend;
+    std::unique_ptr<DisplayTest::TestHost> host;
+    WindowHandle window = kNoWindow;
+
+    void SetUp() override
+    {
+        SetDebugSink([](const std::string&) {});
+        backend.GetHeadlessPresenter().Enable3D(true);
+        host = std::make_unique<DisplayTest::TestHost>(backend);
+        window = host->MakeWindow(true);
+        Display().m3DOn = true;
+    }
+    void TearDown() override
+    {
+        host.reset();
+        D3DInterface::SetLastErrorText("");
+        D3DInterface::SetRenderTargetFailed(false);
+        SetDebugSink({});
+    }
+    DDInterface& Display() { return host->Display(); }
+    RecordingRenderDevice& Device() { return *backend.GetHeadlessPresenter().GetLastRenderDevice(); }
+};
+
+TEST_F(D3DDisplayTest, ScreenImageDrawsThroughTheDeviceAndPresentsItsFrame)
+{
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    ASSERT_TRUE(Display().m3DDevice->IsInitialised());
+    DDImage* screen = Display().GetScreenImage();
+    ASSERT_TRUE(screen->Is3DDrawTarget());
+    EXPECT_FALSE(screen->LockSurface()) << "the frame belongs to the device";
+
+    Device().ClearCalls();
+    screen->FillRect(Rect(10, 20, 5, 3), Color(255, 0, 0), 0);
+    DDImage sprite(&Display());
+    const uint32_t pixels[4] = {0xFF00FF00u, 0x8000FF00u, 0x00000000u, 0xFF00FF00u};
+    sprite.AssignPixels(pixels, 2, 2, true);
+    screen->BlitImage(&sprite, 100, 100, Rect(0, 0, 2, 2), WhiteColor, 0);
+    EXPECT_EQ(Device().CallsOf(Kind::DrawPrimitive).size(), 2u);
+    EXPECT_EQ(Device().CallsOf(Kind::BeginScene).size(), 1u);
+
+    // What the device holds is what the window shows after the present.
+    Device().TargetPixels()[5 * 1024 + 7] = 0xFF123456u;
+    ASSERT_TRUE(Display().Redraw(nullptr)) << Display().mErrorText;
+    EXPECT_EQ(Device().CallsOf(Kind::EndScene).size(), 1u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0x123456u);
+    EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(7, 5), 0x123456u);
+    EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(8, 5), 0u);
+}
+
+TEST_F(D3DDisplayTest, AKeyedSourceGoesThroughTheDeviceWhileItRuns)
+{
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    DDImage source(&Display());
+    const uint32_t pixels[2] = {0x00000000u, 0xFFFF0000u};
+    source.AssignPixels(pixels, 2, 1, true);
+    ASSERT_NE(source.GetSurface(), nullptr);
+    Device().ClearCalls();
+    Display().GetScreenImage()->BlitImage(&source, 10, 10, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(Device().CallsOf(Kind::DrawPrimitive).size(), 1u);
+}
+
+TEST_F(D3DDisplayTest, DeviceThatCannotStartIsReported)
+{
+    struct Case {
+        const char* name;
+        bool platform3D;
+        Result failure;
+        const char* text;
+    } cases[] = {
+        {"no 3-D in the window system", false, DD_OK, "3D init error: QueryInterface IID_IDirect3D7: DDERR_NO3D"},
+        {"device refused", true, D3DERR_INITFAILED,
+         "3D init error: CreateDevice IID_IDirect3DHALDevice: D3DERR_INITFAILED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        backend.GetHeadlessPresenter().Enable3D(c.platform3D);
+        if (Failed(c.failure))
+            host->Driver().FailOperation(DisplayOp::CreateRenderDevice, c.failure);
+        EXPECT_EQ(Display().Init(window, true), DDInterface::RESULT_UNKNOWN);
+        EXPECT_EQ(Display().mErrorText, c.text);
+        EXPECT_FALSE(Display().Redraw(nullptr));
+        // Software drawing starts on the same window.
+        Display().m3DOn = false;
+        EXPECT_EQ(Display().Init(window, true), DDInterface::RESULT_OK);
+        Display().m3DOn = true;
+    }
+}
+
+TEST_F(D3DDisplayTest, LostRenderTargetFailsThePresentUntilTheDisplayRestarts)
+{
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    Device().FailNext(Kind::SetRenderTarget, DDERR_SURFACELOST);
+    Display().GetScreenImage()->FillRect(Rect(0, 0, 4, 4), WhiteColor, 0);
+    EXPECT_TRUE(D3DInterface::GetRenderTargetFailed());
+    EXPECT_FALSE(Display().Redraw(nullptr)) << "not a frozen frame reported as shown";
+    EXPECT_TRUE(Display().m3DOn) << "the restart tries 3-D again";
+
+    // The application's recovery: clear the flag, restart the display.
+    D3DInterface::SetRenderTargetFailed(false);
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK);
+    Display().GetScreenImage()->FillRect(Rect(0, 0, 4, 4), WhiteColor, 0);
+    EXPECT_TRUE(Display().Redraw(nullptr));
+}
+
+TEST_F(D3DDisplayTest, ImagesLoseTheirTexturesWithTheDisplay)
+{
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    DDImage sprite(&Display());
+    const uint32_t pixels[1] = {0x80FFFFFFu};
+    sprite.AssignPixels(pixels, 1, 1, true);
+    Display().GetScreenImage()->BlitImage(&sprite, 0, 0, Rect(0, 0, 1, 1), WhiteColor, 0);
+    ASSERT_NE(sprite.mTextureGrid, nullptr);
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK);
+    EXPECT_EQ(sprite.mTextureGrid, nullptr);
+}
+
+// Under SDL's dummy video driver the window's renderer is SDL's software
+// renderer: the frame drawn through the 3-D device shows in the window.
+TEST(D3DDisplaySdlTest, TheScreenImageDrawnIn3DShowsInTheWindow)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SetDebugSink([](const std::string&) {});
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
+    ASSERT_TRUE(backend) << error;
+    for (EmulatedDepth depth : {EmulatedDepth::None, EmulatedDepth::Rgb565}) {
+        SCOPED_TRACE(int(depth));
+        DisplayTest::TestHost host(*backend, {depth});
+        host.mWidth = 640;
+        host.mHeight = 480;
+        const WindowHandle window = host.MakeWindow(true);
+        host.Display().m3DOn = true;
+        ASSERT_EQ(host.Display().Init(window, true), DDInterface::RESULT_OK) << host.Display().mErrorText;
+
+        DDImage* screen = host.Display().GetScreenImage();
+        screen->FillRect(Rect(200, 100, 100, 100), Color(0, 0xC0, 0xC0), 0);
+        DDImage sprite(&host.Display());
+        std::vector<uint32_t> pixels(40 * 40, 0x80FF0000u);
+        sprite.AssignPixels(pixels.data(), 40, 40, true);
+        screen->BlitImage(&sprite, 400, 300, Rect(0, 0, 40, 40), WhiteColor, 0);
+        ASSERT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
+        EXPECT_TRUE(D3DInterface::GetLastErrorText().empty()) << D3DInterface::GetLastErrorText();
+
+        std::vector<uint32_t> shown;
+        int w = 0, h = 0;
+        ASSERT_TRUE(SdlTestPixels::ReadWindow(*backend, window, shown, w, h));
+        const auto at = [&](int x, int y) { return shown[size_t(y * h / 480) * size_t(w) + size_t(x * w / 640)]; };
+        EXPECT_EQ(at(250, 150) & 0xF8F8F8, 0x00C0C0u);
+        EXPECT_EQ(at(150, 150), 0u);
+        EXPECT_NEAR(int((at(420, 320) >> 16) & 255), 0x80, 8) << "half red over black";
+        EXPECT_EQ(at(420, 320) & 0xFFFF, 0u);
+        host.Display().Cleanup();
+        backend->DestroyWindow(window);
+    }
+    SetDebugSink({});
+}
+
+} // namespace

@@ -1,0 +1,410 @@
+// The surface image: building surfaces with colour keys, reading them back,
+// locking, adopted surfaces, restarts and the drawing dispatch.
+#include "DisplayTestHost.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/SharedImage.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/util/DebugOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Jorl;
+using namespace Jorl::Platform;
+using DisplayTest::TestHost;
+
+namespace {
+
+// Records which software routine the dispatch chose.
+class RecordingImage : public DDImage {
+public:
+    using DDImage::DDImage;
+    std::vector<std::string> mCalls;
+    Rect mLastFill;
+
+    void SurfaceFillRect(const Rect& r, const Color& c) override
+    {
+        mCalls.push_back("fill");
+        mLastFill = r;
+        DDImage::SurfaceFillRect(r, c);
+    }
+    void SurfaceFillRectAdditive(const Rect& r, const Color& c) override
+    {
+        mCalls.push_back("fill+");
+        DDImage::SurfaceFillRectAdditive(r, c);
+    }
+    void SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& c) override
+    {
+        mCalls.push_back("line");
+        DDImage::SurfaceDrawLine(x1, y1, x2, y2, c);
+    }
+    void SurfaceBlit(Image* s, int x, int y, const Rect& r, const Color& c) override
+    {
+        mCalls.push_back("blit");
+        DDImage::SurfaceBlit(s, x, y, r, c);
+    }
+};
+
+class DDImageTest : public ::testing::Test {
+protected:
+    HeadlessBackend backend;
+    std::unique_ptr<TestHost> host;
+    WindowHandle window = kNoWindow;
+
+    void SetUp() override
+    {
+        SetDebugSink([](const std::string&) {});
+        Use({});
+    }
+    void TearDown() override
+    {
+        host.reset();
+        SetDebugSink({});
+    }
+    void Use(DisplayOptions options)
+    {
+        host.reset();
+        host = std::make_unique<TestHost>(backend, options);
+        window = host->MakeWindow(true);
+        ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK);
+    }
+    DDInterface& Display() { return host->Display(); }
+
+    template <typename T = DDImage>
+    std::unique_ptr<T> Make(int width, int height, const std::vector<uint32_t>& pixels)
+    {
+        auto image = std::make_unique<T>(&Display());
+        image->AssignPixels(pixels.data(), width, height, true);
+        return image;
+    }
+
+    static std::vector<uint32_t> Pixels(DDImage& image)
+    {
+        const uint32_t* p = image.GetPixels();
+        return p ? std::vector<uint32_t>(p, p + image.GetPixelCount()) : std::vector<uint32_t>{};
+    }
+};
+
+TEST_F(DDImageTest, AnOpaqueImageKeepsTheTopBitsOfEachChannelAndReadsBackOpaque)
+{
+    struct Case {
+        EmulatedDepth depth;
+        std::vector<uint32_t> words;
+        std::vector<uint32_t> readBack;
+    };
+    const Case cases[] = {
+        {EmulatedDepth::None, {0x123456, 0xFFFFFF}, {0xFF123456, 0xFFFFFFFF}},
+        {EmulatedDepth::Rgb565, {0x11AA, 0xFFFF}, {0xFF103450, 0xFFF8FCF8}},
+        {EmulatedDepth::Rgb555, {0x08CA, 0x7FFF}, {0xFF103050, 0xFFF8F8F8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.depth));
+        Use({c.depth});
+        auto image = Make(2, 1, {0xFF123456, 0xFFFFFFFF});
+        Surface* surface = image->GetSurface();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(DisplayTest::ReadSurface(*surface), c.words);
+        ColorKey key;
+        EXPECT_EQ(surface->GetColorKey(DDCKEY_SRCBLT, key), DDERR_NOCOLORKEY);
+        EXPECT_TRUE(surface->GetCaps() & DDSCAPS_SYSTEMMEMORY);
+
+        // In 2-D the wanted surface becomes the only copy and is read back.
+        image->ReleaseBits();
+        EXPECT_EQ(image->mPixels, nullptr);
+        EXPECT_EQ(Pixels(*image), c.readBack);
+        EXPECT_EQ(image->mPixels[2], MemoryImage::kGuardWord);
+    }
+}
+
+TEST_F(DDImageTest, TransparentPixelsBecomeAColourKeyNoVisiblePixelUses)
+{
+    struct Case {
+        const char* what;
+        EmulatedDepth depth;
+        std::vector<uint32_t> pixels;
+        bool explicitTransparency;
+        bool keyed;
+        uint32_t key;
+        std::vector<uint32_t> words;
+        std::vector<uint32_t> readBack;
+    };
+    const Case cases[] = {
+        {"16-bit key moves off opaque black", EmulatedDepth::Rgb565, {0x00000000, 0xFF000000, 0xFFFFFFFF}, false,
+         true, 0x0001, {0x0001, 0x0000, 0xFFFF}, {0, 0xFF000000, 0xFFF8FCF8}},
+        {"16-bit key is the first transparent colour", EmulatedDepth::Rgb565, {0xFFFF0000, 0x0000FF00}, false, true,
+         0x07E0, {0xF800, 0x07E0}, {0xFFF80000, 0}},
+        {"32-bit key moves off opaque black", EmulatedDepth::None, {0x00000000, 0xFF000000, 0xFF000001}, false,
+         true, 0x000002, {0x000002, 0x000000, 0x000001}, {0, 0xFF000000, 0xFF000001}},
+        {"32-bit key moves off opaque magenta", EmulatedDepth::None, {0x00FF00FF, 0xFFFF00FF}, false, true, 0,
+         {0x000000, 0xFF00FF}, {0, 0xFFFF00FF}},
+        {"32-bit key is the first transparent colour", EmulatedDepth::None, {0x00FF00FF, 0xFF00FF00}, false, true, 0x00FF00FF,
+         {0x00FF00FF, 0x00FF00}, {0, 0xFF00FF00}},
+        {"declared transparent without a transparent pixel: no key", EmulatedDepth::None, {0xFF000000}, true, false,
+         0, {0x000000}, {0xFF000000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use({c.depth});
+        auto image = Make(int(c.pixels.size()), 1, c.pixels);
+        if (c.explicitTransparency)
+            image->SetAlphaMode(true, false);
+        Surface* surface = image->GetSurface();
+        ASSERT_NE(surface, nullptr);
+        ColorKey key;
+        ASSERT_EQ(surface->GetColorKey(DDCKEY_SRCBLT, key) == DD_OK, c.keyed);
+        if (c.keyed) {
+            EXPECT_EQ(key, (ColorKey{c.key, c.key}));
+        }
+        EXPECT_EQ(DisplayTest::ReadSurface(*surface), c.words);
+        // Read back from the surface alone, transparent pixels stay transparent.
+        image->mPixels.reset();
+        EXPECT_EQ(Pixels(*image), c.readBack);
+    }
+}
+
+TEST_F(DDImageTest, AnImageThatLeavesNoValueForItsKeyStaysInMemory)
+{
+    Use({EmulatedDepth::Rgb565});
+    // Every 16-bit value is taken by a visible pixel, then one transparent pixel.
+    std::vector<uint32_t> pixels(256 * 257, 0);
+    for (uint32_t v = 0; v < 65536; ++v)
+        pixels[v] = 0xFF000000u | (((v >> 11) & 31) << 19) | (((v >> 5) & 63) << 10) | ((v & 31) << 3);
+    auto image = Make(256, 257, pixels);
+    EXPECT_FALSE(image->BuildSurface());
+    EXPECT_EQ(image->GetSurface(), nullptr);
+    EXPECT_EQ(Pixels(*image), pixels);
+    // Its fills take the memory path.
+    image->FillRect(Rect(0, 256, 1, 1), Color(255, 0, 0), 0);
+    EXPECT_EQ(image->GetPixels()[256 * 256], 0xFFFF0000u);
+}
+
+TEST_F(DDImageTest, PartlyTransparentImagesNeverGetASurface)
+{
+    auto image = Make(2, 1, {0x80FF0000, 0xFF00FF00});
+    EXPECT_EQ(image->GetSurface(), nullptr);
+    EXPECT_FALSE(image->LockSurface());
+    image->FillRect(Rect(0, 0, 2, 1), Color(0, 0, 255), 0);
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF0000FF, 0xFF0000FF}));
+}
+
+TEST_F(DDImageTest, NestedLocksLockTheSurfaceOnce)
+{
+    auto image = Make(3, 3, std::vector<uint32_t>(9, 0xFF102030));
+    ASSERT_TRUE(image->LockSurface());
+    ASSERT_TRUE(image->LockSurface());
+    EXPECT_TRUE(image->mSurface->IsLocked());
+    EXPECT_EQ(image->DestinationFormatCode(), 0x888);
+    EXPECT_TRUE(image->UnlockSurface());
+    EXPECT_TRUE(image->mSurface->IsLocked());
+    EXPECT_TRUE(image->UnlockSurface());
+    EXPECT_FALSE(image->mSurface->IsLocked());
+    EXPECT_FALSE(image->UnlockSurface()); // unpaired
+    EXPECT_EQ(image->mLockCount, 0);
+    image.reset();
+
+    for (auto [depth, code] : {std::pair{EmulatedDepth::Rgb565, 0x565}, std::pair{EmulatedDepth::Rgb555, 0x555}}) {
+        Use({depth});
+        auto other = Make(1, 1, {0xFF000000});
+        ASSERT_TRUE(other->LockSurface());
+        EXPECT_EQ(other->DestinationFormatCode(), code);
+        other->UnlockSurface();
+    }
+}
+
+TEST_F(DDImageTest, NewPixelsDropAnOwnSurfaceButNeverTheScreens)
+{
+    auto image = Make(2, 2, std::vector<uint32_t>(4, 0xFF112233));
+    ASSERT_NE(image->GetSurface(), nullptr);
+    image->MarkBitsChanged();
+    EXPECT_EQ(image->mSurface, nullptr);
+
+    DDImage* screen = Display().GetScreenImage();
+    const SurfacePtr draw = Display().mDrawSurface;
+    screen->MarkBitsChanged();
+    screen->ReleaseBits();
+    screen->FreeDisplayData();
+    screen->FreeDerivedDataAndTextures();
+    screen->CreateEmpty(10, 10);
+    EXPECT_EQ(screen->mSurface, draw);
+    EXPECT_TRUE(screen->mAdopted);
+    // Read back within what both sizes cover.
+    DisplayTest::FillSurface(*draw, 0x00FF00);
+    screen->mPixels.reset();
+    EXPECT_EQ(screen->GetPixels()[99], 0xFF00FF00u);
+}
+
+TEST_F(DDImageTest, ARestartKeepsThePicturesOfImagesThatLiveInSurfaces)
+{
+    // A transparent image read back after a restart must stay transparent.
+    const std::vector<uint32_t> picture = {0xFF123456, 0x00000000, 0xFFFFFFFF, 0x00ABCDEF};
+    auto image = Make(2, 2, picture);
+    image->EnsureSurface();
+    image->ReleaseBits();
+    ASSERT_NE(image->mSurface, nullptr);
+    ASSERT_EQ(image->mPixels, nullptr);
+
+    ASSERT_EQ(host->Restart(window, true), DDInterface::RESULT_OK);
+    ASSERT_NE(image->mSurface, nullptr); // rebuilt by the compaction
+    image->mPixels.reset();
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF123456, 0, 0xFFFFFFFF, 0}));
+    image->mBitsChanged = true;
+    image->mSurface.reset();
+    image->ScanAlphaFlags();
+    EXPECT_TRUE(image->mHasTransparency);
+
+    // Into a 16-bit display the picture keeps its top bits.
+    image->ReleaseBits();
+    host->Driver().SetOptions({EmulatedDepth::Rgb565});
+    ASSERT_EQ(host->Restart(window, true), DDInterface::RESULT_OK);
+    ASSERT_EQ(image->mSurface->GetPixelFormat(), kFormatRGB565);
+    image->mPixels.reset();
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF103450, 0, 0xFFF8FCF8, 0}));
+}
+
+TEST_F(DDImageTest, StraightLinesOnTheSurfacePathBecomeFills)
+{
+    auto image = Make<RecordingImage>(20, 20, std::vector<uint32_t>(400, 0xFF000000));
+    image->DrawLine(10.7, 5, 3.2, 5, Color(1, 2, 3), 0);
+    ASSERT_EQ(image->mCalls, (std::vector<std::string>{"fill"}));
+    EXPECT_EQ(image->mLastFill, Rect(3, 5, 8, 1));
+    image->DrawLine(4, 9.9, 4, 2.1, Color(1, 2, 3), 0);
+    EXPECT_EQ(image->mLastFill, Rect(4, 2, 1, 8));
+    image->DrawLine(0, 0, 5, 7, Color(1, 2, 3), 0);
+    image->DrawLine(0, 0, 5, 7, Color(1, 2, 3), 2); // other draw modes draw nothing
+    image->FillRect(Rect(1, 1, 2, 2), Color(1, 2, 3), 1);
+    EXPECT_EQ(image->mCalls, (std::vector<std::string>{"fill", "fill", "line", "fill+"}));
+    // Software drawing on the surface leaves it the only copy.
+    EXPECT_NE(image->mSurface, nullptr);
+    EXPECT_EQ(image->mPixels, nullptr);
+}
+
+TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
+{
+    auto opaque = Make<RecordingImage>(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    auto transparent = Make<RecordingImage>(4, 4, std::vector<uint32_t>(16, 0x00000000));
+    transparent->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), 0);
+    EXPECT_TRUE(transparent->mCalls.empty());
+    EXPECT_EQ(transparent->GetPixels()[0], 0xFF0000FFu);
+
+    Display().m3DOn = true;
+    opaque->FillRect(Rect(0, 0, 1, 1), Color(0, 255, 0), 0);
+    opaque->BlitImage(transparent.get(), 0, 0, Rect(0, 0, 4, 4), WhiteColor, 0);
+    EXPECT_TRUE(opaque->mCalls.empty());
+    EXPECT_EQ(opaque->GetPixels()[0], 0xFF00FF00u);
+
+    // The screen image is the 3-D draw target: none of it is drawn here.
+    DDImage* screen = Display().GetScreenImage();
+    EXPECT_TRUE(screen->Is3DDrawTarget());
+    EXPECT_TRUE(DDImage::Is3DDrawTargetImage(screen));
+    EXPECT_FALSE(DDImage::Is3DDrawTargetImage(opaque.get()));
+    // The drawing context asks the same question through the test the display installed.
+    EXPECT_TRUE(Jorl::Is3DDrawTargetImage(screen));
+    EXPECT_FALSE(Jorl::Is3DDrawTargetImage(opaque.get()));
+    EXPECT_FALSE(screen->LockSurface());
+    EXPECT_FALSE(screen->UnlockSurface());
+    screen->FillRect(Rect(0, 0, 10, 10), Color(255, 0, 0), 0);
+    EXPECT_TRUE(screen->FillPolygonHardware(nullptr, 0, nullptr, WhiteColor, 0, 0, 0));
+    EXPECT_EQ(screen->mPixels, nullptr);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 0, 0), 0u);
+    EXPECT_FALSE(opaque->FillPolygonHardware(nullptr, 0, nullptr, WhiteColor, 0, 0, 0));
+    Display().m3DOn = false;
+}
+
+TEST_F(DDImageTest, AKeyedSourceIsCopiedOntoThe3DDrawTargetBetweenSurfaces)
+{
+    DDImage* screen = Display().GetScreenImage();
+    DisplayTest::FillSurface(*Display().mDrawSurface, 0x404040);
+    auto source = Make(2, 1, {0x00000000, 0xFFFF0000});
+    ASSERT_NE(source->GetSurface(), nullptr);
+    Display().m3DOn = true;
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0x404040u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 11, 10), 0xFF0000u);
+    // A tinted blit goes to the 3-D device instead.
+    screen->BlitImage(source.get(), 20, 10, Rect(0, 0, 2, 1), Color(255, 0, 0), 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 21, 10), 0x404040u);
+    Display().m3DOn = false;
+}
+
+TEST_F(DDImageTest, ASurfaceOnlyImageHasNoPixelsToGive)
+{
+    Display().SetDrawInVideoMemory(true);
+    DDImage* screen = Display().GetScreenImage();
+    ASSERT_TRUE(screen->mSurfaceOnly);
+    EXPECT_EQ(screen->GetPixels(), nullptr);
+    screen->ClearRect(Rect(0, 0, 4, 4));
+    screen->ClearBits();
+    EXPECT_FALSE(screen->ConvertToPalette());
+    EXPECT_EQ(screen->GetDisplayAlphaData(&Display()), nullptr);
+    EXPECT_EQ(screen->mSurface, Display().mSecondSurface);
+}
+
+TEST_F(DDImageTest, AChangeOfMemoryRebuildsTheSurfaceWithThePicture)
+{
+    auto image = Make(2, 1, {0xFF010203, 0xFF040506});
+    ASSERT_NE(image->GetSurface(), nullptr);
+    image->ReleaseBits();
+    image->SetWantVideoMemory(true);
+    EXPECT_EQ(image->mSurface, nullptr);
+    ASSERT_NE(image->GetSurface(), nullptr);
+    EXPECT_TRUE(image->mSurface->GetCaps() & DDSCAPS_VIDEOMEMORY);
+    image->mPixels.reset();
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF010203, 0xFF040506}));
+}
+
+TEST_F(DDImageTest, AnEmptyImageBuildsAFullyTransparentSurface)
+{
+    DDImage image(&Display());
+    image.CreateEmpty(3, 2);
+    ASSERT_NE(image.GetSurface(), nullptr);
+    ColorKey key;
+    EXPECT_EQ(image.mSurface->GetColorKey(DDCKEY_SRCBLT, key), DD_OK);
+    image.mPixels.reset();
+    EXPECT_EQ(Pixels(image), std::vector<uint32_t>(6, 0));
+}
+
+TEST_F(DDImageTest, SharedHandlesGiveTheirEntrysDisplayImage)
+{
+    SharedImageEntry entry;
+    auto image = std::make_unique<DDImage>(&Display());
+    entry.mImage = image.get();
+    SharedImageHandle handle(&entry);
+    EXPECT_EQ(handle.GetDDImage(), image.get());
+    MemoryImage plain(host.get());
+    SharedImageHandle unshared;
+    unshared.SetUnshared(&plain);
+    EXPECT_EQ(unshared.GetDDImage(), nullptr);
+    handle.SetUnshared(&plain);
+    EXPECT_EQ(handle.GetDDImage(), nullptr); // the unshared image lets go of the entry
+    SharedImageEntry memoryEntry;
+    memoryEntry.mImage = &plain;
+    SharedImageHandle memoryHandle(&memoryEntry);
+    EXPECT_EQ(memoryHandle.GetDDImage(), nullptr);
+}
+
+TEST_F(DDImageTest, AdoptingASurfaceTakesItsSizeAndDropsOlderPixels)
+{
+    auto image = Make(2, 2, std::vector<uint32_t>(4, 0xFF010101));
+    DisplayTest::FillSurface(*Display().mOldCursorAreaSurface, 0x00FEDCBA);
+    image->AttachSurface(Display().mOldCursorAreaSurface);
+    EXPECT_TRUE(image->mAdopted);
+    EXPECT_EQ(image->mWidth, 450);
+    EXPECT_EQ(image->mHeight, 128);
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(image->GetPixels()[450 * 128 - 1], 0xFFFEDCBAu);
+    image.reset();
+    EXPECT_FALSE(Display().mOldCursorAreaSurface->IsLocked());
+}
+
+TEST_F(DDImageTest, TheDefaultConstructorJoinsThePublishedApplicationsDisplay)
+{
+    DDImage image;
+    EXPECT_EQ(image.mDisplay, &Display());
+    EXPECT_EQ(image.mApplication, host.get());
+    EXPECT_TRUE(Display().mImageSet.count(&image));
+    EXPECT_TRUE(host->mImages.count(&image));
+}
+
+} // namespace
