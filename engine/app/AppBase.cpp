@@ -1,6 +1,8 @@
 #include "engine/app/AppBase.h"
 
+#include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
+#include "engine/platform/DisplayDriver.h"
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
@@ -32,6 +34,8 @@ uint32_t gFastForwardDrawTime = 0;
 
 JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(std::move(backend))
 {
+    mDisplayDriver = std::make_unique<Platform::DisplayDriver>(*mBackend, Platform::DisplayOptionsFromEnvironment());
+    ImageLib::LoadJ2KCodecLibrary();
     gApp = this;
     gIdle = false;
     gDisplayLost = false;

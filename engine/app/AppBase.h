@@ -12,7 +12,7 @@
 // (they are handed to the main thread) and request a shutdown; the cursor
 // thread follows the mouse. The flags they share are atomic.
 #include "engine/crash/CrashApp.h"
-#include "engine/image/ImageRegistry.h"
+#include "engine/display/DisplayHost.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/Backend.h"
 #include "engine/platform/Messages.h"
@@ -39,9 +39,11 @@
 namespace Jorl {
 
 namespace Platform {
+class DisplayDriver;
 class SingleInstance;
 }
 
+class DDImage;
 class DDInterface;
 class Dialog;
 class Image;
@@ -68,7 +70,7 @@ struct DemoMarker {
     int mUpdate = 0;
 };
 
-class JorlAppBase : public ButtonListener, public DialogListener, public ImageRegistry, public CrashApp {
+class JorlAppBase : public ButtonListener, public DialogListener, public DisplayHost, public CrashApp {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -104,6 +106,8 @@ public:
     Platform::WindowHandle mMainWindow = Platform::kNoWindow;
     Platform::WindowHandle mInvisibleWindow = Platform::kNoWindow;
     bool mScreenSaverMode = false;
+    // Made by Init before the cursor thread starts and deleted after it has
+    // ended, so that thread reads it freely.
     DDInterface* mDisplay = nullptr;
     WidgetManager* mWidgetManager = nullptr;
     // Resource lists; the game never uses them and they arrive with their own issue.
@@ -160,6 +164,8 @@ public:
     bool mMouseInWindow = false;
     Rect mViewRect;
     uint32_t mLastDisplayReinitTime = 0;
+    // The display's refresh period as the cursor thread reads it.
+    std::atomic<int> mMsPerRefresh{10};
 
     // --- Main loop and pacing ---
     bool mVsyncBroken = false;
@@ -319,6 +325,11 @@ public:
     virtual void Mute(bool automatic);
     virtual void Unmute(bool automatic);
     virtual double GetLoadingProgress();
+    // A picture file as a new display image (the caller owns it), or null
+    // when no reader can decode it; GetImage also looks for a separate alpha
+    // image. Any thread.
+    virtual DDImage* GetImage(const std::string& path, bool scanAlpha);
+    virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
     virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew);
@@ -368,6 +379,17 @@ public:
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
 
+    // DisplayHost: what the display device reads of the application.
+    Platform::DisplayDriver* GetDisplayDriver() override;
+    DDInterface* GetDisplay() override;
+    int GetWidth() override;
+    int GetHeight() override;
+    Ratio GetAspectRatio() override;
+    int GetFullScreenBitDepth() override;
+    bool IsPageFlipping() override;
+    bool IsPopupOpen() override;
+    void SetVSyncBroken() override;
+
     // CrashApp: what the crash report asks of the application.
     std::string GetProductName() override;
     std::string GetProductVersion() override;
@@ -377,9 +399,9 @@ public:
     // --- Images, sound and clipboard ---
     void PurgeSharedImages();
     size_t GetMemoryImageCount();
-    // A picture file as a new display-ready image (the caller owns it), or
-    // null when no reader can decode it.
-    MemoryImage* LoadScreenImage(const std::string& path, bool scanAlpha, bool searchAlphaImage);
+    // A new display image holding the rectangle of the image (or all of it).
+    DDImage* CopyImageRect(Image* image, const Rect& rect);
+    DDImage* CopyImage(Image* image);
     void CopyToClipboard(const std::string& text);
     std::string GetClipboardText();
 
@@ -456,7 +478,7 @@ protected:
     void ApplyDrawInVideoMemory(bool on);
     void CheckScreenSaverIdle(uint32_t now);
     // A new empty image that can live on the display.
-    MemoryImage* NewScreenImage();
+    DDImage* NewScreenImage();
     void ReleaseDisplayTextures(MemoryImage* image);
     bool ReadDisplayTextures(MemoryImage* image);
     void OpenArchive(const std::string& name);
@@ -476,6 +498,8 @@ protected:
     std::string DisplayFailureText(int result);
     int DisplayWidth();
     int DisplayHeight();
+    int DisplayDrawWidth();
+    int DisplayDrawHeight();
     Rect DisplaySourceRect();
     int DisplayRefreshRate();
     int DisplayMsPerRefresh();
@@ -492,8 +516,12 @@ protected:
     void ShowSystemSurface();
     // The lock shared with the loading and cursor threads.
     CriticalSection& DisplayLock();
+    void RestoreDisplayMode();
+    void ClearDisplayRenderTargetFailure();
 
     std::unique_ptr<Platform::Backend> mBackend;
+    // The display layer over the backend's windows; goes before the backend.
+    std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
 
 private:
     struct PendingBox;

@@ -1,69 +1,148 @@
-// Where the application base meets the display device. Every call the base
+// Where the application base meets the display device: every call the base
 // makes of the display goes through here.
-//
-// The display device has not joined the program yet: until it does, the
-// window shows no picture, and these answer as a started display of the
-// canvas's size would, without 3-D, cursor pictures or lost surfaces.
 #include "engine/app/AppBase.h"
 
-#include "engine/image/MemoryImage.h"
+#include "engine/display/D3DInterface.h"
+#include "engine/display/DDImage.h"
+#include "engine/display/DDInterface.h"
+#include "engine/platform/DisplayDriver.h"
+#include "engine/platform/DisplaySurfaces.h"
 
 namespace Jorl {
 
-void JorlAppBase::CreateDisplay() {}
+void JorlAppBase::CreateDisplay() { mDisplay = new DDInterface(this); }
 
-void JorlAppBase::DeleteDisplay() {}
+void JorlAppBase::DeleteDisplay()
+{
+    delete mDisplay;
+    mDisplay = nullptr;
+}
 
-int JorlAppBase::StartDisplay() { return kDisplayResultOk; }
+int JorlAppBase::StartDisplay()
+{
+    if (!mDisplay)
+        return kDisplayResultOk;
+    return mDisplay->Init(mMainWindow, mWindowIsWindowed);
+}
 
-bool JorlAppBase::PresentFrame(const Rect*) { return true; }
+bool JorlAppBase::PresentFrame(const Rect* clip) { return !mDisplay || mDisplay->Redraw(clip); }
 
-std::string JorlAppBase::DisplayFailureText(int) { return std::string(); }
+std::string JorlAppBase::DisplayFailureText(int result)
+{
+    return DDInterface::ResultName(result) + " " + (mDisplay ? mDisplay->mErrorText : std::string());
+}
 
-int JorlAppBase::DisplayWidth() { return mWidth; }
+int JorlAppBase::DisplayWidth() { return mDisplay ? mDisplay->mDisplayWidth : mWidth; }
 
-int JorlAppBase::DisplayHeight() { return mHeight; }
+int JorlAppBase::DisplayHeight() { return mDisplay ? mDisplay->mDisplayHeight : mHeight; }
 
-Rect JorlAppBase::DisplaySourceRect() { return Rect(0, 0, mWidth, mHeight); }
+int JorlAppBase::DisplayDrawWidth() { return mDisplay ? mDisplay->mDrawWidth : mWidth; }
 
-int JorlAppBase::DisplayRefreshRate() { return mRefreshRate; }
+int JorlAppBase::DisplayDrawHeight() { return mDisplay ? mDisplay->mDrawHeight : mHeight; }
 
-int JorlAppBase::DisplayMsPerRefresh() { return mRefreshRate > 0 ? 1000 / mRefreshRate : 16; }
+Rect JorlAppBase::DisplaySourceRect() { return mDisplay ? mDisplay->mPresentationRect : Rect(0, 0, mWidth, mHeight); }
 
-bool JorlAppBase::DisplayIs3D() { return false; }
+int JorlAppBase::DisplayRefreshRate() { return mDisplay ? int(mDisplay->mRefreshRate) : mRefreshRate; }
 
-void JorlAppBase::SetDisplay3D(bool) {}
+int JorlAppBase::DisplayMsPerRefresh() { return mMsPerRefresh.load(); }
 
-bool JorlAppBase::DisplayTestedFresh() { return false; }
+bool JorlAppBase::DisplayIs3D() { return mDisplay && mDisplay->m3DOn; }
 
-bool JorlAppBase::SetDisplayCursorImage(Image*) { return false; }
+void JorlAppBase::SetDisplay3D(bool on)
+{
+    if (mDisplay)
+        mDisplay->m3DOn = on;
+}
 
-void JorlAppBase::MoveDisplayCursor(int, int) {}
+bool JorlAppBase::DisplayTestedFresh()
+{
+    // The 3-D capability test does not run yet, so no fresh results exist.
+    return false;
+}
 
-void JorlAppBase::StoreDisplayCursorPosition(int, int) {}
+bool JorlAppBase::SetDisplayCursorImage(Image* image) { return mDisplay && mDisplay->SetCursorImage(image); }
 
-Point JorlAppBase::DisplayLastCursorPosition() { return Point(); }
+void JorlAppBase::MoveDisplayCursor(int x, int y)
+{
+    if (DDInterface* display = mDisplay)
+        display->MoveCursor(x, y);
+}
 
-Image* JorlAppBase::DisplayScreenImage() { return nullptr; }
+void JorlAppBase::StoreDisplayCursorPosition(int x, int y)
+{
+    if (DDInterface* display = mDisplay)
+        display->StoreCursorPosition(x, y);
+}
 
-bool JorlAppBase::DisplayInExclusiveMode() { return false; }
+Point JorlAppBase::DisplayLastCursorPosition()
+{
+    DDInterface* display = mDisplay;
+    return display ? display->GetPreviousCursorPosition() : Point();
+}
 
-void JorlAppBase::ShowSystemSurface() {}
+Image* JorlAppBase::DisplayScreenImage() { return mDisplay ? mDisplay->GetScreenImage() : nullptr; }
 
-CriticalSection& JorlAppBase::DisplayLock() { return mNoDisplayLock; }
+bool JorlAppBase::DisplayInExclusiveMode() { return mDisplay && mDisplay->mDirectDraw && !mWindowIsWindowed; }
 
-bool JorlAppBase::DisplayRenderTargetFailed() { return false; }
+void JorlAppBase::ShowSystemSurface()
+{
+    if (mDisplay && mDisplay->mDirectDraw)
+        mDisplay->mDirectDraw->FlipToGDISurface();
+}
 
-void JorlAppBase::ApplyDrawInVideoMemory(bool) {}
+void JorlAppBase::RestoreDisplayMode()
+{
+    if (mDisplay && mDisplay->mDirectDraw && !mWindowIsWindowed)
+        mDisplay->mDirectDraw->RestoreDisplayMode();
+}
 
-MemoryImage* JorlAppBase::NewScreenImage() { return new MemoryImage(this); }
+CriticalSection& JorlAppBase::DisplayLock() { return mDisplay ? mDisplay->mDisplayLock : mNoDisplayLock; }
 
-void JorlAppBase::ReleaseDisplayTextures(MemoryImage*) {}
+bool JorlAppBase::DisplayRenderTargetFailed() { return D3DInterface::GetRenderTargetFailed(); }
 
-bool JorlAppBase::ReadDisplayTextures(MemoryImage*) { return false; }
+void JorlAppBase::ClearDisplayRenderTargetFailure() { D3DInterface::SetRenderTargetFailed(false); }
 
-NativeDisplay* JorlAppBase::GetNativeDisplay() { return nullptr; }
+void JorlAppBase::ApplyDrawInVideoMemory(bool on)
+{
+    if (mDisplay)
+        mDisplay->SetDrawInVideoMemory(on);
+}
 
+DDImage* JorlAppBase::NewScreenImage() { return new DDImage(mDisplay); }
+
+void JorlAppBase::ReleaseDisplayTextures(MemoryImage* image)
+{
+    if (mDisplay)
+        mDisplay->ReleaseImageTextures(image);
+}
+
+bool JorlAppBase::ReadDisplayTextures(MemoryImage* image)
+{
+    return mDisplay && mDisplay->m3DDevice && mDisplay->m3DDevice->ReadTextureIntoBits(image);
+}
+
+NativeDisplay* JorlAppBase::GetNativeDisplay() { return mDisplay; }
+
+Platform::DisplayDriver* JorlAppBase::GetDisplayDriver() { return mDisplayDriver.get(); }
+
+DDInterface* JorlAppBase::GetDisplay() { return mDisplay; }
+
+int JorlAppBase::GetWidth() { return mWidth; }
+
+int JorlAppBase::GetHeight() { return mHeight; }
+
+Ratio JorlAppBase::GetAspectRatio() { return mAspectRatio; }
+
+int JorlAppBase::GetFullScreenBitDepth() { return mFullScreenBitDepth; }
+
+bool JorlAppBase::IsPageFlipping() { return mPageFlipping; }
+
+bool JorlAppBase::IsPopupOpen() { return mPopupOpen; }
+
+void JorlAppBase::SetVSyncBroken() { mVsyncBroken = true; }
+
+// The 3-D capability test does not exist yet: no test record, so neither
+// passed nor clean.
 bool JorlAppBase::Is3DTestPassed() { return false; }
 
 bool JorlAppBase::Is3DTestClean() { return false; }

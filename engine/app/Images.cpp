@@ -3,6 +3,8 @@
 // clipboard.
 #include "engine/app/AppBase.h"
 
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/sound/MusicInterface.h"
@@ -63,15 +65,34 @@ size_t JorlAppBase::GetMemoryImageCount()
     return mMemoryImages.size();
 }
 
-MemoryImage* JorlAppBase::LoadScreenImage(const std::string& path, bool scanAlpha, bool searchAlphaImage)
+DDImage* JorlAppBase::GetImage(const std::string& path, bool scanAlpha) { return GetImageEx(path, scanAlpha, true); }
+
+DDImage* JorlAppBase::GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage)
 {
     std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path, searchAlphaImage);
     if (!picture)
         return nullptr;
-    MemoryImage* image = NewScreenImage();
+    DDImage* image = NewScreenImage();
     image->mFilePath = path;
     image->AssignPixels(picture->GetBits(), picture->GetWidth(), picture->GetHeight(), scanAlpha);
     return image;
+}
+
+DDImage* JorlAppBase::CopyImageRect(Image* source, const Rect& rect)
+{
+    DDImage* image = NewScreenImage();
+    image->CreateEmpty(rect.mWidth, rect.mHeight);
+    {
+        Graphics g(image);
+        g.DrawImage(source, -rect.mX, -rect.mY);
+    }
+    image->CopyCelsAndAnimation(*source);
+    return image;
+}
+
+DDImage* JorlAppBase::CopyImage(Image* source)
+{
+    return CopyImageRect(source, Rect(0, 0, source->mWidth, source->mHeight));
 }
 
 SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew)
@@ -90,7 +111,7 @@ SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std
         *isNew = made;
     if (made) {
         // A name starting with '!' asks for an empty image the caller fills.
-        MemoryImage* image = !name.empty() && name[0] == '!' ? NewScreenImage() : LoadScreenImage(name, false, true);
+        MemoryImage* image = !name.empty() && name[0] == '!' ? NewScreenImage() : GetImage(name, false);
         SectionLock lock(DisplayLock());
         entry->mImage = image;
     }

@@ -419,6 +419,7 @@ void JorlAppBase::Redraw(const Rect* clip)
         return;
     }
 
+    ClearDisplayRenderTargetFailure();
     gDisplayLost = true;
     Platform::WindowPlacement placement = mBackend->GetWindowPlacement(mMainWindow);
     bool minimised = placement.state == Platform::ShowState::Minimised || mMinimised;

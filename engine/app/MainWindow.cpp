@@ -3,12 +3,15 @@
 // software drawing, and the mouse cursor.
 #include "engine/app/AppBase.h"
 
+#include "engine/display/DDInterface.h"
 #include "engine/platform/Cursors.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/WidgetManager.h"
+
+#include <algorithm>
 
 namespace Jorl {
 
@@ -145,8 +148,13 @@ int JorlAppBase::ReinitDisplay()
     int result = StartDisplay();
     UpdateRefreshRate();
     if (result == kDisplayResultOk) {
-        int w = DisplayWidth();
-        int h = DisplayHeight();
+        // The canvas is the display's draw buffer; the display shows it in
+        // its presentation rectangle. (Centring by the display's own size
+        // would put the canvas off the buffer, and the mouse off the
+        // picture, once a full-screen display is widened to the desktop's
+        // aspect; without that the two sizes are the same.)
+        int w = DisplayDrawWidth();
+        int h = DisplayDrawHeight();
         mViewRect = Rect((mWidth - w) / 2, (mHeight - h) / 2, w, h);
         mWidgetManager->SetViewRects(mViewRect, DisplaySourceRect());
         OnAfterDisplayReinit();
@@ -220,6 +228,7 @@ bool JorlAppBase::Is3DAccelerated() { return DisplayIs3D(); }
 void JorlAppBase::UpdateRefreshRate()
 {
     mRefreshRate = DisplayRefreshRate();
+    mMsPerRefresh = mDisplay ? int(mDisplay->mMillisecondsPerRefresh) : 1000 / std::max(mRefreshRate, 1);
     if (mRecordingDemo)
         RecordRefreshRate();
 }

@@ -3,8 +3,10 @@
 // the crash report and the web links ask of the application.
 #include "engine/app/AppBase.h"
 
+#include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/Browser.h"
+#include "engine/platform/DisplayDriver.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
@@ -38,13 +40,13 @@ void JorlAppBase::Shutdown()
     mCursorThread.Join();
     if (mMusicInterface)
         mMusicInterface->StopAllMusic();
-    // Full screen covers the desktop at its own resolution, so there is no
-    // display mode to put back.
+    RestoreDisplayMode();
     if (mMainWindow != Platform::kNoWindow)
         mBackend->ShowWindow(mMainWindow, Platform::ShowCommand::Hide);
     RestoreDesktop();
     if (mSettingsRead)
         WriteSettings();
+    ImageLib::FreeJ2KCodecLibrary();
 }
 
 void JorlAppBase::RestoreDesktop()

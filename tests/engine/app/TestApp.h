@@ -3,6 +3,7 @@
 // data home, hooks that log what ran, and a music interface that records
 // the volumes it is given.
 #include "engine/app/AppBase.h"
+#include "engine/platform/DisplayDriver.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/Time.h"
@@ -150,6 +151,7 @@ public:
     }
 
     Platform::HeadlessBackend& Headless() { return static_cast<Platform::HeadlessBackend&>(GetBackend()); }
+    Platform::DisplayDriver& Driver() { return *mDisplayDriver; }
 
     void OnInitStart() override { mLog.push_back("OnInitStart"); }
     void ReadSettings() override
