@@ -215,6 +215,8 @@ public:
     uint32_t mLastTimerTick = 0;
     uint32_t mTimerResumeTick = 0;
     uint32_t mLastInputTime = 0;
+    // The user's session is ending: nobody is left to answer a question.
+    bool mSessionEnding = false;
     bool mUrlOpenPending = false;
     bool mUrlShutdownAfter = false;
     std::string mOpenedUrl;

@@ -171,9 +171,10 @@ JorlAppBase::~JorlAppBase()
 {
     Shutdown();
 
-    // Hardware acceleration switched during the run: keep it?
+    // Hardware acceleration switched during the run: keep it? Not asked
+    // when the session ends, where no answer would come.
     bool firstAsked = false;
-    if (mThreeDChanged) {
+    if (mThreeDChanged && !mSessionEnding) {
         if (Is3DTestClean()) {
             // The choice is kept with the stored settings (none in this game).
         } else if (DisplayIs3D()) {
@@ -187,7 +188,7 @@ JorlAppBase::~JorlAppBase()
             SetDisplay3D(answer == Platform::IDYES);
         }
     }
-    if (!firstAsked && DisplayRenderTargetFailed() && !mScreenSaverMode) {
+    if (!firstAsked && DisplayRenderTargetFailed() && !mScreenSaverMode && !mSessionEnding) {
         AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
                                  L"Hardware Acceleration may not have been working correctly during this "
                                  L"session.\r\nIf you noticed graphics problems, you may want to turn off "

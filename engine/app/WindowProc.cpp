@@ -177,6 +177,7 @@ LResult JorlAppBase::HandleWindowMessage(WindowHandle window, uint32_t message, 
         OutputDebugString("DESTROYED HWND: " + std::to_string(window) + "\r\n");
         return DefaultProcessing(window, message, wParam, lParam);
     case WM_ENDSESSION:
+        mSessionEnding = true;
         Shutdown();
         return DefaultProcessing(window, message, wParam, lParam);
     case WM_ENABLE:

@@ -1,5 +1,6 @@
 #include "engine/widget/WidgetContainer.h"
 
+#include "engine/image/Graphics.h"
 #include "engine/widget/Widget.h"
 #include "engine/widget/WidgetManager.h"
 
@@ -184,6 +185,38 @@ void WidgetContainer::UpdateFractionTree(ModalFlagState* state, float fraction)
 }
 
 void WidgetContainer::Draw(Graphics*) {}
+
+void WidgetContainer::DrawTree(ModalFlagState* state, Graphics* graphics)
+{
+    int savedOver = state->mOverFlags;
+    int savedUnder = state->mUnderFlags;
+    state->mOverFlags = mFlagChange.Apply(state->mOverFlags);
+    state->mUnderFlags = mFlagChange.Apply(state->mUnderFlags);
+    if (mClip && (state->Flags() & WIDGET_FLAG_CLIP))
+        graphics->IntersectClipRect(0, 0, mWidth, mHeight);
+    if (mChildren.empty()) {
+        if (state->Flags() & WIDGET_FLAG_DRAW)
+            Draw(graphics);
+    } else {
+        if (state->Flags() & WIDGET_FLAG_DRAW) {
+            graphics->PushState();
+            Draw(graphics);
+            graphics->PopState();
+        }
+        for (Widget* child : mChildren) {
+            if (!child->mVisible)
+                continue;
+            if (mManager && child == mManager->mModalWidget)
+                state->mIsOver = true;
+            Graphics copy(*graphics);
+            copy.Translate(child->mX, child->mY);
+            child->DrawTree(state, &copy);
+            child->mDirty = false;
+        }
+    }
+    state->mOverFlags = savedOver;
+    state->mUnderFlags = savedUnder;
+}
 
 void WidgetContainer::SystemColorsChangedTree()
 {

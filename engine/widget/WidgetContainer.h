@@ -4,8 +4,8 @@
 // rectangle, the dirty flag and the walks over the tree.
 //
 // This is the part of the toolkit the application base needs today: adding
-// and removing children, z-order, dirty marking and the update walk. The
-// toolkit's own work fills in the rest behind the same names.
+// and removing children, z-order, dirty marking, the update and draw walks.
+// The toolkit's own work fills in the rest behind the same names.
 #include "engine/util/Geometry.h"
 
 #include <list>
@@ -86,6 +86,7 @@ public:
     virtual void UpdateFraction(float fraction);
     virtual void UpdateFractionTree(ModalFlagState* state, float fraction);
     virtual void Draw(Graphics* graphics);
+    virtual void DrawTree(ModalFlagState* state, Graphics* graphics);
     virtual void SystemColorsChangedTree();
     virtual void SystemColorsChanged();
 

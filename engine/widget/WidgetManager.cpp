@@ -1,5 +1,9 @@
 #include "engine/widget/WidgetManager.h"
 
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+
 #include <algorithm>
 
 namespace Jorl {
@@ -97,16 +101,39 @@ bool WidgetManager::UpdateFrameFraction(float fraction)
 
 bool WidgetManager::DrawScreen()
 {
-    // Drawing reaches the widgets once the drawing context exists; until
-    // then a frame consists of the dirty visible top-level widgets being
-    // taken as drawn.
+    ModalFlagState state;
+    InitModalFlags(state);
     bool drawn = false;
-    for (Widget* widget : mChildren) {
-        if (widget->mDirty && widget->mVisible) {
-            widget->mDirty = false;
+    int dirty = 0;
+    for (Widget* widget : mChildren)
+        dirty += widget->mDirty ? 1 : 0;
+
+    Graphics screen(mScreenImage);
+    mCurrentGraphics = &screen;
+    // The surface is locked once around the frame, not per drawing.
+    auto* surfaceImage = dynamic_cast<DDImage*>(mScreenImage);
+    bool locked = surfaceImage && surfaceImage->LockSurface();
+    if (dirty > 0) {
+        Graphics base(screen);
+        base.Translate(-mViewDestination.mX, -mViewDestination.mY);
+        bool accelerated = mApplication && mApplication->Is3DAccelerated();
+        for (Widget* widget : mChildren) {
+            if (widget == mModalWidget)
+                state.mIsOver = true;
+            if (!widget->mDirty || !widget->mVisible)
+                continue;
+            Graphics g(base);
+            g.SetQuickStretch(!accelerated);
+            g.SetSmoothFiltering(accelerated);
+            g.Translate(widget->mX, widget->mY);
+            widget->DrawTree(&state, &g);
             drawn = true;
+            widget->mDirty = false;
         }
     }
+    if (locked)
+        surfaceImage->UnlockSurface();
+    mCurrentGraphics = nullptr;
     return drawn;
 }
 

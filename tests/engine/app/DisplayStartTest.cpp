@@ -6,6 +6,7 @@
 
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
+#include "engine/image/Graphics.h"
 #include "engine/platform/DirectXCodes.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/WidgetManager.h"
@@ -72,6 +73,43 @@ TEST(DisplayStartTest, InitStartsTheDisplayAndAFrameReachesTheWindow)
     EXPECT_EQ(frame.height, 768);
     EXPECT_GE(frame.presentCount, 1);
     app.mWidgetManager->RemoveWidget(&widget);
+}
+
+TEST(DisplayStartTest, DirtyWidgetsAreDrawnIntoTheScreenImageAndPresented)
+{
+    struct Square : Widget {
+        int mDraws = 0;
+        float mAtX = -1;
+        float mAtY = -1;
+        void Draw(Graphics* g) override
+        {
+            ++mDraws;
+            mAtX = g->mTranslationX;
+            mAtY = g->mTranslationY;
+            g->SetColor(Color(255, 0, 0));
+            g->FillRect(0, 0, 10, 10);
+        }
+    };
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    Square square;
+    square.Resize(100, 50, 10, 10);
+    app.mWidgetManager->AddWidget(&square);
+    app.mUpdatePending = true;
+    ASSERT_TRUE(app.DrawFrame());
+    EXPECT_EQ(square.mDraws, 1);
+    EXPECT_FLOAT_EQ(square.mAtX, 100.0f) << "drawn at its place on the canvas";
+    EXPECT_FLOAT_EQ(square.mAtY, 50.0f);
+    EXPECT_FALSE(square.mDirty);
+    HeadlessPresenter::Frame frame = app.Headless().GetHeadlessPresenter().GetFrame(app.mMainWindow);
+    EXPECT_EQ(frame.width, 1024);
+    EXPECT_GE(frame.presentCount, 1);
+    // Nothing dirty: nothing drawn again.
+    app.mUpdatePending = true;
+    app.DrawFrame();
+    EXPECT_EQ(square.mDraws, 1);
+    app.mWidgetManager->RemoveWidget(&square);
 }
 
 TEST(DisplayStartTest, AWindowOnADesktopOfTheWrongDepthGoesFullScreen)
