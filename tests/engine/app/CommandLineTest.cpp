@@ -6,6 +6,7 @@
 
 #include "engine/util/StringUtil.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -141,6 +142,19 @@ TEST(CommandLineDeathTest, AnUnknownParameterIsFatal)
             testing::ExitedWithCode(1), "")
             << text;
     }
+}
+
+TEST(CommandLineDeathTest, CrashEndsTheProgramThroughTheCrashHandling)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ScopedHomes homes;
+            TestApp app;
+            app.ParseCommandLineText("-crash");
+            std::_Exit(0);
+        },
+        testing::KilledBySignal(SIGABRT), "");
 }
 
 TEST(CommandLineDeathTest, TheFatalBoxNamesTheParameter)
