@@ -4,6 +4,7 @@
 #include "engine/pak/PakFile.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/util/StringUtil.h"
+#include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
@@ -55,8 +56,13 @@ App::~App()
     gMediumFont = nullptr;
     delete gSmallFont;
     gSmallFont = nullptr;
-    if (mWidgetManager)
+    if (mWidgetManager) {
+        // Open dialogs belong to the base, which deletes them next: take them
+        // out first so they are not deleted twice.
+        for (auto& [id, dialog] : mDialogMap)
+            mWidgetManager->RemoveWidget(dialog);
         mWidgetManager->RemoveAllWidgets(true, false);
+    }
 }
 
 void App::Init()

@@ -4,6 +4,7 @@
 
 #include "engine/font/ImageFont.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/TextTable.h"
 #include "game/audio/SoundBank.h"
@@ -199,6 +200,8 @@ TEST(GameAppTest, DestructionDeletesTheFontsAndTheWidgets)
         app.Init();
         app.StartLoadingThread();
         WaitForLoading(app);
+        // A dialog still open at exit is deleted once.
+        app.ShowDialog(12, true, L"Quit?", L"", L"", Jorl::DIALOG_BUTTONS_YES_NO);
     }
     EXPECT_EQ(gSmallFont, nullptr);
     EXPECT_EQ(gMediumFont, nullptr);
