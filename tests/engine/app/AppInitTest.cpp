@@ -208,7 +208,7 @@ struct WindowCase {
 
 class WindowPlacementTest : public testing::TestWithParam<WindowCase> {};
 
-TEST_P(WindowPlacementTest, FramedWindowLandsWhereThePartSays)
+TEST_P(WindowPlacementTest, FramedWindowLandsInItsPlace)
 {
     const WindowCase& c = GetParam();
     ScopedHomes homes;
