@@ -156,6 +156,15 @@ bool DeleteTree(const std::string& pathIn)
     return ok;
 }
 
+bool DeleteFile(const std::string& path)
+{
+    struct stat st {};
+    std::string native = NativePath(path);
+    if (lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return unlink(native.c_str()) == 0;
+}
+
 bool RestrictToUser(const std::string& path)
 {
     int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -30,6 +30,9 @@ bool MakeFolderTree(const std::string& path);
 // every entry and the folder itself were removed.
 bool DeleteTree(const std::string& path);
 
+// Removes one file (a link is removed itself, never followed); folders are
+// refused. True when it was removed.
+bool DeleteFile(const std::string& path);
 // Sets a folder to be private to the user (0700) without following a link.
 bool RestrictToUser(const std::string& path);
 

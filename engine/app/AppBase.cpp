@@ -1,0 +1,271 @@
+#include "engine/app/AppBase.h"
+
+#include "engine/image/ImageLib.h"
+#include "engine/pak/PakInterface.h"
+#include "engine/platform/DisplayDriver.h"
+#include "engine/platform/AppFolders.h"
+#include "engine/platform/FileSystem.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/SingleInstance.h"
+#include "engine/platform/Time.h"
+#include "engine/sound/BassMusicInterface.h"
+#include "engine/sound/DSoundManager.h"
+#include "engine/sound/FModMusicInterface.h"
+#include "engine/sound/MusicInterface.h"
+#include "engine/util/DebugOutput.h"
+#include "engine/util/Folders.h"
+#include "engine/util/MersenneTwister.h"
+#include "engine/util/Path.h"
+#include "engine/util/StringUtil.h"
+#include "engine/widget/Dialog.h"
+#include "engine/widget/WidgetManager.h"
+
+#include <cstdlib>
+
+namespace Jorl {
+
+JorlAppBase* gApp = nullptr;
+
+bool gIdle = false;
+bool gDisplayLost = false;
+uint32_t gLastIdleCheck = 0;
+uint32_t gLastDisplayRecovery = 0;
+uint32_t gFastForwardDrawTime = 0;
+
+JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(std::move(backend))
+{
+    mDisplayDriver = std::make_unique<Platform::DisplayDriver>(*mBackend, Platform::DisplayOptionsFromEnvironment());
+    ImageLib::LoadJ2KCodecLibrary();
+    gApp = this;
+    gIdle = false;
+    gDisplayLost = false;
+    gLastIdleCheck = 0;
+    gLastDisplayRecovery = 0;
+    gFastForwardDrawTime = 0;
+
+    mInstanceMutex.reset();
+    mNotifyMessage = 0;
+    mSingleInstance = true;
+
+    std::string programPath = Platform::ProgramPath();
+    mProductVersion = GetProductVersion(programPath);
+    mProgramFolder = Platform::ProgramFolder();
+
+    mLoadTime = Platform::GetTickCount();
+    mLastPresentTime = Platform::GetMultimediaTime();
+    mNextPresentTime = mLastPresentTime;
+    for (int i = 0; i < 512; ++i)
+        mAdditiveClamp[i] = uint8_t(i < 256 ? i : 255);
+
+    SetString("DIALOG_BUTTON_OK", L"OK");
+    SetString("DIALOG_BUTTON_CANCEL", L"CANCEL");
+    SetString("UPDATE_CHECK_TITLE", L"Update Check");
+    SetString("UPDATE_CHECK_BODY", L"Checking if there are any updates available for this product ...");
+    SetString("UP_TO_DATE_TITLE", L"Up to Date");
+    SetString("UP_TO_DATE_BODY", L"There are no updates available for this product at this time.");
+    SetString("NEW_VERSION_TITLE", L"New Version");
+    SetString("NEW_VERSION_BODY", L"There is an update available for this product.  Would you like to visit the "
+                                  L"web site to download it?");
+
+    mDemoFilePrefix = "jorlapp";
+    mDemoFileName = mDemoFilePrefix + ".dmo";
+
+    mWidgetManager = new WidgetManager(this);
+    SetImageRegistry(this);
+    SetCrashApp(this);
+}
+
+void JorlAppBase::SetString(const std::string& id, const std::wstring& text) { mStringTable[id] = text; }
+
+std::wstring JorlAppBase::GetString(const std::string& id, const std::wstring& defaultText) const
+{
+    auto it = mStringTable.find(id);
+    return it == mStringTable.end() ? defaultText : it->second;
+}
+
+void JorlAppBase::Init()
+{
+    mMainThreadId = Platform::CurrentThreadId();
+    if (mClosing)
+        return;
+
+    // The display and sound layers are part of the program, so the check for
+    // missing system libraries has nothing to find here.
+
+    OnInitStart();
+    ReadSettings();
+
+    // The application-data folder, private to the user.
+    std::string appData = Platform::AppDataFolder(mCompanyKey, mProductKey);
+    if (!appData.empty()) {
+        if (!mCompanyKey.empty()) {
+            std::string companyFolder = RemoveTrailingSlash(GetFolderPart(RemoveTrailingSlash(appData), true));
+            MakeFolderPath(companyFolder);
+            RestrictFolderToUser(companyFolder);
+        }
+        MakeFolderPath(RemoveTrailingSlash(appData));
+        RestrictFolderToUser(RemoveTrailingSlash(appData));
+        SetAppDataFolder(appData);
+        if (IsRelativeDemoName(mDemoFileName))
+            mDemoFileName = GetAppDataFolder() + mDemoFileName;
+    }
+
+    if (!mCommandLineDone)
+        ParseCommandLine();
+    if (mScreenSaverMode)
+        mSingleInstance = false;
+
+    if (!OverrideChangeDir(mProgramFolder) && !mProgramFolder.empty())
+        Platform::ChangeFolder(mProgramFolder);
+
+    OpenArchive("main.pak");
+
+    mNotifyMessage = mBackend->RegisterWindowMessage("Notify" + mProductKey);
+
+    // One running copy per product: the lock lives in the application-data folder.
+    if (!GetAppDataFolder().empty()) {
+        auto instance = std::make_unique<Platform::SingleInstance>();
+        Platform::SingleInstance::Result result = instance->Acquire(RemoveTrailingSlash(GetAppDataFolder()),
+                                                                    mProductKey + "Mutex");
+        if (result == Platform::SingleInstance::Result::First) {
+            instance->SetNotifyMessage(mNotifyMessage);
+            mBackend->AddMessageSource(instance.get());
+            mInstanceMutex = std::move(instance);
+        } else if (result == Platform::SingleInstance::Result::AlreadyRunning) {
+            mInstanceMutex = std::move(instance);
+            HandleSecondInstance();
+        }
+    }
+
+    mRandomSeed = int(Platform::GetTickCount());
+    SeedRandom(mRandomSeed);
+
+    if (mPlayingDemo) {
+        std::string error;
+        if (!ReadDemoHeader(error)) {
+            mPlayingDemo = false;
+            ShowFatalErrorBoxNarrow(error);
+            Exit(0);
+        }
+    }
+
+    std::srand(Platform::GetTickCount());
+
+    Platform::WindowParams invisible;
+    invisible.kind = Platform::WindowKind::MessageOnly;
+    invisible.title = mTitle;
+    invisible.proc = &JorlAppBase::WndProc;
+    mInvisibleWindow = mBackend->CreateWindow(invisible);
+    mBackend->SetWindowUserData(mInvisibleWindow, this);
+
+    OnBeforeMakeWindow();
+    mWidgetManager->SetViewRects(Rect(0, 0, mWidth, mHeight), Rect(0, 0, mWidth, mHeight));
+
+    if (mWindowed && !mDesktopFullScreen && !FitsDesktop()) {
+        mWindowed = false;
+        mForcedFullScreen = true;
+    }
+    if (mDesktopFullScreen)
+        ApplyDesktopFullScreen();
+
+    MakeWindow();
+
+    if (mPlayingDemo) {
+        // The first record holds the recorded screen mode and refresh rate.
+        ReadDemoFirstRecord();
+    }
+
+    if (!mSoundManager)
+        mSoundManager = new DSoundManager(mNoSound ? Platform::kNoWindow : mMainWindow, mUseFMod);
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = CreateMusicInterface(mInvisibleWindow);
+    SetMusicVolume(mMusicVolume);
+
+    if (mScreenSaverMode)
+        SetCursor(11);
+
+    OnInitDone();
+    mInitialised = true;
+}
+
+void JorlAppBase::OpenArchive(const std::string& name)
+{
+    // A missing archive leaves the loose files only.
+    if (gPakInterface)
+        gPakInterface->AddPakFile(name);
+}
+
+bool JorlAppBase::FitsDesktop() const
+{
+    Platform::DisplayMode desktop = mBackend->GetDesktopMode();
+    return mWidth < desktop.width && mHeight < desktop.height;
+}
+
+void JorlAppBase::ApplyDesktopFullScreen()
+{
+    // The layer shows full screen over the desktop at its own resolution: a
+    // display-mode change is always already in place, so it never fails.
+}
+
+void JorlAppBase::HandleSecondInstance()
+{
+    if (!mSingleInstance)
+        return;
+    if (mNotifyMessage != 0 && mInstanceMutex)
+        mInstanceMutex->NotifyRunningInstance(0, 0);
+    Exit(0);
+}
+
+MusicInterface* JorlAppBase::CreateMusicInterface(Platform::WindowHandle window)
+{
+    (void)window;
+    if (mNoSound)
+        return new MusicInterface();
+    if (mUseFMod)
+        return new FModMusicInterface(mInvisibleWindow);
+    return new BassMusicInterface(mInvisibleWindow);
+}
+
+bool JorlAppBase::OverrideChangeDir(const std::string&) { return false; }
+
+void JorlAppBase::OnLoadingCompleted() {}
+void JorlAppBase::OnInitDone() {}
+void JorlAppBase::OnShutdownStart() {}
+void JorlAppBase::OnRunDone() {}
+void JorlAppBase::LoadingThreadProc() {}
+void JorlAppBase::OnBeforeMakeWindow() {}
+void JorlAppBase::OnBeforeDisplayReinit() {}
+void JorlAppBase::OnAfterDisplayReinit() {}
+void JorlAppBase::OnModalDialogAdded() {}
+void JorlAppBase::OnModalDialogRemoved() {}
+void JorlAppBase::OnGotFocus() {}
+void JorlAppBase::OnLostFocus() {}
+void JorlAppBase::OnCloseRequested() {}
+void JorlAppBase::OnNew3DTestResults() {}
+void JorlAppBase::OnInitStart() {}
+bool JorlAppBase::SpareHook(int, int) { return false; }
+
+void JorlAppBase::ReadSettings()
+{
+    mSettingsRead = true;
+    mRegistryKey = WStringToString(GetString("RegistryKey", StringToWString(mRegistryKey)));
+    // This game names no registry key, so nothing is read: the settings keep
+    // the constructor's values. The stored values join with the settings layer.
+}
+
+void JorlAppBase::WriteSettings()
+{
+    // Nothing is stored without a registry key (this game's case).
+}
+
+double JorlAppBase::GetLoadingProgress()
+{
+    if (mLoadingCompleted)
+        return 1.0;
+    if (!mLoadingThreadStarted || mLoadingTotal == 0)
+        return 0.0;
+    double progress = double(mLoadingProgress) / double(mLoadingTotal);
+    return progress >= 1.0 ? 1.0 : progress;
+}
+
+} // namespace Jorl

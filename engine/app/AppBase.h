@@ -1,0 +1,561 @@
+#pragma once
+// The engine's application object: one per process, reached through gApp.
+// It owns the window system backend, the main and invisible windows, the
+// display device, the widget manager, the sound manager and the music
+// interface; it runs the timed main loop with its deferred input, the
+// loading and cursor threads, the dialogs and message boxes, and the
+// shutdown. A game derives from it, sets its identity in its constructor
+// and overrides the hooks.
+//
+// Threads: everything runs on the main thread except what is marked. The
+// loading thread runs LoadingThreadProc and may create images, show boxes
+// (they are handed to the main thread) and request a shutdown; the cursor
+// thread follows the mouse. The flags they share are atomic.
+#include "engine/crash/CrashApp.h"
+#include "engine/display/DisplayHost.h"
+#include "engine/image/SharedImage.h"
+#include "engine/platform/Backend.h"
+#include "engine/platform/Messages.h"
+#include "engine/platform/Threads.h"
+#include "engine/util/Buffer.h"
+#include "engine/util/CriticalSection.h"
+#include "engine/util/Geometry.h"
+#include "engine/util/Ratio.h"
+#include "engine/widget/ButtonListener.h"
+#include "engine/widget/DialogListener.h"
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <list>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Jorl {
+
+namespace Platform {
+class DisplayDriver;
+class SingleInstance;
+}
+
+class DDImage;
+class DDInterface;
+class Dialog;
+class Image;
+class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+class WidgetManager;
+
+// Display start-up results (named by the display device).
+inline constexpr int kDisplayResultOk = 0;
+inline constexpr int kDisplayResultExclusiveFail = 4;
+inline constexpr int kDisplayResultDisplayChangeFail = 5;
+inline constexpr int kDisplayResultInvalidColorDepth = 6;
+inline constexpr int kDisplayResult3DFail = 7;
+
+// Id of the main window's timer.
+inline constexpr uintptr_t kFrameTimerId = 100;
+inline constexpr int kCursorImageCount = 21;
+
+struct DemoMarker {
+    std::string mName;
+    int mUpdate = 0;
+};
+
+class JorlAppBase : public ButtonListener, public DialogListener, public DisplayHost, public CrashApp {
+public:
+    // --- Identity and start-up ---
+    std::string mCompanyName;
+    std::string mCompanyKey;
+    std::string mProductKey = "Product";
+    std::string mProductVersion;
+    std::wstring mTitle = L"JorlApp";
+    std::string mProgramFolder;
+    int mRandomSeed = 0;
+    int mWidth = 1024;
+    int mHeight = 768;
+    int mPreferredX = -1;
+    int mPreferredY = -1;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    bool mNoSound = false;
+    bool mUseFMod = false;
+    bool mCommandLineDone = false;
+    bool mSingleInstance = true;
+    std::unique_ptr<Platform::SingleInstance> mInstanceMutex;
+    uint32_t mNotifyMessage = 0;
+    std::map<std::string, std::wstring> mStringTable;
+    std::atomic<uint32_t> mMainThreadId{0};
+    std::atomic<bool> mClosing{false};
+    bool mExitLoops = false;
+    bool mWindowed = true;
+    bool mWindowIsWindowed = true;
+    bool mDesktopFullScreen = false;
+    bool mForcedFullScreen = false;
+    bool mFullScreenFailed = false;
+    bool mInitialised = false;
+    uint32_t mLoadTime = 0;
+    Platform::WindowHandle mMainWindow = Platform::kNoWindow;
+    Platform::WindowHandle mInvisibleWindow = Platform::kNoWindow;
+    bool mScreenSaverMode = false;
+    // Made by Init before the cursor thread starts and deleted after it has
+    // ended, so that thread reads it freely.
+    DDInterface* mDisplay = nullptr;
+    WidgetManager* mWidgetManager = nullptr;
+    // Resource lists; the game never uses them and they arrive with their own issue.
+    ResourceManager* mResourceManager = nullptr;
+    SoundManager* mSoundManager = nullptr;
+    MusicInterface* mMusicInterface = nullptr;
+    int mMuteCount = 0;
+    int mAutoMuteCount = 0;
+    bool mMuteWhenMinimised = true;
+    int mFrameTime = 10;
+    double mSpeedFactor = 1.0;
+    bool mRefreshLockedUpdates = false;
+    int mRefreshRate = 100;
+    bool mWaitForVSync = false;
+    bool mSoftVSyncInWindow = true;
+    bool mActive = true;
+    bool mMinimised = false;
+    bool mCustomCursors = false;
+    int mCursorType = 0;
+    // A cursor type asked for off the main thread, applied by the main loop; -1 for none.
+    std::atomic<int> mPendingCursorType{-1};
+    Image* mCursorImages[kCursorImageCount] = {};
+    bool mAutoStartLoadingThread = true;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingDone{false};
+    std::atomic<bool> mLoadingCompleted{false};
+    std::atomic<bool> mLoadingRunning{false};
+    std::atomic<bool> mShutdownRequested{false};
+    std::atomic<bool> mCursorThreadAlive{false};
+    bool mUnicodeWindows = true;
+    bool mDrawInVideoMemory = false;
+    bool mPlayingDemo = false;
+    bool mRecordingDemo = false;
+    std::string mDemoFilePrefix = "jorlapp";
+    std::string mDemoFileName = "jorlapp.dmo";
+    Ratio mAspectRatio{4, 3};
+    // What the display device reads when it starts.
+    int mFullScreenBitDepth = 32;
+    bool mTest3D = true;
+    bool mAutoEnable3D = false;
+    int mMinVidMemory3D = 6;
+    int mRecVidMemory3D = 14;
+    bool mPageFlipping = true;
+    // What the widgets read: the system caret is driven on tablet machines
+    // only; typed characters up to 255 are accepted; saturating additive sums.
+    bool mCaretMode = false;
+    bool mHighCharacters = true;
+    uint8_t mAdditiveClamp[512] = {};
+
+    // --- Screen modes and cursor ---
+    bool mThreeDChanged = false;
+    int mOverrideCursor = -1;
+    bool mSystemCursorShown = true;
+    bool mMouseInWindow = false;
+    Rect mViewRect;
+    uint32_t mLastDisplayReinitTime = 0;
+    // The display's refresh period as the cursor thread reads it.
+    std::atomic<int> mMsPerRefresh{10};
+
+    // --- Main loop and pacing ---
+    bool mVsyncBroken = false;
+    int mVsyncCheckCount = 0;
+    uint32_t mVsyncCheckTime = 0;
+    int mVsyncFastRuns = 0;
+    int mPacingState = 0;
+    int mLoopDepth = 0;
+    int mUpdateCount = 0;
+    int mUpdatesSinceDraw = 0;
+    double mTimeAccumulator = 0.0;
+    uint32_t mLastAccumulateTime = 0;
+    double mUpdateFraction = 0.0;
+    int mPauseTimer = 0;
+    bool mUpdatePending = true;
+    bool mDrawing = false;
+    bool mDrawSkipped = false;
+    bool mForceRedraw = false;
+    uint32_t mLastPresentTime = 0;
+    std::atomic<uint32_t> mNextPresentTime{0};
+    int mLastPresentDuration = 0;
+    std::atomic<int> mDrawCount{0};
+    int mDrawTimeTotal = 0;
+    int mSleepCount = 0;
+    int mStepMode = 0;
+    std::vector<std::pair<int, Widget*>> mDeferredDeletions;
+    bool mDemoPaused = false;
+    int mDemoTargetUpdate = 0;
+    bool mDemoRunToEnd = false;
+    bool mDemoDrawRequest = false;
+    bool mFastForwardMuted = false;
+    bool mInMainLoop = false;
+    uint32_t mRunStartTime = 0;
+
+    // --- Window procedure and deferred messages ---
+    std::deque<Platform::Message> mDeferredMessages;
+    bool mMinimisedForDrawing = false;
+    bool mWindowDisabled = false;
+    bool mHasFocus = true;
+    bool mCtrlDown = false;
+    bool mAltDown = false;
+    bool mDebugKeysEnabled = false;
+    std::atomic<bool> mCrashing{false};
+    bool mPopupOpen = false;
+    int mMouseX = 0;
+    int mMouseY = 0;
+    uint32_t mLastTimerTick = 0;
+    uint32_t mTimerResumeTick = 0;
+    uint32_t mLastInputTime = 0;
+    // The user's session is ending: nobody is left to answer a question.
+    bool mSessionEnding = false;
+    bool mUrlOpenPending = false;
+    bool mUrlShutdownAfter = false;
+    std::string mOpenedUrl;
+    uint32_t mUrlOpenTime = 0;
+
+    // --- Demo recording and playback (the stream itself is its own issue) ---
+    Buffer mDemoBuffer;
+    int mDemoLastUpdate = 0;
+    bool mDemoNeedHeader = true;
+    bool mDemoShortRecord = false;
+    int mDemoCommand = 0;
+    // Read by the cursor thread during playback.
+    std::atomic<int> mDemoMouseX{0};
+    std::atomic<int> mDemoMouseY{0};
+    int mDemoLength = 0;
+    bool mDemoLoadingCompleted = false;
+    bool mDemoClosing = false;
+    std::vector<DemoMarker> mDemoMarkers;
+    double mSavedMusicVolume = 0.0;
+    double mSavedSfxVolume = 0.0;
+
+    // --- Images (guarded by the display lock) ---
+    std::set<MemoryImage*> mMemoryImages;
+    std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
+    std::atomic<bool> mSharedImageCleanupDue{false};
+
+    // --- Dialogs ---
+    std::map<int, Dialog*> mDialogMap;
+    std::list<Dialog*> mDialogList;
+
+    // --- Debug overlays ---
+    bool mShowFps = false;
+    int mFpsOverlayKind = 0;
+
+    // --- Settings ---
+    std::string mRegistryKey;
+    bool mSettingsRead = false;
+    int mLoadingProgress = 0;
+    int mLoadingTotal = 0;
+
+    // The program's arguments after its name, as main received them.
+    std::vector<std::string> mCommandLineArgs;
+
+    explicit JorlAppBase(std::unique_ptr<Platform::Backend> backend);
+    JorlAppBase(const JorlAppBase&) = delete;
+    JorlAppBase& operator=(const JorlAppBase&) = delete;
+
+    // Virtual operations, in their fixed order after the button listener's.
+    virtual bool ProcessTimedStep(bool allowSleep);
+    virtual void UpdateFrame();
+    virtual bool TryUpdateFrame();
+    virtual void UpdateFrameFraction(float fraction);
+    virtual void MakeWindow();
+    virtual void UpdateCursor();
+    virtual void RefreshAllImages();
+    virtual void DropAllImageDisplayData();
+    virtual void ReleaseAllImageTextures();
+    virtual void OnLoadingCompleted();
+    virtual ~JorlAppBase();
+    virtual MusicInterface* CreateMusicInterface(Platform::WindowHandle window);
+    virtual void OnInitDone();
+    virtual void OnShutdownStart();
+    virtual void OnRunDone();
+    // Runs on the loading thread.
+    virtual void LoadingThreadProc();
+    virtual void WriteSettings();
+    virtual void ReadSettings();
+    virtual Dialog* NewDialog(int id, bool isModal, const std::wstring& header, const std::wstring& body,
+                              const std::wstring& footer, int buttonMode);
+    virtual void OnBeforeMakeWindow();
+    virtual void BeginPopup();
+    virtual void EndPopup();
+    // Any thread: a box raised off the main thread is shown by the main thread.
+    virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t flags);
+    virtual int ShowMessageBoxNarrow(const std::string& text, const std::string& caption, uint32_t flags);
+    virtual void ShowFatalErrorBox(const std::wstring& text);
+    virtual void ShowFatalErrorBoxNarrow(const std::string& text);
+    virtual void LogScreenSaverError(const std::string& text);
+    virtual void DeferWidgetDeletion(Widget* widget);
+    virtual void OnOpenUrlFailed(const std::string& url);
+    virtual void OnOpenUrlSucceeded(const std::string& url);
+    virtual bool OpenUrl(const std::string& url, bool shutdownAfter);
+    virtual std::string GetProductVersion(const std::string& path);
+    void PrepareForCrashReport() override;
+    std::string GetCrashInfoText() override;
+    void AddCrashReportFields(std::map<std::string, std::string>& fields) override;
+    // Any thread: off the main thread it only requests the shutdown.
+    virtual void Shutdown();
+    virtual void ParseCommandLine();
+    virtual void ParseCommandLineText(const std::string& text);
+    virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
+    virtual void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam);
+    virtual void HandleSecondInstance();
+    virtual void Run();
+    virtual void Init();
+    virtual void OnBeforeDisplayReinit();
+    virtual void OnAfterDisplayReinit();
+    virtual bool OverrideChangeDir(const std::string& folder);
+    virtual void PlaySampleWithPan(int soundId, int pan);
+    virtual void PlaySample(int soundId);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double volume);
+    virtual void SetMusicVolume(double volume);
+    virtual void SetSfxVolume(double volume);
+    virtual void Mute(bool automatic);
+    virtual void Unmute(bool automatic);
+    virtual double GetLoadingProgress();
+    // A picture file as a new display image (the caller owns it), or null
+    // when no reader can decode it; GetImage also looks for a separate alpha
+    // image. Any thread.
+    virtual DDImage* GetImage(const std::string& path, bool scanAlpha);
+    virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
+    // Any thread. Names and variants are compared without letter case; a
+    // name starting with '!' gives an empty image for the caller to fill.
+    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
+    virtual void SetWindowedMode(bool windowed);
+    virtual void ReapplyScreenMode();
+    virtual void SetDrawInVideoMemory(bool on);
+    virtual Dialog* ShowDialog(int id, bool isModal, const std::wstring& header, const std::wstring& body,
+                               const std::wstring& footer, int buttonMode);
+    virtual Dialog* GetDialog(int id);
+    virtual void AddDialog(Dialog* dialog);
+    virtual void AddDialogWithId(int id, Dialog* dialog);
+    virtual void KillDialog(Dialog* dialog);
+    virtual bool KillDialogById(int id);
+    virtual bool KillDialogEx(int id, bool removeWidget, bool deleteDialog);
+    virtual int GetDialogCount();
+    virtual void OnModalDialogAdded();
+    virtual void OnModalDialogRemoved();
+    virtual void OnGotFocus();
+    virtual void OnLostFocus();
+    virtual bool IsAltKeyUsed(Platform::WParam character);
+    virtual bool DebugKeyDown(int key);
+    virtual bool InterceptKeyDown(int key, bool ctrlDown, bool altDown);
+    virtual void OnCloseRequested();
+    virtual void OnNew3DTestResults();
+    std::string GetCrashUploadFile() override;
+    virtual bool SpareHook(int first, int second);
+    virtual bool DrawFrame();
+    virtual void Redraw(const Rect* clip);
+    virtual void OnInitStart();
+    virtual void MainLoop();
+    virtual bool LoopStep(bool* updated);
+    virtual bool LoopUntilUpdate();
+    virtual bool CanRestoreWindow();
+
+    // DialogListener: the first button of dialog d becomes button d + 2000,
+    // the second d + 3000.
+    void DialogButtonPressed(int dialogId, int buttonId) override;
+    void DialogButtonClicked(int dialogId, int buttonId) override;
+
+    // ImageRegistry: memory images join and leave from any thread.
+    void AddMemoryImage(MemoryImage* image) override;
+    void RemoveMemoryImage(MemoryImage* image) override;
+    void ReleaseImageTextures(MemoryImage* image) override;
+    bool Is3DAccelerated() override;
+    NativeDisplay* GetNativeDisplay() override;
+    bool ReadTextureIntoBits(MemoryImage* image) override;
+    void SetSharedImageCleanupDue() override;
+
+    // DisplayHost: what the display device reads of the application.
+    Platform::DisplayDriver* GetDisplayDriver() override;
+    DDInterface* GetDisplay() override;
+    int GetWidth() override;
+    int GetHeight() override;
+    Ratio GetAspectRatio() override;
+    int GetFullScreenBitDepth() override;
+    bool IsPageFlipping() override;
+    bool IsPopupOpen() override;
+    void SetVSyncBroken() override;
+
+    // CrashApp: what the crash report asks of the application.
+    std::string GetProductName() override;
+    std::string GetProductVersion() override;
+    // A whole file (archive-aware) into the buffer; false when it cannot be read.
+    bool ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync) override;
+
+    // --- Images, sound and clipboard ---
+    void PurgeSharedImages();
+    size_t GetMemoryImageCount();
+    // A new display image holding the rectangle of the image (or all of it).
+    DDImage* CopyImageRect(Image* image, const Rect& rect);
+    DDImage* CopyImage(Image* image);
+    void CopyToClipboard(const std::string& text);
+    std::string GetClipboardText();
+
+    // --- Engine texts ---
+    void SetString(const std::string& id, const std::wstring& text);
+    std::wstring GetString(const std::string& id, const std::wstring& defaultText) const;
+
+    // --- Window and display ---
+    int ReinitDisplay();
+    void Set3DAcceleration(bool on, bool restart);
+    bool Is3DTestPassed();
+    bool Is3DTestClean();
+    void UpdateRefreshRate();
+    void SetCursor(int type);
+    void EnableCustomCursors(bool on);
+    // Whether the layer shows a system cursor for the current state.
+    Platform::Backend& GetBackend() { return *mBackend; }
+
+    // --- Loop ---
+    void UpdateTimeAccumulator();
+    void ProcessTimedDeletions();
+    void ResetFrameTiming(bool pause);
+
+    // --- Threads ---
+    void StartLoadingThread();
+    void StartCursorThread();
+    void CursorThreadProc();
+    void WaitForLoadingThread();
+    bool IsMainThread() const;
+
+    // --- Window procedure ---
+    // The procedure of both window classes.
+    static Platform::LResult WndProc(Platform::WindowHandle window, uint32_t message, Platform::WParam wParam,
+                                     Platform::LParam lParam);
+    Platform::LResult HandleWindowMessage(Platform::WindowHandle window, uint32_t message, Platform::WParam wParam,
+                                          Platform::LParam lParam);
+    // With onlyOne, handles one queued message; otherwise empties the queue.
+    // True when messages remain.
+    bool ProcessDeferredMessages(bool onlyOne);
+    void UpdateFocus();
+    void ClearKeysDown();
+
+    // --- Demo hooks (the recording and playback are their own issue) ---
+    void PlayDemoCommands();
+    bool ReadDemoHeader(std::string& error);
+    void WriteDemoFile();
+    void WriteDemoRecordHeader();
+    // Outside text passes through the demo: recorded, or replaced in playback.
+    void SyncDemoString(std::string& text);
+    // A character typed while a demo plays: the playback keys.
+    void DemoPlaybackKey(Platform::WParam character);
+
+    // --- Shutdown ---
+    [[noreturn]] void Exit(int code);
+    void RestoreDesktop();
+
+    // Shows the boxes other threads raised; the main loop calls it.
+    void ServePendingBoxes();
+
+protected:
+    // The default window procedure of the layer for a message.
+    Platform::LResult DefaultProcessing(Platform::WindowHandle window, uint32_t message, Platform::WParam wParam,
+                                        Platform::LParam lParam);
+    void HandleDeferredMessage(const Platform::Message& message);
+    void TimerStep();
+    void FailDisplay(int result);
+    bool FitsDesktop() const;
+    void ApplyDesktopFullScreen();
+    void RecordDeferredMessage(const Platform::Message& message);
+    void ReadDemoFirstRecord();
+    void RecordRefreshRate();
+    void RecordLoadingCompleted();
+    void RecordMouseInWindow(bool inside);
+    void ApplyDrawInVideoMemory(bool on);
+    void CheckScreenSaverIdle(uint32_t now);
+    // A new empty image that can live on the display.
+    DDImage* NewScreenImage();
+    void ReleaseDisplayTextures(MemoryImage* image);
+    bool ReadDisplayTextures(MemoryImage* image);
+    void OpenArchive(const std::string& name);
+    std::wstring HardwareQuestionCaption() const;
+    int AskWithoutOwner(const std::wstring& text, const std::wstring& caption, uint32_t flags);
+    void DeleteSharedImages();
+    bool DisplayRenderTargetFailed();
+
+    // The display device as the base uses it; one place to meet it.
+    void CreateDisplay();
+    void DeleteDisplay();
+    // Starts (or restarts) the display on the main window; a start-up result.
+    int StartDisplay();
+    // Presents the last frame; false when the display's surfaces were lost.
+    bool PresentFrame(const Rect* clip);
+    // The result's name, a blank and the display's last error text.
+    std::string DisplayFailureText(int result);
+    int DisplayWidth();
+    int DisplayHeight();
+    int DisplayDrawWidth();
+    int DisplayDrawHeight();
+    Rect DisplaySourceRect();
+    int DisplayRefreshRate();
+    int DisplayMsPerRefresh();
+    bool DisplayIs3D();
+    void SetDisplay3D(bool on);
+    bool DisplayTestedFresh();
+    // True when the picture changed.
+    bool SetDisplayCursorImage(Image* image);
+    void MoveDisplayCursor(int x, int y);
+    void StoreDisplayCursorPosition(int x, int y);
+    Point DisplayLastCursorPosition();
+    Image* DisplayScreenImage();
+    bool DisplayInExclusiveMode();
+    void ShowSystemSurface();
+    // The lock shared with the loading and cursor threads.
+    CriticalSection& DisplayLock();
+    void RestoreDisplayMode();
+    void ClearDisplayRenderTargetFailure();
+
+    std::unique_ptr<Platform::Backend> mBackend;
+    // The display layer over the backend's windows; goes before the backend.
+    std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
+
+private:
+    struct PendingBox;
+    int RunBox(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
+    int ShowBoxHere(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
+    void JoinThreadsForExit();
+
+    Platform::Thread mLoadingThread;
+    Platform::Thread mCursorThread;
+    std::mutex mPendingBoxesMutex;
+    std::deque<std::shared_ptr<PendingBox>> mPendingBoxes;
+    bool mScreenSaverLogFirstWrite = true;
+    // Stands for the display lock while there is no display device.
+    CriticalSection mNoDisplayLock;
+};
+
+// The one application object; set by its constructor, cleared by its destructor.
+extern JorlAppBase* gApp;
+
+// Process-wide states of the frame pacer.
+extern bool gIdle;
+extern bool gDisplayLost;
+extern uint32_t gLastIdleCheck;
+extern uint32_t gLastDisplayRecovery;
+extern uint32_t gFastForwardDrawTime;
+
+// A demo file name is absolute when it starts at the root, or is written
+// as a drive path (its second character ':' or its third '\\').
+bool IsRelativeDemoName(const std::string& name);
+
+// Scans "<folder>/<prefix><n>.dmo" files: the highest n, 0 for none; with
+// deleteOldest, and at least `keep` files, the lowest-numbered one is deleted.
+int ScanNumberedDemoFiles(const std::string& folder, const std::string& prefix, int keep, bool deleteOldest);
+
+} // namespace Jorl

@@ -1,0 +1,150 @@
+// Where the application base meets the display device: every call the base
+// makes of the display goes through here.
+#include "engine/app/AppBase.h"
+
+#include "engine/display/D3DInterface.h"
+#include "engine/display/DDImage.h"
+#include "engine/display/DDInterface.h"
+#include "engine/platform/DisplayDriver.h"
+#include "engine/platform/DisplaySurfaces.h"
+
+namespace Jorl {
+
+void JorlAppBase::CreateDisplay() { mDisplay = new DDInterface(this); }
+
+void JorlAppBase::DeleteDisplay()
+{
+    delete mDisplay;
+    mDisplay = nullptr;
+}
+
+int JorlAppBase::StartDisplay()
+{
+    if (!mDisplay)
+        return kDisplayResultOk;
+    return mDisplay->Init(mMainWindow, mWindowIsWindowed);
+}
+
+bool JorlAppBase::PresentFrame(const Rect* clip) { return !mDisplay || mDisplay->Redraw(clip); }
+
+std::string JorlAppBase::DisplayFailureText(int result)
+{
+    return DDInterface::ResultName(result) + " " + (mDisplay ? mDisplay->mErrorText : std::string());
+}
+
+int JorlAppBase::DisplayWidth() { return mDisplay ? mDisplay->mDisplayWidth : mWidth; }
+
+int JorlAppBase::DisplayHeight() { return mDisplay ? mDisplay->mDisplayHeight : mHeight; }
+
+int JorlAppBase::DisplayDrawWidth() { return mDisplay ? mDisplay->mDrawWidth : mWidth; }
+
+int JorlAppBase::DisplayDrawHeight() { return mDisplay ? mDisplay->mDrawHeight : mHeight; }
+
+Rect JorlAppBase::DisplaySourceRect() { return mDisplay ? mDisplay->mPresentationRect : Rect(0, 0, mWidth, mHeight); }
+
+int JorlAppBase::DisplayRefreshRate() { return mDisplay ? int(mDisplay->mRefreshRate) : mRefreshRate; }
+
+int JorlAppBase::DisplayMsPerRefresh() { return mMsPerRefresh.load(); }
+
+bool JorlAppBase::DisplayIs3D() { return mDisplay && mDisplay->m3DOn; }
+
+void JorlAppBase::SetDisplay3D(bool on)
+{
+    if (mDisplay)
+        mDisplay->m3DOn = on;
+}
+
+bool JorlAppBase::DisplayTestedFresh()
+{
+    // The 3-D capability test does not run yet, so no fresh results exist.
+    return false;
+}
+
+bool JorlAppBase::SetDisplayCursorImage(Image* image) { return mDisplay && mDisplay->SetCursorImage(image); }
+
+void JorlAppBase::MoveDisplayCursor(int x, int y)
+{
+    if (DDInterface* display = mDisplay)
+        display->MoveCursor(x, y);
+}
+
+void JorlAppBase::StoreDisplayCursorPosition(int x, int y)
+{
+    if (DDInterface* display = mDisplay)
+        display->StoreCursorPosition(x, y);
+}
+
+Point JorlAppBase::DisplayLastCursorPosition()
+{
+    DDInterface* display = mDisplay;
+    return display ? display->GetPreviousCursorPosition() : Point();
+}
+
+Image* JorlAppBase::DisplayScreenImage() { return mDisplay ? mDisplay->GetScreenImage() : nullptr; }
+
+bool JorlAppBase::DisplayInExclusiveMode() { return mDisplay && mDisplay->mDirectDraw && !mWindowIsWindowed; }
+
+void JorlAppBase::ShowSystemSurface()
+{
+    if (mDisplay && mDisplay->mDirectDraw)
+        mDisplay->mDirectDraw->FlipToGDISurface();
+}
+
+void JorlAppBase::RestoreDisplayMode()
+{
+    if (mDisplay && mDisplay->mDirectDraw && !mWindowIsWindowed)
+        mDisplay->mDirectDraw->RestoreDisplayMode();
+}
+
+CriticalSection& JorlAppBase::DisplayLock() { return mDisplay ? mDisplay->mDisplayLock : mNoDisplayLock; }
+
+bool JorlAppBase::DisplayRenderTargetFailed() { return D3DInterface::GetRenderTargetFailed(); }
+
+void JorlAppBase::ClearDisplayRenderTargetFailure() { D3DInterface::SetRenderTargetFailed(false); }
+
+void JorlAppBase::ApplyDrawInVideoMemory(bool on)
+{
+    if (mDisplay)
+        mDisplay->SetDrawInVideoMemory(on);
+}
+
+DDImage* JorlAppBase::NewScreenImage() { return new DDImage(mDisplay); }
+
+void JorlAppBase::ReleaseDisplayTextures(MemoryImage* image)
+{
+    if (mDisplay)
+        mDisplay->ReleaseImageTextures(image);
+}
+
+bool JorlAppBase::ReadDisplayTextures(MemoryImage* image)
+{
+    return mDisplay && mDisplay->m3DDevice && mDisplay->m3DDevice->ReadTextureIntoBits(image);
+}
+
+NativeDisplay* JorlAppBase::GetNativeDisplay() { return mDisplay; }
+
+Platform::DisplayDriver* JorlAppBase::GetDisplayDriver() { return mDisplayDriver.get(); }
+
+DDInterface* JorlAppBase::GetDisplay() { return mDisplay; }
+
+int JorlAppBase::GetWidth() { return mWidth; }
+
+int JorlAppBase::GetHeight() { return mHeight; }
+
+Ratio JorlAppBase::GetAspectRatio() { return mAspectRatio; }
+
+int JorlAppBase::GetFullScreenBitDepth() { return mFullScreenBitDepth; }
+
+bool JorlAppBase::IsPageFlipping() { return mPageFlipping; }
+
+bool JorlAppBase::IsPopupOpen() { return mPopupOpen; }
+
+void JorlAppBase::SetVSyncBroken() { mVsyncBroken = true; }
+
+// The 3-D capability test does not exist yet: no test record, so neither
+// passed nor clean.
+bool JorlAppBase::Is3DTestPassed() { return false; }
+
+bool JorlAppBase::Is3DTestClean() { return false; }
+
+} // namespace Jorl

@@ -1,0 +1,230 @@
+// The application's image registry and table of shared images, and its
+// small facade over the sound manager, the music interface and the
+// clipboard.
+#include "engine/app/AppBase.h"
+
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/sound/MusicInterface.h"
+#include "engine/sound/SoundInstance.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/util/StringUtil.h"
+
+#include <vector>
+
+namespace Jorl {
+
+void JorlAppBase::AddMemoryImage(MemoryImage* image)
+{
+    SectionLock lock(DisplayLock());
+    mMemoryImages.insert(image);
+}
+
+void JorlAppBase::RemoveMemoryImage(MemoryImage* image)
+{
+    {
+        SectionLock lock(DisplayLock());
+        mMemoryImages.erase(image);
+    }
+    ReleaseImageTextures(image);
+}
+
+void JorlAppBase::ReleaseImageTextures(MemoryImage* image) { ReleaseDisplayTextures(image); }
+
+bool JorlAppBase::ReadTextureIntoBits(MemoryImage* image) { return ReadDisplayTextures(image); }
+
+void JorlAppBase::SetSharedImageCleanupDue() { mSharedImageCleanupDue = true; }
+
+void JorlAppBase::DropAllImageDisplayData()
+{
+    // The loading thread may be making images meanwhile: hold the lock.
+    SectionLock lock(DisplayLock());
+    for (MemoryImage* image : std::vector<MemoryImage*>(mMemoryImages.begin(), mMemoryImages.end()))
+        image->FreeDisplayData();
+}
+
+void JorlAppBase::ReleaseAllImageTextures()
+{
+    SectionLock lock(DisplayLock());
+    for (MemoryImage* image : std::vector<MemoryImage*>(mMemoryImages.begin(), mMemoryImages.end()))
+        image->FreeDerivedDataAndTextures();
+}
+
+void JorlAppBase::RefreshAllImages()
+{
+    SectionLock lock(DisplayLock());
+    for (MemoryImage* image : std::vector<MemoryImage*>(mMemoryImages.begin(), mMemoryImages.end()))
+        image->ReapplyCompaction();
+}
+
+size_t JorlAppBase::GetMemoryImageCount()
+{
+    SectionLock lock(DisplayLock());
+    return mMemoryImages.size();
+}
+
+DDImage* JorlAppBase::GetImage(const std::string& path, bool scanAlpha) { return GetImageEx(path, scanAlpha, true); }
+
+DDImage* JorlAppBase::GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage)
+{
+    std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path, searchAlphaImage);
+    if (!picture)
+        return nullptr;
+    DDImage* image = NewScreenImage();
+    image->mFilePath = path;
+    image->AssignPixels(picture->GetBits(), picture->GetWidth(), picture->GetHeight(), scanAlpha);
+    return image;
+}
+
+DDImage* JorlAppBase::CopyImageRect(Image* source, const Rect& rect)
+{
+    DDImage* image = NewScreenImage();
+    image->CreateEmpty(rect.mWidth, rect.mHeight);
+    {
+        Graphics g(image);
+        g.DrawImage(source, -rect.mX, -rect.mY);
+    }
+    image->CopyCelsAndAnimation(*source);
+    return image;
+}
+
+DDImage* JorlAppBase::CopyImage(Image* source)
+{
+    return CopyImageRect(source, Rect(0, 0, source->mWidth, source->mHeight));
+}
+
+SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+{
+    SharedImageHandle handle;
+    bool made = false;
+    SharedImageEntry* entry;
+    {
+        SectionLock lock(DisplayLock());
+        auto [it, inserted] = mSharedImages.try_emplace({StringToUpper(name), StringToUpper(variant)});
+        made = inserted;
+        entry = &it->second;
+        handle.ShareEntry(entry);
+    }
+    if (isNew)
+        *isNew = made;
+    if (made) {
+        // A name starting with '!' asks for an empty image the caller fills.
+        MemoryImage* image = !name.empty() && name[0] == '!' ? NewScreenImage() : GetImage(name, false);
+        SectionLock lock(DisplayLock());
+        entry->mImage = image;
+    }
+    return handle;
+}
+
+void JorlAppBase::PurgeSharedImages()
+{
+    SectionLock lock(DisplayLock());
+    if (!mSharedImageCleanupDue)
+        return;
+    for (auto it = mSharedImages.begin(); it != mSharedImages.end();) {
+        if (it->second.mUseCount == 0) {
+            delete it->second.mImage;
+            it = mSharedImages.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    mSharedImageCleanupDue = false;
+}
+
+void JorlAppBase::DeleteSharedImages()
+{
+    SectionLock lock(DisplayLock());
+    for (auto& [key, entry] : mSharedImages) {
+        delete entry.mImage;
+        entry.mImage = nullptr;
+    }
+    mSharedImages.clear();
+}
+
+void JorlAppBase::PlaySample(int soundId)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->CreateSoundInstance(uint32_t(soundId)))
+        instance->Play(false, true);
+}
+
+void JorlAppBase::PlaySampleWithPan(int soundId, int pan)
+{
+    if (!mSoundManager)
+        return;
+    if (SoundInstance* instance = mSoundManager->CreateSoundInstance(uint32_t(soundId))) {
+        instance->SetPan(pan);
+        instance->Play(false, true);
+    }
+}
+
+double JorlAppBase::GetMusicVolume() { return mMusicVolume; }
+
+double JorlAppBase::GetSfxVolume() { return mSfxVolume; }
+
+void JorlAppBase::SetMusicVolume(double volume)
+{
+    mMusicVolume = volume;
+    if (mMusicInterface)
+        mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+void JorlAppBase::SetSfxVolume(double volume)
+{
+    mSfxVolume = volume;
+    if (mSoundManager)
+        mSoundManager->SetVolume(mMuteCount > 0 ? 0.0 : volume);
+}
+
+double JorlAppBase::GetMasterVolume() { return mSoundManager ? mSoundManager->GetMasterVolume() : 0.0; }
+
+void JorlAppBase::SetMasterVolume(double volume)
+{
+    mSfxVolume = volume;
+    if (mSoundManager)
+        mSoundManager->SetMasterVolume(volume);
+}
+
+bool JorlAppBase::IsMuted() { return mMuteCount > 0; }
+
+void JorlAppBase::Mute(bool automatic)
+{
+    ++mMuteCount;
+    if (automatic)
+        ++mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+void JorlAppBase::Unmute(bool automatic)
+{
+    if (mMuteCount <= 0)
+        return;
+    --mMuteCount;
+    if (automatic)
+        --mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+void JorlAppBase::CopyToClipboard(const std::string& text)
+{
+    if (mPlayingDemo)
+        return;
+    mBackend->SetClipboardText(StringToWString(text));
+}
+
+std::string JorlAppBase::GetClipboardText()
+{
+    if (mPlayingDemo)
+        return std::string();
+    std::string text = WStringToString(mBackend->GetClipboardText());
+    SyncDemoString(text);
+    return text;
+}
+
+} // namespace Jorl

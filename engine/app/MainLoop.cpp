@@ -1,0 +1,488 @@
+// The main loop: fixed updates of frameTime milliseconds interleaved with
+// window messages and draws, paced either by accumulated real time or by
+// the display's refresh; presents slowed while the loading thread works;
+// recovery of a lost display; and the run's statistics at the end.
+#include "engine/app/AppBase.h"
+
+#include "engine/platform/Time.h"
+#include "engine/sound/MusicInterface.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/util/DebugOutput.h"
+#include "engine/widget/Widget.h"
+#include "engine/widget/WidgetManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Jorl {
+
+namespace {
+
+uint32_t Now() { return Platform::GetMultimediaTime(); }
+
+} // namespace
+
+void JorlAppBase::Run()
+{
+    if (mClosing)
+        return;
+    StartCursorThread();
+    if (mAutoStartLoadingThread)
+        StartLoadingThread();
+    if (mMainWindow != Platform::kNoWindow) {
+        mBackend->ShowWindow(mMainWindow, Platform::ShowCommand::Show);
+        mBackend->SetForegroundWindow(mMainWindow);
+    }
+
+    uint32_t start = Now();
+    mRunStartTime = start;
+    mInMainLoop = true;
+    mLastDisplayReinitTime = start;
+    mLastInputTime = start;
+    mLastTimerTick = start;
+    mTimerResumeTick = start;
+
+    MainLoop();
+
+    ProcessTimedDeletions();
+    mInMainLoop = false;
+    WaitForLoadingThread();
+
+    int runTime = int(Now() - start);
+    OutputDebugFormat(L"Seconds       = %g\r\n", runTime / 1000.0);
+    OutputDebugFormat(L"Sleep Count   = %d\r\n", mSleepCount);
+    OutputDebugFormat(L"Update Count  = %d\r\n", mUpdateCount);
+    OutputDebugFormat(L"Draw Count    = %d\r\n", mDrawCount.load());
+    OutputDebugFormat(L"Draw Time     = %d\r\n", mDrawTimeTotal);
+    OutputDebugFormat(L"Screen Blt    = %d\r\n", mLastPresentDuration);
+    if (mDrawTimeTotal + mLastPresentDuration > 0)
+        OutputDebugFormat(L"Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTimeTotal + mLastPresentDuration));
+
+    OnRunDone();
+    WriteSettings();
+}
+
+void JorlAppBase::MainLoop()
+{
+    while (!mClosing) {
+        if (mExitLoops)
+            mExitLoops = false;
+        LoopUntilUpdate();
+    }
+}
+
+bool JorlAppBase::LoopUntilUpdate()
+{
+    for (;;) {
+        bool updated = false;
+        if (!LoopStep(&updated))
+            return false;
+        if (updated)
+            return true;
+    }
+}
+
+bool JorlAppBase::LoopStep(bool* updated)
+{
+    if (updated)
+        *updated = false;
+    if (mExitLoops)
+        return false;
+    if (mPacingState == 3)
+        mPacingState = 0;
+    ++mLoopDepth;
+
+    if (mPacingState == 0) {
+        Platform::Message message;
+        while (mBackend->PeekMessage(message)) {
+            // Messages taken once closing has begun are dropped.
+            if (mClosing)
+                break;
+            mBackend->DispatchMessage(message);
+        }
+        ServePendingBoxes();
+        int cursor = mPendingCursorType.exchange(-1);
+        if (cursor >= 0)
+            SetCursor(cursor);
+        if (mPlayingDemo)
+            PlayDemoCommands();
+        if (mDeferredMessages.empty())
+            mPacingState = 1;
+        else
+            ProcessDeferredMessages(true);
+    } else if (mStepMode != 0) {
+        if (mStepMode == 2) {
+            Platform::Sleep(uint32_t(mFrameTime));
+            mPacingState = 3;
+        } else {
+            mStepMode = 2;
+            TryUpdateFrame();
+            UpdateFrameFraction(1.0f);
+            DrawFrame();
+        }
+    } else {
+        int before = mUpdateCount;
+        ProcessTimedStep(true);
+        if (updated && mUpdateCount != before)
+            *updated = true;
+    }
+
+    --mLoopDepth;
+    return true;
+}
+
+bool JorlAppBase::ProcessTimedStep(bool allowSleep)
+{
+    if (mShutdownRequested)
+        Shutdown();
+
+    const bool locked = !mPlayingDemo && mRefreshLockedUpdates && !mDrawSkipped && !mVsyncBroken &&
+                        (!mWindowIsWindowed || (mWaitForVSync && !mSoftVSyncInWindow));
+    const int refresh = std::max(mRefreshRate, 1);
+    double stepLength;
+    float updatesPerStep;
+    if (mRefreshLockedUpdates) {
+        stepLength = 1000.0 / refresh / mSpeedFactor;
+        updatesPerStep = float(1000.0 / double(mFrameTime * refresh));
+    } else {
+        stepLength = mFrameTime / mSpeedFactor;
+        updatesPerStep = 1.0f;
+    }
+
+    if (mPlayingDemo) {
+        bool first = true;
+        while (mUpdateCount < mDemoTargetUpdate || mDemoRunToEnd) {
+            if (first) {
+                first = false;
+                if (!mFastForwardMuted && !mDemoDrawRequest) {
+                    mFastForwardMuted = true;
+                    Mute(true);
+                }
+                if (gFastForwardDrawTime == 0)
+                    gFastForwardDrawTime = Platform::GetTickCount();
+            }
+            mTimeAccumulator = 0;
+            mLastAccumulateTime = Now();
+            int before = mUpdateCount;
+            if (TryUpdateFrame()) {
+                mUpdateFraction += updatesPerStep - 1;
+                ProcessTimedDeletions();
+                while (mUpdateFraction >= 1) {
+                    PlayDemoCommands();
+                    if (!TryUpdateFrame())
+                        break;
+                    ProcessTimedDeletions();
+                    mUpdateFraction -= 1;
+                }
+                UpdateFrameFraction(updatesPerStep);
+                ProcessTimedDeletions();
+            }
+            if (mUpdateCount == before)
+                return true;
+            uint32_t tick = Platform::GetTickCount();
+            if (tick - gFastForwardDrawTime >= 1000 || mDemoDrawRequest) {
+                mDemoDrawRequest = false;
+                gFastForwardDrawTime = tick;
+                DrawFrame();
+                return true;
+            }
+        }
+        if (mFastForwardMuted) {
+            mFastForwardMuted = false;
+            if (mSoundManager)
+                mSoundManager->StopAllSounds();
+            Unmute(true);
+        }
+    }
+
+    if (!mDemoPaused && mSpeedFactor > 0) {
+        const uint32_t start = Now();
+        uint32_t slept = 0;
+        if (!locked)
+            UpdateTimeAccumulator();
+
+        bool done = false;
+        if (mPacingState == 1) {
+            ++mUpdatesSinceDraw;
+            bool allowed = !mLoadingCompleted || mUpdatesSinceDraw < int(std::ceil(10.0 * mSpeedFactor));
+            bool ready = locked ? (!mUpdatePending || int(0.75 * stepLength) <= mTimeAccumulator)
+                                : stepLength <= mTimeAccumulator;
+            if (allowed && ready) {
+                if (!mPlayingDemo && mSpeedFactor == 1.0) {
+                    // Refresh-locked pacing that runs too fast (presents not
+                    // waiting for the refresh) is given up for the run.
+                    if (++mVsyncCheckCount >= (mFrameTime + 999) / mFrameTime) {
+                        if (int(start - mVsyncCheckTime) > 800) {
+                            mVsyncFastRuns = 0;
+                        } else if (++mVsyncFastRuns >= 3) {
+                            mVsyncBroken = true;
+                        }
+                        mVsyncCheckTime = start;
+                        mVsyncCheckCount = 0;
+                    }
+                }
+                if (TryUpdateFrame())
+                    mPacingState = 2;
+                mUpdatePending = true;
+                done = true;
+            }
+        } else if (mPacingState == 2) {
+            mPacingState = 3;
+            mUpdateFraction += updatesPerStep - 1;
+            ProcessTimedDeletions();
+            while (mUpdateFraction >= 1) {
+                if (mPlayingDemo)
+                    PlayDemoCommands();
+                ++mUpdatesSinceDraw;
+                if (!TryUpdateFrame())
+                    break;
+                ProcessTimedDeletions();
+                mUpdateFraction -= 1;
+            }
+            UpdateFrameFraction(updatesPerStep);
+            ProcessTimedDeletions();
+            if (locked)
+                mTimeAccumulator = std::max(mTimeAccumulator - stepLength - 0.2, 0.0);
+            else
+                mTimeAccumulator -= stepLength;
+            if (mPauseTimer > 0)
+                mTimeAccumulator = 0;
+            done = true;
+        }
+
+        if (!done) {
+            mPacingState = 3;
+            mUpdatesSinceDraw = 0;
+            if (mUpdatePending) {
+                DrawFrame();
+            } else {
+                int wait = int(stepLength - mTimeAccumulator);
+                // Under a millisecond to go, a real clock gets there while
+                // the loop spins; a virtual clock has to be moved on.
+                if (wait <= 0 && Platform::CurrentClock().IsVirtual())
+                    wait = 1;
+                if (wait > 0) {
+                    if (!allowSleep)
+                        return false;
+                    ++mSleepCount;
+                    Platform::Sleep(uint32_t(wait));
+                    slept += uint32_t(wait);
+                }
+            }
+        }
+
+        if (mLoadingRunning) {
+            // Leave the loading thread about two thirds of the time.
+            int worked = int(Now() - start) - int(slept);
+            int extra = std::min(2 * worked - int(slept), 250);
+            if (extra >= 0) {
+                if (!allowSleep)
+                    return false;
+                Platform::Sleep(uint32_t(extra));
+            }
+        }
+    }
+
+    ProcessTimedDeletions();
+    return true;
+}
+
+void JorlAppBase::UpdateTimeAccumulator()
+{
+    uint32_t now = Now();
+    if (mLastAccumulateTime != 0) {
+        int elapsed = int(now - mLastAccumulateTime);
+        // After a stall at most 200 ms are caught up.
+        mTimeAccumulator = std::min(mTimeAccumulator + elapsed, 200.0);
+        if (mPauseTimer > 0)
+            mPauseTimer = std::max(mPauseTimer - elapsed, 0);
+    }
+    mLastAccumulateTime = now;
+}
+
+bool JorlAppBase::TryUpdateFrame()
+{
+    if (gIdle)
+        return false;
+    if (mPlayingDemo) {
+        if (mLoadingDone.load(std::memory_order_acquire) && !mLoadingCompleted && mDemoLoadingCompleted) {
+            mLoadingCompleted = true;
+            Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
+            mLoadingRunning = false;
+            OnLoadingCompleted();
+        }
+        if (mLoadingCompleted == mDemoLoadingCompleted && mUpdateCount != mDemoLastUpdate) {
+            UpdateFrame();
+            return true;
+        }
+        return false;
+    }
+    if (mLoadingDone.load(std::memory_order_acquire) && !mLoadingCompleted) {
+        Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
+        mLoadingCompleted = true;
+        mLoadingRunning = false;
+        OnLoadingCompleted();
+        if (mRecordingDemo)
+            RecordLoadingCompleted();
+    }
+    UpdateFrame();
+    return true;
+}
+
+void JorlAppBase::UpdateFrame()
+{
+    ++mUpdateCount;
+    if (!mMinimised && mWidgetManager)
+        mWidgetManager->UpdateFrame();
+    if (mMusicInterface)
+        mMusicInterface->Update();
+    PurgeSharedImages();
+}
+
+void JorlAppBase::UpdateFrameFraction(float fraction)
+{
+    if (mRefreshLockedUpdates && !mMinimised && mWidgetManager)
+        mWidgetManager->UpdateFrameFraction(fraction);
+}
+
+bool JorlAppBase::DrawFrame()
+{
+    if (gDisplayLost) {
+        Redraw(nullptr);
+        mUpdatePending = false;
+        mDrawSkipped = true;
+        return false;
+    }
+    const uint32_t start = Now();
+    if (start - gLastIdleCheck > 1000) {
+        gLastIdleCheck = start;
+        CheckScreenSaverIdle(start);
+    }
+    if (gIdle) {
+        mUpdatePending = false;
+        mDrawSkipped = true;
+        return false;
+    }
+
+    mDrawing = true;
+    bool drew = mWidgetManager && mWidgetManager->DrawScreen();
+    mDrawing = false;
+
+    // A frame is presented at least once a second even when nothing changed.
+    if ((!drew && int(start - mLastPresentTime) < 1000 && !mForceRedraw) ||
+        int32_t(start - mNextPresentTime.load()) < 0) {
+        mUpdatePending = false;
+        mDrawSkipped = true;
+        return false;
+    }
+    mDrawSkipped = false;
+    ++mDrawCount;
+    mDrawTimeTotal += int(Now() - start);
+
+    if (mWindowIsWindowed && mWaitForVSync && mSoftVSyncInWindow) {
+        int period = DisplayMsPerRefresh();
+        int since = int(Now() - mLastPresentTime);
+        if (since < period)
+            Platform::Sleep(uint32_t(period - since));
+    }
+
+    mLastPresentTime = Now();
+    uint32_t presentStart = mLastPresentTime;
+    Redraw(nullptr);
+    UpdateTimeAccumulator();
+    uint32_t now = Now();
+    mLastPresentDuration = int(now - presentStart);
+
+    if (mLoadingThreadStarted && !mLoadingDone) {
+        // While loading, presents settle at one every max(draw time, 15) + 35 ms.
+        uint32_t next = mNextPresentTime.load() + uint32_t(std::max(int(now - start), 15) + 35);
+        if (int32_t(next - now) <= 0)
+            next = now;
+        mNextPresentTime = next;
+    } else {
+        mNextPresentTime = now;
+    }
+    mUpdatePending = false;
+    mForceRedraw = false;
+    return true;
+}
+
+void JorlAppBase::Redraw(const Rect* clip)
+{
+    if (mDrawing || mClosing || gIdle)
+        return;
+    if (PresentFrame(clip)) {
+        if (gDisplayLost) {
+            gDisplayLost = false;
+            gLastDisplayRecovery = 0;
+        }
+        return;
+    }
+
+    ClearDisplayRenderTargetFailure();
+    gDisplayLost = true;
+    Platform::WindowPlacement placement = mBackend->GetWindowPlacement(mMainWindow);
+    bool minimised = placement.state == Platform::ShowState::Minimised || mMinimised;
+    uint32_t tick = Platform::GetTickCount();
+    if (minimised || !(mActive || (tick - gLastDisplayRecovery > 1000 && mWindowIsWindowed)))
+        return;
+
+    gLastDisplayRecovery = tick;
+    mWidgetManager->mScreenImage = nullptr;
+    if (mWindowed && !FitsDesktop()) {
+        if (mFullScreenFailed) {
+            ShowFatalErrorBox(
+                GetString("PLEASE_SET_COLOR_DEPTH", L"Please set your desktop color depth to 16 bit."));
+            Shutdown();
+        } else {
+            mForcedFullScreen = true;
+            SetWindowedMode(false);
+        }
+        return;
+    }
+    int result = ReinitDisplay();
+    if (result == kDisplayResultInvalidColorDepth && mWindowed) {
+        if (mActive) {
+            SetWindowedMode(false);
+            mForcedFullScreen = true;
+        }
+    } else if (result == kDisplayResult3DFail) {
+        Set3DAcceleration(false, true);
+    } else if (result == kDisplayResultOk) {
+        RefreshAllImages();
+        mWidgetManager->mScreenImage = DisplayScreenImage();
+        mWidgetManager->MarkAllDirty();
+        mLastDisplayReinitTime = Platform::GetTickCount();
+    }
+}
+
+void JorlAppBase::ProcessTimedDeletions()
+{
+    // Deleting a widget may queue others; take the due ones out first.
+    std::vector<Widget*> due;
+    auto keep = mDeferredDeletions.begin();
+    for (auto it = mDeferredDeletions.begin(); it != mDeferredDeletions.end(); ++it) {
+        if (it->first >= mLoopDepth)
+            due.push_back(it->second);
+        else
+            *keep++ = *it;
+    }
+    mDeferredDeletions.erase(keep, mDeferredDeletions.end());
+    for (Widget* widget : due)
+        delete widget;
+}
+
+void JorlAppBase::ResetFrameTiming(bool pause)
+{
+    mLastAccumulateTime = Now();
+    mTimeAccumulator = 0;
+    if (pause)
+        mPauseTimer = 1000;
+}
+
+void JorlAppBase::CheckScreenSaverIdle(uint32_t)
+{
+    // The idle pause for the system screen saver comes with the debug tools.
+}
+
+} // namespace Jorl

@@ -1,0 +1,249 @@
+// Ending the application: the orderly shutdown any thread may request, the
+// immediate exit, the teardown in its fixed order, and the small services
+// the crash report and the web links ask of the application.
+#include "engine/app/AppBase.h"
+
+#include "engine/image/ImageLib.h"
+#include "engine/pak/PakFile.h"
+#include "engine/platform/Browser.h"
+#include "engine/platform/DisplayDriver.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/platform/SingleInstance.h"
+#include "engine/platform/Time.h"
+#include "engine/sound/MusicInterface.h"
+#include "engine/sound/SoundManager.h"
+#include "engine/util/Format.h"
+#include "engine/widget/Dialog.h"
+#include "engine/widget/WidgetManager.h"
+
+#include <cstdlib>
+
+namespace Jorl {
+
+void JorlAppBase::Shutdown()
+{
+    if (mMainThreadId != 0 && !IsMainThread()) {
+        // Only the main thread touches the window and the display; its
+        // frame pacer picks this up at its next step.
+        mShutdownRequested = true;
+        return;
+    }
+    if (mClosing)
+        return;
+    mExitLoops = true;
+    mClosing = true;
+    OnShutdownStart();
+    if (mPlayingDemo) {
+        SetMusicVolume(mSavedMusicVolume);
+        SetSfxVolume(mSavedSfxVolume);
+    }
+    mCursorThread.Join();
+    if (mMusicInterface)
+        mMusicInterface->StopAllMusic();
+    RestoreDisplayMode();
+    if (mMainWindow != Platform::kNoWindow)
+        mBackend->ShowWindow(mMainWindow, Platform::ShowCommand::Hide);
+    RestoreDesktop();
+    if (mSettingsRead)
+        WriteSettings();
+    ImageLib::FreeJ2KCodecLibrary();
+}
+
+void JorlAppBase::RestoreDesktop()
+{
+    // The layer never changes the desktop's mode nor moves other programs'
+    // windows, so there is nothing to put back.
+    mDesktopFullScreen = false;
+}
+
+void JorlAppBase::JoinThreadsForExit()
+{
+    // Static destructors must not run under threads that still read files
+    // or the display: stop them first.
+    mClosing = true;
+    mCursorThread.Join();
+    WaitForLoadingThread();
+}
+
+void JorlAppBase::Exit(int code)
+{
+    RestoreDesktop();
+    if (IsMainThread() || mMainThreadId == 0) {
+        JoinThreadsForExit();
+        std::fflush(nullptr);
+        std::exit(code);
+    }
+    // Off the main thread the others cannot be joined from here: end without
+    // running static destructors under them.
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
+void JorlAppBase::WaitForLoadingThread()
+{
+    // A loading thread may be waiting on a box that only this thread shows.
+    while (mLoadingThread.Joinable() && mLoadingThreadStarted && !mLoadingDone) {
+        ServePendingBoxes();
+        Platform::SystemClock().SleepMilliseconds(5);
+    }
+    mLoadingThread.Join();
+}
+
+bool JorlAppBase::OpenUrl(const std::string& url, bool shutdownAfter)
+{
+    if (mUrlOpenPending && mOpenedUrl == url)
+        return true;
+    mUrlShutdownAfter = shutdownAfter;
+    mUrlOpenPending = true;
+    mOpenedUrl = url;
+    mUrlOpenTime = Platform::GetTickCount();
+    if (!Platform::OpenUrlInBrowser(url)) {
+        OnOpenUrlFailed(url);
+        return false;
+    }
+    return true;
+}
+
+void JorlAppBase::OnOpenUrlFailed(const std::string&) { mUrlOpenPending = false; }
+
+void JorlAppBase::OnOpenUrlSucceeded(const std::string&)
+{
+    mUrlOpenPending = false;
+    if (mUrlShutdownAfter)
+        Shutdown();
+}
+
+std::string JorlAppBase::GetProductVersion(const std::string&)
+{
+    // Program files here carry no version block.
+    return std::string();
+}
+
+void JorlAppBase::PrepareForCrashReport()
+{
+    SetMusicVolume(0.0);
+    if (mMainWindow != Platform::kNoWindow)
+        mBackend->ShowWindow(mMainWindow, Platform::ShowCommand::Hide);
+    mCrashing = true;
+    UpdateCursor();
+}
+
+std::string JorlAppBase::GetCrashInfoText()
+{
+    uint32_t seconds = (Platform::GetTickCount() - mLoadTime) / 1000;
+    std::string text = "Product: " + mProductKey + "\r\n";
+    text += "Version: " + mProductVersion + "\r\n";
+    text += "Time Loaded: " + FormatString("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60),
+                                           int(seconds % 60));
+    text += "\r\nFullscreen: ";
+    text += mWindowed ? "No" : "Yes";
+    text += "\r\nPrimary ThreadId: " + FormatString("%X", unsigned(mMainThreadId.load())) + "\r\n";
+    return text;
+}
+
+void JorlAppBase::AddCrashReportFields(std::map<std::string, std::string>&) {}
+
+std::string JorlAppBase::GetCrashUploadFile() { return std::string(); }
+
+std::string JorlAppBase::GetProductName() { return mProductKey; }
+
+std::string JorlAppBase::GetProductVersion() { return mProductVersion; }
+
+bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync)
+{
+    // Recording and replaying the read come with the demo stream.
+    (void)noDemoSync;
+    PakFile* file = PakFOpen(path, "rb");
+    if (!file)
+        return false;
+    PakFSeek(file, 0, SEEK_END);
+    long length = PakFTell(file);
+    PakFSeek(file, 0, SEEK_SET);
+    std::vector<uint8_t> bytes(length > 0 ? size_t(length) : 0);
+    size_t read = bytes.empty() ? 0 : PakFRead(bytes.data(), 1, bytes.size(), file);
+    PakFClose(file);
+    buffer.Clear();
+    buffer.SetData(bytes.data(), int(read));
+    return true;
+}
+
+JorlAppBase::~JorlAppBase()
+{
+    Shutdown();
+
+    // Hardware acceleration switched during the run: keep it? Not asked
+    // when the session ends, where no answer would come.
+    bool firstAsked = false;
+    if (mThreeDChanged && !mSessionEnding) {
+        if (Is3DTestClean()) {
+            // The choice is kept with the stored settings (none in this game).
+        } else if (DisplayIs3D()) {
+            firstAsked = true;
+            int answer = AskWithoutOwner(
+                GetString("HARDWARE_ACCEL_SWITCHED_ON",
+                          L"Hardware Acceleration was switched on during this session.\r\nIf this resulted in "
+                          L"slower performance, it should be switched off.\r\nWould you like to keep Hardware "
+                          L"Acceleration switched on?"),
+                HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+            SetDisplay3D(answer == Platform::IDYES);
+        }
+    }
+    if (!firstAsked && DisplayRenderTargetFailed() && !mScreenSaverMode && !mSessionEnding) {
+        AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
+                                 L"Hardware Acceleration may not have been working correctly during this "
+                                 L"session.\r\nIf you noticed graphics problems, you may want to turn off "
+                                 L"Hardware Acceleration.\r\nWould you like to keep Hardware Acceleration "
+                                 L"switched on?"),
+                        HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+    }
+
+    for (auto& [id, dialog] : mDialogMap) {
+        mWidgetManager->RemoveWidget(dialog);
+        delete dialog;
+    }
+    mDialogMap.clear();
+    mDialogList.clear();
+
+    // Widgets whose deletion was still waiting on a loop.
+    for (auto& [depth, widget] : mDeferredDeletions)
+        delete widget;
+    mDeferredDeletions.clear();
+
+    if (mInvisibleWindow != Platform::kNoWindow) {
+        mBackend->SetWindowUserData(mInvisibleWindow, nullptr);
+        mBackend->DestroyWindow(mInvisibleWindow);
+        mInvisibleWindow = Platform::kNoWindow;
+    }
+
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
+
+    DeleteSharedImages();
+
+    DeleteDisplay();
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
+
+    if (mMainWindow != Platform::kNoWindow) {
+        mBackend->SetWindowUserData(mMainWindow, nullptr);
+        mBackend->DestroyWindow(mMainWindow);
+        mMainWindow = Platform::kNoWindow;
+    }
+
+    WaitForLoadingThread();
+    if (gApp == this)
+        gApp = nullptr;
+    if (GetImageRegistry() == this)
+        SetImageRegistry(nullptr);
+    if (GetCrashApp() == this)
+        SetCrashApp(nullptr);
+    WriteDemoFile();
+    if (mInstanceMutex) {
+        mBackend->RemoveMessageSource(mInstanceMutex.get());
+        mInstanceMutex.reset();
+    }
+}
+
+} // namespace Jorl

@@ -1,0 +1,123 @@
+#include "game/app/App.h"
+
+#include "engine/font/ImageFont.h"
+#include "engine/pak/PakFile.h"
+#include "engine/platform/MessageBox.h"
+#include "engine/util/StringUtil.h"
+#include "engine/widget/Dialog.h"
+#include "engine/widget/WidgetManager.h"
+#include "game/app/ProfileCheck.h"
+#include "game/app/TextTable.h"
+#include "game/profile/ProfileManager.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/Controller.h"
+
+Jorl::ImageFont* gSmallFont = nullptr;
+Jorl::ImageFont* gMediumFont = nullptr;
+Jorl::ImageFont* gDiaryFont = nullptr;
+uint8_t gAppFocusLost = 0;
+
+namespace {
+
+// A missing text key is reported in a box (or the log where none can show).
+void ShowMissingText(const std::wstring& text, const std::wstring& caption)
+{
+    if (Jorl::gApp)
+        Jorl::gApp->ShowMessageBox(text, caption, Jorl::Platform::MB_OK);
+}
+
+} // namespace
+
+App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::move(backend))
+{
+    mCompanyName = "Quillfen Productions";
+    mCompanyKey = "Quillfen";
+    mProductKey = "Umbrafold_Harrowmere";
+    // A survey start keeps its files, lock and notify message apart. The
+    // test is relative to the start folder: the program has not moved yet.
+    if (PakFile* survey = PakFOpen("data/srv.xml", "r")) {
+        PakFClose(survey);
+        mProductKey += "_Survey";
+    }
+    mProductVersion = "v0.67";
+    mTitle = Jorl::StringToWString("Umbrafold: Harrowmere");
+    mMusicVolume = 0.0;
+    mSfxVolume = 0.0;
+    mWindowed = true;
+    mMuteWhenMinimised = true;
+    mRefreshLockedUpdates = true;
+}
+
+App::~App()
+{
+    delete gDiaryFont;
+    gDiaryFont = nullptr;
+    delete gMediumFont;
+    gMediumFont = nullptr;
+    delete gSmallFont;
+    gSmallFont = nullptr;
+    if (mWidgetManager) {
+        // Open dialogs belong to the base, which deletes them next: take them
+        // out first so they are not deleted twice.
+        for (auto& [id, dialog] : mDialogMap)
+            mWidgetManager->RemoveWidget(dialog);
+        mWidgetManager->RemoveAllWidgets(true, false);
+    }
+}
+
+void App::Init()
+{
+    // The text table is read before the base moves to the program's folder
+    // and adds the archive: always a loose file beside the start folder.
+    if (!gTextTable)
+        gTextTable = new TextTable();
+    SetTextMessageHook(&ShowMissingText);
+    LoadTextTable(L"data/locbase.xml");
+    mTitle = GetText(L"APP_TITLE");
+
+    JorlAppBase::Init();
+
+    mProfileCheckFailed = !CheckProfilesAndSaves();
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    mFirstRun = profiles->LoadProfileList();
+    SwitchScreenMode(profiles->mWindowed, true, false);
+
+    if (mWidgetManager) {
+        Controller* controller = Controller::GetInstance();
+        controller->mDisabled = false;
+        controller->mVisible = true;
+        mWidgetManager->AddWidget(controller);
+        mWidgetManager->BringToFront(controller);
+        mWidgetManager->SetFocus(controller);
+        mWidgetManager->AppGotFocus();
+    }
+
+    if (profiles->GetCustomCursors()) {
+        mCustomCursors = true;
+        SetCursor(11);
+    } else {
+        mCustomCursors = false;
+        SetCursor(0);
+    }
+}
+
+void App::OnLoadingCompleted()
+{
+    if (!Controller::GetInstance()->mLoadingScreen.load())
+        LevelManager::GetInstance()->mLoading = false;
+}
+
+void App::OnShutdownStart() {}
+
+void App::OnLostFocus()
+{
+    JorlAppBase::OnLostFocus();
+    gAppFocusLost = 1;
+}
+
+void App::OnGotFocus()
+{
+    JorlAppBase::OnGotFocus();
+    Controller::GetInstance()->mPauseOverlayAlpha = 1.0f;
+    gAppFocusLost = 0;
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The game's application object: the company, product and version, the
+// window title from the text table, the players' profiles and screen mode,
+// the front-end controller, and the loading procedure that the engine's
+// loading thread runs.
+#include "engine/app/AppBase.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Jorl {
+class ImageFont;
+}
+
+class App : public Jorl::JorlAppBase {
+public:
+    explicit App(std::unique_ptr<Jorl::Platform::Backend> backend);
+    ~App() override;
+
+    void OnLoadingCompleted() override;
+    void OnShutdownStart() override;
+    void LoadingThreadProc() override;
+    void Init() override;
+    void OnGotFocus() override;
+    void OnLostFocus() override;
+
+    // List.xml did not exist at this start.
+    bool mFirstRun = false;
+    // The start-up check found damaged profile data.
+    bool mProfileCheckFailed = false;
+};
+
+extern Jorl::ImageFont* gSmallFont;
+extern Jorl::ImageFont* gMediumFont;
+extern Jorl::ImageFont* gDiaryFont;
+// 1 while the application is inactive; the controller then ignores input.
+extern uint8_t gAppFocusLost;

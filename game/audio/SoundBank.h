@@ -1,0 +1,25 @@
+#pragma once
+// The game's sound bank: sounds by name from the sound table
+// "data/sound/sounds.xml". The table and the sounds come with the sound
+// work; until then the bank only keeps which names were asked to load.
+#include "engine/util/CriticalSection.h"
+
+#include <set>
+#include <string>
+
+class SoundBank {
+public:
+    static SoundBank* GetInstance();
+    void ReadSoundTable(const std::string& path);
+    // Loading thread: loads the named sound unless it is loaded already.
+    void LoadSound(const std::wstring& name);
+    bool IsSoundLoaded(const std::wstring& name);
+
+private:
+    SoundBank() = default;
+
+    // Written on the loading thread, read on the main thread.
+    Jorl::CriticalSection mLock;
+    std::string mTablePath;
+    std::set<std::wstring> mLoaded;
+};

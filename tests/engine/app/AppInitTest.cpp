@@ -1,0 +1,409 @@
+// Construction, engine texts, initialisation and the main window.
+#include "TestApp.h"
+
+#include "engine/image/MemoryImage.h"
+#include "engine/platform/Cursors.h"
+#include "engine/widget/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sys/stat.h>
+#include <thread>
+
+namespace Jorl {
+namespace {
+
+using Platform::HeadlessBackend;
+using Platform::WindowKind;
+using Testing::ScopedHomes;
+using Testing::TestApp;
+
+int FolderMode(const std::string& path)
+{
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0)
+        return -1;
+    return int(st.st_mode & 0777);
+}
+
+TEST(AppBaseTest, EngineTextsGiveEnteredTextsElseTheCallersDefault)
+{
+    ScopedHomes homes;
+    TestApp app;
+    struct Case {
+        const char* id;
+        const wchar_t* fallback;
+        const wchar_t* expected;
+    } cases[] = {
+        {"DIALOG_BUTTON_OK", L"whatever", L"OK"},
+        {"DIALOG_BUTTON_CANCEL", L"", L"CANCEL"},
+        {"UP_TO_DATE_TITLE", L"x", L"Up to Date"},
+        {"NEW_VERSION_BODY", L"x",
+         L"There is an update available for this product.  Would you like to visit the web site to download it?"},
+        {"FATAL_ERROR", L"FATAL ERROR", L"FATAL ERROR"},
+        {"PLEASE_SET_COLOR_DEPTH", L"my default", L"my default"},
+        {"RegistryKey", L"", L""},
+        {"dialog_button_ok", L"case matters", L"case matters"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(app.GetString(c.id, c.fallback), c.expected) << c.id;
+    EXPECT_EQ(app.mStringTable.size(), 8u);
+}
+
+TEST(AppBaseTest, ConstructionSetsTheDefaultsAndPublishesTheApplication)
+{
+    ScopedHomes homes;
+    TestApp app;
+    EXPECT_EQ(gApp, &app);
+    EXPECT_EQ(GetImageRegistry(), static_cast<ImageRegistry*>(&app));
+    ASSERT_NE(app.mWidgetManager, nullptr);
+    EXPECT_EQ(app.mWidgetManager->mApplication, &app);
+    EXPECT_EQ(app.mWidth, 1024);
+    EXPECT_EQ(app.mHeight, 768);
+    EXPECT_EQ(app.mPreferredX, -1);
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.85);
+    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.85);
+    EXPECT_EQ(app.mFrameTime, 10);
+    EXPECT_EQ(app.mRefreshRate, 100);
+    EXPECT_TRUE(app.mSingleInstance);
+    EXPECT_TRUE(app.mWindowed);
+    EXPECT_TRUE(app.mUpdatePending);
+    EXPECT_FALSE(app.mInitialised);
+    EXPECT_EQ(app.mDemoFileName, "jorlapp.dmo");
+    EXPECT_EQ(app.mAspectRatio.mNumerator, 4);
+    EXPECT_EQ(app.mAspectRatio.mDenominator, 3);
+    EXPECT_EQ(app.mAdditiveClamp[200], 200);
+    EXPECT_EQ(app.mAdditiveClamp[256], 255);
+    EXPECT_EQ(app.mAdditiveClamp[511], 255);
+    EXPECT_EQ(app.mLastPresentTime, app.mNextPresentTime.load());
+}
+
+TEST(AppBaseTest, DestructionUnpublishesTheApplication)
+{
+    ScopedHomes homes;
+    {
+        TestApp app;
+        app.Init();
+    }
+    EXPECT_EQ(gApp, nullptr);
+    EXPECT_EQ(GetImageRegistry(), nullptr);
+}
+
+TEST(AppBaseTest, InitRunsItsStepsInOrderAndSetsUpTheApplication)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+
+    const std::vector<std::string> order = {"OnInitStart",         "ReadSettings",          "ParseCommandLine",
+                                            "OverrideChangeDir",   "OnBeforeMakeWindow",    "OnBeforeDisplayReinit",
+                                            "OnAfterDisplayReinit", "CreateMusicInterface", "OnInitDone"};
+    int last = -1;
+    for (const std::string& step : order) {
+        int at = app.LogIndex(step);
+        ASSERT_GE(at, 0) << step;
+        EXPECT_GT(at, last) << step;
+        last = at;
+    }
+
+    // The application-data folders, private to the user.
+    std::string company = homes.Path() + "/data/JorlTest";
+    std::string product = company + "/AppTest";
+    EXPECT_EQ(GetAppDataFolder(), product + "/");
+    EXPECT_EQ(FolderMode(company), 0700);
+    EXPECT_EQ(FolderMode(product), 0700);
+    EXPECT_EQ(app.mDemoFileName, product + "/jorlapp.dmo");
+
+    EXPECT_TRUE(app.mCommandLineDone);
+    EXPECT_TRUE(app.mInitialised);
+    EXPECT_GE(app.mNotifyMessage, Platform::kFirstRegisteredMessage);
+    EXPECT_NE(app.mInstanceMutex, nullptr);
+    EXPECT_NE(app.mSoundManager, nullptr);
+    EXPECT_NE(app.mMusicInterface, nullptr);
+
+    HeadlessBackend& backend = app.Headless();
+    EXPECT_EQ(backend.GetWindowKind(app.mInvisibleWindow), WindowKind::MessageOnly);
+    HeadlessBackend::WindowInfo main = backend.GetWindowInfo(app.mMainWindow);
+    EXPECT_EQ(main.kind, WindowKind::Framed);
+    EXPECT_EQ(main.title, L"Test");
+    EXPECT_EQ(main.clientWidth, 1024);
+    EXPECT_EQ(main.clientHeight, 768);
+    EXPECT_FALSE(main.visible); // Run shows it
+    EXPECT_TRUE(app.mWindowIsWindowed);
+    EXPECT_EQ(app.mViewRect, Rect(0, 0, 1024, 768));
+    EXPECT_EQ(app.mWidgetManager->mWidth, 1024);
+
+    // The hidden window is not active, so the sound is muted until it is.
+    EXPECT_FALSE(app.mActive);
+    EXPECT_TRUE(app.IsMuted());
+    ASSERT_FALSE(app.mMusicVolumes.empty());
+    EXPECT_DOUBLE_EQ(app.mMusicVolumes.back(), 0.0);
+}
+
+TEST(AppBaseTest, InitReturnsAtOnceWhenAlreadyClosing)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.mClosing = true;
+    app.Init();
+    EXPECT_TRUE(app.mLog.empty());
+    EXPECT_EQ(app.mMainWindow, Platform::kNoWindow);
+}
+
+TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ScopedHomes homes;
+    TestApp first;
+    first.Init();
+    ASSERT_NE(first.mInstanceMutex, nullptr);
+    first.GetBackend().ShowWindow(first.mMainWindow, Platform::ShowCommand::Minimise);
+
+    EXPECT_EXIT(
+        {
+            TestApp second;
+            second.Init();
+            std::_Exit(9); // not reached: a second copy ends in Init
+        },
+        testing::ExitedWithCode(0), "");
+
+    // The first copy's message pump hears the request.
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (first.mNotifications == 0 && std::chrono::steady_clock::now() < deadline) {
+        Platform::Message message;
+        while (first.GetBackend().PeekMessage(message))
+            first.GetBackend().DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(first.mNotifications, 1);
+    // Coming forward: restored and active.
+    EXPECT_FALSE(first.GetBackend().IsWindowMinimised(first.mMainWindow));
+    EXPECT_EQ(first.Headless().GetActiveWindow(), first.mMainWindow);
+}
+
+TEST(AppBaseTest, AScreenSaverCopyRunsBesideTheFirst)
+{
+    ScopedHomes homes;
+    TestApp first;
+    first.Init();
+    first.mCommandLineArgs.clear();
+    // A second application in one process stands for the second copy.
+    TestApp second;
+    second.mCommandLineArgs = {"-screensaver"};
+    second.Init();
+    EXPECT_TRUE(second.mInitialised);
+    EXPECT_FALSE(second.mSingleInstance);
+    gApp = &first;
+}
+
+struct WindowCase {
+    const char* name;
+    Platform::WinRect workArea;
+    int preferredX;
+    int preferredY;
+    int expectedLeft;
+    int expectedTop;
+};
+
+class WindowPlacementTest : public testing::TestWithParam<WindowCase> {};
+
+TEST_P(WindowPlacementTest, FramedWindowLandsInItsPlace)
+{
+    const WindowCase& c = GetParam();
+    ScopedHomes homes;
+    TestApp app;
+    app.Headless().SetDesktopMode({c.workArea.right, c.workArea.bottom, 32, 60});
+    app.Headless().SetWorkArea(c.workArea);
+    app.Headless().SetFrameInsets({4, 24, 4, 4});
+    app.mPreferredX = c.preferredX;
+    app.mPreferredY = c.preferredY;
+    app.Init();
+    Platform::WinRect outer = app.GetBackend().GetWindowRect(app.mMainWindow);
+    EXPECT_EQ(outer.left, c.expectedLeft);
+    EXPECT_EQ(outer.top, c.expectedTop);
+    EXPECT_EQ(outer.Width(), 1032);
+    EXPECT_EQ(outer.Height(), 796);
+}
+
+// Outer size 1032 x 796 with the insets above.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowPlacementTest,
+    testing::Values(
+        // Centred: x = (1280 - 1032) / 2, y = trunc((1024 - 796) x 0.382).
+        WindowCase{"centred", {0, 0, 1280, 1024}, -1, -1, 124, 87},
+        WindowCase{"centred_offset_area", {100, 50, 1380, 1074}, -1, -1, 224, 137},
+        WindowCase{"preferred_inside", {0, 0, 1280, 1024}, 30, 40, 30, 40},
+        WindowCase{"preferred_off_top_left", {0, 0, 1280, 1024}, -500, -500, 4, 4},
+        WindowCase{"preferred_off_bottom_right", {0, 0, 1280, 1024}, 1200, 900, 244, 224}),
+    [](const testing::TestParamInfo<WindowCase>& info) { return std::string(info.param.name); });
+
+TEST(AppBaseTest, ACanvasThatDoesNotFitTheDesktopGoesFullScreenForGood)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Headless().SetDesktopMode({1024, 768, 32, 60});
+    app.Headless().SetWorkArea({0, 0, 1024, 768});
+    app.Init();
+    EXPECT_TRUE(app.mForcedFullScreen);
+    EXPECT_FALSE(app.mWindowed);
+    EXPECT_FALSE(app.mWindowIsWindowed);
+    EXPECT_EQ(app.GetBackend().GetWindowKind(app.mMainWindow), WindowKind::FullScreen);
+
+    // A forced full screen cannot be left.
+    Platform::WindowHandle before = app.mMainWindow;
+    app.SetWindowedMode(true);
+    EXPECT_EQ(app.mMainWindow, before);
+    EXPECT_FALSE(app.mWindowed);
+}
+
+TEST(AppBaseTest, ScreenModeSwitchesRemakeTheWindowOnlyWhenTheModeChanges)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    Platform::HeadlessBackend& backend = app.Headless();
+    Platform::WindowHandle framed = app.mMainWindow;
+
+    app.SwitchScreenMode(true, false, false);
+    EXPECT_EQ(app.mMainWindow, framed) << "same mode without force only changes 3-D use";
+
+    app.SwitchScreenMode(false, false, false);
+    EXPECT_NE(app.mMainWindow, framed);
+    EXPECT_FALSE(backend.IsWindow(framed));
+    EXPECT_EQ(backend.GetWindowKind(app.mMainWindow), WindowKind::FullScreen);
+    EXPECT_TRUE(app.mDesktopFullScreen);
+    EXPECT_FALSE(app.mWindowIsWindowed);
+    EXPECT_TRUE(backend.GetWindowInfo(app.mMainWindow).visible);
+    EXPECT_EQ(backend.GetActiveWindow(), app.mMainWindow);
+
+    Platform::WindowHandle full = app.mMainWindow;
+    app.ReapplyScreenMode();
+    EXPECT_NE(app.mMainWindow, full) << "force remakes the window";
+
+    app.SetWindowedMode(true);
+    EXPECT_EQ(backend.GetWindowKind(app.mMainWindow), WindowKind::Framed);
+    EXPECT_FALSE(app.mDesktopFullScreen);
+    EXPECT_TRUE(app.mWindowIsWindowed);
+    EXPECT_EQ(app.GetBackend().GetWindowUserData(app.mMainWindow), &app);
+}
+
+TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    size_t imagesBefore = app.GetMemoryImageCount();
+
+    bool isNew = false;
+    SharedImageHandle a = app.GetSharedImage("!Canvas", "big", &isNew);
+    EXPECT_TRUE(isNew);
+    ASSERT_NE(a.GetImage(), nullptr);
+    EXPECT_EQ(a.GetImage()->mWidth, 0); // empty, for the caller to fill
+    SharedImageHandle b = app.GetSharedImage("!CANVAS", "BIG", &isNew);
+    EXPECT_FALSE(isNew);
+    EXPECT_EQ(a.GetImage(), b.GetImage());
+    SharedImageHandle other = app.GetSharedImage("!canvas", "small", &isNew);
+    EXPECT_TRUE(isNew);
+    EXPECT_NE(other.GetImage(), a.GetImage());
+    EXPECT_EQ(app.mSharedImages.size(), 2u);
+    EXPECT_EQ(a.mEntry->mUseCount, 2);
+    EXPECT_EQ(app.GetMemoryImageCount(), imagesBefore + 2);
+
+    // A missing file lends an entry without an image.
+    SharedImageHandle missing = app.GetSharedImage("no/such/picture", "", &isNew);
+    EXPECT_TRUE(isNew);
+    EXPECT_EQ(missing.GetImage(), nullptr);
+    missing.Release();
+
+    a.Release();
+    b.Release();
+    EXPECT_TRUE(app.mSharedImageCleanupDue);
+    EXPECT_EQ(app.mSharedImages.size(), 3u) << "kept until the next update";
+    app.UpdateFrame();
+    EXPECT_FALSE(app.mSharedImageCleanupDue);
+    EXPECT_EQ(app.mSharedImages.size(), 1u);
+    EXPECT_EQ(app.GetMemoryImageCount(), imagesBefore + 1);
+
+    // A later request makes the image again.
+    SharedImageHandle again = app.GetSharedImage("!canvas", "big", &isNew);
+    EXPECT_TRUE(isNew);
+}
+
+TEST(AppBaseTest, ImagesJoinAndLeaveTheRegistry)
+{
+    ScopedHomes homes;
+    TestApp app;
+    size_t before = app.GetMemoryImageCount();
+    {
+        MemoryImage image;
+        EXPECT_EQ(app.GetMemoryImageCount(), before + 1);
+        MemoryImage copy(image);
+        EXPECT_EQ(app.GetMemoryImageCount(), before + 2);
+    }
+    EXPECT_EQ(app.GetMemoryImageCount(), before);
+}
+
+TEST(AppBaseTest, MutingNestsAndTheLastUnmuteRestoresTheVolumes)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    // Start active and unmuted.
+    app.mActive = true;
+    app.UpdateFocus();
+    ASSERT_FALSE(app.IsMuted());
+    std::vector<double>& music = app.mMusicVolumes;
+
+    struct Step {
+        char op; // 'm' mute, 'u' unmute, 's' set music volume
+        double value;
+        double expectedOutput;
+        int expectedCount;
+    } steps[] = {
+        {'m', 0, 0.0, 1}, {'m', 0, 0.0, 2}, {'u', 0, 0.0, 1}, {'s', 0.4, 0.0, 1},
+        {'u', 0, 0.4, 0}, {'u', 0, 0.4, 0}, {'s', 0.6, 0.6, 0},
+    };
+    for (const Step& step : steps) {
+        if (step.op == 'm')
+            app.Mute(false);
+        else if (step.op == 'u')
+            app.Unmute(false);
+        else
+            app.SetMusicVolume(step.value);
+        EXPECT_EQ(app.mMuteCount, step.expectedCount);
+        EXPECT_DOUBLE_EQ(music.back(), step.expectedOutput);
+    }
+    EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.6);
+}
+
+TEST(AppBaseTest, CursorTypesPickTheSystemCursor)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    HeadlessBackend& backend = app.Headless();
+    struct Case {
+        bool mouseInside;
+        int type;
+        Platform::CursorShape shape;
+        bool shown;
+    } cases[] = {
+        {true, 0, Platform::CursorShape::Arrow, true}, {true, 1, Platform::CursorShape::Hand, true},
+        {true, 2, Platform::CursorShape::Drag, true},  {true, 10, Platform::CursorShape::Wait, true},
+        {true, 11, Platform::CursorShape::None, false}, {true, 12, Platform::CursorShape::None, false},
+        {true, 13, Platform::CursorShape::Arrow, true}, {false, 11, Platform::CursorShape::Arrow, true},
+    };
+    for (const Case& c : cases) {
+        app.mMouseInWindow = c.mouseInside;
+        app.SetCursor(c.type);
+        EXPECT_EQ(backend.IsCursorShown(), c.shown) << c.type;
+        if (c.shown) {
+            EXPECT_EQ(backend.CurrentCursor(), c.shape) << c.type;
+        }
+        EXPECT_EQ(app.mSystemCursorShown, c.shown) << c.type;
+    }
+}
+
+} // namespace
+} // namespace Jorl

@@ -1,0 +1,167 @@
+// The loading and cursor threads: one run at a time, the hand-off of a
+// finished run to the main thread, later runs, and a whole run of the main
+// loop that the loading thread ends.
+#include "TestApp.h"
+
+#include "engine/widget/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace Jorl {
+namespace {
+
+using Testing::CountingWidget;
+using Testing::ScopedHomes;
+using Testing::TestApp;
+
+void WaitFor(const std::atomic<bool>& flag)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flag && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(LoadingThreadTest, ARunStartsOnceAndIsHandedToTheMainThreadOnItsNextUpdate)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    std::atomic<int> runs{0};
+    std::atomic<bool> release{false};
+    int madeOnTheLoadingThread = 0; // plain: published by loadingDone
+    app.mLoadingWork = [&] {
+        ++runs;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        madeOnTheLoadingThread = 42;
+    };
+
+    app.StartLoadingThread();
+    app.StartLoadingThread();
+    EXPECT_TRUE(app.mLoadingThreadStarted);
+    EXPECT_TRUE(app.mLoadingRunning);
+    release = true;
+    WaitFor(app.mLoadingDone);
+    ASSERT_TRUE(app.mLoadingDone);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(app.mLoadingCompleted) << "the main thread has not seen it yet";
+
+    EXPECT_TRUE(app.TryUpdateFrame());
+    EXPECT_TRUE(app.mLoadingCompleted);
+    EXPECT_FALSE(app.mLoadingRunning);
+    EXPECT_EQ(madeOnTheLoadingThread, 42);
+    EXPECT_EQ(app.mUpdateCount, 1);
+    int completed = app.LogIndex("OnLoadingCompleted");
+    EXPECT_GE(completed, 0);
+    app.TryUpdateFrame();
+    EXPECT_EQ(app.LogIndex("OnLoadingCompleted"), completed) << "handled once per run";
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 1.0);
+
+    // A later run, as the level manager starts one.
+    app.mLoadingCompleted = false;
+    app.mLoadingThreadStarted = false;
+    app.mLoadingDone = false;
+    EXPECT_DOUBLE_EQ(app.GetLoadingProgress(), 0.0);
+    app.StartLoadingThread();
+    WaitFor(app.mLoadingDone);
+    EXPECT_EQ(runs, 2);
+    app.TryUpdateFrame();
+    EXPECT_TRUE(app.mLoadingCompleted);
+}
+
+TEST(LoadingThreadTest, AShutdownRequestedOnTheLoadingThreadEndsTheRunCleanly)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scope(clock);
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    CountingWidget widget;
+    app.mWidgetManager->AddWidget(&widget);
+    std::atomic<bool> windowVisibleAfterRequest{false};
+    app.mLoadingWork = [&] {
+        app.Shutdown();
+        // Only a request: the window and the loop belong to the main thread.
+        windowVisibleAfterRequest = !app.mClosing && app.mShutdownRequested;
+    };
+    app.Run();
+    EXPECT_TRUE(windowVisibleAfterRequest);
+    EXPECT_TRUE(app.mClosing);
+    EXPECT_TRUE(app.mLoadingDone);
+    EXPECT_FALSE(app.mCursorThreadAlive);
+    EXPECT_FALSE(app.mInMainLoop);
+    EXPECT_FALSE(app.Headless().GetWindowInfo(app.mMainWindow).visible);
+    EXPECT_GE(app.LogIndex("OnShutdownStart"), 0);
+    app.mWidgetManager->RemoveWidget(&widget);
+}
+
+TEST(LoadingThreadTest, RunShowsTheWindowAndUpdatesUntilAWidgetShutsDown)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scope(clock);
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    CountingWidget widget;
+    app.mWidgetManager->AddWidget(&widget);
+    bool sawWindow = false;
+    widget.mOnUpdate = [&] {
+        sawWindow = sawWindow || app.Headless().GetWindowInfo(app.mMainWindow).visible;
+        if (widget.mUpdates == 300)
+            app.Shutdown();
+    };
+    uint32_t start = Platform::GetMultimediaTime();
+    app.Run();
+    EXPECT_TRUE(sawWindow);
+    EXPECT_EQ(widget.mUpdates, 300);
+    // Active once shown: the automatic mute is lifted.
+    EXPECT_FALSE(app.IsMuted());
+    EXPECT_NEAR(int(Platform::GetMultimediaTime() - start), 3000, 50);
+    app.mWidgetManager->RemoveWidget(&widget);
+}
+
+TEST(LoadingThreadDeathTest, ExitWithThreadsRunningStopsThemBeforeStaticDestructors)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ScopedHomes homes;
+            auto* app = new TestApp();
+            app->Init();
+            std::atomic<bool> started{false};
+            app->mLoadingWork = [&] {
+                started = true;
+                while (!app->mClosing)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            };
+            app->StartCursorThread();
+            app->StartLoadingThread();
+            WaitFor(started);
+            app->Exit(3);
+        },
+        testing::ExitedWithCode(3), "");
+}
+
+TEST(LoadingThreadDeathTest, ExitFromTheLoadingThreadEndsTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            ScopedHomes homes;
+            auto* app = new TestApp();
+            app->Init();
+            app->mLoadingWork = [&] { app->Exit(4); };
+            app->StartCursorThread();
+            app->StartLoadingThread();
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        },
+        testing::ExitedWithCode(4), "");
+}
+
+} // namespace
+} // namespace Jorl

@@ -1,0 +1,216 @@
+// The frame pacer on the virtual clock: update rate, catch-up cap, updates
+// between draws, refresh-locked pacing, the too-fast test, presents while
+// loading, and the loop step's nesting.
+#include "TestApp.h"
+
+#include "engine/widget/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace Jorl {
+namespace {
+
+using Platform::ScopedClock;
+using Platform::VirtualClock;
+using Testing::CountingWidget;
+using Testing::ScopedHomes;
+using Testing::TestApp;
+
+class MainLoopTest : public testing::Test {
+protected:
+    MainLoopTest() : mScope(mClock)
+    {
+        mApp.Init();
+        mApp.mWidgetManager->AddWidget(&mWidget);
+        mWidget.Resize(0, 0, 100, 100);
+        mApp.ResetFrameTiming(false);
+    }
+    ~MainLoopTest() override { mApp.mWidgetManager->RemoveWidget(&mWidget); }
+
+    uint32_t Now() const { return Platform::GetMultimediaTime(); }
+
+    // Loop steps until the virtual clock has moved on by `ms`.
+    void RunFor(uint32_t ms)
+    {
+        uint32_t end = Now() + ms;
+        for (int guard = 0; int32_t(Now() - end) < 0 && guard < 1'000'000; ++guard)
+            mApp.LoopStep(nullptr);
+    }
+
+    // The largest number of updates between two presents.
+    int MostUpdatesBetweenPresents() const
+    {
+        int most = 0;
+        for (size_t i = 1; i < mApp.mPresentUpdates.size(); ++i)
+            most = std::max(most, mApp.mPresentUpdates[i] - mApp.mPresentUpdates[i - 1]);
+        return most;
+    }
+
+    VirtualClock mClock;
+    ScopedClock mScope;
+    ScopedHomes mHomes;
+    TestApp mApp;
+    CountingWidget mWidget;
+};
+
+TEST_F(MainLoopTest, OneSimulatedSecondGivesOneHundredUpdates)
+{
+    mApp.mLoadingCompleted = true;
+    RunFor(1000);
+    EXPECT_NEAR(mApp.mUpdateCount, 100, 1);
+    EXPECT_EQ(mWidget.mUpdates, mApp.mUpdateCount);
+}
+
+TEST_F(MainLoopTest, HalfAndDoubleSpeedScaleTheUpdateRate)
+{
+    mApp.mLoadingCompleted = true;
+    struct Case {
+        double speed;
+        int expected;
+    } cases[] = {{0.5, 50}, {2.0, 200}};
+    for (const Case& c : cases) {
+        mApp.mSpeedFactor = c.speed;
+        int before = mApp.mUpdateCount;
+        RunFor(1000);
+        EXPECT_NEAR(mApp.mUpdateCount - before, c.expected, 4) << c.speed;
+    }
+}
+
+TEST_F(MainLoopTest, AStallIsCaughtUpByAtMostTwoHundredMilliseconds)
+{
+    mApp.UpdateTimeAccumulator();
+    mApp.mTimeAccumulator = 0;
+    mClock.AdvanceMilliseconds(500);
+    mApp.UpdateTimeAccumulator();
+    EXPECT_DOUBLE_EQ(mApp.mTimeAccumulator, 200.0);
+}
+
+TEST_F(MainLoopTest, OnceLoadedAtMostNineUpdatesRunBetweenTwoDraws)
+{
+    mWidget.mAlwaysDirty = true;
+    struct Case {
+        bool loadingCompleted;
+        int expectedMost;
+    } cases[] = {{true, 9}, {false, 20}};
+    for (const Case& c : cases) {
+        mApp.mLoadingCompleted = c.loadingCompleted;
+        RunFor(50);
+        mApp.mPresentUpdates = {mApp.mUpdateCount};
+        // A stall: 200 ms of updates are due at once.
+        mClock.AdvanceMilliseconds(500);
+        RunFor(30);
+        EXPECT_EQ(MostUpdatesBetweenPresents(), c.expectedMost) << c.loadingCompleted;
+    }
+}
+
+TEST_F(MainLoopTest, NothingToDrawStillPresentsOnceASecond)
+{
+    mApp.mLoadingCompleted = true;
+    RunFor(100);
+    mApp.mPresentTimes.clear();
+    RunFor(3500);
+    ASSERT_GE(mApp.mPresentTimes.size(), 3u);
+    EXPECT_LE(mApp.mPresentTimes.size(), 4u);
+    for (size_t i = 1; i < mApp.mPresentTimes.size(); ++i)
+        EXPECT_NEAR(int(mApp.mPresentTimes[i] - mApp.mPresentTimes[i - 1]), 1000, 10);
+}
+
+TEST_F(MainLoopTest, RefreshLockedPacingAtSixtyHertzRunsOneOrTwoUpdatesPerPresent)
+{
+    mApp.SwitchScreenMode(false, false, false); // pacing by the refresh needs full screen
+    mApp.mRefreshLockedUpdates = true;
+    mApp.mRefreshRate = 60;
+    mApp.mLoadingCompleted = true;
+    mApp.mVBlankClock = &mClock;
+    mWidget.mAlwaysDirty = true;
+    RunFor(200);
+    mApp.mPresentUpdates.clear();
+    RunFor(1000);
+    ASSERT_GE(mApp.mPresentUpdates.size(), 59u);
+    int twos = 0;
+    int total = 0;
+    for (size_t i = 1; i < mApp.mPresentUpdates.size(); ++i) {
+        int n = mApp.mPresentUpdates[i] - mApp.mPresentUpdates[i - 1];
+        EXPECT_TRUE(n == 1 || n == 2) << i << ": " << n;
+        twos += n == 2;
+        total += n;
+    }
+    EXPECT_NEAR(total, 100, 3);
+    EXPECT_NEAR(double(twos) / double(mApp.mPresentUpdates.size() - 1), 2.0 / 3.0, 0.05);
+    EXPECT_FALSE(mApp.mVsyncBroken);
+}
+
+TEST_F(MainLoopTest, RefreshLockedPacingThatRunsTooFastIsGivenUp)
+{
+    // Presents that do not wait for the refresh let updates race.
+    mApp.SwitchScreenMode(false, false, false);
+    mApp.mRefreshLockedUpdates = true;
+    mApp.mRefreshRate = 60;
+    mApp.mLoadingCompleted = true;
+    mWidget.mAlwaysDirty = true;
+    for (int i = 0; i < 5000 && !mApp.mVsyncBroken; ++i)
+        mApp.LoopStep(nullptr);
+    EXPECT_TRUE(mApp.mVsyncBroken);
+    EXPECT_EQ(mApp.mVsyncFastRuns, 3);
+    // From then on real time paces the game again.
+    int before = mApp.mUpdateCount;
+    RunFor(1000);
+    EXPECT_NEAR(mApp.mUpdateCount - before, 100, 3);
+}
+
+TEST_F(MainLoopTest, WhileLoadingPresentsAreAtLeastFiftyMillisecondsApart)
+{
+    mWidget.mAlwaysDirty = true;
+    mApp.mLoadingThreadStarted = true;
+    mApp.mLoadingRunning = true;
+    RunFor(100);
+    mApp.mPresentTimes.clear();
+    RunFor(1000);
+    ASSERT_GE(mApp.mPresentTimes.size(), 10u);
+    for (size_t i = 1; i < mApp.mPresentTimes.size(); ++i)
+        EXPECT_GE(int(mApp.mPresentTimes[i] - mApp.mPresentTimes[i - 1]), 50) << i;
+    // Updates go on at full rate meanwhile.
+    EXPECT_GT(mApp.mUpdateCount, 90);
+}
+
+TEST_F(MainLoopTest, SingleStepModeRunsOneUpdateAndOneDrawPerRequest)
+{
+    mApp.mLoadingCompleted = true;
+    mWidget.mAlwaysDirty = true;
+    RunFor(50);
+    for (int press = 0; press < 3; ++press) {
+        mApp.mStepMode = 1;
+        int updates = mApp.mUpdateCount;
+        size_t presents = mApp.mPresentUpdates.size();
+        RunFor(100);
+        EXPECT_EQ(mApp.mUpdateCount, updates + 1);
+        EXPECT_EQ(mApp.mPresentUpdates.size(), presents + 1);
+    }
+}
+
+TEST_F(MainLoopTest, DeferredDeletionWaitsForTheLoopDepthItWasQueuedAt)
+{
+    struct Deleted : Widget {
+        int* mFlag;
+        explicit Deleted(int* flag) : mFlag(flag) {}
+        ~Deleted() override { *mFlag = 1; }
+    };
+    int outer = 0;
+    int inner = 0;
+    mApp.mLoopDepth = 1;
+    mApp.DeferWidgetDeletion(new Deleted(&outer));
+    mApp.mLoopDepth = 2; // a nested loop step
+    mApp.DeferWidgetDeletion(new Deleted(&inner));
+    mApp.ProcessTimedDeletions();
+    EXPECT_EQ(inner, 1) << "a depth-2 entry goes at a depth-2 step";
+    EXPECT_EQ(outer, 0) << "a depth-1 entry survives a depth-2 step";
+    mApp.mLoopDepth = 1;
+    mApp.ProcessTimedDeletions();
+    EXPECT_EQ(outer, 1);
+    mApp.mLoopDepth = 0;
+}
+
+} // namespace
+} // namespace Jorl

@@ -1,0 +1,212 @@
+// The game's application object: its identity, its start-up, the loading
+// procedure with its progress and stop points, and focus.
+#include "GameTestSupport.h"
+
+#include "engine/font/ImageFont.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/widget/Dialog.h"
+#include "engine/widget/WidgetManager.h"
+#include "game/app/TextTable.h"
+#include "game/audio/SoundBank.h"
+#include "game/profile/ProfileManager.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/Controller.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+using Jorl::Platform::HeadlessBackend;
+
+std::unique_ptr<HeadlessBackend> Headless() { return std::make_unique<HeadlessBackend>(); }
+
+void WaitForLoading(App& app)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!app.mLoadingDone && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+TEST(GameAppTest, ConstructionSetsTheGamesIdentityAndSettings)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    EXPECT_EQ(app.mCompanyName, "Quillfen Productions");
+    EXPECT_EQ(app.mCompanyKey, "Quillfen");
+    EXPECT_EQ(app.mProductKey, "Umbrafold_Harrowmere");
+    EXPECT_EQ(app.mProductVersion, "v0.67");
+    EXPECT_EQ(app.mTitle, L"Umbrafold: Harrowmere");
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.0);
+    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.0);
+    EXPECT_TRUE(app.mWindowed);
+    EXPECT_TRUE(app.mMuteWhenMinimised);
+    EXPECT_TRUE(app.mRefreshLockedUpdates);
+    EXPECT_EQ(app.mWidth, 1024);
+}
+
+TEST(GameAppTest, ASurveyStartUsesItsOwnProductKey)
+{
+    StartFolder start;
+    GameTest::WriteFile(start.Path() + "/data/srv.xml", "<survey/>");
+    TestGameApp app(Headless());
+    EXPECT_EQ(app.mProductKey, "Umbrafold_Harrowmere_Survey");
+    app.Init();
+    EXPECT_NE(Jorl::GetAppDataFolder().find("/Quillfen/Umbrafold_Harrowmere_Survey/"), std::string::npos);
+}
+
+TEST(GameAppTest, AFirstStartWritesTheFirstRunListAndGoesFullScreenWithCustomCursors)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    app.Init();
+    EXPECT_EQ(app.mTitle, L"TestTitle");
+    EXPECT_TRUE(app.mFirstRun);
+    EXPECT_FALSE(app.mProfileCheckFailed);
+    EXPECT_EQ(GameTest::ReadFile(start.AppData() + "List.xml"),
+              "<list cur=\"Anna\" fullscreen=\"true\" >\r\n\r\n"
+              "\t<player name=\"Anna\" num=\"0\" sound=\"50\" music=\"50\" extras_unlocked=\"false\" "
+              "custom_cursors=\"true\" />\r\n\r\n</list>\r\n");
+    // The first-run list asks for full screen; 3-D is asked for as well.
+    EXPECT_FALSE(app.mWindowed);
+    EXPECT_FALSE(app.mWindowIsWindowed);
+    EXPECT_TRUE(app.mCustomCursors);
+    EXPECT_EQ(app.mCursorType, 11);
+    Controller* controller = Controller::GetInstance();
+    EXPECT_TRUE(app.mWidgetManager->HasWidget(controller));
+    EXPECT_EQ(app.mWidgetManager->mFocusWidget, controller);
+    EXPECT_TRUE(controller->mVisible);
+    EXPECT_NE(controller->mLoadingScreen.load(), nullptr);
+}
+
+TEST(GameAppTest, ALaterStartReadsTheListsScreenModeAndCursorChoice)
+{
+    StartFolder start;
+    Jorl::Platform::MakeFolderTree(start.AppData());
+    GameTest::WriteFile(start.AppData() + "List.xml",
+                        "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\r\n"
+                        "\t<player name=\"Bo\" num=\"3\" sound=\"40\" music=\"60\" extras_unlocked=\"false\" "
+                        "custom_cursors=\"false\" />\r\n\r\n</list>\r\n");
+    GameTest::WriteFile(start.AppData() + "SaveFile_3.xml",
+                        "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>");
+    TestGameApp app(Headless());
+    app.Init();
+    EXPECT_FALSE(app.mFirstRun);
+    EXPECT_FALSE(app.mProfileCheckFailed);
+    EXPECT_TRUE(app.mWindowed);
+    EXPECT_TRUE(app.mWindowIsWindowed);
+    EXPECT_FALSE(app.mCustomCursors);
+    EXPECT_EQ(app.mCursorType, 0);
+}
+
+TEST(GameAppTest, DamagedProfileDataIsNotedAtStart)
+{
+    StartFolder start;
+    Jorl::Platform::MakeFolderTree(start.AppData());
+    GameTest::WriteFile(start.AppData() + "List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name");
+    TestGameApp app(Headless());
+    app.Init();
+    EXPECT_TRUE(app.mProfileCheckFailed);
+    EXPECT_TRUE(app.mFirstRun) << "the damaged list was set aside";
+}
+
+TEST(GameAppTest, TheFirstLoadingRunReportsProgressAndHandsOverTheFrontEnd)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    app.Init();
+    app.mProfileCheckFailed = true;
+    Controller* controller = Controller::GetInstance();
+    Controller::LoadingScreen* screen = controller->mLoadingScreen.load();
+    ASSERT_NE(screen, nullptr);
+
+    app.StartLoadingThread();
+    WaitForLoading(app);
+    ASSERT_TRUE(app.mLoadingDone);
+    EXPECT_FLOAT_EQ(screen->mProgress, 1.0f);
+    EXPECT_TRUE(screen->mDone);
+    EXPECT_TRUE(controller->mCorruptedProfileMessage);
+    EXPECT_EQ(controller->mCreatedScreens, 5);
+    ASSERT_NE(gSmallFont, nullptr);
+    ASSERT_NE(gMediumFont, nullptr);
+    ASSERT_NE(gDiaryFont, nullptr);
+    for (const wchar_t* sound : {L"AMB_L15", L"zoom_in", L"ho_scene_out", L"options_volume_test"})
+        EXPECT_TRUE(SoundBank::GetInstance()->IsSoundLoaded(sound)) << sound;
+    EXPECT_TRUE(std::filesystem::exists(start.AppData() + "SaveFile_0.xml"));
+
+    // The main thread takes over: the loading screen goes, and with it the
+    // level manager's loading flag.
+    LevelManager::GetInstance()->mLoading = true;
+    app.LoopStep(nullptr); // applies the cursor the loading thread asked for
+    app.TryUpdateFrame();
+    app.TryUpdateFrame();
+    EXPECT_EQ(controller->mLoadingScreen.load(), nullptr);
+    EXPECT_EQ(app.mCursorType, 11);
+    app.OnLoadingCompleted();
+    EXPECT_FALSE(LevelManager::GetInstance()->mLoading);
+
+    // A later run loads the next scene only.
+    LevelManager::GetInstance()->mNextLevelName = L"L07";
+    LevelManager::GetInstance()->Update();
+    WaitForLoading(app);
+    EXPECT_TRUE(LevelManager::GetInstance()->IsLevelLoaded(L"L07"));
+}
+
+TEST(GameAppTest, ClosingBeforeLoadingStopsAtTheFirstStopPoint)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    app.Init();
+    app.mCustomCursors = false;
+    app.mClosing = true;
+    app.StartLoadingThread();
+    WaitForLoading(app);
+    Controller::LoadingScreen* screen = Controller::GetInstance()->mLoadingScreen.load();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_NE(gSmallFont, nullptr) << "the fonts come before the first stop point";
+    EXPECT_FLOAT_EQ(screen->mProgress, 0.0f);
+    EXPECT_FALSE(screen->mDone);
+    EXPECT_EQ(Controller::GetInstance()->mCreatedScreens, 0);
+    // The cursor stays as the first step set it: the hand.
+    EXPECT_EQ(app.mPendingCursorType, 1);
+}
+
+TEST(GameAppTest, FocusChangesDriveThePauseOverlayAndTheFocusFlag)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    app.Init();
+    Controller* controller = Controller::GetInstance();
+    app.mActive = false;
+    app.UpdateFocus();
+    EXPECT_EQ(gAppFocusLost, 1);
+    controller->mPauseOverlayAlpha = 0.0f;
+    app.mActive = true;
+    app.UpdateFocus();
+    EXPECT_EQ(gAppFocusLost, 0);
+    EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 1.0f);
+}
+
+TEST(GameAppTest, DestructionDeletesTheFontsAndTheWidgets)
+{
+    StartFolder start;
+    {
+        TestGameApp app(Headless());
+        app.Init();
+        app.StartLoadingThread();
+        WaitForLoading(app);
+        // A dialog still open at exit is deleted once.
+        app.ShowDialog(12, true, L"Quit?", L"", L"", Jorl::DIALOG_BUTTONS_YES_NO);
+    }
+    EXPECT_EQ(gSmallFont, nullptr);
+    EXPECT_EQ(gMediumFont, nullptr);
+    EXPECT_EQ(gDiaryFont, nullptr);
+    EXPECT_EQ(Jorl::gApp, nullptr);
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+#pragma once
+// The game's application object on a chosen window system, in a private
+// start folder (with its own data/locbase.xml) and private data homes.
+#include "engine/platform/FileSystem.h"
+#include "engine/util/Folders.h"
+#include "game/app/App.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace GameTest {
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/jorl-game-XXXXXX";
+        if (char* made = mkdtemp(pattern.data()))
+            mPath = made;
+    }
+    ~TempFolder()
+    {
+        if (!mPath.empty())
+            Jorl::Platform::DeleteTree(mPath);
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+inline void WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+inline std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A start folder holding data/locbase.xml, made current for the scope, and
+// private data and configuration homes.
+class StartFolder {
+public:
+    StartFolder()
+    {
+        mOldFolder = Jorl::Platform::CurrentFolder();
+        Jorl::Platform::MakeFolder(mFolder.Path() + "/start");
+        Jorl::Platform::MakeFolder(mFolder.Path() + "/start/data");
+        WriteFile(mFolder.Path() + "/start/data/locbase.xml",
+                  "<Root>\n  <T key=\"APP_TITLE\">TestTitle</T>\n  <T key=\"DEFAULT_PLAYER_NAME\">Anna</T>\n</Root>\n");
+        Jorl::Platform::ChangeFolder(mFolder.Path() + "/start");
+        setenv("XDG_DATA_HOME", (mFolder.Path() + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (mFolder.Path() + "/config").c_str(), 1);
+        Jorl::SetAppDataFolder("");
+    }
+    ~StartFolder()
+    {
+        Jorl::Platform::ChangeFolder(mOldFolder);
+        Jorl::SetAppDataFolder("");
+    }
+    std::string Path() const { return mFolder.Path() + "/start"; }
+    std::string AppData() const { return mFolder.Path() + "/data/Quillfen/Umbrafold_Harrowmere/"; }
+
+private:
+    TempFolder mFolder;
+    std::string mOldFolder;
+};
+
+// The game's application that stays in the test's working folder.
+class TestGameApp : public App {
+public:
+    using App::App;
+    bool OverrideChangeDir(const std::string&) override { return true; }
+};
+
+} // namespace GameTest

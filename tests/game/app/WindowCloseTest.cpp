@@ -1,0 +1,62 @@
+// The game on SDL's dummy video driver, closed through the window's close
+// button and through the end of the session, from inside the process.
+#include "GameTestSupport.h"
+
+#include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlTestEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+using Jorl::Platform::SdlBackend;
+namespace Push = Jorl::Platform::SdlTestEvents;
+
+struct CloseCase {
+    const char* name;
+    bool quit; // the session ends instead of the window closing
+};
+
+class WindowCloseTest : public testing::TestWithParam<CloseCase> {};
+
+TEST_P(WindowCloseTest, TheRunEndsCleanly)
+{
+    StartFolder start;
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
+    if (!backend)
+        GTEST_SKIP() << "no SDL video: " << error;
+    SdlBackend* sdl = backend.get();
+    auto* app = new TestGameApp(std::move(backend));
+    app->Init();
+    Jorl::Platform::WindowHandle window = app->mMainWindow;
+    const bool quit = GetParam().quit;
+    std::thread closer([&] {
+        // Once the game runs and has loaded, ask it to close.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((!app->mInMainLoop || !app->mLoadingCompleted) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (quit)
+            Push::PushQuit();
+        else
+            Push::PushCloseRequest(*sdl, window);
+    });
+    app->Run();
+    closer.join();
+    EXPECT_TRUE(app->mClosing);
+    EXPECT_TRUE(app->mLoadingCompleted);
+    EXPECT_GT(app->mUpdateCount, 5);
+    delete app;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WindowCloseTest,
+                         testing::Values(CloseCase{"close_button", false}, CloseCase{"end_of_session", true}),
+                         [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
+
+} // namespace
