@@ -72,6 +72,16 @@ TEST_F(TextTableTest, FileContents)
     EXPECT_TRUE(gMessages.empty());
 }
 
+TEST_F(TextTableTest, ShippedTextsShowSingleSpaces)
+{
+    // The sample game's texts sit below Root's children so their spaces
+    // are not doubled.
+    LoadTextTable(L"../../../data/locbase.xml");
+    EXPECT_EQ(mTable.at(L"APP_TITLE"), L"Umbrafold: Harrowmere");
+    for (const auto& [key, text] : mTable)
+        EXPECT_EQ(text.find(L"  "), std::wstring::npos) << std::string(key.begin(), key.end());
+}
+
 TEST_F(TextTableTest, MissingFileLeavesTheTableAlone)
 {
     mTable[L"KEEP"] = L"kept";
