@@ -2,6 +2,7 @@
 // mode, the working folder and an immediate crash. Any other parameter is a
 // fatal error.
 #include "engine/app/AppBase.h"
+#include "engine/platform/CrashSignals.h"
 
 #include "engine/platform/FileSearch.h"
 #include "engine/platform/FileSystem.h"
@@ -148,8 +149,8 @@ void JorlAppBase::HandleCommandLineParam(const std::string& name, const std::str
         if (IsRelativeDemoName(mDemoFileName))
             mDemoFileName = GetAppDataFolder() + mDemoFileName;
     } else if (name == "-crash") {
-        // Ends the program through the crash handling.
-        std::abort();
+        // Ends the program through the crash handling, as a real fault would.
+        Platform::RaiseFatalFault();
     } else if (name == "-screensaver") {
         mScreenSaverMode = true;
     } else if (name == "-changedir") {

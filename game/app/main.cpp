@@ -3,6 +3,7 @@
 #include "engine/crash/CrashDump.h"
 #include "engine/crash/CrashHandler.h"
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/raster/SpanFillers.h"
 #include "game/app/App.h"
 
@@ -14,6 +15,8 @@ Jorl::CrashHandler gCrashHandler;
 
 int main(int argc, char** argv)
 {
+    // The crash report window is an SDL box; without it reports are only written.
+    Jorl::Platform::InstallSdlCrashReportBox();
     std::string error;
     std::unique_ptr<Jorl::Platform::SdlBackend> backend = Jorl::Platform::SdlBackend::Create(error);
     if (!backend) {

@@ -54,7 +54,9 @@ std::string ReadFile(const std::string& path)
 // One run of the program with its standard error in a file.
 class Game {
 public:
-    Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args = {})
+    // Starts in `startFolder`, which must hold data/ (the source tree by default).
+    Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args = {},
+         const std::string& startFolder = JORL_SOURCE_DIR, std::vector<std::string> extraEnv = {})
         : mErrorFile(homes.Path() + "/" + name + ".err")
     {
         std::vector<std::string> env;
@@ -69,6 +71,8 @@ public:
         env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
         env.push_back("SDL_VIDEODRIVER=dummy");
         env.push_back("SDL_AUDIODRIVER=dummy");
+        for (std::string& e : extraEnv)
+            env.push_back(e);
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());
@@ -83,7 +87,7 @@ public:
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, JORL_SOURCE_DIR);
+        posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
         posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
@@ -199,6 +203,29 @@ TEST(GameProcessTest, AnUnknownOptionIsAFatalErrorWithANonZeroCode)
     std::string errors = game.Errors();
     EXPECT_NE(errors.find("Invalid command line parameter: -bogus"), std::string::npos) << errors;
     ExpectNoSanitizerReport(errors);
+}
+
+TEST(GameProcessTest, CrashOptionWritesTheReportInTheStartFolder)
+{
+    TempFolder homes;
+    // The report goes to the folder the program was started from: a
+    // private one here, holding only a link to the sample data.
+    std::string start = homes.Path() + "/start";
+    fs::create_directories(start);
+    fs::create_directory_symlink(std::string(JORL_SOURCE_DIR) + "/data", start + "/data");
+    // The sanitizer must leave the fault to the program's own handler.
+    Game game(homes, "crash", {"-crash"}, start,
+              {"ASAN_OPTIONS=handle_segv=0:handle_sigbus=0:handle_abort=0:handle_sigill=0:handle_sigfpe=0"});
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(), 128 + SIGSEGV);
+    std::string report = ReadFile(start + "/crash.txt");
+    ASSERT_FALSE(report.empty()) << game.Errors();
+    EXPECT_EQ(report.rfind("Exception: Access Violation (code 0xc0000005) at address ", 0), 0u) << report;
+    EXPECT_NE(report.find("\r\nModule: jorlgame\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("RaiseFatalFault"), std::string::npos) << report;
+    EXPECT_NE(report.find("\r\nProduct: "), std::string::npos) << report;
+    // Still inside initialisation: the report, not the game's dump.
+    EXPECT_FALSE(fs::exists(AppData(homes) + "crash_minidump.dmp"));
 }
 
 } // namespace
