@@ -6,6 +6,7 @@
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/BassMusicInterface.h"
@@ -244,28 +245,5 @@ void JorlAppBase::OnCloseRequested() {}
 void JorlAppBase::OnNew3DTestResults() {}
 void JorlAppBase::OnInitStart() {}
 bool JorlAppBase::SpareHook(int, int) { return false; }
-
-void JorlAppBase::ReadSettings()
-{
-    mSettingsRead = true;
-    mRegistryKey = WStringToString(GetString("RegistryKey", StringToWString(mRegistryKey)));
-    // This game names no registry key, so nothing is read: the settings keep
-    // the constructor's values. The stored values join with the settings layer.
-}
-
-void JorlAppBase::WriteSettings()
-{
-    // Nothing is stored without a registry key (this game's case).
-}
-
-double JorlAppBase::GetLoadingProgress()
-{
-    if (mLoadingCompleted)
-        return 1.0;
-    if (!mLoadingThreadStarted || mLoadingTotal == 0)
-        return 0.0;
-    double progress = double(mLoadingProgress) / double(mLoadingTotal);
-    return progress >= 1.0 ? 1.0 : progress;
-}
 
 } // namespace Jorl

@@ -353,6 +353,14 @@ bool JorlAppBase::DrawFrame()
         mDrawSkipped = true;
         return false;
     }
+    if (mShowFps) {
+        if (mFpsOverlayKind == 0)
+            DrawFpsOverlay();
+        else if (mWidgetManager)
+            DrawMousePosOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+        if (mPlayingDemo)
+            DrawDemoClockOverlay();
+    }
     const uint32_t start = Now();
     if (start - gLastIdleCheck > 1000) {
         gLastIdleCheck = start;
@@ -378,6 +386,8 @@ bool JorlAppBase::DrawFrame()
     mDrawSkipped = false;
     ++mDrawCount;
     mDrawTimeTotal += int(Now() - start);
+    if (mShowFps)
+        DrawOverlays();
 
     if (mWindowIsWindowed && mWaitForVSync && mSoftVSyncInWindow) {
         int period = DisplayMsPerRefresh();
@@ -480,9 +490,5 @@ void JorlAppBase::ResetFrameTiming(bool pause)
         mPauseTimer = 1000;
 }
 
-void JorlAppBase::CheckScreenSaverIdle(uint32_t)
-{
-    // The idle pause for the system screen saver comes with the debug tools.
-}
 
 } // namespace Jorl

@@ -8,6 +8,7 @@
 #include "engine/platform/Browser.h"
 #include "engine/platform/DisplayDriver.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/MusicInterface.h"
@@ -34,8 +35,12 @@ void JorlAppBase::Shutdown()
     mClosing = true;
     OnShutdownStart();
     if (mPlayingDemo) {
-        SetMusicVolume(mSavedMusicVolume);
-        SetSfxVolume(mSavedSfxVolume);
+        // What the playback's sound toggle took away; a toggle never used
+        // remembered nothing, and the settings keep their volumes.
+        if (mSavedMusicVolume != 0.0)
+            SetMusicVolume(mSavedMusicVolume);
+        if (mSavedSfxVolume != 0.0)
+            SetSfxVolume(mSavedSfxVolume);
     }
     mCursorThread.Join();
     if (mMusicInterface)
@@ -149,24 +154,6 @@ std::string JorlAppBase::GetProductName() { return mProductKey; }
 
 std::string JorlAppBase::GetProductVersion() { return mProductVersion; }
 
-bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync)
-{
-    // Recording and replaying the read come with the demo stream.
-    (void)noDemoSync;
-    PakFile* file = PakFOpen(path, "rb");
-    if (!file)
-        return false;
-    PakFSeek(file, 0, SEEK_END);
-    long length = PakFTell(file);
-    PakFSeek(file, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(length > 0 ? size_t(length) : 0);
-    size_t read = bytes.empty() ? 0 : PakFRead(bytes.data(), 1, bytes.size(), file);
-    PakFClose(file);
-    buffer.Clear();
-    buffer.SetData(bytes.data(), int(read));
-    return true;
-}
-
 JorlAppBase::~JorlAppBase()
 {
     Shutdown();
@@ -175,8 +162,9 @@ JorlAppBase::~JorlAppBase()
     // when the session ends, where no answer would come.
     bool firstAsked = false;
     if (mThreeDChanged && !mSessionEnding) {
-        if (Is3DTestClean()) {
-            // The choice is kept with the stored settings (none in this game).
+        bool stored3D = false;
+        if (RegistryReadBoolean("Is3D", stored3D) || Is3DTestClean()) {
+            RegistryWriteBoolean("Is3D", DisplayIs3D());
         } else if (DisplayIs3D()) {
             firstAsked = true;
             int answer = AskWithoutOwner(
@@ -186,15 +174,19 @@ JorlAppBase::~JorlAppBase()
                           L"Acceleration switched on?"),
                 HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
             SetDisplay3D(answer == Platform::IDYES);
+            if (answer == Platform::IDYES)
+                RegistryWriteBoolean("Is3D", true);
         }
     }
     if (!firstAsked && DisplayRenderTargetFailed() && !mScreenSaverMode && !mSessionEnding) {
-        AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
+        int answer = AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
                                  L"Hardware Acceleration may not have been working correctly during this "
                                  L"session.\r\nIf you noticed graphics problems, you may want to turn off "
                                  L"Hardware Acceleration.\r\nWould you like to keep Hardware Acceleration "
                                  L"switched on?"),
                         HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+        if (answer == Platform::IDNO)
+            RegistryWriteBoolean("Is3D", false);
     }
 
     for (auto& [id, dialog] : mDialogMap) {
@@ -218,6 +210,7 @@ JorlAppBase::~JorlAppBase()
     delete mWidgetManager;
     mWidgetManager = nullptr;
 
+    DeleteOverlays();
     DeleteSharedImages();
 
     DeleteDisplay();
