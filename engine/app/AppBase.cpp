@@ -1,5 +1,6 @@
 #include "engine/app/AppBase.h"
 
+#include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/DisplayDriver.h"
@@ -74,6 +75,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mWidgetManager = new WidgetManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
+    SetDemoChannel(this);
 }
 
 void JorlAppBase::SetString(const std::string& id, const std::wstring& text) { mStringTable[id] = text; }
@@ -185,6 +187,7 @@ void JorlAppBase::Init()
     if (mScreenSaverMode)
         SetCursor(11);
 
+    mRunProbe = RunProbe::FromEnvironment();
     OnInitDone();
     mInitialised = true;
 }

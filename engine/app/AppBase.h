@@ -55,6 +55,7 @@ class Image;
 class MemoryImage;
 class MusicInterface;
 class ResourceManager;
+class RunProbe;
 class SoundManager;
 class Widget;
 class WidgetManager;
@@ -284,6 +285,8 @@ public:
 
     // The program's arguments after its name, as main received them.
     std::vector<std::string> mCommandLineArgs;
+    // The end-to-end tests' hook; null unless their variable is set.
+    std::unique_ptr<RunProbe> mRunProbe;
 
     explicit JorlAppBase(std::unique_ptr<Platform::Backend> backend);
     JorlAppBase(const JorlAppBase&) = delete;
@@ -522,6 +525,8 @@ public:
     bool RegistryReadBoolean(const std::string& name, bool& value);
 
     // --- Developer tools ---
+    // The screen image's pixels, opaque, row by row; false without a screen.
+    bool ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
     void ShowVideoStats();
     void TakeScreenshot();
     void DumpImages();

@@ -4,6 +4,7 @@
 // recovery of a lost display; and the run's statistics at the end.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/RunProbe.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
@@ -337,6 +338,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (mRunProbe)
+        mRunProbe->AfterUpdate(*this);
 }
 
 void JorlAppBase::UpdateFrameFraction(float fraction)

@@ -104,31 +104,46 @@ bool MakeThumbnail(const uint32_t* pixels, int width, int height, ImageLib::Imag
     return true;
 }
 
-void JorlAppBase::TakeScreenshot()
+bool JorlAppBase::ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height)
 {
     DDImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
     if (!screen || !screen->mSurface)
+        return false;
+    SectionLock lock(DisplayLock());
+    // The surface is lent to an image of its own for the read-back, which
+    // leaves the screen image's forms as they are. The lender belongs to no
+    // display: in 3-D mode the surface holds the last frame presented, and
+    // only the display's own images are kept from locking it.
+    DDImage lender(nullptr);
+    lender.AttachSurface(screen->mSurface);
+    const uint32_t* read = lender.GetPixels();
+    if (!read)
+        return false;
+    width = lender.mWidth;
+    height = lender.mHeight;
+    pixels.resize(size_t(width) * size_t(height));
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = read[i] | 0xFF000000u;
+    return true;
+}
+
+void JorlAppBase::TakeScreenshot()
+{
+    if (!mDisplay || !mDisplay->GetScreenImage() || !mDisplay->GetScreenImage()->mSurface)
         return;
     std::string folder = GetAppDataFolder() + "_screenshots";
     MakeFolderPath(folder);
     folder += "/";
     std::string path = folder + NextScreenshotName(folder);
 
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
     ImageLib::Image picture;
-    {
-        SectionLock lock(DisplayLock());
-        // The surface is lent to an image of its own for the read-back.
-        DDImage lender(mDisplay);
-        lender.AttachSurface(screen->mSurface);
-        const uint32_t* pixels = lender.GetPixels();
-        if (pixels && picture.Allocate(lender.mWidth, lender.mHeight)) {
-            size_t count = size_t(lender.mWidth) * size_t(lender.mHeight);
-            for (size_t i = 0; i < count; ++i)
-                picture.mBits[i] = pixels[i] | 0xFF000000u;
-        }
-    }
-    if (picture.GetBits())
+    if (ReadScreenPixels(pixels, width, height) && picture.Allocate(width, height)) {
+        std::copy(pixels.begin(), pixels.end(), picture.mBits.get());
         ImageLib::WritePNG(path, picture);
+    }
     ResetFrameTiming(false);
 }
 

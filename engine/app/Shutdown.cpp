@@ -3,6 +3,7 @@
 // the crash report and the web links ask of the application.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/Browser.h"
@@ -31,6 +32,8 @@ void JorlAppBase::Shutdown()
     }
     if (mClosing)
         return;
+    if (mRunProbe)
+        mRunProbe->AtShutdown(*this);
     mExitLoops = true;
     mClosing = true;
     OnShutdownStart();
@@ -232,6 +235,8 @@ JorlAppBase::~JorlAppBase()
         SetImageRegistry(nullptr);
     if (GetCrashApp() == this)
         SetCrashApp(nullptr);
+    if (GetDemoChannel() == this)
+        SetDemoChannel(nullptr);
     WriteDemoFile();
     if (mInstanceMutex) {
         mBackend->RemoveMessageSource(mInstanceMutex.get());
