@@ -254,7 +254,9 @@ void JorlAppBase::PlayDemoCommands()
     while (!mClosing) {
         if (mUpdateCount != mDemoLastUpdate)
             return;
-        if (mDemoBuffer.AtEnd())
+        // Fewer than 8 bits left are the zeros that fill the last byte of
+        // the file, not a record (none is that short).
+        if (mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos() < 8)
             return;
         if (!ReadDemoRecordHeader())
             return;
@@ -270,6 +272,9 @@ void JorlAppBase::PlayDemoCommands()
             } else {
                 bool down = mDemoBuffer.ReadBits(1, false) != 0;
                 int code = mDemoBuffer.ReadBits(3, true);
+                // The live handling moves to every button message's
+                // position first; widgets holding a button see it as a drag.
+                mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
                 if (down)
                     mWidgetManager->MouseDown(mDemoMouseX, mDemoMouseY, code);
                 else

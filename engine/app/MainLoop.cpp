@@ -322,9 +322,11 @@ bool JorlAppBase::TryUpdateFrame()
         Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
         mLoadingCompleted = true;
         mLoadingRunning = false;
-        OnLoadingCompleted();
+        // Recorded before the hook runs: a playback applies the record
+        // first, and the hook's own outside reads follow it in the stream.
         if (mRecordingDemo)
             RecordLoadingCompleted();
+        OnLoadingCompleted();
     }
     UpdateFrame();
     return true;
