@@ -2,7 +2,6 @@
 #include "engine/app/ModVal.h"
 
 #include "engine/app/AppBase.h"
-#include "engine/app/ModValMarks.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/MessageBox.h"

@@ -41,6 +41,14 @@ struct ModValFile {
 
 std::map<std::string, ModValFile>& GetModValFiles();
 
+// Where a mark is written; its block's tag.
+struct ModValSiteInfo {
+    const char* mFile;
+    int mSequence;
+    int mLine;
+};
+std::string ModValTag(const ModValSiteInfo& info);
+
 // The block's holder, made on its first use; its file will be re-read.
 ModValHolder* RegisterModVal(ModValBlock* block);
 // Re-reads the files of the marks used so far. True when at least one of

@@ -1,20 +1,13 @@
 #pragma once
 // The mark of a tunable constant: M(42), M(0.5f), M("text"). Include this
-// only where marks are written: it defines the macro M.
+// only where marks are written, after every other header: it defines the
+// macro M.
 #include "engine/app/ModVal.h"
 
 #include <string>
 #include <type_traits>
 
 namespace Jorl {
-
-struct ModValSiteInfo {
-    const char* mFile;
-    int mSequence;
-    int mLine;
-};
-
-std::string ModValTag(const ModValSiteInfo& info);
 
 // One block per marked use, made and recorded as the program starts.
 template <typename Site>
