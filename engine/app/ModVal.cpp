@@ -106,8 +106,19 @@ bool ParseModValFile(const std::string& path, ModValFile& file)
         ShowModValBox("ERROR: Unable to open " + path + " for reparsing.", "MODVAL ERROR!", Platform::MB_ICONERROR);
         return false;
     }
+    std::string error;
+    if (ParseModValSource(path, contents, file, error))
+        return true;
+    ShowModValBox(error, "MODVAL ERROR", Platform::MB_ICONERROR);
+    return false;
+}
+
+} // namespace
+
+bool ParseModValSource(const std::string& path, const std::string& contents, ModValFile& file, std::string& error)
+{
     auto fail = [&](const char* format, int line) {
-        ShowModValBox(FormatString(format, path.c_str(), line), "MODVAL ERROR", Platform::MB_ICONERROR);
+        error = FormatString(format, path.c_str(), line);
         return false;
     };
 
@@ -178,8 +189,6 @@ bool ParseModValFile(const std::string& path, ModValFile& file)
         return fail("ERROR in %s on line %d: Error parsing c comment", lineNumber);
     return true;
 }
-
-} // namespace
 
 std::map<std::string, ModValFile>& GetModValFiles()
 {

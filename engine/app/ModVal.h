@@ -56,6 +56,10 @@ ModValHolder* RegisterModVal(ModValBlock* block);
 // first call); false after a warning or error box.
 bool ReparseModVals();
 
+// Scans a source file's text for the marked uses recorded under it and
+// stores their values; false with the error text.
+bool ParseModValSource(const std::string& path, const std::string& contents, ModValFile& file, std::string& error);
+
 // Splits "path<seq>,<line>" at the numbers: false when there are none.
 bool SplitModValTag(std::string& text, int* sequence, int* line);
 

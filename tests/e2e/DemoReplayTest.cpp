@@ -232,4 +232,16 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     EXPECT_NE(before.back().substr(before.back().find(" keys=")), before.front().substr(before.front().find(" keys=")));
 }
 
+TEST(DemoReplayTest, PlayingWithoutARecordingEndsWithTheReadersMessage)
+{
+    TempFolder homes;
+    Game game(homes, "missing", {"-play"});
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(60), 0);
+    std::string errors = game.Errors();
+    EXPECT_NE(errors.find("Demo file not found: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Update Count"), std::string::npos) << errors;
+    ExpectNoSanitizerReport(errors);
+}
+
 } // namespace
