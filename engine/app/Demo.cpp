@@ -254,9 +254,11 @@ void JorlAppBase::PlayDemoCommands()
     while (!mClosing) {
         if (mUpdateCount != mDemoLastUpdate)
             return;
-        // Fewer than 8 bits left are the zeros that fill the last byte of
-        // the file, not a record (none is that short).
-        if (mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos() < 8)
+        // The stream is over when no header is pending and fewer than 8
+        // bits are left: those are the zeros that fill the file's last byte
+        // (no record is that short). A header already read is applied even
+        // when nothing follows it.
+        if (mDemoNeedHeader && mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos() < 8)
             return;
         if (!ReadDemoRecordHeader())
             return;

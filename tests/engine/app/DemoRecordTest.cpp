@@ -217,6 +217,7 @@ TEST_F(PlaybackTest, RecordsDueNowAreAppliedAndTheNextWaitsForItsUpdate)
     b.WriteBits(-3, 8);
     Long(b, 3, DEMO_KEY_DOWN);
     b.WriteBits('K', 8);
+    Long(b, 2, DEMO_CLOSE); // its header ends the stream
     Play(b);
     EXPECT_EQ(mWidget.mLog, (std::vector<std::string>{"0 char 120", "0 char 9786", "0 wheel -3"}));
     EXPECT_EQ(mApp.mDemoLastUpdate, 3);
@@ -226,8 +227,16 @@ TEST_F(PlaybackTest, RecordsDueNowAreAppliedAndTheNextWaitsForItsUpdate)
     EXPECT_FALSE(mApp.TryUpdateFrame());
     mApp.PlayDemoCommands();
     EXPECT_EQ(mWidget.mLog.back(), "3 down 75");
+    // The last record, with nothing after its header, still comes.
+    EXPECT_TRUE(mApp.TryUpdateFrame());
+    EXPECT_TRUE(mApp.TryUpdateFrame());
+    EXPECT_FALSE(mApp.TryUpdateFrame());
+    mApp.PlayDemoCommands();
+    EXPECT_TRUE(mApp.mClosing);
     // The stream is over (only the last byte's filling is left): the run
     // holds at the last record's update.
+    mApp.mClosing = false;
+    mApp.PlayDemoCommands();
     EXPECT_FALSE(mApp.TryUpdateFrame());
     EXPECT_EQ(mWidget.mLog.size(), 4u);
 }
