@@ -6,6 +6,7 @@
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/BassMusicInterface.h"

@@ -5,6 +5,7 @@
 
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/Browser.h"
 #include "engine/platform/DisplayDriver.h"
 #include "engine/platform/MessageBox.h"

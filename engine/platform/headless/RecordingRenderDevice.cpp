@@ -354,6 +354,11 @@ Result RecordingRenderDevice::CreatePalette(const uint32_t* entries, std::unique
     return r;
 }
 
+void RecordingRenderDevice::QueueReadBack(std::vector<uint32_t> picture)
+{
+    mReadBacks.push_back(std::move(picture));
+}
+
 Result RecordingRenderDevice::ReadPixels(int x, int y, int width, int height, uint32_t* out, int pitch)
 {
     Call call;
@@ -363,6 +368,12 @@ Result RecordingRenderDevice::ReadPixels(int x, int y, int width, int height, ui
     Result r = Record(call);
     if (Failed(r))
         return r;
+    if (!mReadBacks.empty()) {
+        std::vector<uint32_t> picture = std::move(mReadBacks.front());
+        mReadBacks.erase(mReadBacks.begin());
+        picture.resize(mTarget.size());
+        mTarget = std::move(picture);
+    }
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)
             out[size_t(row) * size_t(pitch) + size_t(col)] =

@@ -71,6 +71,10 @@ public:
     static int IdOf(const DevicePalette* palette);
 
     uint32_t* TargetPixels() { return mTarget.data(); }
+    // The next ReadPixels first puts this picture (target size, 0xAARRGGBB)
+    // into the render target, as if the calls before had drawn it; several
+    // queued pictures serve several reads in order.
+    void QueueReadBack(std::vector<uint32_t> picture);
     bool InScene() const { return mInScene; }
 
     const char* Name() const override { return "recording"; }
@@ -105,6 +109,7 @@ private:
     DeviceCaps mCaps;
     std::vector<TexturePixelFormat> mFormats;
     std::vector<uint32_t> mTarget;
+    std::vector<std::vector<uint32_t>> mReadBacks;
     Viewport mViewport;
     bool mInScene = false;
     std::vector<Call> mCalls;
