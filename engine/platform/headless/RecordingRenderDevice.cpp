@@ -89,13 +89,15 @@ RecordingRenderDevice::RecordingRenderDevice(int width, int height)
 
 RecordingRenderDevice::~RecordingRenderDevice()
 {
+    if (mOnDelete)
+        mOnDelete(*this);
     DetachTextures();
 }
 
-void RecordingRenderDevice::FailNext(CallKind kind, Result code, int times)
+void RecordingRenderDevice::FailNext(CallKind kind, Result code, int times, int skip)
 {
     if (times > 0)
-        mFailures[kind] = {code, times};
+        mFailures[kind] = {code, times, skip > 0 ? skip : 0};
     else
         mFailures.erase(kind);
 }
@@ -104,9 +106,13 @@ Result RecordingRenderDevice::Record(Call call)
 {
     auto it = mFailures.find(call.kind);
     if (it != mFailures.end()) {
-        call.result = it->second.first;
-        if (--it->second.second <= 0)
-            mFailures.erase(it);
+        if (it->second.skip > 0) {
+            --it->second.skip;
+        } else {
+            call.result = it->second.code;
+            if (--it->second.times <= 0)
+                mFailures.erase(it);
+        }
     }
     Result r = call.result;
     mCalls.push_back(std::move(call));
