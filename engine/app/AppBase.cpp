@@ -1,5 +1,6 @@
 #include "engine/app/AppBase.h"
 
+#include "engine/app/ResourceManager.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/DisplayDriver.h"
@@ -72,6 +73,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mDemoFileName = mDemoFilePrefix + ".dmo";
 
     mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
 }

@@ -111,7 +111,7 @@ public:
     // ended, so that thread reads it freely.
     DDInterface* mDisplay = nullptr;
     WidgetManager* mWidgetManager = nullptr;
-    // Resource lists; the game never uses them and they arrive with their own issue.
+    // Resource lists; the game never uses them.
     ResourceManager* mResourceManager = nullptr;
     SoundManager* mSoundManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
