@@ -62,10 +62,18 @@ public:
         : mErrorFile(homes.Path() + "/" + name + ".err")
     {
         std::vector<std::string> env;
+        // An extra entry replaces the inherited one of its name (the first
+        // of two is the one a program sees).
+        auto replaced = [&](const std::string& entry) {
+            for (const std::string& extra : extraEnv)
+                if (entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0)
+                    return true;
+            return false;
+        };
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
             if (entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0)
+                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 || replaced(entry))
                 continue;
             env.push_back(entry);
         }
