@@ -1,11 +1,13 @@
 #include "engine/app/AppBase.h"
 
+#include "engine/app/ResourceManager.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/DisplayDriver.h"
 #include "engine/platform/AppFolders.h"
 #include "engine/platform/FileSystem.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/BassMusicInterface.h"
@@ -71,6 +73,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mDemoFileName = mDemoFilePrefix + ".dmo";
 
     mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
 }

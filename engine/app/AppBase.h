@@ -40,6 +40,7 @@ namespace Jorl {
 
 namespace Platform {
 class DisplayDriver;
+class SettingsStore;
 class SingleInstance;
 }
 
@@ -110,7 +111,7 @@ public:
     // ended, so that thread reads it freely.
     DDInterface* mDisplay = nullptr;
     WidgetManager* mWidgetManager = nullptr;
-    // Resource lists; the game never uses them and they arrive with their own issue.
+    // Resource lists; the game never uses them.
     ResourceManager* mResourceManager = nullptr;
     SoundManager* mSoundManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
@@ -253,6 +254,8 @@ public:
 
     // --- Settings ---
     std::string mRegistryKey;
+    // Made by GetSettingsStore; a test may put its own in first.
+    std::unique_ptr<Platform::SettingsStore> mSettingsStore;
     bool mSettingsRead = false;
     int mLoadingProgress = 0;
     int mLoadingTotal = 0;
@@ -356,7 +359,7 @@ public:
     virtual bool DebugKeyDown(int key);
     virtual bool InterceptKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseRequested();
-    virtual void OnNew3DTestResults();
+    void OnNew3DTestResults() override;
     std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
@@ -391,6 +394,17 @@ public:
     bool IsPageFlipping() override;
     bool IsPopupOpen() override;
     void SetVSyncBroken() override;
+    bool IsTest3DOn() override;
+    bool IsAutoEnable3DOn() override;
+    int GetMinVidMemory3D() override;
+    int GetRecVidMemory3D() override;
+    // The user's settings file ("<config home>/jorl/settings.dat"), opened on
+    // first use; kept in memory when there is no home folder.
+    Platform::SettingsStore* GetSettingsStore() override;
+    std::string GetRegistryKey() override;
+    bool IsPlayingDemo() override;
+    void DemoSyncString(std::string& text) override;
+    void DemoSyncBool(bool& value) override;
 
     // CrashApp: what the crash report asks of the application.
     std::string GetProductName() override;

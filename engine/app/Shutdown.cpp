@@ -3,11 +3,13 @@
 // the crash report and the web links ask of the application.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/ResourceManager.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/Browser.h"
 #include "engine/platform/DisplayDriver.h"
 #include "engine/platform/MessageBox.h"
+#include "engine/platform/SettingsStore.h"
 #include "engine/platform/SingleInstance.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/MusicInterface.h"
@@ -217,6 +219,8 @@ JorlAppBase::~JorlAppBase()
 
     delete mWidgetManager;
     mWidgetManager = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
 
     DeleteSharedImages();
 
