@@ -1,5 +1,6 @@
 #include "engine/app/AppBase.h"
 
+#include "engine/app/ResourceManager.h"
 #include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
@@ -73,6 +74,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mDemoFileName = mDemoFilePrefix + ".dmo";
 
     mWidgetManager = new WidgetManager(this);
+    mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
     SetDemoChannel(this);

@@ -115,7 +115,7 @@ public:
     // ended, so that thread reads it freely.
     DDInterface* mDisplay = nullptr;
     WidgetManager* mWidgetManager = nullptr;
-    // Resource lists; the game never uses them and they arrive with their own issue.
+    // Resource lists; the game never uses them.
     ResourceManager* mResourceManager = nullptr;
     SoundManager* mSoundManager = nullptr;
     MusicInterface* mMusicInterface = nullptr;
@@ -276,6 +276,8 @@ public:
 
     // --- Settings ---
     std::string mRegistryKey;
+    // Made by GetSettingsStore; a test may put its own in first.
+    std::unique_ptr<Platform::SettingsStore> mSettingsStore;
     bool mSettingsRead = false;
     // "InProgress" read 1 at start: the previous run did not end through
     // WriteSettings.
@@ -384,7 +386,7 @@ public:
     virtual bool DebugKeyDown(int key);
     virtual bool InterceptKeyDown(int key, bool ctrlDown, bool altDown);
     virtual void OnCloseRequested();
-    virtual void OnNew3DTestResults();
+    void OnNew3DTestResults() override;
     std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
@@ -419,6 +421,17 @@ public:
     bool IsPageFlipping() override;
     bool IsPopupOpen() override;
     void SetVSyncBroken() override;
+    bool IsTest3DOn() override;
+    bool IsAutoEnable3DOn() override;
+    int GetMinVidMemory3D() override;
+    int GetRecVidMemory3D() override;
+    // The user's settings file ("<config home>/jorl/settings.dat"), opened on
+    // first use; kept in memory when there is no home folder.
+    Platform::SettingsStore* GetSettingsStore() override;
+    std::string GetRegistryKey() override;
+    bool IsPlayingDemo() override;
+    void DemoSyncString(std::string& text) override;
+    void DemoSyncBool(bool& value) override;
 
     // CrashApp: what the crash report asks of the application.
     std::string GetProductName() override;
@@ -497,7 +510,6 @@ public:
 
     // DemoChannel: what the readers below the application base use.
     bool IsRecordingDemo() override { return mRecordingDemo; }
-    bool IsPlayingDemo() override { return mPlayingDemo; }
     Buffer& GetDemoBuffer() override { return mDemoBuffer; }
     bool IsDemoShortRecord() override { return mDemoShortRecord; }
     int GetDemoCommand() override { return mDemoCommand; }
@@ -506,8 +518,7 @@ public:
     void StopDemo() override;
 
     // --- Settings (the registry's stand-in) ---
-    // The user's settings file unless one was set.
-    Platform::SettingsStore& GetSettingsStore();
+    // The store GetSettingsStore answers from now on.
     void SetSettingsStore(std::unique_ptr<Platform::SettingsStore> store);
     // Values under "SOFTWARE\<registry key>"; a name "a\b" is the value b
     // of the sub-key a. All give false at once while the key is empty, and
@@ -609,7 +620,6 @@ protected:
     void ClearDisplayRenderTargetFailure();
 
     std::unique_ptr<Platform::Backend> mBackend;
-    std::unique_ptr<Platform::SettingsStore> mSettingsStore;
     // The display layer over the backend's windows; goes before the backend.
     std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
 

@@ -325,7 +325,7 @@ void JorlAppBase::ShowDemoJumpDialog()
     std::string keyPath = "SOFTWARE\\" + RemoveTrailingSlash(mRegistryKey);
     if (mRegistryKey.empty())
         keyPath = "SOFTWARE";
-    Platform::SettingsStore& store = GetSettingsStore();
+    Platform::SettingsStore& store = *GetSettingsStore();
     bool keyOpens = store.KeyExists(keyPath);
     std::string last;
     if (keyOpens) {

@@ -3,10 +3,12 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/display/D3DInterface.h"
+#include "engine/display/D3DTester.h"
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/platform/DisplayDriver.h"
 #include "engine/platform/DisplaySurfaces.h"
+#include "engine/platform/SettingsStore.h"
 
 namespace Jorl {
 
@@ -54,11 +56,7 @@ void JorlAppBase::SetDisplay3D(bool on)
         mDisplay->m3DOn = on;
 }
 
-bool JorlAppBase::DisplayTestedFresh()
-{
-    // The 3-D capability test does not run yet, so no fresh results exist.
-    return false;
-}
+bool JorlAppBase::DisplayTestedFresh() { return mDisplay && mDisplay->mNew3DTestResults; }
 
 bool JorlAppBase::SetDisplayCursorImage(Image* image) { return mDisplay && mDisplay->SetCursorImage(image); }
 
@@ -141,10 +139,41 @@ bool JorlAppBase::IsPopupOpen() { return mPopupOpen; }
 
 void JorlAppBase::SetVSyncBroken() { mVsyncBroken = true; }
 
-// The 3-D capability test does not exist yet: no test record, so neither
-// passed nor clean.
-bool JorlAppBase::Is3DTestPassed() { return false; }
+bool JorlAppBase::IsTest3DOn() { return mTest3D; }
 
-bool JorlAppBase::Is3DTestClean() { return false; }
+bool JorlAppBase::IsAutoEnable3DOn() { return mAutoEnable3D; }
+
+int JorlAppBase::GetMinVidMemory3D() { return mMinVidMemory3D; }
+
+int JorlAppBase::GetRecVidMemory3D() { return mRecVidMemory3D; }
+
+Platform::SettingsStore* JorlAppBase::GetSettingsStore()
+{
+    if (!mSettingsStore) {
+        const std::string file = Platform::DefaultSettingsFile();
+        if (file.empty())
+            mSettingsStore = std::make_unique<Platform::MemorySettingsStore>();
+        else
+            mSettingsStore = std::make_unique<Platform::FileSettingsStore>(file);
+    }
+    return mSettingsStore.get();
+}
+
+std::string JorlAppBase::GetRegistryKey() { return mRegistryKey; }
+
+bool JorlAppBase::IsPlayingDemo() { return mPlayingDemo; }
+
+void JorlAppBase::DemoSyncString(std::string& text) { SyncDemoString(text); }
+
+void JorlAppBase::DemoSyncBool(bool& value) { SyncDemoBool(value); }
+
+// A test record exists (the test ran on this display) without a failure,
+// and without a warning either.
+bool JorlAppBase::Is3DTestPassed() { return mDisplay && mDisplay->m3DTester && mDisplay->m3DTester->Passed(); }
+
+bool JorlAppBase::Is3DTestClean()
+{
+    return mDisplay && mDisplay->m3DTester && mDisplay->m3DTester->PassedCleanly();
+}
 
 } // namespace Jorl

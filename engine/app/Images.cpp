@@ -69,7 +69,8 @@ DDImage* JorlAppBase::GetImage(const std::string& path, bool scanAlpha) { return
 
 DDImage* JorlAppBase::GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage)
 {
-    std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path, searchAlphaImage);
+    std::unique_ptr<ImageLib::Image> picture =
+        ImageLib::LoadImageFile(path, searchAlphaImage, ImageLib::gAlphaComposeColor);
     if (!picture)
         return nullptr;
     DDImage* image = NewScreenImage();

@@ -25,18 +25,6 @@ void WriteLongRecordHeader(JorlAppBase& app, int command)
 
 } // namespace
 
-Platform::SettingsStore& JorlAppBase::GetSettingsStore()
-{
-    if (!mSettingsStore) {
-        std::string file = Platform::DefaultSettingsFile();
-        if (file.empty())
-            mSettingsStore = std::make_unique<Platform::MemorySettingsStore>();
-        else
-            mSettingsStore = std::make_unique<Platform::FileSettingsStore>(file);
-    }
-    return *mSettingsStore;
-}
-
 void JorlAppBase::SetSettingsStore(std::unique_ptr<Platform::SettingsStore> store) { mSettingsStore = std::move(store); }
 
 void JorlAppBase::SplitRegistryName(const std::string& name, std::string& keyPath, std::string& valueName) const
@@ -64,7 +52,7 @@ bool JorlAppBase::RegistryWriteValue(const std::string& name, uint32_t type, con
     std::string keyPath, valueName;
     SplitRegistryName(name, keyPath, valueName);
     // The store's answer is the outcome, recorded as it was.
-    bool written = GetSettingsStore().WriteValue(keyPath, valueName, type, data, size);
+    bool written = GetSettingsStore()->WriteValue(keyPath, valueName, type, data, size);
     if (mRecordingDemo) {
         WriteLongRecordHeader(*this, DEMO_REGISTRY_WRITE);
         mDemoBuffer.WriteBits(written ? 1 : 0, 1);
@@ -96,7 +84,7 @@ void JorlAppBase::RegistryEraseValue(const std::wstring& name)
         return;
     std::string keyPath, valueName;
     SplitRegistryName(WStringToString(name), keyPath, valueName);
-    GetSettingsStore().EraseValue(keyPath, valueName);
+    GetSettingsStore()->EraseValue(keyPath, valueName);
 }
 
 bool JorlAppBase::RegistryReadValue(const std::string& name, uint32_t& type, void* data, uint32_t& size)
@@ -127,7 +115,7 @@ bool JorlAppBase::RegistryReadValue(const std::string& name, uint32_t& type, voi
 
     std::string keyPath, valueName;
     SplitRegistryName(name, keyPath, valueName);
-    bool read = GetSettingsStore().ReadValue(keyPath, valueName, type, data, size);
+    bool read = GetSettingsStore()->ReadValue(keyPath, valueName, type, data, size);
     if (mRecordingDemo) {
         WriteLongRecordHeader(*this, DEMO_REGISTRY_READ);
         mDemoBuffer.WriteBits(read ? 1 : 0, 1);

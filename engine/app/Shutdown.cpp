@@ -3,6 +3,7 @@
 // the crash report and the web links ask of the application.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/ResourceManager.h"
 #include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
@@ -212,6 +213,8 @@ JorlAppBase::~JorlAppBase()
 
     delete mWidgetManager;
     mWidgetManager = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
 
     DeleteOverlays();
     DeleteSharedImages();

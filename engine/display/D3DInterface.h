@@ -120,6 +120,8 @@ public:
 
     // --- Textures ---
     bool PrepareImageTexture(MemoryImage* image);
+    // Scene, texture, blend mode and filter for one textured draw.
+    bool BeginTexturedDraw(MemoryImage* image, int drawMode, bool filter);
     bool ReadTextureIntoBits(MemoryImage* image);
     void ReleaseImageTexture(MemoryImage* image);
     // The images with texture pieces of this device.

@@ -20,17 +20,21 @@ ScreenVertex Vertex(float x, float y, uint32_t color, float u = 0, float v = 0)
 
 } // namespace
 
+bool D3DInterface::BeginTexturedDraw(MemoryImage* image, int drawMode, bool filter)
+{
+    if (!BeginSceneOnce() || !PrepareImageTexture(image))
+        return false;
+    SetBlendMode(drawMode);
+    SetFilter(filter);
+    return true;
+}
+
 void D3DInterface::BlitImage(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
                              int drawMode, bool filter)
 {
-    if (!BeginSceneOnce())
+    if (!BeginTexturedDraw(image, drawMode, filter))
         return;
-    MemoryImage* memoryImage = image;
-    if (!PrepareImageTexture(memoryImage))
-        return;
-    SetBlendMode(drawMode);
-    SetFilter(filter);
-    memoryImage->mTextureGrid->Blt(this, x, y, sourceRect, color.ToInt());
+    image->mTextureGrid->Blt(this, x, y, sourceRect, color.ToInt());
 }
 
 void D3DInterface::BlitImageMirrored(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
@@ -85,14 +89,9 @@ void D3DInterface::BlitImageMatrix(MemoryImage* image, const Rect* clipRect, con
                                    const Rect& sourceRect, const Matrix3x3& matrix, bool filter, float x, float y,
                                    bool centred)
 {
-    if (!BeginSceneOnce())
+    if (!BeginTexturedDraw(image, drawMode, filter))
         return;
-    MemoryImage* memoryImage = image;
-    if (!PrepareImageTexture(memoryImage))
-        return;
-    SetBlendMode(drawMode);
-    SetFilter(filter);
-    memoryImage->mTextureGrid->BltTransformed(this, matrix, sourceRect, color.ToInt(), clipRect, x, y, centred);
+    image->mTextureGrid->BltTransformed(this, matrix, sourceRect, color.ToInt(), clipRect, x, y, centred);
 }
 
 void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
@@ -149,14 +148,9 @@ void D3DInterface::FillPolygon(const Point* points, int count, const Rect* clipR
 void D3DInterface::DrawTexturedTriangles(const TriVertex (*triangles)[3], int count, const Color& color,
                                          int drawMode, MemoryImage* image, float offsetX, float offsetY, bool filter)
 {
-    if (!BeginSceneOnce())
+    if (!BeginTexturedDraw(image, drawMode, filter))
         return;
-    MemoryImage* memoryImage = image;
-    if (!PrepareImageTexture(memoryImage))
-        return;
-    SetBlendMode(drawMode);
-    SetFilter(filter);
-    memoryImage->mTextureGrid->BltTriangles(this, triangles, count, color.ToInt(), offsetX, offsetY);
+    image->mTextureGrid->BltTriangles(this, triangles, count, color.ToInt(), offsetX, offsetY);
 }
 
 } // namespace Jorl

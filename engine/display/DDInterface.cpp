@@ -2,6 +2,7 @@
 #include "engine/display/DDInterface.h"
 
 #include "engine/display/D3DInterface.h"
+#include "engine/display/D3DTester.h"
 #include "engine/display/DDImage.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/image/Graphics.h"
@@ -64,7 +65,8 @@ DDInterface::~DDInterface()
     Cleanup();
     delete m3DDevice;
     m3DDevice = nullptr;
-    // The 3-D test is not built: nothing ever sets the tester.
+    delete m3DTester;
+    m3DTester = nullptr;
     SectionLock lock(mDisplayLock);
     // Images that outlive the display forget it rather than reach a dead one.
     for (DDImage* image : mImageSet)
@@ -102,7 +104,11 @@ int DDInterface::Init(WindowHandle window, bool windowed)
     if (CheckResult(created, "DirectDrawCreateEx"))
         return RESULT_DD_CREATE_FAIL;
 
-    Run3DTest(window);
+    mNew3DTestResults = false;
+    if (Run3DTest(window) && m3DTester->IsFresh()) {
+        mNew3DTestResults = true;
+        mApplication->OnNew3DTestResults();
+    }
 
     mWindow = window;
     mDrawWidth = mApplication->GetWidth();
@@ -288,11 +294,24 @@ void DDInterface::ClearSurface(Surface* surface)
     surface->Unlock();
 }
 
-bool DDInterface::Run3DTest(WindowHandle)
+bool DDInterface::Run3DTest(WindowHandle window)
 {
-    // The 3-D capability test is not built yet; without it nothing runs
-    // and the 3-D flag stays as the application set it.
-    return false;
+    if (m3DTester || !mApplication || (!mApplication->IsTest3DOn() && !mApplication->IsAutoEnable3DOn()))
+        return false;
+    m3DTester = new D3DTester(mApplication);
+    m3DTester->SetVidMemoryConstraints(unsigned(std::max(mApplication->GetMinVidMemory3D(), 0)),
+                                       unsigned(std::max(mApplication->GetRecVidMemory3D(), 0)));
+    m3DTester->RunTest(window, mDirectDraw.get());
+    const bool failed = !m3DTester->Passed();
+    const bool clean = m3DTester->PassedCleanly();
+    if (mApplication->IsAutoEnable3DOn() && clean)
+        m3DOn = true;
+    if (failed)
+        m3DOn = false;
+    // A warning made now turns 3-D off for this run; a cached one does not.
+    if (m3DTester->IsFresh() && !clean)
+        m3DOn = false;
+    return true;
 }
 
 void DDInterface::SetDrawInVideoMemory(bool on)

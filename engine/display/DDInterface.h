@@ -46,8 +46,11 @@ public:
 
     DisplayHost* mApplication;
     D3DInterface* m3DDevice;         // owned
-    D3DTester* m3DTester = nullptr;  // the 3-D capability test, once it has run
+    D3DTester* m3DTester = nullptr;  // the 3-D capability test, once it has run; owned
     bool m3DOn = false;
+    // The last Init ran the 3-D test and its verdict was made now rather
+    // than taken from the cache.
+    bool mNew3DTestResults = false;
     CriticalSection mDisplayLock;
     std::atomic<bool> mPresenting{false}; // read by the cursor thread without the lock
     std::unique_ptr<Platform::DisplaySurfaces> mDirectDraw;
@@ -111,8 +114,8 @@ public:
     // DDERR_INVALIDPIXELFORMAT.
     Platform::Result CreateSurface(const Platform::SurfaceDesc& desc, Platform::SurfacePtr& out);
     void ClearSurface(Platform::Surface* surface);
-    // Runs the 3-D capability test once when the application asks for it;
-    // true when it ran. The test is not built yet: nothing runs.
+    // Runs the 3-D capability test once when the application asks for it
+    // and sets 3-D on or off from its verdict; true when it ran.
     bool Run3DTest(Platform::WindowHandle window);
     void SetDrawInVideoMemory(bool on);
     DDImage* GetScreenImage() { return mScreenImage; }

@@ -7,10 +7,13 @@
 #include "engine/image/ImageRegistry.h"
 #include "engine/util/Ratio.h"
 
+#include <string>
+
 namespace Jorl {
 
 namespace Platform {
 class DisplayDriver;
+class SettingsStore;
 }
 class DDInterface;
 
@@ -35,6 +38,26 @@ public:
     // The display's refresh is unknown or out of range: the main loop stops
     // pacing by it.
     virtual void SetVSyncBroken() = 0;
+
+    // The 3-D capability test. It runs on the display's first start when
+    // either switch is on; a host that says nothing runs no test.
+    virtual bool IsTest3DOn() { return false; }
+    virtual bool IsAutoEnable3DOn() { return false; }
+    // The video memory, in megabytes, that 3-D needs at least and that it
+    // should have.
+    virtual int GetMinVidMemory3D() { return 6; }
+    virtual int GetRecVidMemory3D() { return 14; }
+    // Where the test keeps its verdict: under "SOFTWARE\<registry key>\Test3D"
+    // of the store. No store: no cache.
+    virtual Platform::SettingsStore* GetSettingsStore() { return nullptr; }
+    virtual std::string GetRegistryKey() { return std::string(); }
+    // The test's verdict passes through demo recording and playback: a
+    // recording keeps the values, a playback replaces them.
+    virtual bool IsPlayingDemo() { return false; }
+    virtual void DemoSyncString(std::string& /*text*/) {}
+    virtual void DemoSyncBool(bool& /*value*/) {}
+    // The test produced a verdict now rather than from its cache.
+    virtual void OnNew3DTestResults() {}
 
 protected:
     ~DisplayHost() = default;

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Jorl {
 
@@ -30,9 +31,15 @@ public:
 
     Font* Duplicate() const override;
 
+    // Adds the upper-cased tag unless it is there already; the layers the
+    // tags select are rebuilt by Prepare.
+    void AddTag(const std::string& tag);
+    void Prepare();
+
     std::shared_ptr<FontData> mFontData;
     JorlAppBase* mApplication = nullptr;
     double mScale = 1.0;
+    std::vector<std::string> mTags;
 };
 
 } // namespace Jorl

@@ -8,6 +8,8 @@
 
 namespace ImageLib {
 
+thread_local uint32_t gAlphaComposeColor = kDefaultAlphaComposeColor;
+
 // The TGA reader and the PNG transforms lay pixel bytes out as words.
 static_assert(std::endian::native == std::endian::little, "pixel words are little-endian");
 

@@ -33,6 +33,9 @@ public:
 
 // Colour given to a picture that exists only as an alpha file.
 constexpr uint32_t kDefaultAlphaComposeColor = 0x00FFFFFF;
+// The colour the application's image loading passes on, for loads on this
+// thread; whoever changes it puts the default back after its load.
+extern thread_local uint32_t gAlphaComposeColor;
 
 // Reads a picture. The extension picks the reader (".tga", ".jpg", ".png",
 // ".gif", ".j2k", ".jp2", any case; the name opened always has the lower

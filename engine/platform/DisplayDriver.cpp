@@ -134,6 +134,16 @@ Result DisplayDriver::CreateRenderDevice(WindowHandle window, int width, int hei
     return presenter->CreateRenderDevice(window, width, height, out);
 }
 
+bool DisplayDriver::QueryAdapterIdentifier(WindowHandle window, AdapterIdentifier& out)
+{
+    Presenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mState->mutex);
+        presenter = mState->presenter;
+    }
+    return presenter && presenter->GetAdapterIdentifier(window, out);
+}
+
 void DisplayDriver::SetOptions(const DisplayOptions& options)
 {
     std::lock_guard lock(mState->mutex);

@@ -19,6 +19,7 @@ class DisplaySurfaces;
 class Presenter;
 class RenderDevice;
 class Surface;
+struct AdapterIdentifier;
 struct PixelFormat;
 
 // The calls that a test can make fail.
@@ -35,6 +36,8 @@ enum class DisplayOp {
     Flip,
     GetMonitorFrequency,
     CreateRenderDevice,
+    GetAvailableVidMem,
+    GetDeviceIdentifier,
 };
 
 // The display's depth: the desktop's own, or a 16-bit display emulated over
@@ -44,6 +47,9 @@ enum class EmulatedDepth { None, Rgb565, Rgb555 };
 
 struct DisplayOptions {
     EmulatedDepth emulatedDepth = EmulatedDepth::None;
+    // What the display reports as its free video memory, in bytes (the
+    // desktop's own frame not counted).
+    uint32_t videoMemory = 256u << 20;
 };
 
 // "565" and "555" pick the emulated layouts; anything else (or nothing)
@@ -86,6 +92,9 @@ public:
     bool Supports3D();
     // A 3-D device drawing a frame of the size for the window.
     Result CreateRenderDevice(WindowHandle window, int width, int height, std::unique_ptr<RenderDevice>& out);
+    // The adapter the window's 3-D devices draw with; false when the
+    // presenter cannot say.
+    bool QueryAdapterIdentifier(WindowHandle window, AdapterIdentifier& out);
 
     Backend& GetBackend() { return mBackend; }
     const DisplayOptions& GetOptions() const { return mState->options; }

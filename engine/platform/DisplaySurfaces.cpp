@@ -1,5 +1,6 @@
 #include "engine/platform/DisplaySurfaces.h"
 
+#include "engine/platform/Adapter.h"
 #include "engine/platform/Backend.h"
 
 #include <new>
@@ -162,6 +163,27 @@ Result DisplaySurfaces::CreateClipper(std::shared_ptr<Clipper>& out)
     if (Result r = Check(DisplayOp::CreateClipper); Failed(r))
         return r;
     out = std::make_shared<Clipper>(mState);
+    return DD_OK;
+}
+
+Result DisplaySurfaces::GetAvailableVidMem(uint32_t, uint32_t& total, uint32_t& free)
+{
+    total = free = 0;
+    if (Result r = Check(DisplayOp::GetAvailableVidMem); Failed(r))
+        return r;
+    std::lock_guard lock(mState->mutex);
+    total = free = mState->options.videoMemory;
+    return DD_OK;
+}
+
+Result DisplaySurfaces::GetDeviceIdentifier(AdapterIdentifier& out)
+{
+    out = AdapterIdentifier();
+    if (Result r = Check(DisplayOp::GetDeviceIdentifier); Failed(r))
+        return r;
+    std::lock_guard lock(mState->mutex);
+    out.description = std::string(mState->backend ? mState->backend->Name() : "no") + " display";
+    AdapterGuidFromText(out.description, out.guid);
     return DD_OK;
 }
 

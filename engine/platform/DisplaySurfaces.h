@@ -34,6 +34,11 @@ public:
     // The display's refresh in Hz; 0 when the system does not know it.
     Result GetMonitorFrequency(uint32_t& hz);
     Result FlipToGDISurface() { return DD_OK; }
+    // The video memory the display offers for surfaces of the caps, in
+    // bytes: the configured figure (DisplayOptions), the same free and total.
+    Result GetAvailableVidMem(uint32_t caps, uint32_t& total, uint32_t& free);
+    // The display object's own idea of its adapter: the window system.
+    Result GetDeviceIdentifier(AdapterIdentifier& out);
 
     // The desktop as the window system reported it when this object was
     // made or its cooperative level last set: surfaces are made on the

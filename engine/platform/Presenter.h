@@ -10,6 +10,7 @@
 
 namespace Jorl::Platform {
 
+struct AdapterIdentifier;
 class RenderDevice;
 class Surface;
 
@@ -34,6 +35,9 @@ public:
     {
         return DDERR_NO3D;
     }
+    // The adapter the window's 3-D devices draw with; main thread. False
+    // when this window system cannot say.
+    virtual bool GetAdapterIdentifier(WindowHandle /*window*/, AdapterIdentifier& /*out*/) { return false; }
 };
 
 } // namespace Jorl::Platform

@@ -2,6 +2,8 @@
 // holds data/), on SDL's dummy video and audio drivers with private data
 // and configuration homes: it runs, loads, and ends with exit code 0 when
 // asked to, with nothing from the sanitizers.
+#include "engine/platform/SettingsStore.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,10 +62,18 @@ public:
         : mErrorFile(homes.Path() + "/" + name + ".err")
     {
         std::vector<std::string> env;
+        // An extra entry replaces the inherited one of its name (the first
+        // of two is the one a program sees).
+        auto replaced = [&](const std::string& entry) {
+            for (const std::string& extra : extraEnv)
+                if (entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0)
+                    return true;
+            return false;
+        };
         for (char** e = environ; *e; ++e) {
             std::string entry = *e;
             if (entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0)
+                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 || replaced(entry))
                 continue;
             env.push_back(entry);
         }
@@ -164,6 +174,40 @@ TEST(GameProcessTest, RunsLoadsAndEndsWithCodeZeroOnTermination)
     ExpectNoSanitizerReport(errors);
     EXPECT_NE(errors.find("Update Count"), std::string::npos) << errors;
     EXPECT_TRUE(fs::exists(AppData(homes) + "List.xml"));
+}
+
+// The 3-D capability test's verdict as the run left it in the user's
+// settings file: failure reason and warning, each with its terminator.
+std::pair<std::string, std::string> CachedVerdict(const TempFolder& homes)
+{
+    std::string file = ReadFile(homes.Path() + "/config/jorl/settings.dat");
+    Jorl::Platform::SettingsMap settings;
+    std::string error;
+    if (!Jorl::Platform::ParseSettings(reinterpret_cast<const uint8_t*>(file.data()), file.size(), settings, error))
+        return {"<unreadable: " + error + ">", ""};
+    auto text = [&](const char* name) {
+        const Jorl::Platform::SettingValue* v = settings.Find("SOFTWARE\\Test3D", name);
+        return v ? std::string(v->data.begin(), v->data.end()) : std::string("<none>");
+    };
+    return {text("FailureReason"), text("Warning")};
+}
+
+TEST(GameProcessTest, TheStartTestsThe3DDeviceAndKeepsItsVerdict)
+{
+    TempFolder homes;
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(run);
+        // Its save file says when the run has loaded; the settings file stays.
+        fs::remove(AppData(homes) + "SaveFile_0.xml");
+        Game game(homes, run);
+        ASSERT_TRUE(game.Started());
+        ASSERT_TRUE(WaitForFile(AppData(homes) + "SaveFile_0.xml", 60)) << game.Errors();
+        game.Signal(SIGTERM);
+        EXPECT_EQ(game.Wait(), 0);
+        ExpectNoSanitizerReport(game.Errors());
+        // The program's own video-card lists accept its renderer: passed, no warning.
+        EXPECT_EQ(CachedVerdict(homes), std::make_pair(std::string(1, '\0'), std::string(1, '\0')));
+    }
 }
 
 TEST(GameProcessTest, TerminationRightAfterTheStartEndsCleanly)

@@ -70,9 +70,27 @@ Result HeadlessPresenter::CreateRenderDevice(WindowHandle, int width, int height
     if (!m3D)
         return DDERR_NO3D;
     auto device = std::make_unique<RecordingRenderDevice>(width, height);
+    if (mNewDeviceHook)
+        mNewDeviceHook(*device);
     mLastDevice = device.get();
     out = std::move(device);
     return D3D_OK;
+}
+
+AdapterIdentifier HeadlessPresenter::DefaultAdapter()
+{
+    AdapterIdentifier adapter;
+    adapter.description = "recording";
+    AdapterGuidFromText(adapter.description, adapter.guid);
+    return adapter;
+}
+
+bool HeadlessPresenter::GetAdapterIdentifier(WindowHandle, AdapterIdentifier& out)
+{
+    if (!m3D)
+        return false;
+    out = mAdapter;
+    return true;
 }
 
 } // namespace Jorl::Platform

@@ -2,11 +2,13 @@
 // Presentation for tests: each window's picture is kept in memory as
 // 0x00RRGGBB words (channels widened from the primary's format with their
 // low bits 0), so tests read what the window would show.
+#include "engine/platform/Adapter.h"
 #include "engine/platform/Presenter.h"
 #include "engine/platform/headless/RecordingRenderDevice.h"
 #include "engine/platform/Surface.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -37,6 +39,12 @@ public:
                               std::unique_ptr<RenderDevice>& out) override;
     // The device made last; it belongs to whoever asked for it.
     RecordingRenderDevice* GetLastRenderDevice() const { return mLastDevice; }
+    // Runs on every device made from now on, before it is handed out.
+    void SetNewDeviceHook(std::function<void(RecordingRenderDevice&)> hook) { mNewDeviceHook = std::move(hook); }
+    // With 3-D on, the adapter reported for every window: "recording" and
+    // no driver file unless a test sets another.
+    bool GetAdapterIdentifier(WindowHandle window, AdapterIdentifier& out) override;
+    void SetAdapterIdentifier(const AdapterIdentifier& identifier) { mAdapter = identifier; }
 
     // A copy of what the window shows: an empty frame before any present.
     Frame GetFrame(WindowHandle window) const;
@@ -46,6 +54,10 @@ private:
     std::map<WindowHandle, Frame> mFrames;
     bool m3D = false;
     RecordingRenderDevice* mLastDevice = nullptr;
+    std::function<void(RecordingRenderDevice&)> mNewDeviceHook;
+    AdapterIdentifier mAdapter = DefaultAdapter();
+
+    static AdapterIdentifier DefaultAdapter();
 };
 
 } // namespace Jorl::Platform

@@ -89,13 +89,15 @@ RecordingRenderDevice::RecordingRenderDevice(int width, int height)
 
 RecordingRenderDevice::~RecordingRenderDevice()
 {
+    if (mOnDelete)
+        mOnDelete(*this);
     DetachTextures();
 }
 
-void RecordingRenderDevice::FailNext(CallKind kind, Result code, int times)
+void RecordingRenderDevice::FailNext(CallKind kind, Result code, int times, int skip)
 {
     if (times > 0)
-        mFailures[kind] = {code, times};
+        mFailures[kind] = {code, times, skip > 0 ? skip : 0};
     else
         mFailures.erase(kind);
 }
@@ -104,9 +106,13 @@ Result RecordingRenderDevice::Record(Call call)
 {
     auto it = mFailures.find(call.kind);
     if (it != mFailures.end()) {
-        call.result = it->second.first;
-        if (--it->second.second <= 0)
-            mFailures.erase(it);
+        if (it->second.skip > 0) {
+            --it->second.skip;
+        } else {
+            call.result = it->second.code;
+            if (--it->second.times <= 0)
+                mFailures.erase(it);
+        }
     }
     Result r = call.result;
     mCalls.push_back(std::move(call));
@@ -354,6 +360,11 @@ Result RecordingRenderDevice::CreatePalette(const uint32_t* entries, std::unique
     return r;
 }
 
+void RecordingRenderDevice::QueueReadBack(std::vector<uint32_t> picture)
+{
+    mReadBacks.push_back(std::move(picture));
+}
+
 Result RecordingRenderDevice::ReadPixels(int x, int y, int width, int height, uint32_t* out, int pitch)
 {
     Call call;
@@ -363,6 +374,12 @@ Result RecordingRenderDevice::ReadPixels(int x, int y, int width, int height, ui
     Result r = Record(call);
     if (Failed(r))
         return r;
+    if (!mReadBacks.empty()) {
+        std::vector<uint32_t> picture = std::move(mReadBacks.front());
+        mReadBacks.erase(mReadBacks.begin());
+        picture.resize(mTarget.size());
+        mTarget = std::move(picture);
+    }
     for (int row = 0; row < height; ++row)
         for (int col = 0; col < width; ++col)
             out[size_t(row) * size_t(pitch) + size_t(col)] =

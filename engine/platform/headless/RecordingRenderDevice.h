@@ -6,6 +6,7 @@
 // memory that only Clear (within the viewport) and the test change.
 #include "engine/platform/RenderDevice.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,8 +58,9 @@ public:
     // palette alpha; formats A8R8G8B8, A4R4G4B4 and R5G6B5.
     void SetCaps(const DeviceCaps& caps) { mCaps = caps; }
     void SetTextureFormats(std::vector<TexturePixelFormat> formats) { mFormats = std::move(formats); }
-    // The next `times` calls of the kind fail with the code (and do nothing).
-    void FailNext(CallKind kind, Result code, int times = 1);
+    // The next `times` calls of the kind fail with the code (and do nothing),
+    // once `skip` more calls of it have gone through.
+    void FailNext(CallKind kind, Result code, int times = 1, int skip = 0);
 
     const std::vector<Call>& Calls() const { return mCalls; }
     std::vector<Call> CallsOf(CallKind kind) const;
@@ -71,6 +73,12 @@ public:
     static int IdOf(const DevicePalette* palette);
 
     uint32_t* TargetPixels() { return mTarget.data(); }
+    // The next ReadPixels first puts this picture (target size, 0xAARRGGBB)
+    // into the render target, as if the calls before had drawn it; several
+    // queued pictures serve several reads in order.
+    void QueueReadBack(std::vector<uint32_t> picture);
+    // Runs as the device is deleted, so a test can keep what it recorded.
+    void SetOnDelete(std::function<void(RecordingRenderDevice&)> onDelete) { mOnDelete = std::move(onDelete); }
     bool InScene() const { return mInScene; }
 
     const char* Name() const override { return "recording"; }
@@ -105,10 +113,17 @@ private:
     DeviceCaps mCaps;
     std::vector<TexturePixelFormat> mFormats;
     std::vector<uint32_t> mTarget;
+    std::vector<std::vector<uint32_t>> mReadBacks;
+    std::function<void(RecordingRenderDevice&)> mOnDelete;
     Viewport mViewport;
     bool mInScene = false;
     std::vector<Call> mCalls;
-    std::map<CallKind, std::pair<Result, int>> mFailures;
+    struct Failure {
+        Result code;
+        int times;
+        int skip;
+    };
+    std::map<CallKind, Failure> mFailures;
     int mNextTextureId = 1;
     int mNextPaletteId = 1;
 };

@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlPresenter.h"
 
+#include "engine/platform/Adapter.h"
 #include "engine/platform/Surface.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
@@ -7,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <dlfcn.h>
 
 namespace Jorl::Platform {
 
@@ -71,6 +73,21 @@ Result SdlPresenter::CreateRenderDevice(WindowHandle window, int width, int heig
     });
     out = std::move(device);
     return D3D_OK;
+}
+
+bool SdlPresenter::GetAdapterIdentifier(WindowHandle window, AdapterIdentifier& out)
+{
+    SDL_Renderer* renderer = GetRenderer(window);
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0)
+        return false;
+    out = AdapterIdentifier();
+    out.description = std::string("sdl ") + (info.name ? info.name : "?");
+    Dl_info library{};
+    if (dladdr(reinterpret_cast<void*>(&SDL_CreateRenderer), &library) != 0 && library.dli_fname)
+        out.driver = library.dli_fname;
+    AdapterGuidFromText(out.description, out.guid);
+    return true;
 }
 
 void SdlPresenter::Destroy(Target& target)

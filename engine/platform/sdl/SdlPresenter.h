@@ -42,6 +42,9 @@ public:
     bool Supports3D() const override { return true; }
     Result CreateRenderDevice(WindowHandle window, int width, int height,
                               std::unique_ptr<RenderDevice>& out) override;
+    // The window's renderer, described as its 3-D devices name themselves
+    // ("sdl " and SDL's name for it); the driver file is SDL's library.
+    bool GetAdapterIdentifier(WindowHandle window, AdapterIdentifier& out) override;
 
 private:
     struct Target {

@@ -453,7 +453,7 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     app.Init();
     app.mPlayingDemo = true;
     app.mDemoLength = 100000;
-    app.GetSettingsStore().WriteString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", "9:99");
+    app.GetSettingsStore()->WriteString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", "9:99");
 
     HeadlessBackend& backend = app.Headless();
     // The text shown is selected: typing replaces it.
@@ -464,7 +464,7 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     app.ShowDemoJumpDialog();
     EXPECT_EQ(app.mDemoTargetUpdate, 100000 - 91 * 100);
     std::string kept;
-    EXPECT_TRUE(app.GetSettingsStore().ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
+    EXPECT_TRUE(app.GetSettingsStore()->ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
     EXPECT_EQ(kept, "1:30");
     EXPECT_FALSE(app.mPopupOpen);
 
@@ -474,7 +474,7 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     backend.Inject(app.mMainWindow, InputEvent::KeyDown(VK_ESCAPE));
     app.ShowDemoJumpDialog();
     EXPECT_EQ(app.mDemoTargetUpdate, 0);
-    EXPECT_TRUE(app.GetSettingsStore().ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
+    EXPECT_TRUE(app.GetSettingsStore()->ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
     EXPECT_EQ(kept, "1:30");
 }
 

@@ -74,7 +74,7 @@ TEST_F(SettingsTest, WrittenSettingsReadBackIntoAnotherRun)
     // Runs share the settings file.
     const std::string path = mHomes.Path() + "/settings.dat";
     mApp.SetSettingsStore(std::make_unique<FileSettingsStore>(path));
-    SettingsStore* store = &mApp.GetSettingsStore();
+    SettingsStore* store = mApp.GetSettingsStore();
     UseKey();
     mApp.mMusicVolume = 0.855;
     mApp.mSfxVolume = 0.5;
@@ -200,7 +200,7 @@ TEST_F(SettingsTest, APlaybackAnswersFromTheRecordingAndLeavesTheStoreAlone)
     ASSERT_TRUE(mApp.ReadBufferFromFile(file, buffer, false));
     EXPECT_FALSE(mApp.ReadBufferFromFile(file + ".none", buffer, false));
     mApp.SetSettingsStore(std::make_unique<MemorySettingsStore>());
-    mApp.GetSettingsStore().WriteDword(kKey, "B", 42);
+    mApp.GetSettingsStore()->WriteDword(kKey, "B", 42);
     ASSERT_TRUE(mApp.RegistryReadInteger("B", value));
     Buffer recorded;
     recorded.SetData(mApp.mDemoBuffer.GetData(), mApp.mDemoBuffer.GetDataLen());

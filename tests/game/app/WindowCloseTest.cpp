@@ -1,5 +1,6 @@
 // The game on SDL's dummy video driver, closed through the window's close
-// button and through the end of the session, from inside the process.
+// button and through the end of the session, from inside the process,
+// without a question about hardware acceleration at exit.
 #include "GameTestSupport.h"
 
 #include "engine/platform/sdl/SdlBackend.h"
@@ -47,12 +48,19 @@ TEST_P(WindowCloseTest, TheRunEndsCleanly)
         else
             Push::PushCloseRequest(*sdl, window);
     });
+    testing::internal::CaptureStderr();
     app->Run();
     closer.join();
     EXPECT_TRUE(app->mClosing);
     EXPECT_TRUE(app->mLoadingCompleted);
     EXPECT_GT(app->mUpdateCount, 5);
+    // The 3-D test passed on the software renderer, so the hardware
+    // acceleration the game switched on needs no question at exit.
+    EXPECT_TRUE(app->Is3DTestClean());
+    EXPECT_TRUE(app->Is3DAccelerated());
     delete app;
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors.find("Hardware Acceleration"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WindowCloseTest,
