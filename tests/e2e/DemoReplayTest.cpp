@@ -2,7 +2,9 @@
 // messages, then plays the recording back with -play: both runs report the
 // same state at the same update counts (the next random number, the mouse,
 // the held keys and buttons, focus, loading and a hash of the screen image,
-// each widget drawn afresh) and end at the same update.
+// each widget drawn afresh) and end at the same update. The software drawing
+// routines are not part of the program yet, so the screen is mostly blank
+// and its hash says little; the input state and update counts carry the test.
 #include <gtest/gtest.h>
 
 #include <chrono>

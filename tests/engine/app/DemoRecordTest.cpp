@@ -478,6 +478,43 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     EXPECT_EQ(kept, "1:30");
 }
 
+TEST(DemoRecordTest, TheLoadingRecordComesBeforeWhatItsHookReads)
+{
+    // A hook that reads a setting when loading has completed.
+    struct HookApp : TestApp {
+        void OnLoadingCompleted() override
+        {
+            int value = 0;
+            RegistryReadInteger("Level", value);
+        }
+    };
+    ScopedHomes homes;
+    HookApp app;
+    app.SetSettingsStore(std::make_unique<MemorySettingsStore>());
+    app.mRegistryKey = "Jorl\\Hook";
+    app.mRecordingDemo = true;
+    app.mLoadingDone = true;
+    ASSERT_TRUE(app.TryUpdateFrame());
+    Buffer& s = app.mDemoBuffer;
+    s.SeekFront();
+    s.ReadBits(5, false);
+    EXPECT_EQ(s.ReadBits(5, false), DEMO_LOADING_COMPLETED);
+    s.ReadBits(5, false);
+    EXPECT_EQ(s.ReadBits(5, false), DEMO_REGISTRY_READ);
+}
+
+TEST(DemoRecordTest, APlaybackWhoseSoundWasNeverToggledKeepsTheVolumes)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.mPlayingDemo = true;
+    app.mMusicVolume = 0.7;
+    app.mSfxVolume = 0.6;
+    app.Shutdown();
+    EXPECT_DOUBLE_EQ(app.mMusicVolume, 0.7);
+    EXPECT_DOUBLE_EQ(app.mSfxVolume, 0.6);
+}
+
 TEST(DemoRecordTest, TheCrashHandlingSeesTheApplicationAsItsDemoChannel)
 {
     ScopedHomes homes;
