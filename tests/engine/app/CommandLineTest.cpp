@@ -73,6 +73,7 @@ TEST_F(CommandLineTest, ParametersBecomeOptions)
         if (c.demo)
             expectedDemo = IsRelativeDemoName(c.demo) ? mAppData + c.demo : c.demo;
         EXPECT_EQ(app.mDemoFileName, expectedDemo) << c.text;
+        app.mRecordingDemo = false; // nothing to write into the working folder
     }
     gApp = &mApp;
 }

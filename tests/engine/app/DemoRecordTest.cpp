@@ -314,6 +314,7 @@ TEST(DemoRecordTest, TheStreamHoldsFillersRelativeAndAbsoluteMoves)
     ScopedHomes homes;
     TestApp app;
     app.mRecordingDemo = true;
+    app.mDemoFileName = homes.Path() + "/moves.dmo";
     auto move = [&](int x, int y) {
         app.mDeferredMessages.push_back({app.mMainWindow, WM_MOUSEMOVE, 0, MakeLParam(x, y)});
         app.ProcessDeferredMessages(true);
@@ -493,6 +494,7 @@ TEST(DemoRecordTest, TheLoadingRecordComesBeforeWhatItsHookReads)
     app.SetSettingsStore(std::make_unique<MemorySettingsStore>());
     app.mRegistryKey = "Jorl\\Hook";
     app.mRecordingDemo = true;
+    app.mDemoFileName = homes.Path() + "/hook.dmo";
     app.mLoadingDone = true;
     ASSERT_TRUE(app.TryUpdateFrame());
     Buffer& s = app.mDemoBuffer;

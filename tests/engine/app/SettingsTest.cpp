@@ -30,6 +30,7 @@ protected:
         auto store = std::make_unique<MemorySettingsStore>();
         mStore = store.get();
         mApp.SetSettingsStore(std::move(store));
+        mApp.mDemoFileName = mHomes.Path() + "/settings.dmo";
     }
     void UseKey() { mApp.mRegistryKey = "Jorl\\Settings"; }
 
