@@ -1,6 +1,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/app/ResourceManager.h"
+#include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/DisplayDriver.h"
@@ -76,6 +77,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
+    SetDemoChannel(this);
 }
 
 void JorlAppBase::SetString(const std::string& id, const std::wstring& text) { mStringTable[id] = text; }
@@ -187,6 +189,7 @@ void JorlAppBase::Init()
     if (mScreenSaverMode)
         SetCursor(11);
 
+    mRunProbe = RunProbe::FromEnvironment();
     OnInitDone();
     mInitialised = true;
 }
@@ -247,28 +250,5 @@ void JorlAppBase::OnCloseRequested() {}
 void JorlAppBase::OnNew3DTestResults() {}
 void JorlAppBase::OnInitStart() {}
 bool JorlAppBase::SpareHook(int, int) { return false; }
-
-void JorlAppBase::ReadSettings()
-{
-    mSettingsRead = true;
-    mRegistryKey = WStringToString(GetString("RegistryKey", StringToWString(mRegistryKey)));
-    // This game names no registry key, so nothing is read: the settings keep
-    // the constructor's values. The stored values join with the settings layer.
-}
-
-void JorlAppBase::WriteSettings()
-{
-    // Nothing is stored without a registry key (this game's case).
-}
-
-double JorlAppBase::GetLoadingProgress()
-{
-    if (mLoadingCompleted)
-        return 1.0;
-    if (!mLoadingThreadStarted || mLoadingTotal == 0)
-        return 0.0;
-    double progress = double(mLoadingProgress) / double(mLoadingTotal);
-    return progress >= 1.0 ? 1.0 : progress;
-}
 
 } // namespace Jorl

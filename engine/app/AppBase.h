@@ -12,6 +12,8 @@
 // (they are handed to the main thread) and request a shutdown; the cursor
 // thread follows the mouse. The flags they share are atomic.
 #include "engine/crash/CrashApp.h"
+#include "engine/app/DemoFile.h"
+#include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/Backend.h"
@@ -46,11 +48,14 @@ class SingleInstance;
 
 class DDImage;
 class DDInterface;
+class DemoDialog;
 class Dialog;
+class Font;
 class Image;
 class MemoryImage;
 class MusicInterface;
 class ResourceManager;
+class RunProbe;
 class SoundManager;
 class Widget;
 class WidgetManager;
@@ -66,12 +71,11 @@ inline constexpr int kDisplayResult3DFail = 7;
 inline constexpr uintptr_t kFrameTimerId = 100;
 inline constexpr int kCursorImageCount = 21;
 
-struct DemoMarker {
-    std::string mName;
-    int mUpdate = 0;
-};
-
-class JorlAppBase : public ButtonListener, public DialogListener, public DisplayHost, public CrashApp {
+class JorlAppBase : public ButtonListener,
+                    public DialogListener,
+                    public DisplayHost,
+                    public CrashApp,
+                    public DemoChannel {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -140,8 +144,9 @@ public:
     std::atomic<bool> mCursorThreadAlive{false};
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
-    bool mPlayingDemo = false;
-    bool mRecordingDemo = false;
+    // Read by the crash handling's thread, which also ends them.
+    std::atomic<bool> mPlayingDemo{false};
+    std::atomic<bool> mRecordingDemo{false};
     std::string mDemoFilePrefix = "jorlapp";
     std::string mDemoFileName = "jorlapp.dmo";
     Ratio mAspectRatio{4, 3};
@@ -223,7 +228,7 @@ public:
     std::string mOpenedUrl;
     uint32_t mUrlOpenTime = 0;
 
-    // --- Demo recording and playback (the stream itself is its own issue) ---
+    // --- Demo recording and playback ---
     Buffer mDemoBuffer;
     int mDemoLastUpdate = 0;
     bool mDemoNeedHeader = true;
@@ -251,17 +256,39 @@ public:
     // --- Debug overlays ---
     bool mShowFps = false;
     int mFpsOverlayKind = 0;
+    // The overlays' text font; not owned, and null draws no text.
+    Font* mOverlayFont = nullptr;
+    // Made on first use: the frame-rate (or mouse position) picture and the
+    // demo clock's.
+    DDImage* mFpsImage = nullptr;
+    DDImage* mDemoClockImage = nullptr;
+    uint32_t mFpsTimerStart = 0;
+    int mFpsFrameCount = 0;
+    int mFpsValue = 0;
+    bool mFpsRestart = false;
+    uint32_t mDemoClockLastDraw = 0;
+    bool mDemoClockDrawn = false;
+    // The idle check's reading of the system screen saver.
+    uint32_t mScreenSaverReadTime = 0;
+    bool mScreenSaverReadOnce = false;
+    bool mScreenSaverEnabled = false;
+    int mIdleLimit = 0;
 
     // --- Settings ---
     std::string mRegistryKey;
     // Made by GetSettingsStore; a test may put its own in first.
     std::unique_ptr<Platform::SettingsStore> mSettingsStore;
     bool mSettingsRead = false;
+    // "InProgress" read 1 at start: the previous run did not end through
+    // WriteSettings.
+    bool mPreviousRunUnfinished = false;
     int mLoadingProgress = 0;
     int mLoadingTotal = 0;
 
     // The program's arguments after its name, as main received them.
     std::vector<std::string> mCommandLineArgs;
+    // The end-to-end tests' hook; null unless their variable is set.
+    std::unique_ptr<RunProbe> mRunProbe;
 
     explicit JorlAppBase(std::unique_ptr<Platform::Backend> backend);
     JorlAppBase(const JorlAppBase&) = delete;
@@ -460,15 +487,64 @@ public:
     void UpdateFocus();
     void ClearKeysDown();
 
-    // --- Demo hooks (the recording and playback are their own issue) ---
+    // --- Demo recording and playback ---
+    // Applies the input records due at the current update (playing).
     void PlayDemoCommands();
+    // Reads mDemoFileName; false with the error text to show.
     bool ReadDemoHeader(std::string& error);
-    void WriteDemoFile();
-    void WriteDemoRecordHeader();
-    // Outside text passes through the demo: recorded, or replaced in playback.
+    // Writes the file when recording; nothing otherwise.
+    void WriteDemoFile() override;
+    void WriteDemoRecordHeader() override;
+    bool ReadDemoRecordHeader() override;
+    // Outside data passes through the demo: recorded while recording,
+    // replaced by the recorded data while playing. Main thread.
+    void SyncDemoBuffer(Buffer& buffer);
     void SyncDemoString(std::string& text);
+    void SyncDemoBool(bool& flag);
     // A character typed while a demo plays: the playback keys.
     void DemoPlaybackKey(Platform::WParam character);
+    void ToggleDemoSound();
+    // The playback's two dialogs, modal over the game.
+    void ShowDemoMarkerList();
+    void ShowDemoJumpDialog();
+
+    // DemoChannel: what the readers below the application base use.
+    bool IsRecordingDemo() override { return mRecordingDemo; }
+    Buffer& GetDemoBuffer() override { return mDemoBuffer; }
+    bool IsDemoShortRecord() override { return mDemoShortRecord; }
+    int GetDemoCommand() override { return mDemoCommand; }
+    void ConsumeDemoRecord() override { mDemoNeedHeader = true; }
+    std::string GetDemoFileName() override { return mDemoFileName; }
+    void StopDemo() override;
+
+    // --- Settings (the registry's stand-in) ---
+    // The store GetSettingsStore answers from now on.
+    void SetSettingsStore(std::unique_ptr<Platform::SettingsStore> store);
+    // Values under "SOFTWARE\<registry key>"; a name "a\b" is the value b
+    // of the sub-key a. All give false at once while the key is empty, and
+    // take part in demo recording and playback.
+    bool RegistryWriteValue(const std::string& name, uint32_t type, const void* data, uint32_t size);
+    bool RegistryWriteString(const std::string& name, const std::string& value);
+    bool RegistryWriteInteger(const std::string& name, int value);
+    bool RegistryWriteBoolean(const std::string& name, bool value);
+    void RegistryEraseValue(const std::wstring& name);
+    // `size` holds the buffer's capacity and comes back as the value's length.
+    bool RegistryReadValue(const std::string& name, uint32_t& type, void* data, uint32_t& size);
+    bool RegistryRead(const std::string& name, uint32_t& type, void* data, uint32_t& size);
+    // True only for a 32-bit value; the out value changes only then.
+    bool RegistryReadInteger(const std::string& name, int& value);
+    bool RegistryReadBoolean(const std::string& name, bool& value);
+
+    // --- Developer tools ---
+    // The screen image's pixels, opaque, row by row; false without a screen.
+    bool ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    void ShowVideoStats();
+    void TakeScreenshot();
+    void DumpImages();
+    // Redraw their overlay picture; the draw step blits them.
+    void DrawFpsOverlay();
+    void DrawMousePosOverlay(int x, int y);
+    void DrawDemoClockOverlay();
 
     // --- Shutdown ---
     [[noreturn]] void Exit(int code);
@@ -493,6 +569,14 @@ protected:
     void RecordMouseInWindow(bool inside);
     void ApplyDrawInVideoMemory(bool on);
     void CheckScreenSaverIdle(uint32_t now);
+    // Runs a playback dialog modally over the last frame.
+    void RunDemoDialog(DemoDialog& dialog);
+    // The overlays into the screen image, after the widgets.
+    void DrawOverlays();
+    DDImage* MakeOverlayImage();
+    void DeleteOverlays();
+    // The key path and value name of a registry value name.
+    void SplitRegistryName(const std::string& name, std::string& keyPath, std::string& valueName) const;
     // A new empty image that can live on the display.
     DDImage* NewScreenImage();
     void ReleaseDisplayTextures(MemoryImage* image);

@@ -165,8 +165,7 @@ bool JorlAppBase::IsPlayingDemo() { return mPlayingDemo; }
 
 void JorlAppBase::DemoSyncString(std::string& text) { SyncDemoString(text); }
 
-// A pass-through until the demo stream carries single values.
-void JorlAppBase::DemoSyncBool(bool&) {}
+void JorlAppBase::DemoSyncBool(bool& value) { SyncDemoBool(value); }
 
 // A test record exists (the test ran on this display) without a failure,
 // and without a warning either.

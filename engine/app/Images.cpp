@@ -221,9 +221,8 @@ void JorlAppBase::CopyToClipboard(const std::string& text)
 
 std::string JorlAppBase::GetClipboardText()
 {
-    if (mPlayingDemo)
-        return std::string();
-    std::string text = WStringToString(mBackend->GetClipboardText());
+    // A playback takes the recorded text in place of the clipboard's.
+    std::string text = mPlayingDemo ? std::string() : WStringToString(mBackend->GetClipboardText());
     SyncDemoString(text);
     return text;
 }

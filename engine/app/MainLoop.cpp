@@ -4,6 +4,7 @@
 // recovery of a lost display; and the run's statistics at the end.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/RunProbe.h"
 #include "engine/platform/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
@@ -321,9 +322,11 @@ bool JorlAppBase::TryUpdateFrame()
         Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
         mLoadingCompleted = true;
         mLoadingRunning = false;
-        OnLoadingCompleted();
+        // Recorded before the hook runs: a playback applies the record
+        // first, and the hook's own outside reads follow it in the stream.
         if (mRecordingDemo)
             RecordLoadingCompleted();
+        OnLoadingCompleted();
     }
     UpdateFrame();
     return true;
@@ -337,6 +340,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (mRunProbe)
+        mRunProbe->AfterUpdate(*this);
 }
 
 void JorlAppBase::UpdateFrameFraction(float fraction)
@@ -352,6 +357,14 @@ bool JorlAppBase::DrawFrame()
         mUpdatePending = false;
         mDrawSkipped = true;
         return false;
+    }
+    if (mShowFps) {
+        if (mFpsOverlayKind == 0)
+            DrawFpsOverlay();
+        else if (mWidgetManager)
+            DrawMousePosOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
+        if (mPlayingDemo)
+            DrawDemoClockOverlay();
     }
     const uint32_t start = Now();
     if (start - gLastIdleCheck > 1000) {
@@ -378,6 +391,8 @@ bool JorlAppBase::DrawFrame()
     mDrawSkipped = false;
     ++mDrawCount;
     mDrawTimeTotal += int(Now() - start);
+    if (mShowFps)
+        DrawOverlays();
 
     if (mWindowIsWindowed && mWaitForVSync && mSoftVSyncInWindow) {
         int period = DisplayMsPerRefresh();
@@ -480,9 +495,5 @@ void JorlAppBase::ResetFrameTiming(bool pause)
         mPauseTimer = 1000;
 }
 
-void JorlAppBase::CheckScreenSaverIdle(uint32_t)
-{
-    // The idle pause for the system screen saver comes with the debug tools.
-}
 
 } // namespace Jorl

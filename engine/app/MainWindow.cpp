@@ -76,10 +76,17 @@ void JorlAppBase::MakeWindow()
     }
     mBackend->SetWindowUserData(mMainWindow, this);
 
-    if (!mDisplay)
+    if (!mDisplay) {
         CreateDisplay();
+        bool stored3D = false;
+        if (RegistryReadBoolean("Is3D", stored3D))
+            SetDisplay3D(stored3D);
+    }
 
     int result = ReinitDisplay();
+    // A fresh verdict of the 3-D test outweighs the stored choice.
+    if (DisplayTestedFresh())
+        RegistryEraseValue(L"Is3D");
     if (result == kDisplayResultInvalidColorDepth && mWindowed) {
         if (mFullScreenFailed) {
             FailDisplay(result);

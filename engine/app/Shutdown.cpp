@@ -4,6 +4,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/app/ResourceManager.h"
+#include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/Browser.h"
@@ -32,12 +33,18 @@ void JorlAppBase::Shutdown()
     }
     if (mClosing)
         return;
+    if (mRunProbe)
+        mRunProbe->AtShutdown(*this);
     mExitLoops = true;
     mClosing = true;
     OnShutdownStart();
     if (mPlayingDemo) {
-        SetMusicVolume(mSavedMusicVolume);
-        SetSfxVolume(mSavedSfxVolume);
+        // What the playback's sound toggle took away; a toggle never used
+        // remembered nothing, and the settings keep their volumes.
+        if (mSavedMusicVolume != 0.0)
+            SetMusicVolume(mSavedMusicVolume);
+        if (mSavedSfxVolume != 0.0)
+            SetSfxVolume(mSavedSfxVolume);
     }
     mCursorThread.Join();
     if (mMusicInterface)
@@ -151,24 +158,6 @@ std::string JorlAppBase::GetProductName() { return mProductKey; }
 
 std::string JorlAppBase::GetProductVersion() { return mProductVersion; }
 
-bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bool noDemoSync)
-{
-    // Recording and replaying the read come with the demo stream.
-    (void)noDemoSync;
-    PakFile* file = PakFOpen(path, "rb");
-    if (!file)
-        return false;
-    PakFSeek(file, 0, SEEK_END);
-    long length = PakFTell(file);
-    PakFSeek(file, 0, SEEK_SET);
-    std::vector<uint8_t> bytes(length > 0 ? size_t(length) : 0);
-    size_t read = bytes.empty() ? 0 : PakFRead(bytes.data(), 1, bytes.size(), file);
-    PakFClose(file);
-    buffer.Clear();
-    buffer.SetData(bytes.data(), int(read));
-    return true;
-}
-
 JorlAppBase::~JorlAppBase()
 {
     Shutdown();
@@ -177,8 +166,9 @@ JorlAppBase::~JorlAppBase()
     // when the session ends, where no answer would come.
     bool firstAsked = false;
     if (mThreeDChanged && !mSessionEnding) {
-        if (Is3DTestClean()) {
-            // The choice is kept with the stored settings (none in this game).
+        bool stored3D = false;
+        if (RegistryReadBoolean("Is3D", stored3D) || Is3DTestClean()) {
+            RegistryWriteBoolean("Is3D", DisplayIs3D());
         } else if (DisplayIs3D()) {
             firstAsked = true;
             int answer = AskWithoutOwner(
@@ -188,15 +178,19 @@ JorlAppBase::~JorlAppBase()
                           L"Acceleration switched on?"),
                 HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
             SetDisplay3D(answer == Platform::IDYES);
+            if (answer == Platform::IDYES)
+                RegistryWriteBoolean("Is3D", true);
         }
     }
     if (!firstAsked && DisplayRenderTargetFailed() && !mScreenSaverMode && !mSessionEnding) {
-        AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
+        int answer = AskWithoutOwner(GetString("HARDWARE_ACCEL_NOT_WORKING",
                                  L"Hardware Acceleration may not have been working correctly during this "
                                  L"session.\r\nIf you noticed graphics problems, you may want to turn off "
                                  L"Hardware Acceleration.\r\nWould you like to keep Hardware Acceleration "
                                  L"switched on?"),
                         HardwareQuestionCaption(), Platform::MB_YESNO | Platform::MB_ICONQUESTION);
+        if (answer == Platform::IDNO)
+            RegistryWriteBoolean("Is3D", false);
     }
 
     for (auto& [id, dialog] : mDialogMap) {
@@ -222,6 +216,7 @@ JorlAppBase::~JorlAppBase()
     delete mResourceManager;
     mResourceManager = nullptr;
 
+    DeleteOverlays();
     DeleteSharedImages();
 
     DeleteDisplay();
@@ -243,6 +238,8 @@ JorlAppBase::~JorlAppBase()
         SetImageRegistry(nullptr);
     if (GetCrashApp() == this)
         SetCrashApp(nullptr);
+    if (GetDemoChannel() == this)
+        SetDemoChannel(nullptr);
     WriteDemoFile();
     if (mInstanceMutex) {
         mBackend->RemoveMessageSource(mInstanceMutex.get());

@@ -504,8 +504,6 @@ bool JorlAppBase::CanRestoreWindow() { return !mWindowDisabled; }
 
 bool JorlAppBase::IsAltKeyUsed(WParam character) { return character == '\r' || character == 'r' || character == 'R'; }
 
-bool JorlAppBase::DebugKeyDown(int) { return false; }
-
 bool JorlAppBase::InterceptKeyDown(int, bool, bool) { return false; }
 
 void JorlAppBase::OnNotifyMessage(WParam wParam, LParam)

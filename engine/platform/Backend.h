@@ -121,6 +121,15 @@ public:
     // Whether the system's screen saver may start while the program runs
     // (the engine allows it over a window, never over the full screen).
     virtual void AllowScreenSaver(bool allow) = 0;
+    // The system screen saver's time-out in seconds and whether it is on;
+    // false when the system does not say (the program then never pauses
+    // for it).
+    virtual bool GetScreenSaverTimeout(int& seconds, bool& enabled) const
+    {
+        (void)seconds, (void)enabled;
+        return false;
+    }
+    virtual bool IsScreenSaverRunning() const { return false; }
 
     // --- Display ---
     // Shows the display layer's primary surfaces in this backend's windows;

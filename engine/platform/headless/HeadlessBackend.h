@@ -68,6 +68,22 @@ public:
     void ShowCursor(bool show) override { mCursorShown = show; }
     void AllowScreenSaver(bool allow) override { mScreenSaverAllowed = allow; }
     bool IsScreenSaverAllowed() const { return mScreenSaverAllowed; }
+    // What the system reports of its screen saver; a time-out of 0 reports nothing.
+    void SetScreenSaver(int timeoutSeconds, bool enabled, bool running)
+    {
+        mScreenSaverTimeout = timeoutSeconds;
+        mScreenSaverEnabled = enabled;
+        mScreenSaverRunning = running;
+    }
+    bool GetScreenSaverTimeout(int& seconds, bool& enabled) const override
+    {
+        if (mScreenSaverTimeout <= 0)
+            return false;
+        seconds = mScreenSaverTimeout;
+        enabled = mScreenSaverEnabled;
+        return true;
+    }
+    bool IsScreenSaverRunning() const override { return mScreenSaverRunning; }
     Presenter* GetPresenter() override { return &mPresenter; }
     // What the display presented into each window.
     HeadlessPresenter& GetHeadlessPresenter() { return mPresenter; }
@@ -92,6 +108,9 @@ private:
     CursorShape mCursor = CursorShape::Arrow;
     bool mCursorShown = true;
     bool mScreenSaverAllowed = false;
+    int mScreenSaverTimeout = 0;
+    bool mScreenSaverEnabled = false;
+    bool mScreenSaverRunning = false;
 
     HeadlessPresenter mPresenter;
     mutable std::mutex mMutex; // boxes and clipboard may be used from any thread

@@ -7,6 +7,7 @@
 #include "engine/util/StringUtil.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -72,6 +73,7 @@ TEST_F(CommandLineTest, ParametersBecomeOptions)
         if (c.demo)
             expectedDemo = IsRelativeDemoName(c.demo) ? mAppData + c.demo : c.demo;
         EXPECT_EQ(app.mDemoFileName, expectedDemo) << c.text;
+        app.mRecordingDemo = false; // nothing to write into the working folder
     }
     gApp = &mApp;
 }
@@ -146,7 +148,12 @@ TEST(CommandLineDeathTest, AnUnknownParameterIsFatal)
 
 TEST(CommandLineDeathTest, CrashEndsTheProgramThroughTheCrashHandling)
 {
-    GTEST_FLAG_SET(death_test_style, "fast");
+    // The option faults as a real crash would. The child is started afresh
+    // so that the sanitizer leaves the fault to the program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const char* old = std::getenv("ASAN_OPTIONS");
+    std::string kept = old ? old : "";
+    setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0", 1);
     EXPECT_EXIT(
         {
             ScopedHomes homes;
@@ -154,7 +161,11 @@ TEST(CommandLineDeathTest, CrashEndsTheProgramThroughTheCrashHandling)
             app.ParseCommandLineText("-crash");
             std::_Exit(0);
         },
-        testing::KilledBySignal(SIGABRT), "");
+        testing::KilledBySignal(SIGSEGV), "");
+    if (old)
+        setenv("ASAN_OPTIONS", kept.c_str(), 1);
+    else
+        unsetenv("ASAN_OPTIONS");
 }
 
 TEST(CommandLineDeathTest, TheFatalBoxNamesTheParameter)

@@ -1,0 +1,249 @@
+// The real program records a run with input injected through its window
+// messages, then plays the recording back with -play: both runs report the
+// same state at the same update counts (the next random number, the mouse,
+// the held keys and buttons, focus, loading and a hash of the screen image,
+// each widget drawn afresh) and end at the same update. The software drawing
+// routines are not part of the program yet, so the screen is mostly blank
+// and its hash says little; the input state and update counts carry the test.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/jorl-demo-e2e-XXXXXX";
+        if (char* made = mkdtemp(pattern.data()))
+            mPath = made;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        if (!mPath.empty())
+            fs::remove_all(mPath, ignored);
+    }
+    const std::string& Path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+}
+
+// One run of the program from the source tree, with private homes, SDL's
+// dummy drivers and its standard error in a file.
+class Game {
+public:
+    Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args,
+         std::vector<std::string> extraEnv = {})
+        : mErrorFile(homes.Path() + "/" + name + ".err")
+    {
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            for (const char* drop : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
+                                     "JORL_RUN_PROBE="}) {
+                if (entry.rfind(drop, 0) == 0)
+                    entry.clear();
+            }
+            if (!entry.empty())
+                env.push_back(entry);
+        }
+        env.push_back("XDG_DATA_HOME=" + homes.Path() + "/data");
+        env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
+        env.push_back("SDL_VIDEODRIVER=dummy");
+        env.push_back("SDL_AUDIODRIVER=dummy");
+        for (std::string& e : extraEnv)
+            env.push_back(e);
+        std::vector<char*> envp;
+        for (std::string& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+
+        std::string program = JORL_GAME_PROGRAM;
+        args.insert(args.begin(), program);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addchdir_np(&actions, JORL_SOURCE_DIR);
+        posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+            mPid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~Game()
+    {
+        if (mPid > 0) {
+            kill(mPid, SIGKILL);
+            waitpid(mPid, nullptr, 0);
+        }
+    }
+
+    bool Started() const { return mPid > 0; }
+    void Signal(int signal) { kill(mPid, signal); }
+    // The exit code; -1 when it did not end in time (it is then killed).
+    int Wait(int seconds)
+    {
+        auto deadline = Clock::now() + std::chrono::seconds(seconds);
+        int status = 0;
+        while (Clock::now() < deadline) {
+            if (waitpid(mPid, &status, WNOHANG) == mPid) {
+                mPid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    }
+    std::string Errors() const { return ReadFile(mErrorFile); }
+
+private:
+    pid_t mPid = -1;
+    std::string mErrorFile;
+};
+
+bool WaitForFile(const std::string& path, int seconds)
+{
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The probe's lines, in order.
+std::vector<std::string> ProbeLines(const std::string& errors)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(errors);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("PROBE ", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+void ExpectNoSanitizerReport(const std::string& errors)
+{
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(errors.find(mark), std::string::npos) << errors;
+}
+
+std::string Post(int update, int message, long long wParam, int x, int y)
+{
+    return ";post=" + std::to_string(update) + "," + std::to_string(message) + "," + std::to_string(wParam) + "," +
+           std::to_string((y << 16) | x);
+}
+
+TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
+{
+    TempFolder homes;
+    const std::string appData = homes.Path() + "/data/Quillfen/Umbrafold_Harrowmere/";
+
+    // A first run leaves the player list and save file that both runs read.
+    {
+        Game warmUp(homes, "warmup", {});
+        ASSERT_TRUE(warmUp.Started());
+        ASSERT_TRUE(WaitForFile(appData + "SaveFile_0.xml", 60)) << warmUp.Errors();
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        warmUp.Signal(SIGTERM);
+        ASSERT_EQ(warmUp.Wait(30), 0) << warmUp.Errors();
+    }
+    const std::string list = ReadFile(appData + "List.xml");
+    const std::string save = ReadFile(appData + "SaveFile_0.xml");
+
+    // Mouse moves (relative and absolute), a click, a key with its
+    // character, Shift held to the end, a wheel step, then the close.
+    std::string probe = "JORL_RUN_PROBE=every=25";
+    probe += Post(60, 0x0200, 0, 200, 150);
+    probe += Post(70, 0x0200, 0, 210, 140);
+    probe += Post(80, 0x0201, 1, 210, 140);
+    probe += Post(85, 0x0202, 0, 210, 140);
+    probe += Post(90, 0x0100, 'A', 0, 0);
+    probe += Post(91, 0x0102, 'a', 0, 0);
+    probe += Post(95, 0x0101, 'A', 0, 0);
+    probe += Post(100, 0x0100, 0x10, 0, 0);
+    probe += Post(110, 0x020A, 120LL << 16, 0, 0);
+    probe += Post(150, 0x0200, 0, 700, 500);
+    probe += Post(260, 0x0010, 0, 0, 0);
+
+    Game recording(homes, "record", {"-record"}, {probe});
+    ASSERT_TRUE(recording.Started());
+    ASSERT_EQ(recording.Wait(120), 0) << recording.Errors();
+    std::string recorded = recording.Errors();
+    ExpectNoSanitizerReport(recorded);
+    ASSERT_TRUE(fs::exists(appData + "jorlapp.dmo")) << recorded;
+
+    WriteFile(appData + "List.xml", list);
+    WriteFile(appData + "SaveFile_0.xml", save);
+
+    Game playback(homes, "play", {"-play"}, {probe});
+    ASSERT_TRUE(playback.Started());
+    ASSERT_EQ(playback.Wait(120), 0) << playback.Errors();
+    std::string played = playback.Errors();
+    ExpectNoSanitizerReport(played);
+
+    std::vector<std::string> before = ProbeLines(recorded);
+    std::vector<std::string> after = ProbeLines(played);
+    ASSERT_GE(before.size(), 10u) << recorded;
+    EXPECT_EQ(before, after) << "recorded:\n" << recorded << "\nplayed:\n" << played;
+    // The input reached the game: the last position and Shift still held.
+    ASSERT_FALSE(before.empty());
+    EXPECT_EQ(before.back().rfind("PROBE end ", 0), 0u) << before.back();
+    EXPECT_NE(before.back().find("mouse=700,500"), std::string::npos) << before.back();
+    EXPECT_NE(before.front().find(" keys="), std::string::npos);
+    EXPECT_NE(before.back().substr(before.back().find(" keys=")), before.front().substr(before.front().find(" keys=")));
+}
+
+TEST(DemoReplayTest, PlayingWithoutARecordingEndsWithTheReadersMessage)
+{
+    TempFolder homes;
+    Game game(homes, "missing", {"-play"});
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(60), 0);
+    std::string errors = game.Errors();
+    EXPECT_NE(errors.find("Demo file not found: "), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Update Count"), std::string::npos) << errors;
+    ExpectNoSanitizerReport(errors);
+}
+
+} // namespace
