@@ -5,6 +5,8 @@
 // each widget drawn afresh) and end at the same update. The software drawing
 // routines are not part of the program yet, so the screen is mostly blank
 // and its hash says little; the input state and update counts carry the test.
+#include "GameProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -26,128 +28,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/jorl-demo-e2e-XXXXXX";
-        if (char* made = mkdtemp(pattern.data()))
-            mPath = made;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            fs::remove_all(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFile(const std::string& path, const std::string& contents)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << contents;
-}
-
-// One run of the program from the source tree, with private homes, SDL's
-// dummy drivers and its standard error in a file.
-class Game {
-public:
-    Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args,
-         std::vector<std::string> extraEnv = {})
-        : mErrorFile(homes.Path() + "/" + name + ".err")
-    {
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            for (const char* drop : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
-                                     "JORL_RUN_PROBE="}) {
-                if (entry.rfind(drop, 0) == 0)
-                    entry.clear();
-            }
-            if (!entry.empty())
-                env.push_back(entry);
-        }
-        env.push_back("XDG_DATA_HOME=" + homes.Path() + "/data");
-        env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        env.push_back("SDL_AUDIODRIVER=dummy");
-        for (std::string& e : extraEnv)
-            env.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::string program = JORL_GAME_PROGRAM;
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, JORL_SOURCE_DIR);
-        posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Game()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-
-    bool Started() const { return mPid > 0; }
-    void Signal(int signal) { kill(mPid, signal); }
-    // The exit code; -1 when it did not end in time (it is then killed).
-    int Wait(int seconds)
-    {
-        auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (Clock::now() < deadline) {
-            if (waitpid(mPid, &status, WNOHANG) == mPid) {
-                mPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    std::string Errors() const { return ReadFile(mErrorFile); }
-
-private:
-    pid_t mPid = -1;
-    std::string mErrorFile;
-};
-
-bool WaitForFile(const std::string& path, int seconds)
-{
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (fs::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
+using namespace E2E;
 
 // The probe's lines, in order.
 std::vector<std::string> ProbeLines(const std::string& errors)
@@ -206,7 +87,7 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     probe += Post(150, 0x0200, 0, 700, 500);
     probe += Post(260, 0x0010, 0, 0, 0);
 
-    Game recording(homes, "record", {"-record"}, {probe});
+    Game recording(homes, "record", {"-record"}, JORL_SOURCE_DIR, {probe});
     ASSERT_TRUE(recording.Started());
     ASSERT_EQ(recording.Wait(120), 0) << recording.Errors();
     std::string recorded = recording.Errors();
@@ -216,7 +97,7 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     WriteFile(appData + "List.xml", list);
     WriteFile(appData + "SaveFile_0.xml", save);
 
-    Game playback(homes, "play", {"-play"}, {probe});
+    Game playback(homes, "play", {"-play"}, JORL_SOURCE_DIR, {probe});
     ASSERT_TRUE(playback.Started());
     ASSERT_EQ(playback.Wait(120), 0) << playback.Errors();
     std::string played = playback.Errors();

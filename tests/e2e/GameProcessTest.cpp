@@ -4,6 +4,8 @@
 // asked to, with nothing from the sanitizers.
 #include "engine/platform/SettingsStore.h"
 
+#include "GameProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,138 +26,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
-
-class TempFolder {
-public:
-    TempFolder()
-    {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/jorl-e2e-XXXXXX";
-        if (char* made = mkdtemp(pattern.data()))
-            mPath = made;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        if (!mPath.empty())
-            fs::remove_all(mPath, ignored);
-    }
-    const std::string& Path() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// One run of the program with its standard error in a file.
-class Game {
-public:
-    // Starts in `startFolder`, which must hold data/ (the source tree by default).
-    Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args = {},
-         const std::string& startFolder = JORL_SOURCE_DIR, std::vector<std::string> extraEnv = {})
-        : mErrorFile(homes.Path() + "/" + name + ".err")
-    {
-        std::vector<std::string> env;
-        // An extra entry replaces the inherited one of its name (the first
-        // of two is the one a program sees).
-        auto replaced = [&](const std::string& entry) {
-            for (const std::string& extra : extraEnv)
-                if (entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0)
-                    return true;
-            return false;
-        };
-        for (char** e = environ; *e; ++e) {
-            std::string entry = *e;
-            if (entry.rfind("XDG_DATA_HOME=", 0) == 0 || entry.rfind("XDG_CONFIG_HOME=", 0) == 0 ||
-                entry.rfind("SDL_VIDEODRIVER=", 0) == 0 || entry.rfind("SDL_AUDIODRIVER=", 0) == 0 || replaced(entry))
-                continue;
-            env.push_back(entry);
-        }
-        env.push_back("XDG_DATA_HOME=" + homes.Path() + "/data");
-        env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
-        env.push_back("SDL_VIDEODRIVER=dummy");
-        env.push_back("SDL_AUDIODRIVER=dummy");
-        for (std::string& e : extraEnv)
-            env.push_back(e);
-        std::vector<char*> envp;
-        for (std::string& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-
-        std::string program = JORL_GAME_PROGRAM;
-        args.insert(args.begin(), program);
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
-        posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
-            mPid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~Game()
-    {
-        if (mPid > 0) {
-            kill(mPid, SIGKILL);
-            waitpid(mPid, nullptr, 0);
-        }
-    }
-
-    bool Started() const { return mPid > 0; }
-    void Signal(int signal) { kill(mPid, signal); }
-    // The exit code, or -1 when it did not end in time (it is then killed),
-    // or 128 + the signal that ended it.
-    int Wait(int seconds = 30)
-    {
-        auto deadline = Clock::now() + std::chrono::seconds(seconds);
-        int status = 0;
-        while (Clock::now() < deadline) {
-            pid_t done = waitpid(mPid, &status, WNOHANG);
-            if (done == mPid) {
-                mPid = -1;
-                if (WIFEXITED(status))
-                    return WEXITSTATUS(status);
-                return 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return -1;
-    }
-    bool Running() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
-    std::string Errors() const { return ReadFile(mErrorFile); }
-
-private:
-    pid_t mPid = -1;
-    std::string mErrorFile;
-};
-
-bool WaitForFile(const std::string& path, int seconds)
-{
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-        if (fs::exists(path))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-void ExpectNoSanitizerReport(const std::string& errors)
-{
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(errors.find(mark), std::string::npos) << errors;
-}
+using namespace E2E;
 
 std::string AppData(const TempFolder& homes) { return homes.Path() + "/data/Quillfen/Umbrafold_Harrowmere/"; }
 

@@ -1,0 +1,141 @@
+#include "GameProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace E2E {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+TempFolder::TempFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && base[0] == '/' ? base : "/tmp") + "/jorl-e2e-XXXXXX";
+    if (char* made = mkdtemp(pattern.data()))
+        mPath = made;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    if (!mPath.empty())
+        fs::remove_all(mPath, ignored);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const std::string& path, const std::string& contents)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << contents;
+}
+
+bool WaitForFile(const std::string& path, int seconds)
+{
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void ExpectNoSanitizerReport(const std::string& errors)
+{
+    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
+        EXPECT_EQ(errors.find(mark), std::string::npos) << errors;
+}
+
+Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args,
+           const std::string& startFolder, std::vector<std::string> extraEnv)
+    : mErrorFile(homes.Path() + "/" + name + ".err")
+{
+    std::vector<std::string> env;
+    // The first of two entries of one name is the one a program sees, so an
+    // inherited entry must go for its replacement to count.
+    auto replaced = [&](const std::string& entry) {
+        for (const char* own : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
+                                "JORL_RUN_PROBE="})
+            if (entry.rfind(own, 0) == 0)
+                return true;
+        for (const std::string& extra : extraEnv)
+            if (entry.rfind(extra.substr(0, extra.find('=') + 1), 0) == 0)
+                return true;
+        return false;
+    };
+    for (char** e = environ; *e; ++e)
+        if (!replaced(*e))
+            env.push_back(*e);
+    env.push_back("XDG_DATA_HOME=" + homes.Path() + "/data");
+    env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
+    env.push_back("SDL_VIDEODRIVER=dummy");
+    env.push_back("SDL_AUDIODRIVER=dummy");
+    for (std::string& e : extraEnv)
+        env.push_back(e);
+    std::vector<char*> envp;
+    for (std::string& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    std::string program = JORL_GAME_PROGRAM;
+    args.insert(args.begin(), program);
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
+    posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+        mPid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+Game::~Game()
+{
+    if (mPid > 0) {
+        kill(mPid, SIGKILL);
+        waitpid(mPid, nullptr, 0);
+    }
+}
+
+void Game::Signal(int signal) { kill(mPid, signal); }
+
+int Game::Wait(int seconds)
+{
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+            mPid = -1;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+}
+
+bool Game::Running() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
+
+} // namespace E2E
