@@ -4,7 +4,7 @@
 // destination.
 #include <benchmark/benchmark.h>
 
-#include "engine/platform/Surface.h"
+#include "engine/platform/video/Surface.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Parsing a 1 MB scene-like XML file, from disk and from a pak archive.
 #include "engine/pak/PakInterface.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkpak/PakWriter.h"
 

@@ -2,10 +2,10 @@
 // mode, the working folder and an immediate crash. Any other parameter is a
 // fatal error.
 #include "engine/app/AppBase.h"
-#include "engine/platform/CrashSignals.h"
+#include "engine/platform/crash/CrashSignals.h"
 
-#include "engine/platform/FileSearch.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSearch.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"

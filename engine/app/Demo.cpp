@@ -3,7 +3,7 @@
 // and the playback of input records at the update they were applied.
 #include "engine/app/AppBase.h"
 
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/widget/Widget.h"
 #include "engine/widget/WidgetManager.h"
 

@@ -3,7 +3,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/pak/PakFile.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/MersenneTwister.h"
 
 #include <climits>

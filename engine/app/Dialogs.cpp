@@ -2,8 +2,8 @@
 // message boxes and the fatal error box, and deferred widget deletion.
 #include "engine/app/AppBase.h"
 
-#include "engine/platform/MessageBox.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/window/MessageBox.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"

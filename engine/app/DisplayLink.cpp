@@ -6,9 +6,9 @@
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
-#include "engine/platform/DisplayDriver.h"
-#include "engine/platform/DisplaySurfaces.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/video/DisplayDriver.h"
+#include "engine/platform/video/DisplaySurfaces.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 namespace Jorl {
 

@@ -2,7 +2,7 @@
 // cursor thread, which follows the mouse between frames.
 #include "engine/app/AppBase.h"
 
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/DebugOutput.h"
 
 namespace Jorl {

@@ -5,7 +5,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/app/RunProbe.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/DebugOutput.h"

@@ -4,9 +4,9 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/display/DDInterface.h"
-#include "engine/platform/Cursors.h"
-#include "engine/platform/MessageBox.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/window/Cursors.h"
+#include "engine/platform/window/MessageBox.h"
+#include "engine/platform/system/Time.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/WidgetManager.h"

@@ -3,8 +3,8 @@
 
 #include "engine/app/AppBase.h"
 #include "engine/pak/PakFile.h"
-#include "engine/platform/AppFolders.h"
-#include "engine/platform/MessageBox.h"
+#include "engine/platform/files/AppFolders.h"
+#include "engine/platform/window/MessageBox.h"
 #include "engine/util/Folders.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"

@@ -1,7 +1,7 @@
 #include "engine/app/RunProbe.h"
 
 #include "engine/app/AppBase.h"
-#include "engine/platform/Environment.h"
+#include "engine/platform/system/Environment.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
 #include "engine/util/MersenneTwister.h"

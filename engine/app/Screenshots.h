@@ -1,6 +1,6 @@
 #pragma once
 // What the screenshot and the image dump compute, apart from the files.
-#include "engine/platform/RenderDevice.h"
+#include "engine/platform/video/RenderDevice.h"
 
 #include <cstdint>
 #include <string>

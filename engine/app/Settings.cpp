@@ -4,7 +4,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/pak/PakFile.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/settings/SettingsStore.h"
 #include "engine/util/Path.h"
 #include "engine/util/StringUtil.h"
 

@@ -5,8 +5,8 @@
 // and at the update it is applied.
 #include "engine/app/AppBase.h"
 
-#include "engine/platform/Time.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/system/Time.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/widget/WidgetManager.h"
 

@@ -1,7 +1,7 @@
 #include "engine/crash/CrashDump.h"
 
 #include "engine/crash/CrashReport.h"
-#include "engine/platform/SignalSafeFile.h"
+#include "engine/platform/crash/SignalSafeFile.h"
 #include "engine/util/Folders.h"
 
 #include <cstring>

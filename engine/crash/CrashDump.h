@@ -9,7 +9,7 @@
 // addresses. It is written inside the signal handler, so it holds no
 // function names (a tool such as addr2line turns the offsets into them).
 #include "engine/crash/CrashText.h"
-#include "engine/platform/CrashSignals.h"
+#include "engine/platform/crash/CrashSignals.h"
 
 namespace Jorl {
 

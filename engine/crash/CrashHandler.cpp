@@ -5,11 +5,11 @@
 #include "engine/crash/CrashWindows.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/crash/MapFile.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/Backtrace.h"
-#include "engine/platform/CrashFollowUp.h"
-#include "engine/platform/CrashReportBox.h"
-#include "engine/platform/SignalSafeFile.h"
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/crash/Backtrace.h"
+#include "engine/platform/crash/CrashFollowUp.h"
+#include "engine/platform/crash/CrashReportBox.h"
+#include "engine/platform/crash/SignalSafeFile.h"
 
 #include <memory>
 

@@ -10,7 +10,7 @@
 // needs an ordinary thread (function names, the application's lines, the
 // map file, the demo, the window) and writes "crash.txt" again; should it
 // not finish in time, the first file stays.
-#include "engine/platform/CrashSignals.h"
+#include "engine/platform/crash/CrashSignals.h"
 
 #include <string>
 

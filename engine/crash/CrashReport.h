@@ -3,7 +3,7 @@
 // Everything here works inside a signal handler (no allocation), except
 // what the symbol lookup given to it does.
 #include "engine/crash/CrashText.h"
-#include "engine/platform/CrashSignals.h"
+#include "engine/platform/crash/CrashSignals.h"
 
 #include <cstdint>
 

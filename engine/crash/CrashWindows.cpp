@@ -2,8 +2,8 @@
 
 #include "engine/crash/CrashApp.h"
 #include "engine/crash/CrashUpload.h"
-#include "engine/platform/CrashReportBox.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/crash/CrashReportBox.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/StringUtil.h"
 
 #include <atomic>

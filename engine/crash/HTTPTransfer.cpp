@@ -2,8 +2,8 @@
 
 #include "engine/crash/DemoChannel.h"
 #include "engine/crash/HTTPResponseReader.h"
-#include "engine/platform/CrashSignals.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/crash/CrashSignals.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/StringUtil.h"
 
 namespace Jorl {

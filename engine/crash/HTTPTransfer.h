@@ -8,8 +8,8 @@
 //
 // Plain TCP only: an "https://" URL is refused (result 8) rather than sent
 // in the clear.
-#include "engine/platform/Sockets.h"
-#include "engine/platform/Threads.h"
+#include "engine/platform/net/Sockets.h"
+#include "engine/platform/system/Threads.h"
 
 #include <atomic>
 #include <string>

@@ -1,8 +1,8 @@
 #include "engine/crash/MapFile.h"
 
-#include "engine/platform/Backtrace.h"
-#include "engine/platform/DiskFile.h"
-#include "engine/platform/FileSearch.h"
+#include "engine/platform/crash/Backtrace.h"
+#include "engine/platform/files/DiskFile.h"
+#include "engine/platform/files/FileSearch.h"
 #include "engine/util/Format.h"
 
 

@@ -6,9 +6,9 @@
 
 #include "engine/display/DDInterface.h"
 #include "engine/display/DisplayHost.h"
-#include "engine/platform/Backend.h"
-#include "engine/platform/DisplayDriver.h"
-#include "engine/platform/Surface.h"
+#include "engine/platform/window/Backend.h"
+#include "engine/platform/video/DisplayDriver.h"
+#include "engine/platform/video/Surface.h"
 
 #include <algorithm>
 #include <cstring>

@@ -11,7 +11,7 @@
 // loading thread too; a texture release asked for on another thread is done
 // on the main thread at its next scene begin or end.
 #include "engine/image/TriVertex.h"
-#include "engine/platform/RenderDevice.h"
+#include "engine/platform/video/RenderDevice.h"
 #include "engine/util/Color.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"

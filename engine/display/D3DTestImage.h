@@ -3,8 +3,8 @@
 // or a stripe pattern, drawn through the test's device as textured 64 x 64
 // quads, and filled again from the device's render target so the test can
 // measure what the device drew. Independent of the engine's image classes.
-#include "engine/platform/RenderDevice.h"
-#include "engine/platform/Surface.h"
+#include "engine/platform/video/RenderDevice.h"
+#include "engine/platform/video/Surface.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,10 +14,10 @@
 //
 // Runs on the main thread inside the display's start, under the display lock.
 #include "engine/display/D3DTestImage.h"
-#include "engine/platform/Adapter.h"
-#include "engine/platform/RenderDevice.h"
-#include "engine/platform/ResultCodes.h"
-#include "engine/platform/Window.h"
+#include "engine/platform/video/Adapter.h"
+#include "engine/platform/video/RenderDevice.h"
+#include "engine/platform/system/ResultCodes.h"
+#include "engine/platform/window/Window.h"
 
 #include <memory>
 #include <optional>

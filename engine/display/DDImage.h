@@ -10,7 +10,7 @@
 // The display's screen image and its cursor-area images adopt surfaces of
 // the display; an adopted surface stays with the image until it goes.
 #include "engine/image/MemoryImage.h"
-#include "engine/platform/Surface.h"
+#include "engine/platform/video/Surface.h"
 
 namespace Jorl {
 

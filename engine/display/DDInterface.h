@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "engine/image/NativeDisplay.h"
-#include "engine/platform/DisplaySurfaces.h"
-#include "engine/platform/Messages.h"
+#include "engine/platform/video/DisplaySurfaces.h"
+#include "engine/platform/window/Messages.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
 #include "engine/util/Ratio.h"

@@ -15,7 +15,7 @@
 
 #include "engine/image/ImageLib.h"
 #include "engine/image/InputFile.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/DebugOutput.h"
 
 namespace ImageLib {

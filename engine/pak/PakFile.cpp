@@ -2,8 +2,8 @@
 // interface.
 #include "engine/pak/PakInterface.h"
 
-#include "engine/platform/DiskFile.h"
-#include "engine/platform/MappedFile.h"
+#include "engine/platform/files/DiskFile.h"
+#include "engine/platform/files/MappedFile.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "engine/pak/PakInterface.h"
 
-#include "engine/platform/DiskFile.h"
-#include "engine/platform/FileSystem.h"
-#include "engine/platform/MappedFile.h"
+#include "engine/platform/files/DiskFile.h"
+#include "engine/platform/files/FileSystem.h"
+#include "engine/platform/files/MappedFile.h"
 #include "engine/util/StringUtil.h"
 
 #include <atomic>

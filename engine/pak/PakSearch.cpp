@@ -1,7 +1,7 @@
 // Searches over the archive directory and then the disk.
 #include "engine/pak/PakInterface.h"
 
-#include "engine/platform/FileSearch.h"
+#include "engine/platform/files/FileSearch.h"
 
 struct PakFoundFiles {
     std::vector<Jorl::Platform::FoundFile> mFiles;

@@ -1,6 +1,6 @@
 #include "engine/sound/DSoundManager.h"
 
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The alternative music interface, built only when the use-FMOD setting is
 // on (this game never sets it). Silent until the mixer exists.
-#include "engine/platform/Messages.h"
+#include "engine/platform/window/Messages.h"
 #include "engine/sound/MusicInterface.h"
 
 namespace Jorl {

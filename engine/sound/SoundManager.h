@@ -1,7 +1,7 @@
 #pragma once
 // The engine's player of sound effects: up to 1024 loaded sounds known by
 // their sound id, and up to 32 playing instances. Volumes are 0 to 1.
-#include "engine/platform/Messages.h"
+#include "engine/platform/window/Messages.h"
 
 #include <cstdint>
 #include <string>

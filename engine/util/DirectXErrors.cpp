@@ -1,6 +1,6 @@
 #include "engine/util/DirectXErrors.h"
 
-#include "engine/platform/DirectXCodes.h"
+#include "engine/platform/system/DirectXCodes.h"
 #include "engine/util/Format.h"
 
 namespace Jorl {

@@ -1,6 +1,6 @@
 #include "engine/util/Folders.h"
 
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSystem.h"
 
 namespace Jorl {
 namespace {

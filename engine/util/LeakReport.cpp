@@ -1,6 +1,6 @@
 #include "engine/util/LeakReport.h"
 
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
 

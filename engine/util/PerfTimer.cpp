@@ -1,6 +1,6 @@
 #include "engine/util/PerfTimer.h"
 
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 
 namespace Jorl {
 namespace {

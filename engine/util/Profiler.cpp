@@ -1,6 +1,6 @@
 #include "engine/util/Profiler.h"
 
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/PerfTimer.h"
 
 #include <cstdio>

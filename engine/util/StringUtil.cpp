@@ -1,6 +1,6 @@
 #include "engine/util/StringUtil.h"
 
-#include "engine/platform/TextEncoding.h"
+#include "engine/platform/system/TextEncoding.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "engine/font/ImageFont.h"
 #include "engine/pak/PakFile.h"
-#include "engine/platform/MessageBox.h"
+#include "engine/platform/window/MessageBox.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"

@@ -2,7 +2,7 @@
 
 #include "engine/app/AppBase.h"
 #include "engine/pak/PakFile.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/Folders.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"

@@ -2,7 +2,7 @@
 // holds data/), on SDL's dummy video and audio drivers with private data
 // and configuration homes: it runs, loads, and ends with exit code 0 when
 // asked to, with nothing from the sanitizers.
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 #include "GameProcess.h"
 

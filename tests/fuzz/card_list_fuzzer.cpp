@@ -3,7 +3,7 @@
 #include "FuzzInputFile.h"
 
 #include "engine/display/D3DTester.h"
-#include "engine/platform/DiskFile.h"
+#include "engine/platform/files/DiskFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,6 @@
 // Any bytes as a settings file: parsed or refused, never a crash; what
 // parses writes back to the same bytes.
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // Packs the files at PATH (files or folders relative to BASE; all of BASE
 // when none is given) into ARCHIVE, each named by its path relative to BASE
 // with '\' separators.
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "tools/mkpak/PakWriter.h"
 
 #include <cstdio>

@@ -3,8 +3,8 @@
 // system would report, read back window states, script message-box answers
 // and read a transcript of the boxes. Time is whatever clock is installed
 // (a VirtualClock under test), so window timers follow it.
-#include "engine/platform/Backend.h"
-#include "engine/platform/MessageBox.h"
+#include "engine/platform/window/Backend.h"
+#include "engine/platform/window/MessageBox.h"
 #include "engine/platform/headless/HeadlessPresenter.h"
 
 #include <deque>

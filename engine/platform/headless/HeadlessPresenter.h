@@ -2,10 +2,10 @@
 // Presentation for tests: each window's picture is kept in memory as
 // 0x00RRGGBB words (channels widened from the primary's format with their
 // low bits 0), so tests read what the window would show.
-#include "engine/platform/Adapter.h"
-#include "engine/platform/Presenter.h"
+#include "engine/platform/video/Adapter.h"
+#include "engine/platform/video/Presenter.h"
 #include "engine/platform/headless/RecordingRenderDevice.h"
-#include "engine/platform/Surface.h"
+#include "engine/platform/video/Surface.h"
 
 #include <cstdint>
 #include <functional>

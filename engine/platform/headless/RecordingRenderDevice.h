@@ -4,7 +4,7 @@
 // coordinates sent. Capabilities and enumerated formats are settable, and
 // any kind of call can be made to fail. The render target is a block of
 // memory that only Clear (within the viewport) and the test change.
-#include "engine/platform/RenderDevice.h"
+#include "engine/platform/video/RenderDevice.h"
 
 #include <functional>
 #include <map>

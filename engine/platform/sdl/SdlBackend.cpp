@@ -1,7 +1,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 
-#include "engine/platform/MessageBox.h"
-#include "engine/platform/TextEncoding.h"
+#include "engine/platform/window/MessageBox.h"
+#include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/sdl/SdlKeys.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 

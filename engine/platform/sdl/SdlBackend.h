@@ -2,7 +2,7 @@
 // The real program's window system over SDL2: one SDL window per framed or
 // full-screen window (message-only windows have none), SDL's events turned
 // into window messages, SDL's cursors, clipboard and message boxes.
-#include "engine/platform/Backend.h"
+#include "engine/platform/window/Backend.h"
 
 #include <array>
 #include <map>

@@ -1,6 +1,6 @@
 #include "engine/platform/sdl/SdlCrashReportBox.h"
 
-#include "engine/platform/CrashReportBox.h"
+#include "engine/platform/crash/CrashReportBox.h"
 
 #include <SDL.h>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "engine/platform/sdl/SdlKeys.h"
 
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/window/VirtualKeys.h"
 
 #include <SDL.h>
 

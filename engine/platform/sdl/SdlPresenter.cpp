@@ -1,7 +1,7 @@
 #include "engine/platform/sdl/SdlPresenter.h"
 
-#include "engine/platform/Adapter.h"
-#include "engine/platform/Surface.h"
+#include "engine/platform/video/Adapter.h"
+#include "engine/platform/video/Surface.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 

@@ -8,7 +8,7 @@
 //
 // SDL draws on the main thread only: a present from another thread (the
 // cursor thread) is kept and shown with the next present on the main thread.
-#include "engine/platform/Presenter.h"
+#include "engine/platform/video/Presenter.h"
 
 #include <map>
 #include <mutex>

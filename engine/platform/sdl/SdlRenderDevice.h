@@ -10,7 +10,7 @@
 // All textures are kept by SDL as 8-8-8-8 textures, converted from the
 // texel copy on every upload. SDL's software renderer gets its textured
 // rectangles as copies (see DrawPrimitive).
-#include "engine/platform/RenderDevice.h"
+#include "engine/platform/video/RenderDevice.h"
 
 #include <functional>
 #include <string>

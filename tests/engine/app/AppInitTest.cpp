@@ -2,7 +2,7 @@
 #include "TestApp.h"
 
 #include "engine/image/MemoryImage.h"
-#include "engine/platform/Cursors.h"
+#include "engine/platform/window/Cursors.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>

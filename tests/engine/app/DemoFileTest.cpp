@@ -3,8 +3,8 @@
 #include "TestApp.h"
 
 #include "engine/app/DemoFile.h"
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/MersenneTwister.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 #include "TestApp.h"
 
 #include "engine/app/DemoDialogs.h"
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/StringUtil.h"
-#include "engine/platform/SettingsStore.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/settings/SettingsStore.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/WidgetManager.h"
 

@@ -3,7 +3,7 @@
 // on the loading thread, and the screen-saver log.
 #include "TestApp.h"
 
-#include "engine/platform/MessageBox.h"
+#include "engine/platform/window/MessageBox.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
 

@@ -7,7 +7,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/image/Graphics.h"
-#include "engine/platform/DirectXCodes.h"
+#include "engine/platform/system/DirectXCodes.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/WidgetManager.h"
 

@@ -3,7 +3,7 @@
 // mark compiled into this test.
 #include "TestApp.h"
 
-#include "engine/platform/AtomicFile.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/util/Folders.h"
 #include "engine/util/StringUtil.h"
 

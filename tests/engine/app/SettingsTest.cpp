@@ -3,8 +3,8 @@
 // of every access, the whole-file read and the loading progress.
 #include "TestApp.h"
 
-#include "engine/platform/AtomicFile.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

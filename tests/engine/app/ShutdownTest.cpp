@@ -3,7 +3,7 @@
 #include "TestApp.h"
 
 #include "engine/crash/CrashApp.h"
-#include "engine/platform/Threads.h"
+#include "engine/platform/system/Threads.h"
 #include "engine/util/Format.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"

@@ -5,7 +5,7 @@
 
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 #include <gtest/gtest.h>
 

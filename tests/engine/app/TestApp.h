@@ -3,10 +3,10 @@
 // data home, hooks that log what ran, and a music interface that records
 // the volumes it is given.
 #include "engine/app/AppBase.h"
-#include "engine/platform/DisplayDriver.h"
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/video/DisplayDriver.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/platform/headless/HeadlessBackend.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/widget/Widget.h"
 #include "engine/util/Folders.h"

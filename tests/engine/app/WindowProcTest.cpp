@@ -3,8 +3,8 @@
 // minimising, keys, the mouse and the timer step.
 #include "TestApp.h"
 
-#include "engine/platform/Browser.h"
-#include "engine/platform/VirtualKeys.h"
+#include "engine/platform/system/Browser.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/crash/CrashHandler.h"
 #include "engine/crash/CrashWindows.h"
 #include "engine/crash/DemoChannel.h"
-#include "engine/platform/CrashFollowUp.h"
+#include "engine/platform/crash/CrashFollowUp.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/util/Folders.h"
 

@@ -4,7 +4,7 @@
 #include "engine/crash/CrashHandler.h"
 #include "engine/crash/CrashUpload.h"
 #include "engine/crash/CrashWindows.h"
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The platform's side of crash handling, in an ordinary process: modules and
 // addresses, symbol names, the signal-safe file, the follow-up thread.
-#include "engine/platform/Backtrace.h"
-#include "engine/platform/CrashFollowUp.h"
-#include "engine/platform/CrashReportBox.h"
-#include "engine/platform/CrashSignals.h"
-#include "engine/platform/SignalSafeFile.h"
+#include "engine/platform/crash/Backtrace.h"
+#include "engine/platform/crash/CrashFollowUp.h"
+#include "engine/platform/crash/CrashReportBox.h"
+#include "engine/platform/crash/CrashSignals.h"
+#include "engine/platform/crash/SignalSafeFile.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include "engine/display/D3DTester.h"
 #include "engine/display/DDInterface.h"
-#include "engine/platform/DiskFile.h"
-#include "engine/platform/DisplaySurfaces.h"
+#include "engine/platform/files/DiskFile.h"
+#include "engine/platform/video/DisplaySurfaces.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/DirectXErrors.h"

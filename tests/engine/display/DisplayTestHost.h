@@ -6,8 +6,8 @@
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/DisplayHost.h"
-#include "engine/platform/Backend.h"
-#include "engine/platform/DisplayDriver.h"
+#include "engine/platform/window/Backend.h"
+#include "engine/platform/video/DisplayDriver.h"
 
 #include <cstring>
 #include <memory>

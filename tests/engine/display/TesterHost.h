@@ -6,10 +6,10 @@
 // video-card lists from there.
 #include "engine/display/DisplayHost.h"
 #include "engine/image/ImageRegistry.h"
-#include "engine/platform/Backend.h"
-#include "engine/platform/DisplayDriver.h"
-#include "engine/platform/FileSystem.h"
-#include "engine/platform/SettingsStore.h"
+#include "engine/platform/window/Backend.h"
+#include "engine/platform/video/DisplayDriver.h"
+#include "engine/platform/files/FileSystem.h"
+#include "engine/platform/settings/SettingsStore.h"
 
 #include <cstdlib>
 #include <deque>

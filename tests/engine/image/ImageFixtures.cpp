@@ -11,7 +11,7 @@
 #include <openjpeg.h>
 #include <png.h>
 
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSystem.h"
 
 namespace ImageTest {
 

@@ -1,6 +1,6 @@
 #include "engine/pak/PakInterface.h"
 
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tools/mkpak/PakWriter.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A private temporary folder for one test, removed with everything in it.
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSystem.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,5 +1,5 @@
 // The sound manager without a device: ids, instance slots, attenuation.
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/sound/DSoundManager.h"
 #include "engine/sound/MusicInterface.h"
 

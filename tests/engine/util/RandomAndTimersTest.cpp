@@ -1,4 +1,4 @@
-#include "engine/platform/Time.h"
+#include "engine/platform/system/Time.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/util/PerfTimer.h"
 #include "engine/util/Profiler.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The game's application object on a chosen window system, in a private
 // start folder (with its own data/locbase.xml) and private data homes.
-#include "engine/platform/FileSystem.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "game/app/App.h"
 

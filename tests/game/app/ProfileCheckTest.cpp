@@ -1,6 +1,6 @@
 #include "game/app/ProfileCheck.h"
 
-#include "engine/platform/FileMove.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/util/Folders.h"
 #include "tests/engine/pak/TestFiles.h"
 

@@ -1,0 +1,191 @@
+#include "engine/platform/files/FileSystem.h"
+
+#include <climits>
+#include <dirent.h>
+#include <fcntl.h>
+#include <glob.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Jorl::Platform {
+namespace {
+
+bool Exists(const std::string& path)
+{
+    struct stat st{};
+    return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of `folder` whose name equals `name` ignoring ASCII case.
+bool FindNoCase(const std::string& folder, const std::string& name, std::string& found)
+{
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return false;
+    bool ok = false;
+    while (dirent* e = readdir(dir)) {
+        if (strcasecmp(e->d_name, name.c_str()) == 0) {
+            found = e->d_name;
+            ok = true;
+            break;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+// Deletes everything inside the open folder `dirFd`; closes it.
+bool DeleteContentsAt(int dirFd)
+{
+    DIR* dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    bool ok = true;
+    while (dirent* e = readdir(dir)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st{};
+        if (fstatat(dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirfd(dir), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || !DeleteContentsAt(sub))
+                ok = false;
+            if (unlinkat(dirfd(dir), name.c_str(), AT_REMOVEDIR) != 0)
+                ok = false;
+        } else if (unlinkat(dirfd(dir), name.c_str(), 0) != 0) {
+            ok = false;
+        }
+    }
+    closedir(dir);
+    return ok;
+}
+
+} // namespace
+
+std::string NativePath(std::string_view path)
+{
+    std::string out(path);
+    for (char& c : out)
+        if (c == '\\')
+            c = '/';
+    return out;
+}
+
+std::string ResolveDataPath(std::string_view path)
+{
+    std::string native = NativePath(path);
+    if (native.empty() || Exists(native))
+        return native;
+
+    std::string resolved;
+    size_t pos = 0;
+    if (native[0] == '/') {
+        resolved = "/";
+        pos = 1;
+    }
+    while (pos <= native.size()) {
+        size_t slash = native.find('/', pos);
+        if (slash == std::string::npos)
+            slash = native.size();
+        std::string part = native.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty()) {
+            if (slash == native.size())
+                break;
+            continue;
+        }
+        std::string candidate = resolved.empty() ? part : (resolved.back() == '/' ? resolved + part : resolved + "/" + part);
+        if (!Exists(candidate) && part != "." && part != "..") {
+            std::string match;
+            if (!FindNoCase(resolved, part, match))
+                return native;
+            candidate = resolved.empty() ? match : (resolved.back() == '/' ? resolved + match : resolved + "/" + match);
+        }
+        resolved = candidate;
+        if (slash == native.size())
+            break;
+    }
+    if (native.back() == '/' && !resolved.empty() && resolved.back() != '/')
+        resolved += '/';
+    return resolved;
+}
+
+std::string CurrentFolder()
+{
+    char buf[PATH_MAX];
+    if (!getcwd(buf, sizeof buf))
+        return std::string();
+    return buf;
+}
+
+bool ChangeFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
+
+bool MakeFolder(const std::string& path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
+
+bool MakeFolderTree(const std::string& pathIn)
+{
+    std::string path = NativePath(pathIn);
+    for (size_t i = 1; i < path.size(); ++i)
+        if (path[i] == '/' && path[i - 1] != '/')
+            mkdir(path.substr(0, i).c_str(), 0700);
+    mkdir(path.c_str(), 0700);
+    struct stat st{};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool DeleteTree(const std::string& pathIn)
+{
+    std::string path = NativePath(pathIn);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    if (path.size() < 2 || path[0] != '/')
+        return false; // empty, relative or the root
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = DeleteContentsAt(fd);
+    if (rmdir(path.c_str()) != 0)
+        ok = false;
+    return ok;
+}
+
+bool DeleteFile(const std::string& path)
+{
+    struct stat st {};
+    std::string native = NativePath(path);
+    if (lstat(native.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
+        return false;
+    return unlink(native.c_str()) == 0;
+}
+
+bool RestrictToUser(const std::string& path)
+{
+    int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, 0700) == 0;
+    close(fd);
+    return ok;
+}
+
+int64_t FileModifiedTime(const std::string& pattern)
+{
+    glob_t g{};
+    int64_t result = 0;
+    if (glob(NativePath(pattern).c_str(), GLOB_NOSORT, nullptr, &g) == 0 && g.gl_pathc > 0) {
+        struct stat st{};
+        if (stat(g.gl_pathv[0], &st) == 0)
+            result = int64_t(st.st_mtime);
+    }
+    globfree(&g);
+    return result;
+}
+
+} // namespace Jorl::Platform

@@ -1,0 +1,64 @@
+#include "engine/platform/system/Time.h"
+
+#include <ctime>
+#include <thread>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#endif
+
+namespace Jorl::Platform {
+namespace {
+
+class MonotonicClock : public Clock {
+public:
+    uint64_t NowNanoseconds() override
+    {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return uint64_t(ts.tv_sec) * 1'000'000'000ull + uint64_t(ts.tv_nsec);
+    }
+    void SleepMilliseconds(uint32_t ms) override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+};
+
+std::atomic<Clock*> gClock{nullptr};
+
+} // namespace
+
+Clock& SystemClock()
+{
+    static MonotonicClock clock;
+    return clock;
+}
+
+Clock& CurrentClock()
+{
+    Clock* c = gClock.load(std::memory_order_acquire);
+    return c ? *c : SystemClock();
+}
+
+void SetClock(Clock* clock) { gClock.store(clock, std::memory_order_release); }
+
+uint32_t GetTickCount() { return uint32_t(CurrentClock().NowNanoseconds() / 1'000'000ull); }
+
+uint32_t GetMultimediaTime() { return GetTickCount(); }
+
+int64_t QueryPerformanceCounter() { return int64_t(CurrentClock().NowNanoseconds()); }
+
+int64_t QueryPerformanceFrequency() { return 1'000'000'000; }
+
+uint64_t ReadTimeStampCounter()
+{
+    Clock& clock = CurrentClock();
+#if defined(__x86_64__) || defined(__i386__)
+    if (!clock.IsVirtual())
+        return __rdtsc();
+#endif
+    return clock.NowNanoseconds();
+}
+
+void Sleep(uint32_t ms) { CurrentClock().SleepMilliseconds(ms); }
+
+} // namespace Jorl::Platform

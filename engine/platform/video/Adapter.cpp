@@ -1,0 +1,44 @@
+#include "engine/platform/video/Adapter.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Jorl::Platform {
+
+void AdapterGuidFromText(std::string_view text, uint8_t out[16])
+{
+    // Two FNV-1a runs with different offsets: stable across runs and builds.
+    uint64_t a = 0xcbf29ce484222325ull;
+    uint64_t b = 0x84222325cbf29ce4ull;
+    for (unsigned char c : text) {
+        a = (a ^ c) * 0x100000001b3ull;
+        b = (b ^ c) * 0x100000001b3ull;
+    }
+    for (int i = 0; i < 8; ++i) {
+        out[i] = uint8_t(a >> (8 * i));
+        out[8 + i] = uint8_t(b >> (8 * i));
+    }
+}
+
+std::string SystemLibraryFolder() { return "/usr/lib"; }
+
+int FileLastWriteYear(const std::string& path)
+{
+    if (path.empty())
+        return 0;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    struct stat st {};
+    const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!ok)
+        return 0;
+    using namespace std::chrono;
+    const sys_days day = floor<days>(sys_seconds(seconds(st.st_mtime)));
+    return int(year_month_day(day).year());
+}
+
+} // namespace Jorl::Platform

@@ -1,0 +1,43 @@
+#pragma once
+// The window system's side of the display: puts a primary surface's pixels
+// into a window. Each backend has one; the display layer calls it whenever
+// a primary surface is written, the backend releases a window's share before
+// the window goes.
+#include "engine/platform/system/ResultCodes.h"
+#include "engine/platform/window/Window.h"
+
+#include <memory>
+
+namespace Jorl::Platform {
+
+struct AdapterIdentifier;
+class RenderDevice;
+class Surface;
+
+class Presenter {
+public:
+    virtual ~Presenter() = default;
+    // Shows the primary in the window's client area; `area` (in the
+    // surface's pixels) is the part that changed. A primary whose size
+    // differs from the client area is scaled to it, keeping its aspect.
+    // May be called from any thread; false when nothing could be shown.
+    virtual bool Present(WindowHandle window, const Surface& primary, const WinRect& area) = 0;
+    // Forgets everything kept for the window.
+    virtual void ReleaseWindow(WindowHandle window) = 0;
+
+    // Whether this window system can make 3-D devices at all.
+    virtual bool Supports3D() const { return false; }
+    // A 3-D device drawing a frame of the size for the window; main thread.
+    // A device made here stops drawing (its calls fail) once its window is
+    // released.
+    virtual Result CreateRenderDevice(WindowHandle /*window*/, int /*width*/, int /*height*/,
+                                      std::unique_ptr<RenderDevice>& /*out*/)
+    {
+        return DDERR_NO3D;
+    }
+    // The adapter the window's 3-D devices draw with; main thread. False
+    // when this window system cannot say.
+    virtual bool GetAdapterIdentifier(WindowHandle /*window*/, AdapterIdentifier& /*out*/) { return false; }
+};
+
+} // namespace Jorl::Platform

@@ -1,0 +1,177 @@
+#include "engine/platform/video/RenderDevice.h"
+
+#include <cstring>
+
+namespace Jorl::Platform {
+
+int BytesPerTexel(TextureFormat format)
+{
+    switch (format) {
+    case TEXTUREFORMAT_A8R8G8B8:
+        return 4;
+    case TEXTUREFORMAT_A4R4G4B4:
+    case TEXTUREFORMAT_R5G6B5:
+        return 2;
+    case TEXTUREFORMAT_P8:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+TexturePixelFormat PixelFormatForTexture(TextureFormat format)
+{
+    TexturePixelFormat pf;
+    switch (format) {
+    case TEXTUREFORMAT_A8R8G8B8:
+        pf = {TexturePixelFormat::kRGB | TexturePixelFormat::kAlphaPixels, 32, 0xFF000000u, 0x00FF0000u,
+              0x0000FF00u, 0x000000FFu};
+        break;
+    case TEXTUREFORMAT_A4R4G4B4:
+        pf = {TexturePixelFormat::kRGB | TexturePixelFormat::kAlphaPixels, 16, 0xF000u, 0x0F00u, 0x00F0u,
+              0x000Fu};
+        break;
+    case TEXTUREFORMAT_R5G6B5:
+        pf = {TexturePixelFormat::kRGB, 16, 0, 0xF800u, 0x07E0u, 0x001Fu};
+        break;
+    case TEXTUREFORMAT_P8:
+        pf = {TexturePixelFormat::kRGB | TexturePixelFormat::kPaletteIndexed8, 8, 0, 0, 0, 0};
+        break;
+    default:
+        break;
+    }
+    return pf;
+}
+
+TextureFormat TextureFormatOfPixelFormat(const TexturePixelFormat& format)
+{
+    for (TextureFormat code : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_A4R4G4B4, TEXTUREFORMAT_R5G6B5}) {
+        TexturePixelFormat pf = PixelFormatForTexture(code);
+        if (format.flags == pf.flags && format.bitCount == pf.bitCount && format.alphaMask == pf.alphaMask &&
+            format.redMask == pf.redMask && format.greenMask == pf.greenMask && format.blueMask == pf.blueMask)
+            return code;
+    }
+    TexturePixelFormat p8 = PixelFormatForTexture(TEXTUREFORMAT_P8);
+    if (format.flags == p8.flags && format.bitCount == p8.bitCount)
+        return TEXTUREFORMAT_P8;
+    return TEXTUREFORMAT_NONE;
+}
+
+DevicePalette::DevicePalette(const uint32_t* entries)
+{
+    std::memcpy(mEntries, entries, sizeof(mEntries));
+}
+
+DeviceTexture::DeviceTexture(RenderDevice* device, int width, int height, TextureFormat format)
+    : mDevice(device), mWidth(width > 0 ? width : 0), mHeight(height > 0 ? height : 0), mFormat(format),
+      mTexels(size_t(mWidth) * size_t(mHeight) * size_t(BytesPerTexel(format)), 0)
+{
+    if (mDevice) {
+        std::lock_guard<std::mutex> hold(mDevice->mTexturesLock);
+        mDevice->mTextures.insert(this);
+    }
+}
+
+DeviceTexture::~DeviceTexture()
+{
+    if (mDevice) {
+        std::lock_guard<std::mutex> hold(mDevice->mTexturesLock);
+        mDevice->mTextures.erase(this);
+    }
+}
+
+Result DeviceTexture::Lock(LockMode mode, uint8_t** bits, int* pitch)
+{
+    if (mLocked)
+        return D3DERR_TEXTURE_LOCKED;
+    if (mTexels.empty())
+        return DDERR_INVALIDPARAMS;
+    mLocked = true;
+    mLockMode = mode;
+    *bits = mTexels.data();
+    *pitch = Pitch();
+    return D3D_OK;
+}
+
+Result DeviceTexture::Unlock()
+{
+    if (!mLocked)
+        return D3DERR_TEXTURE_NOT_LOCKED;
+    mLocked = false;
+    if (mLockMode == LockMode::Write && mDevice)
+        return Upload();
+    return D3D_OK;
+}
+
+Result DeviceTexture::SetPalette(DevicePalette* palette)
+{
+    if (mFormat != TEXTUREFORMAT_P8)
+        return D3DERR_CONFLICTINGTEXTUREPALETTE;
+    if (palette == mPalette)
+        return D3D_OK;
+    mPalette = palette;
+    return mDevice ? Upload() : D3D_OK;
+}
+
+RenderDevice::~RenderDevice()
+{
+    DetachTextures();
+}
+
+int RenderDevice::TextureCount()
+{
+    std::lock_guard<std::mutex> hold(mTexturesLock);
+    return int(mTextures.size());
+}
+
+void RenderDevice::DetachTextures()
+{
+    std::set<DeviceTexture*> textures;
+    {
+        std::lock_guard<std::mutex> hold(mTexturesLock);
+        textures.swap(mTextures);
+    }
+    for (DeviceTexture* texture : textures) {
+        texture->DetachFromDevice();
+        texture->mDevice = nullptr;
+    }
+}
+
+void TexelsToArgb(const uint8_t* texels, TextureFormat format, const DevicePalette* palette, int count,
+                  uint32_t* out)
+{
+    switch (format) {
+    case TEXTUREFORMAT_A8R8G8B8:
+        std::memcpy(out, texels, size_t(count) * 4);
+        break;
+    case TEXTUREFORMAT_A4R4G4B4:
+        for (int i = 0; i < count; ++i) {
+            uint16_t t;
+            std::memcpy(&t, texels + 2 * i, 2);
+            uint32_t a = (uint32_t(t) >> 12) & 15, r = (t >> 8) & 15, g = (t >> 4) & 15, b = t & 15;
+            out[i] = ((a * 17) << 24) | ((r * 17) << 16) | ((g * 17) << 8) | (b * 17);
+        }
+        break;
+    case TEXTUREFORMAT_R5G6B5:
+        for (int i = 0; i < count; ++i) {
+            uint16_t t;
+            std::memcpy(&t, texels + 2 * i, 2);
+            uint32_t r = (t >> 11) & 31, g = (t >> 5) & 63, b = t & 31;
+            r = (r << 3) | (r >> 2);
+            g = (g << 2) | (g >> 4);
+            b = (b << 3) | (b >> 2);
+            out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+        }
+        break;
+    case TEXTUREFORMAT_P8:
+        for (int i = 0; i < count; ++i)
+            out[i] = palette ? palette->Entries()[texels[i]] : 0xFF000000u;
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            out[i] = 0;
+        break;
+    }
+}
+
+} // namespace Jorl::Platform

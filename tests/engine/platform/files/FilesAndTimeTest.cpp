@@ -1,0 +1,91 @@
+// Data paths, atomic writes and the clocks of the platform layer.
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileSystem.h"
+#include "engine/platform/system/Time.h"
+
+#include "tests/engine/platform/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace Jorl::Platform {
+namespace {
+
+using Testing::ReadWholeFile;
+using Testing::TempFolder;
+using Testing::WriteWholeFile;
+
+TEST(DataPaths, BackslashesAndCaseAreResolved)
+{
+    TempFolder t;
+    ASSERT_TRUE(MakeFolderTree(t / "data/Images/Scenes"));
+    WriteWholeFile(t / "data/Images/Scenes/Garden.PNG", "png");
+    WriteWholeFile(t / "data/locbase.xml", "xml");
+    struct {
+        std::string in;
+        std::string out;
+    } rows[] = {
+        {t.Path() + "\\data\\locbase.xml", t / "data/locbase.xml"},
+        {t.Path() + "\\DATA\\images\\scenes\\garden.png", t / "data/Images/Scenes/Garden.PNG"},
+        {t.Path() + "/Data/Images/", t / "data/Images/"},
+        // Nothing matches: the native form, unchanged in case.
+        {t.Path() + "\\data\\Missing\\x.png", t / "data/Missing/x.png"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(ResolveDataPath(r.in), r.out) << r.in;
+    EXPECT_EQ(ReadWholeFile(ResolveDataPath(t.Path() + "\\DATA\\IMAGES\\SCENES\\GARDEN.png")), "png");
+    EXPECT_EQ(NativePath("a\\b/c"), "a/b/c");
+
+    // Relative names resolve from the current folder.
+    std::string before = CurrentFolder();
+    ASSERT_TRUE(ChangeFolder(t.Path()));
+    EXPECT_EQ(ResolveDataPath("DATA\\LOCBASE.XML"), "data/locbase.xml");
+    ASSERT_TRUE(ChangeFolder(before));
+}
+
+TEST(AtomicFiles, CommitReplacesAndAbortKeeps)
+{
+    TempFolder t;
+    std::string path = t / "players.xml";
+    WriteWholeFile(path, "old");
+    {
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(path));
+        ASSERT_TRUE(f.Write(std::string("new half")));
+        // Until the commit the old contents stand.
+        EXPECT_EQ(ReadWholeFile(path), "old");
+        f.Abort();
+    }
+    EXPECT_EQ(ReadWholeFile(path), "old");
+    ASSERT_TRUE(WriteFileAtomically(path, "new"));
+    EXPECT_EQ(ReadWholeFile(path), "new");
+    EXPECT_FALSE(WriteFileAtomically(t / "missing/folder/file", "x"));
+}
+
+TEST(Clocks, VirtualClockDrivesEveryTimeSource)
+{
+    // Starts just below the 32-bit wrap of the tick count.
+    VirtualClock clock((0xFFFFFFFFull - 5) * 1'000'000ull);
+    ScopedClock scoped(clock);
+    uint32_t t0 = GetTickCount();
+    int64_t p0 = QueryPerformanceCounter();
+    EXPECT_EQ(t0, 0xFFFFFFFFu - 5);
+    Sleep(10); // a sleep moves the virtual clock
+    EXPECT_EQ(GetTickCount() - t0, 10u);
+    EXPECT_LT(GetTickCount(), t0); // wrapped
+    EXPECT_EQ(GetMultimediaTime(), GetTickCount());
+    EXPECT_EQ(QueryPerformanceCounter() - p0, 10 * QueryPerformanceFrequency() / 1000);
+    clock.AdvanceNanoseconds(500);
+    EXPECT_EQ(QueryPerformanceCounter() - p0, 10'000'500);
+    EXPECT_TRUE(CurrentClock().IsVirtual());
+}
+
+TEST(Clocks, SystemClockMoves)
+{
+    EXPECT_FALSE(CurrentClock().IsVirtual());
+    int64_t a = QueryPerformanceCounter();
+    Sleep(2);
+    EXPECT_GE(QueryPerformanceCounter() - a, 2 * QueryPerformanceFrequency() / 1000);
+}
+
+} // namespace
+} // namespace Jorl::Platform

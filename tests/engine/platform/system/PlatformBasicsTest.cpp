@@ -1,0 +1,111 @@
+// Cursors, text encoding and threads of the platform layer.
+#include "engine/platform/window/Cursors.h"
+#include "engine/platform/system/TextEncoding.h"
+#include "engine/platform/system/Threads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace Jorl::Platform {
+namespace {
+
+TEST(Cursors, TypesMapToShapes)
+{
+    struct {
+        int type;
+        CursorShape shape;
+    } rows[] = {{0, CursorShape::Arrow},  {1, CursorShape::Hand},  {2, CursorShape::Drag},
+                {3, CursorShape::IBeam},  {10, CursorShape::Wait}, {11, CursorShape::None},
+                {12, CursorShape::None},  {13, CursorShape::Arrow}, {20, CursorShape::Arrow},
+                {-1, CursorShape::Arrow}};
+    for (auto r : rows)
+        EXPECT_EQ(CursorShapeForType(r.type), r.shape) << r.type;
+}
+
+// Renders rows of a picture back into the '#', 'o', '.' notation.
+std::string Row(const MonochromeCursor& c, int y)
+{
+    std::string s;
+    for (int x = 0; x < MonochromeCursor::kSize; ++x) {
+        char p = c.PixelAt(x, y);
+        s += p == 'B' ? '#' : p == 'W' ? 'o' : '.';
+    }
+    return s;
+}
+
+TEST(Cursors, HandAndDragPictures)
+{
+    const MonochromeCursor& hand = HandCursorPicture();
+    EXPECT_EQ(hand.hotX, 11);
+    EXPECT_EQ(hand.hotY, 4);
+    EXPECT_EQ(Row(hand, 3), std::string(32, '.'));
+    EXPECT_EQ(Row(hand, 4), "...........##...................");
+    EXPECT_EQ(Row(hand, 8), "..........#oo#..................");
+    EXPECT_EQ(Row(hand, 14), "......#oo##oooooooo#oo#.........");
+    EXPECT_EQ(Row(hand, 22), "..........#oooooooooo#..........");
+    EXPECT_EQ(Row(hand, 25), "...........##########...........");
+    EXPECT_EQ(Row(hand, 26), std::string(32, '.'));
+
+    const MonochromeCursor& drag = DragCursorPicture();
+    EXPECT_EQ(drag.hotX, 15);
+    EXPECT_EQ(drag.hotY, 10);
+    EXPECT_EQ(Row(drag, 11), "...........#oo#oo#oo#oo#........");
+    EXPECT_EQ(Row(drag, 12), ".......##..#oo#oo#oo#oo#........");
+    EXPECT_EQ(Row(drag, 24), ".............#ooooooo#..........");
+    EXPECT_EQ(Row(drag, 25), ".............#########..........");
+    // The hot spot of each lies on a drawn pixel's edge, never off the picture.
+    EXPECT_EQ(hand.PixelAt(11, 4), 'B');
+    EXPECT_EQ(drag.PixelAt(32, 0), 'T');
+}
+
+TEST(TextEncoding, RoundTripsAndRepairs)
+{
+    std::wstring units = {L'A', wchar_t(0xE9), wchar_t(0x20AC), wchar_t(0xD83D), wchar_t(0xDE00)};
+    std::string utf8 = "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+    EXPECT_EQ(Utf16ToUtf8(units), utf8);
+    EXPECT_EQ(Utf8ToUtf16(utf8), units);
+
+    struct {
+        std::string in;
+        std::wstring out;
+    } broken[] = {
+        {"\xFF", {wchar_t(0xFFFD)}},
+        {"a\xC3", {L'a', wchar_t(0xFFFD)}},
+        {"\xC3(", {wchar_t(0xFFFD), L'('}},
+        {"\xC0\xAF", {wchar_t(0xFFFD)}},          // overlong
+        {"\xED\xA0\x80", {wchar_t(0xFFFD)}},      // a surrogate in UTF-8
+        {"\xF4\x90\x80\x80", {wchar_t(0xFFFD)}},  // above U+10FFFF
+    };
+    for (const auto& b : broken)
+        EXPECT_EQ(Utf8ToUtf16(b.in), b.out) << b.in.size();
+    // A lone surrogate unit cannot be written as UTF-8.
+    EXPECT_EQ(Utf16ToUtf8(std::wstring{wchar_t(0xDC00), L'x'}), "\xEF\xBF\xBDx");
+}
+
+TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
+{
+    std::atomic<uint32_t> workerId{0};
+    {
+        Thread t("jorl-test", [&] { workerId = CurrentThreadId(); });
+        EXPECT_TRUE(t.Joinable());
+    } // joined here
+    EXPECT_NE(workerId.load(), 0u);
+    EXPECT_NE(workerId.load(), CurrentThreadId());
+
+    // Assigning a new thread waits for the old one first.
+    std::atomic<int> runs{0};
+    Thread t("first", [&] { ++runs; });
+    t = Thread("second", [&] { ++runs; });
+    t.Join();
+    EXPECT_EQ(runs.load(), 2);
+    EXPECT_FALSE(t.Joinable());
+
+    // Going back to normal priority is always allowed; raising may not be.
+    EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
+    SetCurrentThreadPriority(ThreadPriority::AboveNormal);
+    EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
+}
+
+} // namespace
+} // namespace Jorl::Platform
