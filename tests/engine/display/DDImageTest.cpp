@@ -2,10 +2,12 @@
 // locking, adopted surfaces, restarts and the drawing dispatch.
 #include "DisplayTestHost.h"
 
+#include "engine/display/D3DInterface.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/DebugOutput.h"
+#include "engine/util/Matrix3x3.h"
 
 #include <gtest/gtest.h>
 
@@ -408,3 +410,121 @@ TEST_F(DDImageTest, TheDefaultConstructorJoinsThePublishedApplicationsDisplay)
 }
 
 } // namespace
+
+// Software mode: what is drawn into the screen image reaches the draw
+// surface, in each depth, through every shape's surface routine.
+TEST_F(DDImageTest, TheSoftwareScreenShowsWhatIsDrawn)
+{
+    struct Case {
+        DisplayOptions options;
+        uint32_t white, plusRed, lineWhite, black;
+    } cases[] = {
+        {{}, 0x00FEFEFE, 0x00FFFEFE, 0x00FEFEFE, 0},
+        {{EmulatedDepth::Rgb565}, 0xFFFF, 0xFFFF, 0xF7DE, 0},
+    };
+    for (const Case& c : cases) {
+        Use(c.options);
+        DDImage* screen = Display().GetScreenImage();
+        Surface& surface = *Display().mDrawSurface;
+        screen->FillRect(Rect(1, 1, 2, 2), Color(255, 255, 255), 0);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 1, 1), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 2, 2), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 3, 3), c.black);
+        screen->FillRect(Rect(1, 1, 1, 1), Color(255, 0, 0), 1);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 1, 1), c.plusRed) << "additive saturates";
+        screen->DrawLine(10, 10, 15, 12, Color(255, 255, 255), 0);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 10, 10), c.lineWhite);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 15, 12), c.lineWhite);
+        screen->DrawLineAntiAliased(20, 10, 24, 12, Color(255, 255, 255), 0);
+        EXPECT_NE(DisplayTest::SurfaceAt(surface, 21, 10), 0u);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 22, 12), 0u) << "a weight-0 neighbour";
+        const uint8_t coverage[2] = {255, 0};
+        const Span span{30, 30, 2};
+        screen->FillSpansWithCoverage(&span, 1, Color(255, 255, 255), 0, coverage, 30, 30, 2);
+        EXPECT_NE(DisplayTest::SurfaceAt(surface, 30, 30), 0u);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 31, 30), 0u);
+    }
+}
+
+TEST_F(DDImageTest, OffScreenImagesShowWhatIsDrawnOnEitherPath)
+{
+    auto transparent = Make(4, 4, std::vector<uint32_t>(16, 0));
+    transparent->DrawLine(0, 0, 3, 3, Color(0, 255, 0), 0);
+    EXPECT_EQ(Pixels(*transparent)[5], 0xFF00FE00u) << "memory path";
+    auto opaque = Make(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    ASSERT_NE(opaque->GetSurface(), nullptr);
+    opaque->DrawLine(0, 0, 3, 3, Color(0, 255, 0), 0);
+    EXPECT_EQ(opaque->mPixels, nullptr) << "the surface holds the only picture";
+    EXPECT_EQ(Pixels(*opaque)[5], 0xFF00FE00u) << "read back from the surface";
+}
+
+// A colour key keeps a transparent image's fills and blits on the surface
+// (lines still go to memory); force-memory sends everything to memory.
+TEST_F(DDImageTest, ColourKeyAndForceMemoryChooseThePath)
+{
+    auto keyed = Make<RecordingImage>(4, 4, {0x00000000, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00,
+                                              0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00,
+                                              0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00});
+    auto source = Make(1, 1, {0xFFFF0000});
+    keyed->SetColourKeyFromCorner();
+    ASSERT_TRUE(keyed->mColourKeyed);
+    keyed->FillRect(Rect(1, 1, 1, 1), Color(0, 0, 255), 0);
+    keyed->BlitImage(source.get(), 2, 2, Rect(0, 0, 1, 1), WhiteColor, 0);
+    keyed->DrawLine(0, 1, 3, 2, Color(0, 0, 255), 0);
+    EXPECT_EQ(keyed->mCalls, (std::vector<std::string>{"fill", "blit"}));
+    EXPECT_TRUE(source->mUsedAsSource);
+
+    auto forced = Make<RecordingImage>(2, 2, std::vector<uint32_t>(4, 0xFF000000));
+    forced->mForceMemory = true;
+    forced->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), 0);
+    EXPECT_TRUE(forced->mCalls.empty());
+    EXPECT_EQ(Pixels(*forced)[0], 0xFF0000FFu);
+}
+
+TEST_F(DDImageTest, OtherDrawModesDrawNothingButStillDropTheMemoryCopies)
+{
+    auto image = Make(2, 2, std::vector<uint32_t>(4, 0xFF204060));
+    ASSERT_NE(image->GetSurface(), nullptr);
+    ASSERT_NE(image->mPixels, nullptr);
+    image->FillRect(Rect(0, 0, 2, 2), Color(255, 255, 255), 2);
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(4, 0xFF204060));
+}
+
+TEST_F(DDImageTest, CoverageSpansOnThe3DTargetLeaveTheCallersSpansAlone)
+{
+    DDImage* screen = Display().GetScreenImage();
+    Display().m3DOn = true;
+    const uint8_t coverage[16] = {255, 255, 255, 255, 255, 255, 255, 255};
+    Span spans[] = {{10, 5, 3}, {11, 4, 2}};
+    screen->FillSpansWithCoverage(spans, 2, Color(255, 255, 255), 0, coverage, 4, 10, 4);
+    EXPECT_EQ(spans[0].mX, 5);
+    EXPECT_EQ(spans[0].mY, 10);
+    EXPECT_EQ(spans[1].mX, 4);
+    EXPECT_EQ(spans[1].mY, 11);
+    Display().m3DOn = false;
+}
+
+// A transform pushed on the 3-D device keeps blits off the plain copy
+// between surfaces; the drawing context knows its destination is drawn in 3-D.
+TEST_F(DDImageTest, APushedTransformAndThe3DFlag)
+{
+    DDImage* screen = Display().GetScreenImage();
+    DisplayTest::FillSurface(*Display().mDrawSurface, 0x404040);
+    auto source = Make(1, 1, {0xFFFF0000});
+    ASSERT_NE(source->GetSurface(), nullptr);
+    Display().m3DOn = true;
+    EXPECT_TRUE(Graphics(screen).m3D);
+    EXPECT_FALSE(Graphics(source.get()).m3D);
+    Matrix3x3 moved;
+    moved.Translate(1, 0);
+    Display().m3DDevice->PushTransform(moved);
+    EXPECT_TRUE(Display().m3DDevice->IsTransformPushed());
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0x404040u);
+    Display().m3DDevice->PopTransform();
+    EXPECT_FALSE(Display().m3DDevice->IsTransformPushed());
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0xFF0000u);
+    Display().m3DOn = false;
+}
