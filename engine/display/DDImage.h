@@ -9,6 +9,7 @@
 //
 // The display's screen image and its cursor-area images adopt surfaces of
 // the display; an adopted surface stays with the image until it goes.
+#include "engine/draw/Blit.h"
 #include "engine/draw/PixelViews.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/video/Surface.h"
@@ -147,6 +148,8 @@ private:
     // The software rotated blit onto the surface once the dispatch chose it.
     void SurfaceBlitRotated(MemoryImage* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                             const Color& color, int drawMode, double angle, float centreX, float centreY);
+    // The additive blit, plain or mirrored, over the source's additive runs.
+    void DrawAdditiveBlit(Image* source, const Draw::BlitPlace& place, const Color& color);
     // The plain copy between surfaces, with the source's key when it has
     // transparency; an outer lock is let go around it.
     void CopyBetweenSurfaces(Platform::Surface* source, const Platform::WinRect& dest,

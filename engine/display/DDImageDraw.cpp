@@ -9,6 +9,7 @@
 
 #include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
+#include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Fill.h"
 #include "engine/draw/Lines.h"
@@ -446,32 +447,86 @@ void DDImage::SurfaceDrawLineAntiAliased(double x1, double y1, double x2, double
 
 void DDImage::SurfaceDrawLineAntiAliasedAdditive(double, double, double, double, const Color&) {}
 
-void DDImage::SurfaceBlit(Image* source, int, int, const Rect&, const Color&)
+// The blit routes on the surface. Each software route locks around its
+// loops and draws nothing into a surface-only image.
+
+void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     MarkUsed(source);
-    if (BeginSurfaceRoutine(true))
+    auto* image = AsMemoryImage(source);
+    if (!image)
+        return;
+    image->ScanAlphaFlags();
+    auto* ddSource = dynamic_cast<DDImage*>(image);
+    const bool white = color == WhiteColor;
+    const Draw::BlitPlace place{x, y, sourceRect, false};
+    if (image->mDynamic && !(ddSource && ddSource->mSurface) && !mSurfaceOnly && white) {
+        // Pixels that change often are read as they are, with no other form built.
+        const Draw::BlitSource forms = image->ColourForms(false);
+        if (!BeginSurfaceRoutine(true))
+            return;
+        Draw::SurfaceBlitDynamic(LockedView(), forms, place, gDisplayRGBOrdered);
         EndSurfaceRoutine();
+        return;
+    }
+    if (!image->mHasAlpha && white) {
+        if (ddSource && ddSource->mSurface && !(!mWantVideoMemory && ddSource->mWantVideoMemory)) {
+            // Surface to surface, even into a surface-only image.
+            const Rect dest(x, y, sourceRect.mWidth, sourceRect.mHeight);
+            CopyBetweenSurfaces(ddSource->mSurface.get(), ToWinRect(dest), ToWinRect(sourceRect),
+                                ddSource->mHasTransparency);
+            return;
+        }
+        if (!BeginSurfaceRoutine(true))
+            return;
+        const Draw::BlitSource forms = image->DisplayForms(mDisplay, false);
+        Draw::SurfaceBlitCopy(LockedView(), forms, place, image->mHasTransparency);
+        EndSurfaceRoutine();
+        return;
+    }
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceBlitRuns(LockedView(), image->DisplayForms(mDisplay, false), place, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceBlitAdditive(Image* source, int, int, const Rect&, const Color&)
+void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     MarkUsed(source);
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    DrawAdditiveBlit(source, Draw::BlitPlace{x, y, sourceRect, false}, color);
 }
 
-void DDImage::SurfaceBlitMirrored(Image* source, int, int, const Rect&, const Color&)
+void DDImage::SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     MarkUsed(source);
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    auto* image = AsMemoryImage(source);
+    if (!image)
+        return;
+    image->ScanAlphaFlags();
+    // Only the run-length route exists mirrored, whatever the source is.
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceBlitRuns(LockedView(), image->DisplayForms(mDisplay, false), Draw::BlitPlace{x, y, sourceRect, true},
+                          color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceBlitMirroredAdditive(Image* source, int, int, const Rect&, const Color&)
+void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     MarkUsed(source);
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    DrawAdditiveBlit(source, Draw::BlitPlace{x, y, sourceRect, true}, color);
+}
+
+void DDImage::DrawAdditiveBlit(Image* source, const Draw::BlitPlace& place, const Color& color)
+{
+    auto* image = AsMemoryImage(source);
+    if (mSurfaceOnly || !image || !BeginSurfaceRoutine(true))
+        return;
+    image->GetDisplayAlphaData(mDisplay);
+    image->ScanAlphaFlags();
+    Draw::SurfaceBlitAdditive(LockedView(), mDisplay->GetChannels(), image->DisplayForms(mDisplay, true), place,
+                              color);
+    EndSurfaceRoutine();
 }
 
 } // namespace Jorl

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Lines.h"
 #include "engine/image/ImageRegistry.h"
@@ -160,7 +161,81 @@ void MemoryImage::FillSpansWithCoverage(const Span* spans, int spanCount, const 
     MarkBitsChanged();
 }
 
-void MemoryImage::BlitImage(Image*, int, int, const Rect&, const Color&, int) {}
+Draw::BlitSource MemoryImage::ColourForms(bool withRuns)
+{
+    Draw::BlitSource forms;
+    forms.width = mWidth;
+    forms.height = mHeight;
+    if (mPalette && mPaletteIndices) {
+        forms.palette = mPalette.get();
+        forms.indices = mPaletteIndices.get();
+    } else {
+        forms.pixels = GetPixels();
+    }
+    if (withRuns)
+        forms.runs = GetRunLengthAlphaData();
+    return forms;
+}
+
+Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns)
+{
+    Draw::BlitSource forms;
+    forms.width = mWidth;
+    forms.height = mHeight;
+    forms.display = GetDisplayAlphaData(display);
+    // A palettised picture's display words are one a palette entry.
+    if (mPalette) {
+        forms.indices = mPaletteIndices.get();
+        if (!forms.indices)
+            forms.display = nullptr;
+    }
+    forms.runs = additiveRuns ? GetRunLengthAdditiveData(display) : GetRunLengthAlphaData();
+    return forms;
+}
+
+void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode)
+{
+    if (source)
+        source->mUsedAsSource = true;
+    if (drawMode == DRAWMODE_NORMAL)
+        BitsBlit(source, x, y, sourceRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        BitsBlitAdditive(source, x, y, sourceRect, color);
+}
+
+void MemoryImage::BitsBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    auto* image = dynamic_cast<MemoryImage*>(source);
+    if (!image)
+        return;
+    image->mUsedAsSource = true;
+    // The destination first: when it is the source too, its pixels are then
+    // what both read.
+    const Draw::MemoryView view = PixelView();
+    const Draw::BlitPlace place{x, y, sourceRect, false};
+    if (color != WhiteColor) {
+        Draw::MemoryBlitColourised(view, image->ColourForms(false), place, color);
+    } else if (!mHasAlpha && !mHasTransparency) {
+        // An opaque picture stays opaque.
+        Draw::MemoryBlitRuns(view, image->ColourForms(true), place);
+    } else {
+        Draw::MemoryBlitComposite(view, image->ColourForms(false), place);
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::BitsBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    auto* image = dynamic_cast<MemoryImage*>(source);
+    if (!image)
+        return;
+    image->mUsedAsSource = true;
+    const Draw::MemoryView view = PixelView();
+    // The source's alpha flag as it stands: no scan.
+    Draw::MemoryBlitAdditive(view, AdditiveClamp(), image->ColourForms(false), Draw::BlitPlace{x, y, sourceRect, false},
+                             color, image->mHasAlpha);
+    MarkBitsChanged();
+}
 
 void MemoryImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                    const Color& color, int drawMode)

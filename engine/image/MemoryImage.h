@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/draw/Blit.h"
 #include "engine/draw/PixelViews.h"
 #include "engine/image/Image.h"
 
@@ -134,6 +135,19 @@ public:
     Draw::MemoryView PixelView();
     // The application's additive clamp table, or the built-in one.
     const uint8_t* AdditiveClamp() const;
+
+    // The forms a blit reads of this image as its source: the 32-bit
+    // colours (the palette and indices while palettised, which keeps that
+    // form; else the pixels), with the alpha runs when asked for; or the
+    // display-format words with the alpha or additive runs. A form that
+    // cannot be had is null.
+    Draw::BlitSource ColourForms(bool withRuns);
+    Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns);
+
+    // The blit workers: normal and additive; each marks the bits changed
+    // after drawing from a memory image, and draws nothing from any other.
+    void BitsBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
+    void BitsBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
 
     // The line kernels; they do not mark the bits changed (DrawLine does).
     void BitsDrawLine(double x1, double y1, double x2, double y2, const Color& color);

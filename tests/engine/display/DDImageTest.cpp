@@ -291,10 +291,14 @@ TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
     EXPECT_EQ(transparent->GetPixels()[0], 0xFF0000FFu);
 
     Display().m3DOn = true;
-    opaque->FillRect(Rect(0, 0, 1, 1), Color(0, 255, 0), 0);
+    opaque->FillRect(Rect(0, 1, 1, 1), Color(0, 255, 0), 0);
+    EXPECT_EQ(opaque->GetPixels()[4], 0xFF00FF00u);
+    // The blit lands in memory too: the blue pixel over the first, the
+    // transparent ones leave the rest.
     opaque->BlitImage(transparent.get(), 0, 0, Rect(0, 0, 4, 4), WhiteColor, 0);
     EXPECT_TRUE(opaque->mCalls.empty());
-    EXPECT_EQ(opaque->GetPixels()[0], 0xFF00FF00u);
+    EXPECT_EQ(opaque->GetPixels()[0], 0xFF0000FFu);
+    EXPECT_EQ(opaque->GetPixels()[4], 0xFF00FF00u);
 
     // The screen image is the 3-D draw target: none of it is drawn here.
     DDImage* screen = Display().GetScreenImage();
@@ -527,4 +531,74 @@ TEST_F(DDImageTest, APushedTransformAndThe3DFlag)
     screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 1, 1), WhiteColor, 0);
     EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0xFF0000u);
     Display().m3DOn = false;
+}
+
+// Every route of the blit onto the software screen: the run-length route
+// for partial alpha, the copy between surfaces and the software copy for
+// sources without it, the dynamic route, additive and mirrored.
+TEST_F(DDImageTest, BlitsReachTheSoftwareScreenByEachRoute)
+{
+    DDImage* screen = Display().GetScreenImage();
+    Surface& surface = *Display().mDrawSurface;
+    DisplayTest::FillSurface(surface, 0x00FFFFFF);
+    auto at = [&](int x, int y) { return DisplayTest::SurfaceAt(surface, x, y); };
+    const std::vector<uint32_t> row = {0xFF204080, 0x00000000, 0x80FF0000};
+
+    auto sprite = Make(3, 1, row);
+    screen->BlitImage(sprite.get(), 0, 0, Rect(0, 0, 3, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 0), 0xFF204080u) << "opaque: the display word, alpha on top";
+    EXPECT_EQ(at(1, 0), 0x00FFFFFFu);
+    EXPECT_EQ(at(2, 0), 0x007F7F7Fu + 0x80800000u);
+    EXPECT_TRUE(sprite->mUsedAsSource);
+
+    auto keyed = Make(2, 1, {0x00000000, 0xFF00FF00});
+    ASSERT_NE(keyed->GetSurface(), nullptr);
+    screen->BlitImage(keyed.get(), 0, 1, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 1), 0x00FFFFFFu) << "copied between surfaces through the key";
+    EXPECT_EQ(at(1, 1), 0x0000FF00u);
+
+    MemoryImage plain(host.get());
+    const uint32_t plainPixels[2] = {0x00000000, 0xFF0000FF};
+    plain.AssignPixels(plainPixels, 2, 1, true);
+    screen->BlitImage(&plain, 0, 2, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 2), 0x00FFFFFFu) << "software copy skips alpha 0";
+    EXPECT_EQ(at(1, 2), 0xFF0000FFu);
+
+    auto dynamic = Make(1, 1, {0x80FF0000});
+    dynamic->SetDynamic(true);
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 3, 1, 4}, 0);
+    screen->BlitImage(dynamic.get(), 0, 3, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 3), 0x007F0000u) << "straight pixel blended, top byte 0";
+    EXPECT_EQ(dynamic->mDisplayFormatData, nullptr) << "no other form built";
+
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 4, 3, 5}, 0x00F01000);
+    screen->BlitImage(sprite.get(), 0, 4, Rect(0, 0, 3, 1), WhiteColor, 1);
+    EXPECT_EQ(at(0, 4), 0x00FF5080u) << "additive saturates";
+    EXPECT_EQ(at(1, 4), 0x00F01000u) << "black adds nothing";
+
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 5, 3, 6}, 0x00FFFFFF);
+    screen->BlitImageMirrored(sprite.get(), 0, 5, Rect(0, 0, 3, 1), WhiteColor, 0);
+    EXPECT_EQ(at(2, 5), 0xFF204080u);
+    EXPECT_EQ(at(1, 5), 0x00FFFFFFu);
+    EXPECT_EQ(at(0, 5), 0x007F7F7Fu + 0x80800000u);
+}
+
+TEST_F(DDImageTest, OffScreenBlitsLandInMemoryAndOnSurfaces)
+{
+    {
+        // A transparent destination composites in memory.
+        auto layer = Make(2, 1, {0x00000000, 0xFF0000FF});
+        auto half = Make(1, 1, {0x80FF0000});
+        layer->BlitImage(half.get(), 0, 0, Rect(0, 0, 1, 1), WhiteColor, 0);
+        layer->BlitImage(half.get(), 1, 0, Rect(0, 0, 1, 1), WhiteColor, 0);
+        EXPECT_EQ(Pixels(*layer), (std::vector<uint32_t>{0x80FE0000, 0xFF7F007F}));
+    }
+    // An opaque one with a surface takes the blit on the surface (5-6-5 here).
+    Use({EmulatedDepth::Rgb565});
+    auto opaque = Make(1, 1, {0xFF000000});
+    auto white = Make(1, 1, {0xFFFFFFFF});
+    ASSERT_NE(opaque->GetSurface(), nullptr);
+    opaque->BlitImage(white.get(), 0, 0, Rect(0, 0, 1, 1), Color(128, 128, 128), 0);
+    EXPECT_EQ(opaque->mPixels, nullptr);
+    EXPECT_EQ(Pixels(*opaque)[0], 0xFF787C78u) << "grey 5-6-5 loop, k = 16, read back";
 }
