@@ -8,6 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <ctime>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace Bench {
 
@@ -38,6 +41,38 @@ void SideBySide(benchmark::State& state, double pixelsPerRun, Ours&& ours, Their
     state.counters["Mpix/s"] = pixelsPerRun * runs / oursSeconds / 1e6;
     state.counters["theirs Mpix/s"] = pixelsPerRun * runs / theirsSeconds / 1e6;
     state.counters["ratio"] = theirsSeconds / oursSeconds;
+}
+
+// Ours beside several others (the field's libraries, a plain copy as the
+// ceiling): a rate and a ratio counter for each, named after it.
+struct Other {
+    const char* name;
+    std::function<void()> run;
+};
+
+inline void SideBySideMany(benchmark::State& state, double pixelsPerRun, const std::function<void()>& ours,
+                           const std::vector<Other>& others)
+{
+    double oursSeconds = 0;
+    std::vector<double> seconds(others.size(), 0.0);
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        ours();
+        const double t = ThreadSeconds() - t0;
+        oursSeconds += t;
+        for (size_t i = 0; i < others.size(); ++i) {
+            const double u0 = ThreadSeconds();
+            others[i].run();
+            seconds[i] += ThreadSeconds() - u0;
+        }
+        state.SetIterationTime(t);
+    }
+    const double runs = double(state.iterations());
+    state.counters["Mpix/s"] = pixelsPerRun * runs / oursSeconds / 1e6;
+    for (size_t i = 0; i < others.size(); ++i) {
+        state.counters[std::string(others[i].name) + " Mpix/s"] = pixelsPerRun * runs / seconds[i] / 1e6;
+        state.counters[std::string("vs ") + others[i].name] = seconds[i] / oursSeconds;
+    }
 }
 
 // Ours alone, where the field's library has nothing alike; ->UseManualTime().

@@ -2,6 +2,8 @@
 // additive routes, plain and mirrored.
 #include <cstring>
 
+#include "engine/draw/Simd.h"
+
 #include "engine/draw/RowKernels.h"
 #include "engine/draw/BlitWalk.h"
 
@@ -18,6 +20,9 @@ DestRow<Pixel> RowOf(const SurfaceView& view, const BlitPlace& p, int j)
     return p.mirrored ? DestRow<Pixel>{base + p.x + p.source.mWidth - 1, -1} : DestRow<Pixel>{base + p.x, 1};
 }
 
+// Rows up to this width are blended whole rather than piece by piece.
+constexpr int kShortRow = 64;
+
 constexpr uint32_t kSpread565 = 0x07E0F81F;
 constexpr uint32_t kSpread555 = 0x03E07C1F;
 
@@ -32,13 +37,39 @@ inline uint32_t Pack(uint32_t t)
     return (t >> 16) | t;
 }
 
+// A piece's formula over a straight row, as a plain loop the compiler
+// vectorises: once for AVX2, once for the base instruction set. Integer
+// lanes give exactly the scalar result.
+template <typename Pixel, typename Op>
+__attribute__((target("avx2"))) void MapRowAvx2(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRowBase(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    if (SimdLevel() >= 2)
+        MapRowAvx2(d, s, n, op);
+    else
+        MapRowBase(d, s, n, op);
+}
+
 // The run walk with the three kinds of piece: opaque pieces take
 // opaque(S) per pixel, transparent pieces are skipped, partial pieces take
 // partial(D, S). `opaquePieces` false makes every visible piece partial (a
 // colour alpha below 255). `fastRow` may take a whole piece at once.
 template <typename Pixel, typename Words, typename Opaque, typename Partial, typename FastPiece>
 void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, bool opaquePieces,
-              Opaque&& opaque, Partial&& partial, FastPiece&& fastPiece)
+              Opaque&& opaque, Partial&& partial, FastPiece&& fastPiece, Loops loops = Loops::Reference)
 {
     WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
         const uint32_t a = words[index] >> 24;
@@ -48,6 +79,13 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
         const bool isOpaque = a == 255 && opaquePieces;
         if (fastPiece(row, words, index, i, n, isOpaque))
             return;
+        if (loops == Loops::Fastest && row.step == 1 && words.Contiguous(index)) {
+            if (isOpaque)
+                MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t, uint32_t S) { return opaque(S); });
+            else
+                MapRow(row.At(i), words.Contiguous(index), n, partial);
+            return;
+        }
         for (int k = 0; k < n; ++k) {
             Pixel* d = row.At(i + k);
             const uint32_t S = words[index + size_t(k)];
@@ -84,6 +122,15 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
             RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, NoFastPiece{});
             return;
         }
+        // Short rows of straight words going right: the whole row at once,
+        // each pixel by its own kind, costs less than walking its pieces.
+        if (!p.mirrored && p.source.mWidth <= kShortRow && words.Contiguous(0)) {
+            for (int j = 0; j < p.source.mHeight; ++j) {
+                const size_t index = size_t(p.source.mY + j) * size_t(s.width) + size_t(p.source.mX);
+                BlendWhite32ByKindRow(RowOf<uint32_t>(view, p, j).first, words.Contiguous(index), p.source.mWidth);
+            }
+            return;
+        }
         // Straight runs of words onto a row going right: whole pieces at once.
         RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial,
                            [](const DestRow<uint32_t>& row, const Words& w, size_t index, int i, int n, bool isOpaque) {
@@ -104,18 +151,18 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
     if (view.greenMask == 0x07E0) {
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
             return Pack(((Spread<kSpread565>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread565) + S;
-        }, NoFastPiece{});
+        }, NoFastPiece{}, loops);
     } else if (view.greenMask == 0x03E0) {
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
             return Pack(((Spread<kSpread555>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread555) + S;
-        }, NoFastPiece{});
+        }, NoFastPiece{}, loops);
     } else {
         const Generic16 f{view.redMask, view.greenMask, view.blueMask};
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [f](uint32_t D, uint32_t S) {
             const uint32_t keep = 256 - (S >> 24);
             return (((D & f.R()) * keep >> 8) & f.R()) + (((D & f.G()) * keep >> 8) & f.G()) +
                    (((D & f.B()) * keep >> 8) & f.B()) + S;
-        }, NoFastPiece{});
+        }, NoFastPiece{}, loops);
     }
 }
 
@@ -128,7 +175,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                    cb = uint32_t(c.mBlue) * ca / 255;
     const bool grey = cr == cg && cg == cb;
     const bool opaquePieces = ca == 255;
-    auto keepOf = [ca](uint32_t S) { return 256 - (S >> 24) * ca / 255; };
+    auto keepOf = [ca](uint32_t S) { return 256 - DivideBy255((S >> 24) * ca); };
     if (view.bitsPerPixel == 16 && grey && (view.greenMask == 0x07E0 || view.greenMask == 0x03E0)) {
         const uint32_t k = cr >> 3;
         auto run = [&](auto spreadMask) {
@@ -138,7 +185,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                                [k, keepOf](uint32_t D, uint32_t S) {
                                    return Pack(((Spread<K>(D) * (keepOf(S) >> 3) + Spread<K>(S) * k) >> 5) & K);
                                },
-                               NoFastPiece{});
+                               NoFastPiece{}, loops);
         };
         if (view.greenMask == 0x07E0)
             run(std::integral_constant<uint32_t, kSpread565>{});
@@ -156,7 +203,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                                return ((((D & 0xFF00FF) * keep + (S & 0xFF00FF) * cr) >> 8) & 0xFF00FF) +
                                       ((((D & 0xFF00) * keep + (S & 0xFF00) * cr) >> 8) & 0xFF00);
                            },
-                           NoFastPiece{});
+                           NoFastPiece{}, loops);
         return;
     }
     // Any other colour or mask: the surface's own masks, channel by channel.
@@ -165,7 +212,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
         RunsLoop<Pixel>(view, s, p, words, opaquePieces,
                         [=](uint32_t S) { return TintBlend(format, 0, S, 0, cr, cg, cb); },
                         [=](uint32_t D, uint32_t S) { return TintBlend(format, D, S, keepOf(S), cr, cg, cb); },
-                        NoFastPiece{});
+                        NoFastPiece{}, loops);
     };
     WithLoops(view, loops, generic);
 }

@@ -14,6 +14,14 @@ inline uint32_t BlendWhite32(uint32_t D, uint32_t S)
     return (((D & 0xFF00FF) * keep >> 8) & 0xFF00FF) + (((D & 0xFF00) * keep >> 8) & 0xFF00) + S;
 }
 
+// The same over a whole row by each pixel's own kind: alpha 0 leaves the
+// pixel, 255 stores the word, anything else blends. Equal to the run walk
+// wherever the runs describe the words.
+inline uint32_t BlendWhite32ByKind(uint32_t D, uint32_t S)
+{
+    return (S >> 24) == 0 ? D : BlendWhite32(D, S);
+}
+
 // A straight-alpha pixel over an opaque memory pixel; the result is opaque.
 inline uint32_t BlendOverOpaque(uint32_t D, uint32_t P)
 {
@@ -43,6 +51,7 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
 
 // n pixels at once.
 void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n);
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
 void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);

@@ -110,6 +110,7 @@ __attribute__((target("avx2"))) inline void SpreadWeights256(__m256i w, __m256i&
     high = _mm256_unpackhi_epi32(both, both);
 }
 
+template <bool ByKind>
 __attribute__((target("avx2"))) int BlendWhite32Avx2(uint32_t* dst, const uint32_t* src, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -124,7 +125,10 @@ __attribute__((target("avx2"))) int BlendWhite32Avx2(uint32_t* dst, const uint32
         const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), kl), 8);
         const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), kh), 8);
         const __m256i kept = _mm256_and_si256(_mm256_packus_epi16(lo, hi), mask);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi32(kept, s));
+        __m256i out = _mm256_add_epi32(kept, s);
+        if (ByKind)
+            out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
     return i;
 }
@@ -227,7 +231,7 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
 void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n)
 {
     const int level = SimdLevel();
-    int i = level >= 2 ? BlendWhite32Avx2(dst, src, n) : 0;
+    int i = level >= 2 ? BlendWhite32Avx2<false>(dst, src, n) : 0;
     if (level >= 1) {
         for (; i + 4 <= n; i += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -237,6 +241,24 @@ void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n)
     }
     for (; i < n; ++i)
         dst[i] = BlendWhite32(dst[i], src[i]);
+}
+
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? BlendWhite32Avx2<true>(dst, src, n) : 0;
+    if (level >= 1) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128());
+            const __m128i blended = BlendWhite32x4(d, s);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, blended)));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = BlendWhite32ByKind(dst[i], src[i]);
 }
 
 void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n)
@@ -255,6 +277,12 @@ void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n)
 }
 
 #else
+
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = BlendWhite32ByKind(dst[i], src[i]);
+}
 
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
 {
