@@ -2,6 +2,7 @@
 // alpha runs, compositing with the destination's alpha, colourised, and
 // additive.
 #include <cstring>
+#include <type_traits>
 
 #include "engine/draw/RowKernels.h"
 #include "engine/draw/BlitWalk.h"
@@ -11,25 +12,6 @@ namespace Jorl::Draw {
 using namespace detail;
 
 namespace {
-
-// a x 255 / t for 1 <= a <= t <= 255 as a multiply by a rounded-up
-// reciprocal: with 24 fraction bits the error stays below one part in
-// 2^24 / (255 x 255), so the quotient is exact (the tests try every pair).
-struct Reciprocals {
-    uint32_t of[256];
-    Reciprocals()
-    {
-        of[0] = 0;
-        for (uint32_t t = 1; t < 256; ++t)
-            of[t] = ((1u << 24) + t - 1) / t;
-    }
-};
-
-const Reciprocals& TheReciprocals()
-{
-    static const Reciprocals table;
-    return table;
-}
 
 // The compositing rule's integer quotients: divided as written, or by the
 // exact multiplications.
@@ -48,22 +30,34 @@ uint32_t NewAlphaAndWeight(uint32_t dA, uint32_t a, uint32_t& w)
 }
 
 // Both routes that composite: a pixel's weight a (0 leaves it), the
-// destination's alpha, then the route's own channel mix.
+// destination's alpha, then the route's own channel mix. Without branches,
+// so that straight rows vectorise.
+template <typename Q, typename Mix>
+uint32_t Composite(uint32_t D, uint32_t P, const Mix& mix)
+{
+    const uint32_t a = mix.Weight(P);
+    uint32_t weight;
+    // a = 0 would divide by a new alpha of 0 when the pixel is transparent:
+    // it is computed with 1 and then not used.
+    const uint32_t A = NewAlphaAndWeight<Q>(D >> 24, a | (a == 0), weight);
+    const uint32_t out = (A << 24) | mix.Channels(D, P, weight);
+    // Selected by mask: a branch here would keep the loop from vectorising.
+    const uint32_t keep = uint32_t(a == 0) * 0xFFFFFFFFu;
+    return (D & keep) | (out & ~keep);
+}
+
 template <typename Q, typename Words, typename Mix>
-void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace& p, Words words, Mix&& mix)
+void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace& p, Words words, const Mix& mix,
+                   Loops loops)
 {
     WalkPixels(s, p, [&](int j, size_t index, int w) {
         uint32_t* dst = view.Row(p.y + j) + p.x;
-        for (int i = 0; i < w; ++i) {
-            const uint32_t P = words[index + size_t(i)];
-            const uint32_t a = mix.Weight(P);
-            if (a == 0)
-                continue;
-            const uint32_t D = dst[i];
-            uint32_t weight;
-            const uint32_t A = NewAlphaAndWeight<Q>(D >> 24, a, weight);
-            dst[i] = (A << 24) | mix.Channels(D, P, weight);
+        if (loops == Loops::Fastest && words.Contiguous(index)) {
+            MapRow(dst, words.Contiguous(index), w, [&mix](uint32_t D, uint32_t P) { return Composite<Q>(D, P, mix); });
+            return;
         }
+        for (int i = 0; i < w; ++i)
+            dst[i] = Composite<Q>(dst[i], words[index + size_t(i)], mix);
     });
 }
 
@@ -76,14 +70,13 @@ struct WhiteMix {
     }
 };
 
-template <typename Q>
+template <typename Q, bool Grey>
 struct TintMix {
     uint32_t r, g, b, ca;
-    bool grey;
     uint32_t Weight(uint32_t P) const { return Q::By255((P >> 24) * ca); }
     uint32_t Channels(uint32_t D, uint32_t P, uint32_t w) const
     {
-        if (grey) {
+        if constexpr (Grey) {
             const uint32_t rb = ((((D & 0xFF00FF) * (256 - w)) >> 8) + ((((((P & 0xFF00FF) * r) >> 8) & 0xFF00FF) * w) >> 8)) &
                                 0xFF00FF;
             const uint32_t gg = ((((D & 0xFF00) * (256 - w)) >> 8) + (((P & 0xFF00) * r * w) >> 16)) & 0xFF00;
@@ -104,9 +97,14 @@ bool Usable(const MemoryView& view, const BlitSource& s, BlitPlace& p)
 
 } // namespace
 
+// A single-precision quotient of numbers below 2^16 is correctly rounded to
+// within 2^-24 of itself, while a quotient by t <= 255 that is not whole is
+// at least 1/255 from the next whole number: truncating it is exact (the
+// tests try every pair). Unlike an integer division it vectorises.
 uint32_t CompositeWeight(uint32_t a, uint32_t t)
 {
-    return (a * 255 * uint64_t(TheReciprocals().of[t & 0xFF])) >> 24;
+    // Through int, whose conversions vectorise; every operand is below 2^16.
+    return uint32_t(int(float(int(a * 255)) / float(int(t))));
 }
 
 void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const BlitPlace& place, Loops loops)
@@ -116,6 +114,19 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
     if (!source.runs || !Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
+        // Short rows of straight pixels: the whole row by each pixel's kind.
+        if (loops == Loops::Fastest && p.source.mWidth <= 64 && words.Contiguous(0)) {
+            for (int j = 0; j < p.source.mHeight; ++j) {
+                const size_t index = size_t(p.source.mY + j) * size_t(source.width) + size_t(p.source.mX);
+                MapRow(view.Row(p.y + j) + p.x, words.Contiguous(index), p.source.mWidth, [](uint32_t D, uint32_t P) {
+                    const uint32_t a = P >> 24;
+                    const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
+                    const uint32_t blended = BlendOverOpaque(D, P);
+                    return (D & leave) | (P & copy) | (blended & ~(leave | copy));
+                });
+            }
+            return;
+        }
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
             const uint32_t a = words[index] >> 24;
             if (a == 0)
@@ -149,9 +160,9 @@ void MemoryBlitComposite(const MemoryView& view, const BlitSource& source, const
         return;
     WithColourWords(source, [&](auto words) {
         if (loops == Loops::Reference)
-            CompositeLoop<Quotients<true>>(view, source, p, words, WhiteMix{});
+            CompositeLoop<Quotients<true>>(view, source, p, words, WhiteMix{}, loops);
         else
-            CompositeLoop<Quotients<false>>(view, source, p, words, WhiteMix{});
+            CompositeLoop<Quotients<false>>(view, source, p, words, WhiteMix{}, loops);
     });
 }
 
@@ -164,20 +175,22 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
         return;
     const Color c = Clamped(color);
     const bool grey = c.mRed == c.mGreen && c.mGreen == c.mBlue;
+    const uint32_t r = uint32_t(c.mRed), g = uint32_t(c.mGreen), b = uint32_t(c.mBlue), ca = uint32_t(c.mAlpha);
     WithColourWords(source, [&](auto words) {
-        if (loops == Loops::Reference)
-            CompositeLoop<Quotients<true>>(view, source, p, words,
-                                           TintMix<Quotients<true>>{uint32_t(c.mRed), uint32_t(c.mGreen),
-                                                                    uint32_t(c.mBlue), uint32_t(c.mAlpha), grey});
-        else
-            CompositeLoop<Quotients<false>>(view, source, p, words,
-                                            TintMix<Quotients<false>>{uint32_t(c.mRed), uint32_t(c.mGreen),
-                                                                      uint32_t(c.mBlue), uint32_t(c.mAlpha), grey});
+        auto run = [&](auto quotients, auto greyTag) {
+            using Q = decltype(quotients);
+            CompositeLoop<Q>(view, source, p, words, TintMix<Q, decltype(greyTag)::value>{r, g, b, ca}, loops);
+        };
+        if (loops == Loops::Reference) {
+            grey ? run(Quotients<true>{}, std::true_type{}) : run(Quotients<true>{}, std::false_type{});
+        } else {
+            grey ? run(Quotients<false>{}, std::true_type{}) : run(Quotients<false>{}, std::false_type{});
+        }
     });
 }
 
 void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
-                        const BlitPlace& place, const Color& color, bool sourceHasAlpha, Loops)
+                        const BlitPlace& place, const Color& color, bool sourceHasAlpha, Loops loops)
 {
     BlitPlace p = place;
     p.mirrored = false;
@@ -186,25 +199,38 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
     const Color c = Clamped(color);
     const uint32_t ca = uint32_t(c.mAlpha);
     const bool white = c == WhiteColor;
+    // A factor of 256 changes nothing: untinted, the channel is added whole,
+    // and without the alpha flag the pixel's alpha is not consulted. The
+    // products stay below 2^32 (a channel in place times 256).
     const uint32_t cr = white ? 256 : uint32_t(c.mRed) * ca / 255;
     const uint32_t cg = white ? 256 : uint32_t(c.mGreen) * ca / 255;
     const uint32_t cb = white ? 256 : uint32_t(c.mBlue) * ca / 255;
-    // Untinted, the channel is added whole; a weight of 256 then changes nothing.
-    auto scaled = [&](uint32_t v, uint32_t factor, uint32_t a) {
-        if (!white)
-            v = (v * factor) >> 8;
-        return sourceHasAlpha ? (v * a) >> 8 : v;
+    const uint32_t alphaMask = sourceHasAlpha ? 0xFF : 0, noAlpha = sourceHasAlpha ? 0 : 256;
+    auto scaled = [=](uint32_t v, uint32_t factor, uint32_t a) {
+        return (((v * factor) >> 8) * ((a & alphaMask) | noAlpha)) >> 8;
     };
+    auto add = [&](uint32_t D, uint32_t P, auto&& saturate) {
+        const uint32_t a = P >> 24;
+        const uint32_t red = saturate(((D & 0xFF0000) + scaled(P & 0xFF0000, cr, a)) >> 16);
+        const uint32_t green = saturate(((D & 0xFF00) + scaled(P & 0xFF00, cg, a)) >> 8);
+        const uint32_t blue = saturate(scaled(P & 0xFF, cb, a) + (D & 0xFF));
+        return (D & 0xFF000000) | (red << 16) | (green << 8) | blue;
+    };
+    // The usual table is a minimum, which vectorises where a look-up does not.
+    bool plain = loops == Loops::Fastest;
+    for (int i = 0; plain && i < 512; ++i)
+        plain = clamp[i] == (i < 255 ? i : 255);
     WithColourWords(source, [&](auto words) {
         WalkPixels(source, p, [&](int j, size_t index, int w) {
             uint32_t* dst = view.Row(p.y + j) + p.x;
-            for (int i = 0; i < w; ++i) {
-                const uint32_t P = words[index + size_t(i)], D = dst[i], a = P >> 24;
-                const uint32_t red = clamp[((D & 0xFF0000) + scaled(P & 0xFF0000, cr, a)) >> 16];
-                const uint32_t green = clamp[((D & 0xFF00) + scaled(P & 0xFF00, cg, a)) >> 8];
-                const uint32_t blue = clamp[scaled(P & 0xFF, cb, a) + (D & 0xFF)];
-                dst[i] = (D & 0xFF000000) | (red << 16) | (green << 8) | blue;
+            if (plain && words.Contiguous(index)) {
+                MapRow(dst, words.Contiguous(index), w, [&](uint32_t D, uint32_t P) {
+                    return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; });
+                });
+                return;
             }
+            for (int i = 0; i < w; ++i)
+                dst[i] = add(dst[i], words[index + size_t(i)], [clamp](uint32_t v) { return uint32_t(clamp[v]); });
         });
     });
 }

@@ -37,32 +37,6 @@ inline uint32_t Pack(uint32_t t)
     return (t >> 16) | t;
 }
 
-// A piece's formula over a straight row, as a plain loop the compiler
-// vectorises: once for AVX2, once for the base instruction set. Integer
-// lanes give exactly the scalar result.
-template <typename Pixel, typename Op>
-__attribute__((target("avx2"))) void MapRowAvx2(Pixel* d, const uint32_t* s, int n, const Op& op)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
-}
-
-template <typename Pixel, typename Op>
-void MapRowBase(Pixel* d, const uint32_t* s, int n, const Op& op)
-{
-    for (int i = 0; i < n; ++i)
-        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
-}
-
-template <typename Pixel, typename Op>
-void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
-{
-    if (SimdLevel() >= 2)
-        MapRowAvx2(d, s, n, op);
-    else
-        MapRowBase(d, s, n, op);
-}
-
 // The run walk with the three kinds of piece: opaque pieces take
 // opaque(S) per pixel, transparent pieces are skipped, partial pieces take
 // partial(D, S). `opaquePieces` false makes every visible piece partial (a
@@ -274,6 +248,10 @@ void SurfaceBlitDynamic(const SurfaceView& view, const BlitSource& source, const
         using Pixel = decltype(pixelTag);
         WalkPixels(source, p, [&](int j, size_t index, int w) {
             const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            if (loops == Loops::Fastest && row.step == 1 && words.Contiguous(index)) {
+                MapRow(row.first, words.Contiguous(index), w, blend);
+                return;
+            }
             for (int i = 0; i < w; ++i) {
                 Pixel* d = row.At(i);
                 *d = Pixel(blend(uint32_t(*d), words[index + size_t(i)]));
@@ -341,26 +319,59 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
     const ChannelInfo& R = channels.red;
     const ChannelInfo& G = channels.green;
     const ChannelInfo& B = channels.blue;
+    // Clamp tables that are plain minimums vectorise as such.
+    auto plainTable = [](const ChannelInfo& info) {
+        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+    };
+    const bool plain = loops == Loops::Fastest && plainTable(R) && plainTable(G) && plainTable(B);
     auto loop = [&](auto format, auto words) {
         using Pixel = typename decltype(format)::Pixel;
-        auto channel = [&](uint32_t D, uint32_t S, uint32_t M, const ChannelInfo& info, uint32_t cc) {
-            const uint32_t v = white ? ((D & M) + (S & M)) >> info.shift
-                                     : ((D & M) >> info.shift) + ((((S & M) >> info.shift) * cc) >> 8);
-            return uint32_t(info.clamp[v]) << info.shift;
+        const uint32_t maxR = (1u << R.bits) - 1, maxG = (1u << G.bits) - 1, maxB = (1u << B.bits) - 1;
+        auto sum = [&](uint32_t D, uint32_t S, auto&& saturate) {
+            auto channel = [&](uint32_t M, const ChannelInfo& info, uint32_t cc, uint32_t max) {
+                const uint32_t v = white ? ((D & M) + (S & M)) >> info.shift
+                                         : ((D & M) >> info.shift) + ((((S & M) >> info.shift) * cc) >> 8);
+                return saturate(v, info, max) << info.shift;
+            };
+            return channel(format.R(), R, cr, maxR) | channel(format.G(), G, cg, maxG) |
+                   channel(format.B(), B, cb, maxB);
         };
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
             if ((words[index] & 0xFFFFFF) == 0)
                 return; // black: nothing to add
             const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            if (plain && row.step == 1 && words.Contiguous(index)) {
+                MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t D, uint32_t S) {
+                    return sum(D, S, [](uint32_t v, const ChannelInfo&, uint32_t max) { return v < max ? v : max; });
+                });
+                return;
+            }
             for (int k = 0; k < n; ++k) {
                 Pixel* d = row.At(i + k);
-                const uint32_t D = *d, S = words[index + size_t(k)];
-                *d = Pixel(channel(D, S, format.R(), R, cr) | channel(D, S, format.G(), G, cg) |
-                           channel(D, S, format.B(), B, cb));
+                *d = Pixel(sum(*d, words[index + size_t(k)],
+                               [](uint32_t v, const ChannelInfo& info, uint32_t) { return uint32_t(info.clamp[v]); }));
             }
         });
     };
-    WithDisplayWords(source, [&](auto words) { WithLoops(view, loops, [&](auto format) { loop(format, words); }); });
+    WithDisplayWords(source, [&](auto words) {
+        if (plain && white && view.bitsPerPixel == 32 && R.bits == 8 && G.bits == 8 && B.bits == 8 &&
+            view.redMask == 0xFF0000 && view.greenMask == 0xFF00 && view.blueMask == 0xFF) {
+            // Each channel a saturating byte sum, the top byte cleared.
+            WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
+                if ((words[index] & 0xFFFFFF) == 0)
+                    return;
+                const DestRow<uint32_t> row = RowOf<uint32_t>(view, p, j);
+                if (row.step == 1 && words.Contiguous(index)) {
+                    SaturatingAdd32Row(row.At(i), words.Contiguous(index), n);
+                    return;
+                }
+                for (int k = 0; k < n; ++k)
+                    *row.At(i + k) = SaturatingAdd32(*row.At(i + k), words[index + size_t(k)]);
+            });
+            return;
+        }
+        WithLoops(view, loops, [&](auto format) { loop(format, words); });
+    });
 }
 
 } // namespace Jorl::Draw

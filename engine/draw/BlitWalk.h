@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/draw/Blit.h"
+#include "engine/draw/Simd.h"
 
 namespace Jorl::Draw::detail {
 
@@ -135,6 +136,43 @@ void WalkPixels(const BlitSource& s, const BlitPlace& p, Visit&& visit)
         const size_t rowStart = size_t(r.mY + j) * size_t(s.width) + size_t(r.mX);
         visit(j, rowStart, r.mWidth);
     }
+}
+
+// A piece's formula over a straight row, as a plain loop the compiler
+// vectorises: once for AVX2, once for the base instruction set. Integer
+// lanes give exactly the scalar result.
+template <typename Pixel, typename Op>
+__attribute__((target("avx2"))) void MapRowAvx2(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRowBase(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    if (SimdLevel() >= 2)
+        MapRowAvx2(d, s, n, op);
+    else
+        MapRowBase(d, s, n, op);
+}
+
+// Whether a clamp table is min(i, max): then a saturating sum needs no
+// table and the loops vectorise.
+inline bool IsPlainClamp(const int* table, int size, int max)
+{
+    for (int i = 0; i < size; ++i) {
+        if (table[i] != (i < max ? i : max))
+            return false;
+    }
+    return true;
 }
 
 } // namespace Jorl::Draw::detail

@@ -55,5 +55,7 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
 void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
+// The same with a word a pixel.
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);
 
 } // namespace Jorl::Draw::detail

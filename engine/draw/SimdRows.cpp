@@ -179,6 +179,18 @@ __attribute__((target("avx2"))) int KeepAndAdd32Avx2(uint32_t* dst, int n, uint3
     return i;
 }
 
+__attribute__((target("avx2"))) int SaturatingAdd32RowAvx2(uint32_t* dst, const uint32_t* add, int n)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)), mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(_mm256_adds_epu8(d, a), mask));
+    }
+    return i;
+}
+
 __attribute__((target("avx2"))) int SaturatingAdd32Avx2(uint32_t* dst, int n, uint32_t add)
 {
     const __m256i a = _mm256_set1_epi32(int(add & 0x00FFFFFF));
@@ -226,6 +238,22 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
     }
     for (; i < n; ++i)
         dst[i] = SaturatingAdd32(dst[i], add);
+}
+
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? SaturatingAdd32RowAvx2(dst, add, n) : 0;
+    if (level >= 1) {
+        const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_adds_epu8(d, a), mask));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add[i]);
 }
 
 void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n)
@@ -277,6 +305,12 @@ void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n)
 }
 
 #else
+
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add[i]);
+}
 
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
 {
