@@ -35,12 +35,14 @@ public:
     int Height() const { return mHeight; }
     int32_t Pitch() const { return mPitch; }
     uint8_t* Origin() { return mBytes.data() + size_t(kGuardRows) * size_t(mPitch); }
+    const uint8_t* Origin() const { return mBytes.data() + size_t(kGuardRows) * size_t(mPitch); }
     uint8_t* Row(int y) { return Origin() + ptrdiff_t(y) * mPitch; }
+    const uint8_t* Row(int y) const { return Origin() + ptrdiff_t(y) * mPitch; }
     const std::vector<uint8_t>& Bytes() const { return mBytes; }
 
-    uint32_t Get32(int x, int y) { uint32_t p; std::memcpy(&p, Row(y) + 4 * x, 4); return p; }
-    uint16_t Get16(int x, int y) { uint16_t p; std::memcpy(&p, Row(y) + 2 * x, 2); return p; }
-    uint32_t Get(int x, int y) { return mBytesPerPixel == 4 ? Get32(x, y) : Get16(x, y); }
+    uint32_t Get32(int x, int y) const { uint32_t p; std::memcpy(&p, Row(y) + 4 * x, 4); return p; }
+    uint16_t Get16(int x, int y) const { uint16_t p; std::memcpy(&p, Row(y) + 2 * x, 2); return p; }
+    uint32_t Get(int x, int y) const { return mBytesPerPixel == 4 ? Get32(x, y) : Get16(x, y); }
     void Set(int x, int y, uint32_t value)
     {
         if (mBytesPerPixel == 4)
