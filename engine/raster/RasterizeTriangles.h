@@ -4,9 +4,9 @@
 // texture, the constant colour, a clip rectangle and the destination's raw
 // pixels; each triangle is clipped to the rectangle, converted to 16.16
 // fixed point and drawn as a fan by the span fillers of the destination's
-// format (SpanFillers.h). InitSpanFillers must have run.
-//
-// Not re-entrant in spirit: all drawing happens on one thread.
+// format (SpanFillers.h). InitSpanFillers must have run. Nothing is
+// allocated and nothing is kept between calls (the clipped corners live in
+// the call), so calls on different destinations may run on any thread.
 #include "engine/raster/TriVertex.h"
 #include "engine/util/Color.h"
 #include "engine/util/Geometry.h"
@@ -16,7 +16,8 @@
 namespace Jorl {
 
 // The texture as the caller found it: its 32-bit 0xAARRGGBB pixels, row
-// after row with no gap, and its alpha flags as its last scan left them.
+// after row with no gap, and its alpha flags, which the caller brings up to
+// date (a scan of the image) before it hands them over.
 struct RasterTexture {
     const uint32_t* pixels = nullptr;
     int width = 0;

@@ -45,10 +45,12 @@ inline uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_
     const uint32_t w10 = ((t10 >> 24) * ((fu * (0x10000u - fv)) >> 16)) >> 16;
     const uint32_t w01 = ((t01 >> 24) * (((0x10000u - fu) * fv) >> 16)) >> 16;
     const uint32_t w11 = ((t11 >> 24) * ((fu * fv) >> 16)) >> 16;
-    auto channel = [&](uint32_t mask) {
+    // Red and blue share their products: the weights sum to at most 254,
+    // so blue's sum stays below bit 16 and red's never carries out.
+    auto weighted = [&](uint32_t mask) {
         return (((t00 & mask) * w00 + (t10 & mask) * w10 + (t01 & mask) * w01 + (t11 & mask) * w11) >> 8) & mask;
     };
-    return ((w00 + w10 + w01 + w11) << 24) | channel(0xFF0000u) | channel(0xFF00u) | channel(0xFFu);
+    return ((w00 + w10 + w01 + w11) << 24) | weighted(0xFF00FFu) | weighted(0xFF00u);
 }
 
 } // namespace Jorl
