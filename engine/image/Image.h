@@ -9,7 +9,7 @@
 
 #include "engine/draw/Span.h"
 #include "engine/image/CelAnimation.h"
-#include "engine/image/TriVertex.h"
+#include "engine/raster/TriVertex.h"
 #include "engine/util/Color.h"
 #include "engine/util/Geometry.h"
 
