@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "DisplayChannels.h"
 #include "SideBySide.h"
 #include "engine/draw/Fill.h"
 #include "engine/draw/Lines.h"
@@ -30,25 +31,16 @@ struct Screen {
     std::vector<uint32_t> words;
     Draw::SurfaceView view;
     pixman_image_t* image;
-    std::vector<int> clamps[3];
-    Draw::DisplayChannels channels;
+    Bench::ChannelTables tables;
+    const Draw::DisplayChannels& channels;
 
-    explicit Screen(const Target& t) : words(size_t(kWidth) * kHeight, 0x00406080)
+    explicit Screen(const Target& t)
+        : words(size_t(kWidth) * kHeight, 0x00406080), tables(t.r, t.g, t.b), channels(tables.Get())
     {
         const int pitch = kWidth * int(t.bits / 8);
         view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(words.data()), pitch, kWidth, kHeight, t.bits,
                                  t.r, t.g, t.b};
         image = pixman_image_create_bits(t.pixman, kWidth, kHeight, words.data(), pitch);
-        const uint32_t masks[3] = {t.r, t.g, t.b};
-        Draw::ChannelInfo info[3];
-        for (int i = 0; i < 3; ++i) {
-            const uint32_t bits = uint32_t(__builtin_popcount(masks[i]));
-            const int max = (1 << bits) - 1;
-            for (int v = 0; v <= 2 * max; ++v)
-                clamps[i].push_back(v < max ? v : max);
-            info[i] = Draw::ChannelInfo{bits, uint32_t(__builtin_ctz(masks[i])), clamps[i].data(), int(clamps[i].size())};
-        }
-        channels = Draw::DisplayChannels{info[0], info[1], info[2]};
     }
     ~Screen() { pixman_image_unref(image); }
 };
