@@ -1,7 +1,6 @@
 // The blit onto a memory image's pixels: onto an opaque picture over the
 // alpha runs, compositing with the destination's alpha, colourised, and
 // additive.
-#include <cstring>
 #include <type_traits>
 
 #include "engine/draw/RowKernels.h"
@@ -114,8 +113,9 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
     if (!source.runs || !Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
-        // Short rows of straight pixels: the whole row by each pixel's kind.
-        if (loops == Loops::Fastest && p.source.mWidth <= 64 && words.Contiguous(0)) {
+        // Straight rows: the whole row by each pixel's kind in one vector
+        // pass, which outruns the piece walk.
+        if (loops == Loops::Fastest && words.Contiguous(0)) {
             for (int j = 0; j < p.source.mHeight; ++j) {
                 const size_t index = size_t(p.source.mY + j) * size_t(source.width) + size_t(p.source.mX);
                 MapRow(view.Row(p.y + j) + p.x, words.Contiguous(index), p.source.mWidth, [](uint32_t D, uint32_t P) {
@@ -132,18 +132,9 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
             if (a == 0)
                 return;
             uint32_t* dst = view.Row(p.y + j) + p.x + i;
-            const uint32_t* src = words.Contiguous(index);
             if (a == 255) {
-                if (src && loops == Loops::Fastest) {
-                    std::memcpy(dst, src, size_t(n) * 4);
-                } else {
-                    for (int k = 0; k < n; ++k)
-                        dst[k] = words[index + size_t(k)];
-                }
-                return;
-            }
-            if (src && loops == Loops::Fastest) {
-                BlendOverOpaqueRow(dst, src, n);
+                for (int k = 0; k < n; ++k)
+                    dst[k] = words[index + size_t(k)];
                 return;
             }
             for (int k = 0; k < n; ++k)

@@ -1,7 +1,5 @@
 // The blit onto a locked display surface: run-length, copy, dynamic and
 // additive routes, plain and mirrored.
-#include <cstring>
-
 #include "engine/draw/Simd.h"
 
 #include "engine/draw/RowKernels.h"
@@ -20,9 +18,6 @@ DestRow<Pixel> RowOf(const SurfaceView& view, const BlitPlace& p, int j)
     return p.mirrored ? DestRow<Pixel>{base + p.x + p.source.mWidth - 1, -1} : DestRow<Pixel>{base + p.x, 1};
 }
 
-// Rows up to this width are blended whole rather than piece by piece.
-constexpr int kShortRow = 64;
-
 constexpr uint32_t kSpread565 = 0x07E0F81F;
 constexpr uint32_t kSpread555 = 0x03E07C1F;
 
@@ -40,10 +35,11 @@ inline uint32_t Pack(uint32_t t)
 // The run walk with the three kinds of piece: opaque pieces take
 // opaque(S) per pixel, transparent pieces are skipped, partial pieces take
 // partial(D, S). `opaquePieces` false makes every visible piece partial (a
-// colour alpha below 255). `fastRow` may take a whole piece at once.
-template <typename Pixel, typename Words, typename Opaque, typename Partial, typename FastPiece>
+// colour alpha below 255). With the fast loops a straight piece runs as one
+// vectorised row.
+template <typename Pixel, typename Words, typename Opaque, typename Partial>
 void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, bool opaquePieces,
-              Opaque&& opaque, Partial&& partial, FastPiece&& fastPiece, Loops loops = Loops::Reference)
+              Opaque&& opaque, Partial&& partial, Loops loops)
 {
     WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
         const uint32_t a = words[index] >> 24;
@@ -51,8 +47,6 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
             return;
         const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
         const bool isOpaque = a == 255 && opaquePieces;
-        if (fastPiece(row, words, index, i, n, isOpaque))
-            return;
         if (loops == Loops::Fastest && row.step == 1 && words.Contiguous(index)) {
             if (isOpaque)
                 MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t, uint32_t S) { return opaque(S); });
@@ -67,14 +61,6 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
         }
     });
 }
-
-struct NoFastPiece {
-    template <typename Row, typename Words>
-    bool operator()(const Row&, const Words&, size_t, int, int, bool) const
-    {
-        return false;
-    }
-};
 
 // Sum over the channels of (((D & M) x (256 - a) + (S & M) x c) >> 8) & M:
 // the colourised blend with each channel's own colour.
@@ -92,32 +78,17 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
     if (view.bitsPerPixel == 32) {
         auto opaque = [](uint32_t S) { return S; };
         auto partial = [](uint32_t D, uint32_t S) { return BlendWhite32(D, S); };
-        if (loops == Loops::Reference) {
-            RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, NoFastPiece{});
-            return;
-        }
-        // Short rows of straight words going right: the whole row at once,
-        // each pixel by its own kind, costs less than walking its pieces.
-        if (!p.mirrored && p.source.mWidth <= kShortRow && words.Contiguous(0)) {
+        // Straight rows of words going right: the whole row at once, each
+        // pixel by its own kind, runs faster than walking its pieces (one
+        // branch-free vector pass instead of a copy or a blend per piece).
+        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(0)) {
             for (int j = 0; j < p.source.mHeight; ++j) {
                 const size_t index = size_t(p.source.mY + j) * size_t(s.width) + size_t(p.source.mX);
                 BlendWhite32ByKindRow(RowOf<uint32_t>(view, p, j).first, words.Contiguous(index), p.source.mWidth);
             }
             return;
         }
-        // Straight runs of words onto a row going right: whole pieces at once.
-        RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial,
-                           [](const DestRow<uint32_t>& row, const Words& w, size_t index, int i, int n, bool isOpaque) {
-                               const uint32_t* src = w.Contiguous(index);
-                               if (!src || row.step != 1)
-                                   return false;
-                               uint32_t* dst = row.At(i);
-                               if (isOpaque)
-                                   std::memcpy(dst, src, size_t(n) * 4);
-                               else
-                                   BlendWhite32Row(dst, src, n);
-                               return true;
-                           });
+        RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, loops);
         return;
     }
     // 16 bits: the green mask alone picks the spread loops.
@@ -125,18 +96,18 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
     if (view.greenMask == 0x07E0) {
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
             return Pack(((Spread<kSpread565>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread565) + S;
-        }, NoFastPiece{}, loops);
+        }, loops);
     } else if (view.greenMask == 0x03E0) {
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
             return Pack(((Spread<kSpread555>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread555) + S;
-        }, NoFastPiece{}, loops);
+        }, loops);
     } else {
         const Generic16 f{view.redMask, view.greenMask, view.blueMask};
         RunsLoop<uint16_t>(view, s, p, words, true, opaque, [f](uint32_t D, uint32_t S) {
             const uint32_t keep = 256 - (S >> 24);
             return (((D & f.R()) * keep >> 8) & f.R()) + (((D & f.G()) * keep >> 8) & f.G()) +
                    (((D & f.B()) * keep >> 8) & f.B()) + S;
-        }, NoFastPiece{}, loops);
+        }, loops);
     }
 }
 
@@ -159,7 +130,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                                [k, keepOf](uint32_t D, uint32_t S) {
                                    return Pack(((Spread<K>(D) * (keepOf(S) >> 3) + Spread<K>(S) * k) >> 5) & K);
                                },
-                               NoFastPiece{}, loops);
+                               loops);
         };
         if (view.greenMask == 0x07E0)
             run(std::integral_constant<uint32_t, kSpread565>{});
@@ -177,7 +148,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                                return ((((D & 0xFF00FF) * keep + (S & 0xFF00FF) * cr) >> 8) & 0xFF00FF) +
                                       ((((D & 0xFF00) * keep + (S & 0xFF00) * cr) >> 8) & 0xFF00);
                            },
-                           NoFastPiece{}, loops);
+                           loops);
         return;
     }
     // Any other colour or mask: the surface's own masks, channel by channel.
@@ -186,7 +157,7 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
         RunsLoop<Pixel>(view, s, p, words, opaquePieces,
                         [=](uint32_t S) { return TintBlend(format, 0, S, 0, cr, cg, cb); },
                         [=](uint32_t D, uint32_t S) { return TintBlend(format, D, S, keepOf(S), cr, cg, cb); },
-                        NoFastPiece{}, loops);
+                        loops);
     };
     WithLoops(view, loops, generic);
 }

@@ -50,9 +50,7 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
 }
 
 // n pixels at once.
-void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n);
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
-void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
 // The same with a word a pixel.

@@ -76,33 +76,6 @@ inline __m128i BlendWhite32x4(__m128i d, __m128i s)
     return _mm_add_epi32(kept, s);
 }
 
-// Red and green take the sum of both products shifted once, blue each
-// product shifted apart, as the word formula groups them.
-inline __m128i BlendOverOpaque16(__m128i d16, __m128i p16, __m128i k16, __m128i a16, __m128i blueLanes)
-{
-    const __m128i dk = _mm_mullo_epi16(d16, k16), pa = _mm_mullo_epi16(p16, a16);
-    const __m128i together = _mm_srli_epi16(_mm_add_epi16(dk, pa), 8);
-    const __m128i apart = _mm_add_epi16(_mm_srli_epi16(dk, 8), _mm_srli_epi16(pa, 8));
-    return _mm_or_si128(_mm_and_si128(blueLanes, apart), _mm_andnot_si128(blueLanes, together));
-}
-
-inline __m128i BlendOverOpaquex4(__m128i d, __m128i p)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i a = _mm_srli_epi32(p, 24);
-    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(256), a);
-    __m128i kl, kh, al, ah;
-    SpreadWeights(keep, kl, kh);
-    SpreadWeights(a, al, ah);
-    const __m128i blue = _mm_set1_epi64x(0x000000000000FFFFll);
-    const __m128i lo =
-        BlendOverOpaque16(_mm_unpacklo_epi8(d, zero), _mm_unpacklo_epi8(p, zero), kl, al, blue);
-    const __m128i hi =
-        BlendOverOpaque16(_mm_unpackhi_epi8(d, zero), _mm_unpackhi_epi8(p, zero), kh, ah, blue);
-    return _mm_or_si128(_mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF)),
-                        _mm_set1_epi32(int(0xFF000000u)));
-}
-
 __attribute__((target("avx2"))) inline void SpreadWeights256(__m256i w, __m256i& low, __m256i& high)
 {
     const __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
@@ -110,8 +83,7 @@ __attribute__((target("avx2"))) inline void SpreadWeights256(__m256i w, __m256i&
     high = _mm256_unpackhi_epi32(both, both);
 }
 
-template <bool ByKind>
-__attribute__((target("avx2"))) int BlendWhite32Avx2(uint32_t* dst, const uint32_t* src, int n)
+__attribute__((target("avx2"))) int BlendWhite32ByKindAvx2(uint32_t* dst, const uint32_t* src, int n)
 {
     const __m256i zero = _mm256_setzero_si256();
     const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
@@ -125,40 +97,9 @@ __attribute__((target("avx2"))) int BlendWhite32Avx2(uint32_t* dst, const uint32
         const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), kl), 8);
         const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), kh), 8);
         const __m256i kept = _mm256_and_si256(_mm256_packus_epi16(lo, hi), mask);
-        __m256i out = _mm256_add_epi32(kept, s);
-        if (ByKind)
-            out = _mm256_blendv_epi8(out, d, _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-    }
-    return i;
-}
-
-__attribute__((target("avx2"))) inline __m256i BlendOverOpaque16Avx2(__m256i d16, __m256i p16, __m256i k16,
-                                                                        __m256i a16, __m256i blue)
-{
-    const __m256i dk = _mm256_mullo_epi16(d16, k16), pa = _mm256_mullo_epi16(p16, a16);
-    const __m256i together = _mm256_srli_epi16(_mm256_add_epi16(dk, pa), 8);
-    const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(dk, 8), _mm256_srli_epi16(pa, 8));
-    return _mm256_or_si256(_mm256_and_si256(blue, apart), _mm256_andnot_si256(blue, together));
-}
-
-__attribute__((target("avx2"))) int BlendOverOpaqueAvx2(uint32_t* dst, const uint32_t* src, int n)
-{
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i blue = _mm256_set1_epi64x(0x000000000000FFFFll);
-    const __m256i full = _mm256_set1_epi32(256);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
-        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        const __m256i a = _mm256_srli_epi32(p, 24);
-        __m256i kl, kh, al, ah;
-        SpreadWeights256(_mm256_sub_epi32(full, a), kl, kh);
-        SpreadWeights256(a, al, ah);
-        const __m256i lo = BlendOverOpaque16Avx2(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(p, zero), kl, al, blue);
-        const __m256i hi = BlendOverOpaque16Avx2(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(p, zero), kh, ah, blue);
-        const __m256i out = _mm256_or_si256(_mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF)),
-                                            _mm256_set1_epi32(int(0xFF000000u)));
+        // Alpha 0 leaves the pixel as it was.
+        const __m256i out = _mm256_blendv_epi8(_mm256_add_epi32(kept, s), d,
+                                               _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
     }
     return i;
@@ -256,25 +197,10 @@ void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
         dst[i] = SaturatingAdd32(dst[i], add[i]);
 }
 
-void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n)
-{
-    const int level = SimdLevel();
-    int i = level >= 2 ? BlendWhite32Avx2<false>(dst, src, n) : 0;
-    if (level >= 1) {
-        for (; i + 4 <= n; i += 4) {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendWhite32x4(d, s));
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = BlendWhite32(dst[i], src[i]);
-}
-
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
 {
     const int level = SimdLevel();
-    int i = level >= 2 ? BlendWhite32Avx2<true>(dst, src, n) : 0;
+    int i = level >= 2 ? BlendWhite32ByKindAvx2(dst, src, n) : 0;
     if (level >= 1) {
         for (; i + 4 <= n; i += 4) {
             const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -287,21 +213,6 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
     }
     for (; i < n; ++i)
         dst[i] = BlendWhite32ByKind(dst[i], src[i]);
-}
-
-void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n)
-{
-    const int level = SimdLevel();
-    int i = level >= 2 ? BlendOverOpaqueAvx2(dst, src, n) : 0;
-    if (level >= 1) {
-        for (; i + 4 <= n; i += 4) {
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-            const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), BlendOverOpaquex4(d, p));
-        }
-    }
-    for (; i < n; ++i)
-        dst[i] = BlendOverOpaque(dst[i], src[i]);
 }
 
 #else
@@ -328,18 +239,6 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = SaturatingAdd32(dst[i], add);
-}
-
-void BlendWhite32Row(uint32_t* dst, const uint32_t* src, int n)
-{
-    for (int i = 0; i < n; ++i)
-        dst[i] = BlendWhite32(dst[i], src[i]);
-}
-
-void BlendOverOpaqueRow(uint32_t* dst, const uint32_t* src, int n)
-{
-    for (int i = 0; i < n; ++i)
-        dst[i] = BlendOverOpaque(dst[i], src[i]);
 }
 
 #endif
