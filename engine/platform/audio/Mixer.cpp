@@ -47,6 +47,7 @@ struct Mixer::Slot {
     std::atomic<uint32_t> control{0};
     std::atomic<uint32_t> rewinds{0};
     std::atomic<bool> looping{false};
+    std::atomic<uint64_t> loopStart{0}; // the frame a loop goes back to
     std::atomic<float> gainLeft{1.0f};
     std::atomic<float> gainRight{1.0f};
     std::atomic<uint64_t> step{uint64_t(1) << 32}; // source frames per output frame, 32.32
@@ -77,11 +78,13 @@ namespace {
 // Linear interpolation between a frame and the next; the last frame of a
 // sound that does not loop is held.
 template <bool kStereo, bool k16>
-bool MixSound(const PcmBuffer& sound, uint64_t& position, uint64_t step, bool looping, float gainLeft,
-              float gainRight, float* mix, int frames)
+bool MixSound(const PcmBuffer& sound, uint64_t& position, uint64_t step, bool looping, uint64_t loopStart,
+              float gainLeft, float gainRight, float* mix, int frames)
 {
     const uint8_t* data = sound.Bytes().data();
     const uint64_t count = sound.Frames();
+    if (loopStart >= count)
+        loopStart = 0;
     constexpr size_t kChannels = kStereo ? 2 : 1;
     uint64_t pos = position;
     for (int i = 0; i < frames; ++i) {
@@ -91,12 +94,12 @@ bool MixSound(const PcmBuffer& sound, uint64_t& position, uint64_t step, bool lo
                 position = pos;
                 return true;
             }
-            index %= count;
+            index = loopStart + (index - loopStart) % (count - loopStart);
             pos = (index << 32) | (pos & 0xFFFFFFFFu);
         }
         uint64_t following = index + 1;
         if (following >= count)
-            following = looping ? 0 : index;
+            following = looping ? loopStart : index;
         const float fraction = float(uint32_t(pos)) * (1.0f / 4294967296.0f);
         const float l0 = LoadSample<k16>(data, size_t(index) * kChannels);
         const float l1 = LoadSample<k16>(data, size_t(following) * kChannels);
@@ -188,6 +191,7 @@ int Mixer::Allocate(std::shared_ptr<const PcmBuffer> sound, std::shared_ptr<Stre
     slot.control.store(0, std::memory_order_relaxed);
     slot.rewinds.store(0, std::memory_order_relaxed);
     slot.looping.store(false, std::memory_order_relaxed);
+    slot.loopStart.store(0, std::memory_order_relaxed);
     slot.volume = 0;
     slot.pan = 0;
     slot.amplitude = 1.0f;
@@ -255,15 +259,20 @@ bool Mixer::MixVoice(Slot& slot, float* mix, int frames)
     const uint64_t step = slot.step.load(std::memory_order_relaxed);
     const bool looping = slot.looping.load(std::memory_order_relaxed);
     if (const PcmBuffer* sound = slot.sound) {
+        const uint64_t loopStart = slot.loopStart.load(std::memory_order_relaxed);
         const bool stereo = sound->Format().channels == 2;
         const bool wide = sound->Format().bits == 16;
         if (stereo && wide)
-            return MixSound<true, true>(*sound, slot.position, step, looping, gainLeft, gainRight, mix, frames);
+            return MixSound<true, true>(*sound, slot.position, step, looping, loopStart, gainLeft, gainRight, mix,
+                                           frames);
         if (stereo)
-            return MixSound<true, false>(*sound, slot.position, step, looping, gainLeft, gainRight, mix, frames);
+            return MixSound<true, false>(*sound, slot.position, step, looping, loopStart, gainLeft, gainRight, mix,
+                                           frames);
         if (wide)
-            return MixSound<false, true>(*sound, slot.position, step, looping, gainLeft, gainRight, mix, frames);
-        return MixSound<false, false>(*sound, slot.position, step, looping, gainLeft, gainRight, mix, frames);
+            return MixSound<false, true>(*sound, slot.position, step, looping, loopStart, gainLeft, gainRight, mix,
+                                           frames);
+        return MixSound<false, false>(*sound, slot.position, step, looping, loopStart, gainLeft, gainRight, mix,
+                                           frames);
     }
 
     // A stream: frames are taken from the ring as the position passes them;
@@ -478,6 +487,12 @@ void Voice::SetLooping(bool looping)
 {
     if (mMixer)
         SlotRef().looping.store(looping, std::memory_order_relaxed);
+}
+
+void Voice::SetLoopStart(uint64_t frame)
+{
+    if (mMixer)
+        SlotRef().loopStart.store(frame, std::memory_order_relaxed);
 }
 
 bool Voice::IsLooping() const { return mMixer && SlotRef().looping.load(std::memory_order_relaxed); }

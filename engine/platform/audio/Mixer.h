@@ -127,6 +127,8 @@ public:
     void Pause();
     void Resume();
     void SetLooping(bool looping);
+    // Where a loop of a whole sound starts again (frame 0 unless set).
+    void SetLoopStart(uint64_t frame);
     bool IsLooping() const;
     bool IsPlaying() const;
 
