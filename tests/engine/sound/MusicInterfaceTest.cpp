@@ -82,13 +82,6 @@ protected:
         }
         return all;
     }
-    static size_t FirstSound(const std::vector<int16_t>& frames)
-    {
-        for (size_t i = 0; i < frames.size(); i += 2)
-            if (frames[i] != 0)
-                return i / 2;
-        return frames.size() / 2;
-    }
 
     Host mHost;
     Platform::Testing::TempFolder mFolder;
@@ -186,34 +179,44 @@ TEST_F(MusicTest, StreamsPlayFromTheirOffsetAndLoopOrEnd)
     BassMusicInterface music(Platform::WindowHandle(1));
     Platform::AudioDevice* device = music.GetDevice();
     ASSERT_TRUE(music.LoadMusic(1, Ramp("a.wav", 3000)));
+    // The test pulls faster than real time, so the worker may fall behind
+    // and leave gaps of silence: only the ramp's own values count.
+    auto sounding = [](const std::vector<int16_t>& frames) {
+        std::vector<int16_t> left;
+        for (size_t i = 0; i < frames.size(); i += 2)
+            if (frames[i] != 0)
+                left.push_back(frames[i]);
+        return left;
+    };
 
     // Byte 2000 of 16-bit mono is frame 1000.
     music.PlayMusic(1, 2000, true);
-    std::vector<int16_t> out = PullUntil(device, [&](const std::vector<int16_t>&) { return !music.IsPlaying(1); });
+    std::vector<int16_t> heard =
+        sounding(PullUntil(device, [&](const std::vector<int16_t>&) { return !music.IsPlaying(1); }));
     EXPECT_FALSE(music.IsPlaying(1)) << "a song without a loop ends";
-    size_t first = FirstSound(out);
-    ASSERT_LT(first + 3, out.size() / 2);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(out[(first + size_t(i)) * 2], 1000 + i);
+    ASSERT_EQ(heard.size(), 2000u);
+    EXPECT_EQ(heard.front(), 1000);
+    EXPECT_EQ(heard.back(), 2999);
 
-    // Looping: more than its length plays, and it is still playing.
+    // Looping: more than its length plays, and it is still playing. Frame 0
+    // of the ramp is silence, so each round is heard as 1 to 2999.
     music.PlayMusic(1, 0, false);
-    out = PullUntil(device, [&](const std::vector<int16_t>& all) { return all.size() / 2 > 9000; });
+    heard = sounding(PullUntil(device, [&](const std::vector<int16_t>& all) { return sounding(all).size() > 7000; }));
     EXPECT_TRUE(music.IsPlaying(1));
-    first = FirstSound(out);
-    // Frame 0 of the ramp is silence: the first sound is frame 1, and
-    // 3000 frames later it comes round again.
-    EXPECT_EQ(out[first * 2], 1);
-    EXPECT_EQ(out[(first + 3000) * 2], 1);
+    ASSERT_GT(heard.size(), 7000u);
+    EXPECT_EQ(heard[0], 1);
+    EXPECT_EQ(heard[2998], 2999);
+    EXPECT_EQ(heard[2999], 1) << "round again";
 
     // Offset -1 plays on from where it stopped.
     music.StopMusic(1);
     EXPECT_FALSE(music.IsPlaying(1));
     music.SetSongVolume(1, 1.0);
-    Output(device).Pull(64);
+    EXPECT_EQ(sounding(Output(device).Pull(64)).size(), 0u);
     music.PlayMusic(1, -1, false);
-    out = Output(device).Pull(4);
-    EXPECT_NE(out[0], 1) << "not from the start";
+    heard = sounding(PullUntil(device, [&](const std::vector<int16_t>& all) { return !sounding(all).empty(); }));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_GT(heard[0], 1) << "not from the start";
 }
 
 TEST_F(MusicTest, PausedSongsAreTheOnlyOnesResumed)
