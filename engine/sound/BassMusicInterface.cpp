@@ -1,6 +1,5 @@
 #include "engine/sound/BassMusicInterface.h"
 
-#include "engine/pak/PakFile.h"
 #include "engine/platform/audio/AudioDevice.h"
 #include "engine/platform/audio/PcmBuffer.h"
 #include "engine/sound/MusicChannel.h"
@@ -28,37 +27,21 @@ std::string LowerExtension(const std::string& fileName)
 // A WAV file decoded whole and streamed from memory.
 std::unique_ptr<MusicDecoder> OpenWavMusic(const std::string& fileName, std::string& error)
 {
-    PakFile* file = PakFOpen(fileName, "rb");
-    if (!file) {
+    std::unique_ptr<MusicDecoder> decoder = OpenPcmMusic(SoundFiles::LoadSoundFile(fileName, &SoundFiles::ReadWav, error));
+    if (!decoder && error.empty())
         error = "the file cannot be opened";
-        return nullptr;
-    }
-    SoundFiles::DecodedSound decoded;
-    bool ok = SoundFiles::ReadWav(file, decoded, error);
-    PakFClose(file);
-    return ok ? OpenPcmMusic(Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error)) : nullptr;
+    return decoder;
 }
 
 } // namespace
 
-BassMusicInterface::BassMusicInterface(Platform::WindowHandle)
-{
-    if (Platform::AudioSystem* audio = GetHostAudioSystem())
-        mDevice = audio->OpenDevice();
-    if (mDevice)
-        mStreamer = std::make_unique<MusicStreamer>();
-}
+BassMusicInterface::BassMusicInterface(Platform::WindowHandle) {}
 
-BassMusicInterface::~BassMusicInterface()
-{
-    mSongs.clear();
-    mStreamer.reset();
-    mDevice.reset();
-}
+BassMusicInterface::~BassMusicInterface() = default;
 
 bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
 {
-    if (!mDevice)
+    if (!mOutput.device)
         return false;
     const std::string extension = LowerExtension(fileName);
     const bool stream = extension == "wav" || extension == "ogg" || extension == "mp3";
@@ -74,7 +57,7 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
         decoder = OpenModuleMusic(fileName, error);
     std::unique_ptr<MusicChannel> channel;
     if (decoder)
-        channel = MusicChannel::ForStream(*mDevice, *mStreamer, std::move(decoder), !stream);
+        channel = MusicChannel::ForStream(*mOutput.device, *mOutput.streamer, std::move(decoder), !stream);
     if (!channel) {
         OutputDebugString("Music \"" + fileName + "\" not loaded: " + (error.empty() ? "no voice left" : error) + "\n");
         return false;
@@ -268,16 +251,8 @@ void BassMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.fadeStep == 0.0)
             continue;
-        song.volume += song.fadeStep;
-        if (song.volume > song.volumeLimit) {
-            song.volume = song.volumeLimit;
-            song.fadeStep = 0.0;
-        } else if (song.volume < 0.0) {
-            song.volume = 0.0;
-            song.fadeStep = 0.0;
-            if (song.stopWhenFaded)
-                song.channel->Stop();
-        }
+        if (song.Step())
+            song.channel->Stop();
         ApplyVolume(song);
     }
 }

@@ -4,6 +4,7 @@
 // the streaming worker; any other file is a tracker module. Offsets, loops
 // and the per-update fades are the interface's own.
 #include "engine/platform/window/Messages.h"
+#include "engine/sound/MusicChannel.h"
 #include "engine/sound/MusicInterface.h"
 
 #include <map>
@@ -14,15 +15,9 @@ namespace Jorl {
 namespace Platform {
 class AudioDevice;
 }
-class MusicChannel;
-class MusicStreamer;
 
-struct BassMusicInfo {
+struct BassMusicInfo : SongVolume {
     std::unique_ptr<MusicChannel> channel;
-    double volume = 0.0;
-    double fadeStep = 0.0; // added at every Update while not 0
-    double volumeLimit = 1.0;
-    bool stopWhenFaded = false;
 };
 
 class BassMusicInterface : public MusicInterface {
@@ -53,7 +48,7 @@ public:
 
     // A song's entry, null when the id holds none (tests read volumes).
     const BassMusicInfo* GetSong(int songId) const;
-    Platform::AudioDevice* GetDevice() { return mDevice.get(); }
+    Platform::AudioDevice* GetDevice() { return mOutput.device.get(); }
 
 private:
     BassMusicInfo* Find(int songId);
@@ -62,8 +57,7 @@ private:
     // Starts a song from an offset as a play or a fade-in does.
     void Start(BassMusicInfo& song, int offset, bool noLoop);
 
-    std::shared_ptr<Platform::AudioDevice> mDevice;
-    std::unique_ptr<MusicStreamer> mStreamer;
+    MusicOutput mOutput; // before the songs, which go first
     std::map<int, BassMusicInfo> mSongs;
     int mGlobalVolume = 100; // percent
 };

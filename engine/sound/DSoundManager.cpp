@@ -1,6 +1,5 @@
 #include "engine/sound/DSoundManager.h"
 
-#include "engine/pak/PakFile.h"
 #include "engine/platform/audio/AudioDevice.h"
 #include "engine/platform/audio/PcmBuffer.h"
 #include "engine/platform/system/Time.h"
@@ -163,28 +162,18 @@ bool DSoundManager::LoadSound(uint32_t id, const std::string& name)
     return LoadAuFile(id, name + ".au");
 }
 
-bool DSoundManager::LoadWith(Reader reader, uint32_t id, const std::string& fileName)
+bool DSoundManager::LoadWith(SoundFiles::Reader reader, uint32_t id, const std::string& fileName)
 {
     if (id >= uint32_t(kMaxSounds) || !mDevice)
         return false;
-    PakFile* file = PakFOpen(fileName, "rb");
-    if (!file)
-        return false;
-    SoundFiles::DecodedSound decoded;
     std::string error;
-    bool ok = reader(file, decoded, error);
-    PakFClose(file);
-    std::shared_ptr<const Platform::PcmBuffer> sound;
-    if (ok) {
-        const size_t bytes = decoded.bytes.size();
-        sound = Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error);
-        if (sound)
-            mDataSizes[id] = uint32_t(bytes);
-    }
+    std::shared_ptr<const Platform::PcmBuffer> sound = SoundFiles::LoadSoundFile(fileName, reader, error);
     if (!sound) {
-        OutputDebugString("Sound \"" + fileName + "\" refused: " + error + "\n");
+        if (!error.empty())
+            OutputDebugString("Sound \"" + fileName + "\" refused: " + error + "\n");
         return false;
     }
+    mDataSizes[id] = uint32_t(sound->ByteCount());
     mSounds[id] = std::move(sound);
     return true;
 }

@@ -119,8 +119,8 @@ public:
     bool mUseFMod = false;
 
 private:
-    using Reader = bool (*)(PakFile*, SoundFiles::DecodedSound&, std::string&);
-    bool LoadWith(Reader reader, uint32_t id, const std::string& fileName);
+    bool LoadWith(bool (*reader)(PakFile*, SoundFiles::DecodedSound&, std::string&), uint32_t id,
+                  const std::string& fileName);
     int FindFreeInstanceSlot();
     void ReleaseFinishedInstances();
 };

@@ -1,6 +1,5 @@
 #include "engine/sound/FModMusicInterface.h"
 
-#include "engine/pak/PakFile.h"
 #include "engine/platform/audio/AudioDevice.h"
 #include "engine/platform/audio/PcmBuffer.h"
 #include "engine/platform/files/AtomicFile.h"
@@ -18,18 +17,11 @@
 namespace Jorl {
 namespace {
 
-std::shared_ptr<const Platform::PcmBuffer> ReadSample(const std::string& path,
-                                                      bool (*reader)(PakFile*, SoundFiles::DecodedSound&, std::string&))
+std::shared_ptr<const Platform::PcmBuffer> ReadSample(const std::string& path, SoundFiles::Reader reader)
 {
-    PakFile* file = PakFOpen(path, "rb");
-    if (!file)
-        return nullptr;
-    SoundFiles::DecodedSound decoded;
     std::string error;
-    bool ok = reader(file, decoded, error);
-    PakFClose(file);
-    auto sound = ok ? Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error) : nullptr;
-    if (!sound)
+    auto sound = SoundFiles::LoadSoundFile(path, reader, error);
+    if (!sound && !error.empty())
         OutputDebugString("Sample \"" + path + "\" refused: " + error + "\n");
     return sound;
 }
@@ -69,20 +61,9 @@ bool WriteCache(const std::string& path, const Platform::PcmBuffer& sound)
 
 } // namespace
 
-FModMusicInterface::FModMusicInterface(Platform::WindowHandle)
-{
-    if (Platform::AudioSystem* audio = GetHostAudioSystem())
-        mDevice = audio->OpenDevice();
-    if (mDevice)
-        mStreamer = std::make_unique<MusicStreamer>();
-}
+FModMusicInterface::FModMusicInterface(Platform::WindowHandle) {}
 
-FModMusicInterface::~FModMusicInterface()
-{
-    mSongs.clear();
-    mStreamer.reset();
-    mDevice.reset();
-}
+FModMusicInterface::~FModMusicInterface() = default;
 
 std::string FModMusicInterface::CachePath(const std::string& name)
 {
@@ -119,7 +100,7 @@ bool FModMusicInterface::Insert(int songId, std::unique_ptr<MusicChannel> channe
 
 bool FModMusicInterface::LoadMusic(int songId, const std::string& fileName)
 {
-    if (!mDevice)
+    if (!mOutput.device)
         return false;
     std::string error;
     std::unique_ptr<MusicDecoder> decoder = OpenModuleMusic(fileName, error);
@@ -127,21 +108,21 @@ bool FModMusicInterface::LoadMusic(int songId, const std::string& fileName)
         OutputDebugString("Song \"" + fileName + "\" not loaded: " + error + "\n");
         return false;
     }
-    return Insert(songId, MusicChannel::ForStream(*mDevice, *mStreamer, std::move(decoder), true), false, false);
+    return Insert(songId, MusicChannel::ForStream(*mOutput.device, *mOutput.streamer, std::move(decoder), true), false, false);
 }
 
 bool FModMusicInterface::LoadSample(int songId, const std::string& name, bool loop)
 {
-    if (!mDevice)
+    if (!mOutput.device)
         return false;
     auto sound = LoadCachedSample(name);
-    return sound && Insert(songId, MusicChannel::ForSample(*mDevice, sound), true, loop);
+    return sound && Insert(songId, MusicChannel::ForSample(*mOutput.device, sound), true, loop);
 }
 
 bool FModMusicInterface::LoadSampleWithIntro(int songId, const std::string& introName, const std::string& loopName,
                                              bool loop)
 {
-    if (!mDevice)
+    if (!mOutput.device)
         return false;
     auto intro = LoadCachedSample(introName);
     auto body = LoadCachedSample(loopName);
@@ -154,7 +135,7 @@ bool FModMusicInterface::LoadSampleWithIntro(int songId, const std::string& intr
     std::vector<uint8_t> joined(intro->Bytes());
     joined.insert(joined.end(), body->Bytes().begin(), body->Bytes().end());
     auto sound = Platform::PcmBuffer::Make(a, std::move(joined));
-    return sound && Insert(songId, MusicChannel::ForSample(*mDevice, sound, intro->Frames()), true, loop);
+    return sound && Insert(songId, MusicChannel::ForSample(*mOutput.device, sound, intro->Frames()), true, loop);
 }
 
 FModMusicInfo* FModMusicInterface::Find(int songId)
@@ -277,16 +258,8 @@ void FModMusicInterface::Update()
     for (auto& [id, song] : mSongs) {
         if (song.fadeStep == 0.0)
             continue;
-        song.volume += song.fadeStep;
-        if (song.volume > song.volumeLimit) {
-            song.volume = song.volumeLimit;
-            song.fadeStep = 0.0;
-        } else if (song.volume < 0.0) {
-            song.volume = 0.0;
-            song.fadeStep = 0.0;
-            if (song.stopWhenFaded)
-                song.channel->Stop();
-        }
+        if (song.Step())
+            song.channel->Stop();
         ApplyVolume(song);
     }
 }

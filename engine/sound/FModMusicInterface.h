@@ -5,6 +5,7 @@
 // application-data folder, so later runs read the WAV. One operation joins
 // an intro and a loop into one sample that repeats its loop part.
 #include "engine/platform/window/Messages.h"
+#include "engine/sound/MusicChannel.h"
 #include "engine/sound/MusicInterface.h"
 
 #include <map>
@@ -16,16 +17,10 @@ namespace Platform {
 class AudioDevice;
 class PcmBuffer;
 }
-class MusicChannel;
-class MusicStreamer;
 
-struct FModMusicInfo {
+struct FModMusicInfo : SongVolume {
     std::unique_ptr<MusicChannel> channel;
     bool sample = false; // a whole sample rather than a song
-    double volume = 0.0;
-    double fadeStep = 0.0;
-    double volumeLimit = 1.0;
-    bool stopWhenFaded = false;
     bool loop = false; // set by the sample loaders
 };
 
@@ -59,15 +54,14 @@ public:
     static std::string CachePath(const std::string& name);
 
     const FModMusicInfo* GetSong(int songId) const;
-    Platform::AudioDevice* GetDevice() { return mDevice.get(); }
+    Platform::AudioDevice* GetDevice() { return mOutput.device.get(); }
 
 private:
     FModMusicInfo* Find(int songId);
     void ApplyVolume(FModMusicInfo& song);
     bool Insert(int songId, std::unique_ptr<MusicChannel> channel, bool sample, bool loop);
 
-    std::shared_ptr<Platform::AudioDevice> mDevice;
-    std::unique_ptr<MusicStreamer> mStreamer;
+    MusicOutput mOutput; // before the songs, which go first
     std::map<int, FModMusicInfo> mSongs;
     double mMasterVolume = 1.0;
 };

@@ -5,8 +5,37 @@
 #include "engine/platform/audio/StreamBuffer.h"
 #include "engine/sound/MusicDecoders.h"
 #include "engine/sound/MusicStreamer.h"
+#include "engine/sound/SoundHost.h"
 
 namespace Jorl {
+
+MusicOutput::MusicOutput()
+{
+    if (Platform::AudioSystem* audio = GetHostAudioSystem())
+        device = audio->OpenDevice();
+    if (device)
+        streamer = std::make_unique<MusicStreamer>();
+}
+
+MusicOutput::~MusicOutput()
+{
+    streamer.reset();
+    device.reset();
+}
+
+bool SongVolume::Step()
+{
+    volume += fadeStep;
+    if (volume > volumeLimit) {
+        volume = volumeLimit;
+        fadeStep = 0.0;
+    } else if (volume < 0.0) {
+        volume = 0.0;
+        fadeStep = 0.0;
+        return stopWhenFaded;
+    }
+    return false;
+}
 
 std::unique_ptr<MusicChannel> MusicChannel::ForStream(Platform::AudioDevice& device, MusicStreamer& streamer,
                                                       std::unique_ptr<MusicDecoder> decoder, bool module)

@@ -17,6 +17,29 @@ class StreamBuffer;
 class MusicDecoder;
 class MusicStreamer;
 
+// The shared device and the streaming worker a music interface plays
+// through; both empty when the program has no sound device. Songs must go
+// before it.
+struct MusicOutput {
+    MusicOutput();
+    ~MusicOutput();
+    std::shared_ptr<Platform::AudioDevice> device;
+    std::unique_ptr<MusicStreamer> streamer;
+};
+
+// A song's volume and its fade, stepped once per update.
+struct SongVolume {
+    double volume = 0.0;
+    double fadeStep = 0.0; // added at every step while not 0
+    double volumeLimit = 1.0;
+    bool stopWhenFaded = false;
+
+    // One update: moves the volume by the step, ending the fade at the
+    // limit or below 0. True when the song is to stop now (faded out with
+    // the stop flag).
+    bool Step();
+};
+
 class MusicChannel {
 public:
     enum Activity { kStopped = 0, kPlaying = 1, kPaused = 3 };

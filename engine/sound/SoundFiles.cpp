@@ -237,6 +237,18 @@ bool ReadOgg(PakFile* file, DecodedSound& out, std::string& error)
     return ok;
 }
 
+std::shared_ptr<const Platform::PcmBuffer> LoadSoundFile(const std::string& path, Reader reader, std::string& error)
+{
+    error.clear();
+    PakFile* file = PakFOpen(path, "rb");
+    if (!file)
+        return nullptr;
+    DecodedSound decoded;
+    const bool ok = reader(file, decoded, error);
+    PakFClose(file);
+    return ok ? Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error) : nullptr;
+}
+
 int16_t MuLawToSample(uint8_t byte)
 {
     const int sign = byte >= 128 ? 1 : -1;

@@ -8,6 +8,7 @@
 #include "engine/platform/audio/PcmBuffer.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,12 @@ bool ReadOgg(PakFile* file, DecodedSound& out, std::string& error);
 bool ReadAu(PakFile* file, DecodedSound& out, std::string& error);
 // One of the three, chosen by the file's signature.
 bool ReadAnySound(PakFile* file, DecodedSound& out, std::string& error);
+
+using Reader = bool (*)(PakFile*, DecodedSound&, std::string&);
+// The file read whole with the reader into a sound the mixer plays. Null
+// with `error` empty when there is no such file, or with the reason when
+// the file was refused.
+std::shared_ptr<const Platform::PcmBuffer> LoadSoundFile(const std::string& path, Reader reader, std::string& error);
 
 // The 16-bit sample of one mu-law byte.
 int16_t MuLawToSample(uint8_t byte);
