@@ -219,14 +219,14 @@ void SurfaceBlitDynamic(const SurfaceView& view, const BlitSource& source, const
             if (channelOrdered && view.greenMask == 0x07E0) {
                 loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
                     const uint32_t a5 = P >> 27;
-                    const uint32_t Q = ((P & 0xFC00) << 11) + ((P >> 8) & 0xF800) + ((P >> 3) & 0x1F);
+                    const uint32_t Q = SpreadColour565(P);
                     const uint32_t E = Spread<kSpread565>(D);
                     return Pack(((((Q - E) * a5) >> 5) + E) & kSpread565);
                 });
             } else if (channelOrdered && view.greenMask == 0x03E0) {
                 loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
                     const uint32_t a5 = P >> 27;
-                    const uint32_t Q = ((P & 0xF800) << 10) + ((P >> 9) & 0x7C00) + ((P >> 3) & 0x1F);
+                    const uint32_t Q = SpreadColour555(P);
                     const uint32_t E = Spread<kSpread555>(D);
                     return Pack(((((Q - E) * a5) >> 5) + E) & kSpread555);
                 });

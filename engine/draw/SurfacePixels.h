@@ -27,6 +27,17 @@ inline uint32_t Pack(uint32_t t)
     return (t >> 16) | t;
 }
 
+// A colour 0x00RRGGBB in the spread form of each layout: the top bits of
+// each channel where Spread puts that channel.
+inline uint32_t SpreadColour565(uint32_t c)
+{
+    return ((c & 0xFC00) << 11) + ((c >> 8) & 0xF800) + ((c >> 3) & 0x1F);
+}
+inline uint32_t SpreadColour555(uint32_t c)
+{
+    return ((c & 0xF800) << 10) + ((c >> 9) & 0x7C00) + ((c >> 3) & 0x1F);
+}
+
 // The untinted blend of a display word S whose alpha is a below 255: each
 // channel of D weighted by 256 - a, plus the word.
 template <typename Format>

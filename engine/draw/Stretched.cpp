@@ -1,0 +1,473 @@
+// The stretched blits: clipping, the quick stretch's column and row maps
+// with each gathered row drawn by the blits' pixel rules, and the smooth
+// stretch's two-pass filter.
+#include "engine/draw/Stretched.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "engine/draw/BlitWalk.h"
+#include "engine/draw/MemoryPixels.h"
+#include "engine/draw/RowKernels.h"
+#include "engine/draw/SurfacePixels.h"
+
+namespace Jorl::Draw {
+
+using namespace detail;
+
+namespace {
+
+bool InsideView(const Rect& r, int width, int height)
+{
+    return r.mWidth > 0 && r.mHeight > 0 && r.mX >= 0 && r.mY >= 0 && int64_t(r.mX) + r.mWidth <= width &&
+           int64_t(r.mY) + r.mHeight <= height;
+}
+
+// A part whose every value is a number well inside the int range: the
+// positions stepped from it cannot overflow.
+bool PartUsable(const DoubleRect& p)
+{
+    for (double v : {p.mX, p.mY, p.mWidth, p.mHeight}) {
+        if (!(std::fabs(v) < 1073741824.0))
+            return false;
+    }
+    return true;
+}
+
+int Held(int64_t v, int size)
+{
+    return int(std::clamp<int64_t>(v, 0, int64_t(size) - 1));
+}
+
+// The source column under every destination column and the source row
+// under every destination row, in destination order, held inside the
+// source image.
+struct QuickMap {
+    std::vector<int> columns;
+    std::vector<int> rows;
+
+    QuickMap(const StretchPlace& p, int sourceWidth, int sourceHeight)
+        : columns(size_t(p.dest.mWidth)), rows(size_t(p.dest.mHeight)), mSourceWidth(sourceWidth),
+          mSourceHeight(sourceHeight)
+    {
+    }
+
+    void SetColumn(const StretchPlace& p, int i, int64_t column)
+    {
+        columns[size_t(p.mirrored ? p.dest.mWidth - 1 - i : i)] = Held(column, mSourceWidth);
+    }
+    void SetRow(const StretchPlace& p, int j, int64_t row)
+    {
+        rows[size_t(p.flipped ? p.dest.mHeight - 1 - j : j)] = Held(row, mSourceHeight);
+    }
+
+private:
+    int mSourceWidth, mSourceHeight;
+};
+
+// The surface's positions: 16.16 numbers stepped by steps truncated from
+// doubles.
+QuickMap FixedPointMap(const StretchPlace& p, int sourceWidth, int sourceHeight)
+{
+    QuickMap map(p, sourceWidth, sourceHeight);
+    const int64_t du = Trunc(p.part.mWidth * 65536.0 / p.dest.mWidth);
+    const int64_t dv = Trunc(p.part.mHeight * 65536.0 / p.dest.mHeight);
+    int64_t u = Trunc(p.part.mX * 65536.0), v = Trunc(p.part.mY * 65536.0);
+    for (int i = 0; i < p.dest.mWidth; ++i, u += du)
+        map.SetColumn(p, i, u >> 16);
+    for (int j = 0; j < p.dest.mHeight; ++j, v += dv)
+        map.SetRow(p, j, v >> 16);
+    return map;
+}
+
+// The memory image's positions: doubles stepped by the ratio of the sizes.
+QuickMap FloatingPointMap(const StretchPlace& p, int sourceWidth, int sourceHeight)
+{
+    QuickMap map(p, sourceWidth, sourceHeight);
+    const double stepX = p.part.mWidth / p.dest.mWidth, stepY = p.part.mHeight / p.dest.mHeight;
+    double fx = p.part.mX, fy = p.part.mY;
+    for (int i = 0; i < p.dest.mWidth; ++i, fx += stepX)
+        map.SetColumn(p, i, Trunc(fx));
+    for (int j = 0; j < p.dest.mHeight; ++j, fy += stepY)
+        map.SetRow(p, j, Trunc(fy));
+    return map;
+}
+
+// Each destination row's source words gathered in destination order, then
+// drawn as a straight row by drawRow(destination, words, count).
+template <typename Pixel, typename Words, typename DrawRow>
+void GatherRows(uint8_t* pixels, ptrdiff_t pitch, const StretchPlace& p, const QuickMap& map, int sourceWidth,
+                Words words, DrawRow&& drawRow)
+{
+    std::vector<uint32_t> row(size_t(p.dest.mWidth));
+    for (int j = 0; j < p.dest.mHeight; ++j) {
+        const size_t start = size_t(map.rows[size_t(j)]) * size_t(sourceWidth);
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = words[start + size_t(map.columns[i])];
+        drawRow(reinterpret_cast<Pixel*>(pixels + ptrdiff_t(p.dest.mY + j) * pitch) + p.dest.mX, row.data(),
+                p.dest.mWidth);
+    }
+}
+
+// --- The smooth filter ---
+
+// A cell holds blue, green, red and alpha: a horizontal cell each channel
+// times 257, a vertical cell times 257 x 256.
+constexpr int kChannels = 4;
+
+int32_t ChannelOf(uint32_t p, int c)
+{
+    return int32_t((p >> (8 * c)) & 0xFF);
+}
+
+// Where a texel (shrinking) or a cell (growing) takes its share: up to two
+// places with their weights.
+struct Taps {
+    int first, second;
+    int32_t firstWeight, secondWeight;
+};
+
+// The weights of one axis. Shrinking (or keeping the size), source texel n
+// spreads over the one or two destination cells under it; growing,
+// destination cell i + 1 mixes the two texels around its sample. Cells and
+// texels are held inside their buffers whatever the part.
+std::vector<Taps> AxisTaps(double start, double size, int64_t first, int64_t count, int cells, int64_t texels,
+                           int32_t scale, bool trunc)
+{
+    std::vector<Taps> taps;
+    const int lastCell = cells + 3;
+    auto place = [&](double v) {
+        const double t = trunc ? std::trunc(v) : std::floor(v);
+        return int(std::clamp(t, 0.0, double(lastCell)));
+    };
+    if (double(cells) <= size) {
+        const double m = cells / size, L = (double(first) - start) * m + 1.0;
+        taps.reserve(size_t(count));
+        for (int64_t n = 0; n < count; ++n) {
+            const double a = double(n) * m + L, b = a + m;
+            const int l = place(a), r = place(b);
+            if (l == r)
+                taps.push_back({l, l, int32_t(scale * m), 0});
+            else
+                taps.push_back({l, r, int32_t((double(r) - a) * scale), int32_t((b - double(r)) * scale)});
+        }
+        return taps;
+    }
+    const double step = cells == 1 ? size / cells : (size - 1.0) / (cells - 1);
+    taps.reserve(size_t(cells));
+    for (int i = 1; i <= cells; ++i) {
+        const double K = (i - 1) * step + start;
+        const double k = std::trunc(K);
+        const int32_t near = int32_t((1.0 - (K - k)) * scale);
+        const int low = int(std::clamp<double>(k, 0.0, double(texels - 1)));
+        // At the last texel the texel stands in for the one after it.
+        const int high = std::min<int64_t>(low + 1, texels - 1);
+        taps.push_back({low, high, near, scale - near});
+    }
+    return taps;
+}
+
+// The two passes over a strip of texels: across into a row of w + 4
+// cells per strip row, down into rows of cells that are handed out as they
+// are finished. Cell 0 and row 0 take what lies before the first
+// destination pixel; pixel (i, j) is cell i + 1 of row j + 1.
+template <typename Words>
+class SmoothFilter {
+public:
+    SmoothFilter(Words words, int sourceWidth, const DoubleRect& part, int64_t x0, int64_t y0, int64_t cols,
+                 int64_t rows, int w, int h)
+        : mWords(words), mStride(size_t(sourceWidth)), mX0(x0), mY0(y0), mW(w), mH(h), mRows(rows),
+          mRowCells(size_t(w + 4) * kChannels)
+    {
+        mShrinkX = double(w) <= part.mWidth;
+        mShrinkY = double(h) <= part.mHeight;
+        // Across: shrinking taps per strip column, growing per cell, in
+        // absolute source columns.
+        mX = AxisTaps(part.mX, part.mWidth, x0, cols, w, sourceWidth, 257, true);
+        // Down: positions relative to the strip's first row.
+        mY = AxisTaps(mShrinkY ? part.mY : part.mY - std::trunc(part.mY), part.mHeight, y0, rows, h, rows, 256,
+                      false);
+    }
+
+    // Every vertical row from 1 to h in order, as emit(row, cells).
+    template <typename Emit>
+    void Run(Emit&& emit)
+    {
+        std::vector<int32_t> a(mRowCells), b(mRowCells), out(mRowCells);
+        if (mShrinkY) {
+            // Vertical rows are finished in order: each strip row adds to
+            // the row under its top and perhaps the next, so a ring of two
+            // holds every row not yet finished.
+            std::vector<int32_t>* ring[2] = {&a, &b};
+            int current = 0;
+            auto finish = [&] {
+                std::vector<int32_t>& row = *ring[current & 1];
+                if (current >= 1 && current <= mH)
+                    emit(current, row.data());
+                std::fill(row.begin(), row.end(), 0);
+                ++current;
+            };
+            for (int64_t n = 0; n < mRows; ++n) {
+                const Taps& t = mY[size_t(n)];
+                while (current < t.first)
+                    finish();
+                Horizontal(n, out.data());
+                Accumulate(*ring[t.first & 1], out, t.firstWeight);
+                if (t.secondWeight != 0 || t.second != t.first)
+                    Accumulate(*ring[t.second & 1], out, t.secondWeight);
+            }
+            while (current <= mH)
+                finish();
+            return;
+        }
+        // Growing: each vertical row mixes two horizontal rows, computed
+        // once each as the rows move down.
+        int64_t upperRow = -1, lowerRow = -1;
+        for (int i = 1; i <= mH; ++i) {
+            const Taps& t = mY[size_t(i - 1)];
+            if (upperRow != t.first) {
+                if (lowerRow == t.first)
+                    std::swap(a, b);
+                else
+                    Horizontal(t.first, a.data());
+                upperRow = t.first;
+                lowerRow = -1;
+            }
+            if (lowerRow != t.second) {
+                Horizontal(t.second, b.data());
+                lowerRow = t.second;
+            }
+            for (size_t k = kChannels; k < size_t(mW + 1) * kChannels; ++k)
+                out[k] = a[k] * t.firstWeight + b[k] * t.secondWeight;
+            emit(i, out.data());
+        }
+    }
+
+private:
+    static void Accumulate(std::vector<int32_t>& into, const std::vector<int32_t>& row, int32_t weight)
+    {
+        for (size_t k = 0; k < into.size(); ++k)
+            into[k] += row[k] * weight;
+    }
+
+    // Strip row n filtered across into cells.
+    void Horizontal(int64_t n, int32_t* cells) const
+    {
+        std::fill(cells, cells + mRowCells, 0);
+        if (mShrinkX) {
+            for (size_t i = 0; i < mX.size(); ++i) {
+                const uint32_t p = Fetch(n, mX0 + int64_t(i));
+                const Taps& t = mX[i];
+                for (int c = 0; c < kChannels; ++c) {
+                    cells[t.first * kChannels + c] += ChannelOf(p, c) * t.firstWeight;
+                    cells[t.second * kChannels + c] += ChannelOf(p, c) * t.secondWeight;
+                }
+            }
+            return;
+        }
+        for (size_t i = 0; i < mX.size(); ++i) {
+            const Taps& t = mX[i];
+            const uint32_t p = Fetch(n, t.first), q = Fetch(n, t.second);
+            for (int c = 0; c < kChannels; ++c)
+                cells[(i + 1) * kChannels + size_t(c)] = ChannelOf(p, c) * t.firstWeight + ChannelOf(q, c) * t.secondWeight;
+        }
+    }
+
+    uint32_t Fetch(int64_t row, int64_t column) const
+    {
+        return mWords[size_t(mY0 + row) * mStride + size_t(column)];
+    }
+
+    Words mWords;
+    size_t mStride;
+    int64_t mX0, mY0;
+    int mW, mH;
+    int64_t mRows;
+    size_t mRowCells;
+    bool mShrinkX = false, mShrinkY = false;
+    std::vector<Taps> mX, mY;
+};
+
+} // namespace
+
+bool ClipStretch(const Rect& sourceRect, const Rect& clip, const Rect& destRect, bool mirrored, bool flipped,
+                 StretchPlace& place)
+{
+    const Rect r = destRect.Intersection(clip);
+    const double ex = double(sourceRect.mWidth) / double(destRect.mWidth);
+    const double ey = double(sourceRect.mHeight) / double(destRect.mHeight);
+    // Cut off at the far edge when the source's near edge lands there.
+    const double cutX = mirrored ? double(int64_t(destRect.mX) + destRect.mWidth - (int64_t(r.mX) + r.mWidth))
+                                 : double(int64_t(r.mX) - destRect.mX);
+    const double cutY = flipped ? double(int64_t(destRect.mY) + destRect.mHeight - (int64_t(r.mY) + r.mHeight))
+                                : double(int64_t(r.mY) - destRect.mY);
+    place.dest = r;
+    place.part.mX = cutX * ex + sourceRect.mX;
+    place.part.mY = cutY * ey + sourceRect.mY;
+    place.part.mWidth = ex * double(r.mWidth - destRect.mWidth) + sourceRect.mWidth;
+    place.part.mHeight = ey * double(r.mHeight - destRect.mHeight) + sourceRect.mHeight;
+    place.mirrored = mirrored;
+    place.flipped = flipped;
+    // Not a number (a destination of no width or height) compares false.
+    return place.part.mWidth > 0 && place.part.mHeight > 0;
+}
+
+Rect UnflipRect(const Rect& rect, bool& mirrored, bool& flipped)
+{
+    Rect r = rect;
+    if (r.mWidth < 0 && r.mWidth != INT32_MIN) {
+        r.mX += r.mWidth;
+        r.mWidth = -r.mWidth;
+        mirrored = !mirrored;
+    }
+    if (r.mHeight < 0 && r.mHeight != INT32_MIN) {
+        r.mY += r.mHeight;
+        r.mHeight = -r.mHeight;
+        flipped = !flipped;
+    }
+    return r;
+}
+
+void SurfaceStretchQuick(const SurfaceView& view, const DisplayChannels& channels, const BlitSource& source,
+                         const StretchPlace& place, const Color& color, bool additive, Loops loops)
+{
+    if (!view.pixels || (view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !source.display ||
+        source.width <= 0 || source.height <= 0 || !InsideView(place.dest, view.width, view.height) ||
+        !PartUsable(place.part))
+        return;
+    if (additive && !ChannelsFit(view, channels))
+        return;
+    const QuickMap map = FixedPointMap(place, source.width, source.height);
+    const Color c = Clamped(color);
+    const bool white = c == WhiteColor;
+    auto plainTable = [](const ChannelInfo& info) {
+        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+    };
+    const bool plain = additive && loops == Loops::Fastest && plainTable(channels.red) &&
+                       plainTable(channels.green) && plainTable(channels.blue);
+    WithDisplayWords(source, [&](auto words) {
+        WithLoops(view, loops, [&](auto format) {
+            using Format = decltype(format);
+            using Pixel = typename Format::Pixel;
+            auto rows = [&](auto&& drawRow) {
+                GatherRows<Pixel>(view.pixels, view.pitch, place, map, source.width, words, drawRow);
+            };
+            auto mapped = [&](auto op) { rows([&](Pixel* d, const uint32_t* s, int n) { MapRow(d, s, n, op); }); };
+            if (additive) {
+                const AdditiveSum<Format> sum{format, channels, white, TintTerms(c)};
+                if (plain)
+                    mapped([sum](uint32_t D, uint32_t S) { return S == 0 ? D : sum(D, S, ByMinimum{}); });
+                else
+                    mapped([sum](uint32_t D, uint32_t S) { return S == 0 ? D : sum(D, S, ByTable{}); });
+            } else if (white) {
+                if constexpr (std::is_same_v<Format, Xrgb8888>)
+                    rows([](uint32_t* d, const uint32_t* s, int n) { BlendWhite32ByKindRow(d, s, n); });
+                else
+                    mapped([format](uint32_t D, uint32_t S) { return (S >> 24) == 0 ? D : KeepAndAddWord(format, D, S); });
+            } else {
+                const TintTerms tint(c);
+                mapped([format, tint](uint32_t D, uint32_t S) {
+                    const uint32_t keep = tint.Keep(S);
+                    return keep == 256 ? D : TintBlend(format, D, S, keep, tint.cr, tint.cg, tint.cb);
+                });
+            }
+        });
+    });
+}
+
+void MemoryStretchQuick(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
+                        const StretchPlace& place, const Color& color, bool additive, Loops loops)
+{
+    if (!view.pixels || !clamp || !(source.pixels || (source.palette && source.indices)) || source.width <= 0 ||
+        source.height <= 0 || !InsideView(place.dest, view.width, view.height) || !PartUsable(place.part))
+        return;
+    const QuickMap map = FloatingPointMap(place, source.width, source.height);
+    const Color c = Clamped(color);
+    uint8_t* pixels = reinterpret_cast<uint8_t*>(view.pixels);
+    const ptrdiff_t pitch = ptrdiff_t(view.width) * 4;
+    WithColourWords(source, [&](auto words) {
+        auto mapped = [&](auto op) {
+            GatherRows<uint32_t>(pixels, pitch, place, map, source.width, words,
+                                 [&](uint32_t* d, const uint32_t* s, int n) { MapRow(d, s, n, op); });
+        };
+        if (additive) {
+            const AdditiveMix add(c, true);
+            if (loops == Loops::Fastest && IsPlainByteClamp(clamp))
+                mapped([add](uint32_t D, uint32_t P) { return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; }); });
+            else
+                mapped([add, clamp](uint32_t D, uint32_t P) {
+                    return add(D, P, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
+                });
+        } else if (c == WhiteColor) {
+            if (loops == Loops::Reference)
+                mapped([](uint32_t D, uint32_t P) { return Composite<Quotients<true>>(D, P, WhiteMix{}); });
+            else
+                mapped([](uint32_t D, uint32_t P) { return Composite<Quotients<false>>(D, P, WhiteMix{}); });
+        } else {
+            WithTintMix(c, loops, [&](auto quotients, const auto& mix) {
+                mapped([mix](uint32_t D, uint32_t P) { return Composite<decltype(quotients)>(D, P, mix); });
+            });
+        }
+    });
+}
+
+bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
+                         const StretchPlace& place, const Color& color, bool additive)
+{
+    const DoubleRect& part = place.part;
+    if (!view.pixels || !clamp || !(source.pixels || (source.palette && source.indices)) ||
+        !InsideView(place.dest, view.width, view.height) || !PartUsable(part))
+        return false;
+    // The strip of texels the part touches, held to the source.
+    int64_t x0 = int64_t(std::floor(part.mX)), y0 = int64_t(std::floor(part.mY));
+    int64_t cols = int64_t(std::ceil(part.mX - double(x0) + part.mWidth));
+    int64_t rows = int64_t(std::ceil(part.mY - double(y0) + part.mHeight));
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    cols = std::min<int64_t>(cols, source.width - x0);
+    rows = std::min<int64_t>(rows, source.height - y0);
+    if (cols < 1 || rows < 1)
+        return false;
+
+    const int w = place.dest.mWidth, h = place.dest.mHeight;
+    const Color c = Clamped(color);
+    const bool white = c == WhiteColor;
+    const uint32_t ca = uint32_t(c.mAlpha), cr = uint32_t(c.mRed), cg = uint32_t(c.mGreen), cb = uint32_t(c.mBlue);
+    const AdditiveMix add(c, true);
+    WithColourWords(source, [&](auto words) {
+        SmoothFilter<decltype(words)> filter(words, source.width, part, x0, y0, cols, rows, w, h);
+        filter.Run([&](int row, const int32_t* cells) {
+            const int y = place.dest.mY + (place.flipped ? h - row : row - 1);
+            uint32_t* dst = view.Row(y) + place.dest.mX;
+            for (int i = 0; i < w; ++i) {
+                const int32_t* cell = cells + size_t(i + 1) * kChannels;
+                auto channel = [cell](int k) { return std::min<uint32_t>(uint32_t(cell[k]) >> 16, 255); };
+                uint32_t b = channel(0), g = channel(1), r = channel(2), a = channel(3);
+                uint32_t& p = dst[place.mirrored ? w - 1 - i : i];
+                if (additive) {
+                    p = add(p, a << 24 | r << 16 | g << 8 | b, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
+                    continue;
+                }
+                if (!white) {
+                    a = DivideBy255(a * ca);
+                    r = DivideBy255(r * cr);
+                    g = DivideBy255(g * cg);
+                    b = DivideBy255(b * cb);
+                }
+                if (a == 0)
+                    continue;
+                // The filtered colour weighted by the filtered alpha alone.
+                const uint32_t da = p >> 24, inv = 256 - a;
+                const uint32_t outA = da + DivideBy255((255 - da) * a);
+                const uint32_t blue = ((((p & 0xFF) * inv) >> 8) & 0xFF) + ((b * a) >> 8);
+                const uint32_t green = ((((p & 0xFF00) * inv) >> 8) & 0xFF00) + (((g * a) >> 8) << 8);
+                const uint32_t red = ((((p & 0xFF0000) * inv) >> 8) & 0xFF0000) + (((r * a) >> 8) << 16);
+                p = outA << 24 | red | green | blue;
+            }
+        });
+    });
+    return true;
+}
+
+} // namespace Jorl::Draw
