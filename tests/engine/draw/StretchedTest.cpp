@@ -1,0 +1,295 @@
+// Stretched blits: which source column each destination column shows, the
+// smooth filter's values, the pixel rules of both qualities (a one-to-one
+// quick stretch draws what the plain blit draws), and random stretches that
+// never write outside the clip nor read outside the source.
+#include "DrawFixtures.h"
+
+#include "engine/draw/Blit.h"
+#include "engine/draw/Stretched.h"
+
+#include <gtest/gtest.h>
+
+using namespace Jorl;
+using namespace Jorl::Draw;
+using namespace DrawTest;
+
+namespace {
+
+BlitSource Colours(const std::vector<uint32_t>& pixels, int w, int h)
+{
+    BlitSource s;
+    s.width = w;
+    s.height = h;
+    s.pixels = pixels.data();
+    return s;
+}
+
+// Opaque texels on 8-8-8 are their own display words.
+BlitSource Words(const std::vector<uint32_t>& pixels, int w, int h)
+{
+    BlitSource s = Colours(pixels, w, h);
+    s.display = pixels.data();
+    return s;
+}
+
+StretchPlace Place(const Rect& source, const Rect& dest, const Rect& clip, bool mirrored = false, bool flipped = false)
+{
+    StretchPlace p;
+    EXPECT_TRUE(ClipStretch(source, clip, dest, mirrored, flipped, p));
+    return p;
+}
+
+TEST(StretchedBlit, QuickColumnMaps)
+{
+    // Texels 0..3 told apart by their blue. Over a transparent pixel the
+    // memory image keeps 255 / 256 of each channel: blue 0x10 becomes 0x0F.
+    const std::vector<uint32_t> row = {0xFF000010, 0xFF000020, 0xFF000030, 0xFF000040};
+    struct Case {
+        const char* what;
+        Rect source, dest, clip;
+        bool mirrored;
+        std::vector<int> columns; // the texel under each pixel of the clipped row, left to right
+    } cases[] = {
+        {"doubled", Rect(0, 0, 4, 1), Rect(0, 0, 8, 1), Rect(0, 0, 8, 1), false, {0, 0, 1, 1, 2, 2, 3, 3}},
+        {"mirrored", Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 8, 1), true, {2, 1, 0}},
+        // The clip cuts the destination's right, where the source's left lands.
+        {"mirrored, cut on the right", Rect(0, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 2, 1), true, {2, 1}},
+        {"halved", Rect(0, 0, 4, 1), Rect(0, 0, 2, 1), Rect(0, 0, 8, 1), false, {0, 2}},
+        {"cut on the left", Rect(0, 0, 4, 1), Rect(0, 0, 8, 1), Rect(3, 0, 8, 1), false, {1, 2, 2, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StretchPlace place = Place(c.source, c.dest, c.clip, c.mirrored);
+        TestSurface surface(kXrgb8888, 8, 1);
+        SurfaceStretchQuick(surface.View(), surface.Channels(), Words(row, 4, 1), place, WhiteColor, false);
+        TestPixels memory(8, 1);
+        MemoryStretchQuick(memory.View(), DefaultAdditiveClamp(), Colours(row, 4, 1), place, WhiteColor, false);
+        for (size_t i = 0; i < c.columns.size(); ++i) {
+            const int x = place.dest.mX + int(i);
+            EXPECT_EQ(surface.At(x, 0), row[size_t(c.columns[i])]) << "surface pixel " << x;
+            EXPECT_EQ(memory.At(x, 0), row[size_t(c.columns[i])] - 1) << "memory pixel " << x;
+        }
+    }
+}
+
+TEST(StretchedBlit, SmoothFilterValues)
+{
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> source;
+        int sw, sh;
+        Rect dest;
+        uint32_t before;
+        std::vector<uint32_t> after; // the destination's first row
+    } cases[] = {
+        // One column widened: weights 257 and 0 across, 256 down: the
+        // filtered values are the texel's, composited as (c x a) >> 8.
+        {"a column widened", {0xFF80FF00}, 1, 1, Rect(0, 0, 5, 1), 0, std::vector<uint32_t>(5, 0xFF7FFE00)},
+        // Halved: 128 of each texel both ways: filtered red 127, alpha 255.
+        {"halved", {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFFFF0000}, 2, 2, Rect(0, 0, 1, 1), 0, {0xFF7E0000}},
+        {"one to one over an opaque pixel", {0x80FF0000}, 1, 1, Rect(0, 0, 1, 1), 0xFF0000FF, {0xFF7F007F}},
+        {"transparent texels leave the pixel", {0x00FFFFFF}, 1, 1, Rect(0, 0, 1, 1), 0x12345678, {0x12345678}},
+    };
+    for (const Case& c : cases) {
+        TestPixels p(5, 1, c.before);
+        ASSERT_TRUE(MemoryStretchSmooth(p.View(), DefaultAdditiveClamp(), Colours(c.source, c.sw, c.sh),
+                                        Place(Rect(0, 0, c.sw, c.sh), c.dest, Rect(0, 0, 5, 1)), WhiteColor, false));
+        for (size_t i = 0; i < c.after.size(); ++i)
+            EXPECT_EQ(p.At(int(i), 0), c.after[i]) << c.what << " pixel " << i << std::hex << " got " << p.At(int(i), 0);
+    }
+}
+
+TEST(StretchedBlit, SmoothStretchesTakeTheColourAndTheDrawMode)
+{
+    const std::vector<uint32_t> red = {0xFFFF0000}, white = {0xFFFFFFFF};
+    struct Case {
+        const char* what;
+        const std::vector<uint32_t>* source;
+        uint32_t before;
+        Color color;
+        bool additive;
+        uint32_t after;
+    } cases[] = {
+        {"untinted", &red, 0x00000000, WhiteColor, false, 0xFFFE0000},
+        {"half the alpha", &red, 0x00000000, Color(255, 255, 255, 128), false, 0x807F0000},
+        {"a colour without red", &red, 0xFF000000, Color(0, 255, 255, 255), false, 0xFF000000},
+        {"additive keeps the alpha", &white, 0x40102030, WhiteColor, true, 0x40FFFFFF},
+        // ((255 x 64) >> 8) x 255) >> 8 added: 63.
+        {"additive adds the colour weighted by its alpha", &red, 0x40100000, Color(255, 0, 0, 64), true, 0x404F0000},
+    };
+    for (const Case& c : cases) {
+        TestPixels p(1, 1, c.before);
+        MemoryStretchSmooth(p.View(), DefaultAdditiveClamp(), Colours(*c.source, 1, 1),
+                            Place(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1)), c.color, c.additive);
+        EXPECT_EQ(p.At(0, 0), c.after) << c.what << std::hex << " got " << p.At(0, 0);
+    }
+}
+
+// Random pictures with every kind of alpha; black (premultiplied too) only
+// where transparent, so that the additive routes agree on what they skip.
+std::vector<uint32_t> RandomPicture(std::mt19937& random, size_t count)
+{
+    static const uint32_t kAlphas[] = {0, 1, 128, 254, 255, 255};
+    std::vector<uint32_t> out(count);
+    for (uint32_t& p : out) {
+        const uint32_t a = random() % 7 == 6 ? random() % 256 : kAlphas[random() % 6];
+        p = (a << 24) | (uint32_t(random()) & 0xFFFFFF) | (a ? 0x800000 : 0);
+    }
+    return out;
+}
+
+// Premultiplied 8-8-8 display words of straight pixels.
+std::vector<uint32_t> DisplayWords(const std::vector<uint32_t>& pixels)
+{
+    std::vector<uint32_t> out(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const uint32_t v = pixels[i], h = (v >> 24) + 1;
+        out[i] = (v & 0xFF000000u) | ((((v & 0xFF0000) * h) >> 8) & 0xFF0000) | ((((v & 0xFF00) * h) >> 8) & 0xFF00) |
+                 (((v & 0xFF) * h) >> 8);
+    }
+    return out;
+}
+
+// At one to one the quick stretch draws what the plain blit draws, by the
+// same rules: in memory every route; on 32-bit surfaces the untinted,
+// tinted and additive rules (the blit's own loops for grey and opaque tints
+// round otherwise, so the tint here is neither).
+TEST(StretchedBlit, OneToOneQuickStretchesDrawAsThePlainBlit)
+{
+    std::mt19937 random(5);
+    for (int run = 0; run < 60; ++run) {
+        const int w = 1 + int(random() % 40), h = 1 + int(random() % 4);
+        const std::vector<uint32_t> pixels = RandomPicture(random, size_t(w) * size_t(h));
+        const std::vector<uint32_t> words = DisplayWords(pixels);
+        const std::vector<uint8_t> runs(pixels.size(), 1);
+        BlitSource source = Colours(pixels, w, h);
+        source.display = words.data();
+        source.runs = runs.data();
+        const StretchPlace place = Place(Rect(0, 0, w, h), Rect(0, 0, w, h), Rect(0, 0, w, h));
+        const BlitPlace plain{0, 0, Rect(0, 0, w, h), false};
+        const int green = int(random() % 100);
+        const Color tint(green + 100 + int(random() % 50), green, int(random() % 256), 128 + int(random() % 127));
+        for (int route = 0; route < 3; ++route) {
+            const Color color = route == 1 ? tint : WhiteColor;
+            TestPixels stretched(w, h), blitted(w, h);
+            stretched.Randomise(random);
+            blitted = stretched;
+            MemoryStretchQuick(stretched.View(), DefaultAdditiveClamp(), source, place, color, route == 2);
+            if (route == 0)
+                MemoryBlitComposite(blitted.View(), source, plain);
+            else if (route == 1)
+                MemoryBlitColourised(blitted.View(), source, plain, color);
+            else
+                MemoryBlitAdditive(blitted.View(), DefaultAdditiveClamp(), source, plain, color, true);
+            ASSERT_EQ(stretched.All(), blitted.All()) << "memory route " << route << " run " << run;
+        }
+        for (const Format& f : {kXrgb8888, kXbgr8888}) {
+            for (int route = 0; route < 3; ++route) {
+                const Color color = route == 1 ? tint : WhiteColor;
+                TestSurface stretched(f, w, h);
+                stretched.Randomise(random);
+                TestSurface blitted = stretched;
+                SurfaceStretchQuick(stretched.View(), stretched.Channels(), source, place, color, route == 2);
+                if (route == 2)
+                    SurfaceBlitAdditive(blitted.View(), blitted.Channels(), source, plain, color);
+                else
+                    SurfaceBlitRuns(blitted.View(), source, plain, color);
+                // A tinted texel whose weight comes to 0 leaves the whole pixel
+                // to the stretch, only its channels to the blit.
+                const uint32_t compared = route == 1 ? 0x00FFFFFF : 0xFFFFFFFF;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        ASSERT_EQ(stretched.At(x, y) & compared, blitted.At(x, y) & compared)
+                            << f.name << " route " << route << " run " << run << std::hex << " source "
+                            << pixels[size_t(y * w + x)] << " tint " << color.ToInt();
+            }
+        }
+    }
+}
+
+// Random stretches of any size and direction, clipped anywhere, from parts
+// that may reach outside the source: nothing outside the clip changes, and
+// the fixed layouts draw what the mask loops draw.
+TEST(StretchedBlit, RandomStretchesStayInsideTheClipAndTheSource)
+{
+    std::mt19937 random(99);
+    const int W = 40, H = 40;
+    for (int run = 0; run < 300; ++run) {
+        const int sw = 1 + int(random() % 20), sh = 1 + int(random() % 20);
+        const std::vector<uint32_t> pixels = RandomPicture(random, size_t(sw) * size_t(sh));
+        const std::vector<uint32_t> words = DisplayWords(pixels);
+        BlitSource source = Colours(pixels, sw, sh);
+        source.display = words.data();
+        // Mostly inside the source; now and then reaching past it.
+        const bool wild = random() % 4 == 0;
+        const int sx = wild ? int(random() % 30) - 10 : int(random() % uint32_t(sw));
+        const int sy = wild ? int(random() % 30) - 10 : int(random() % uint32_t(sh));
+        const Rect sourceRect(sx, sy, wild ? 1 + int(random() % 30) : 1 + int(random() % uint32_t(sw - sx)),
+                              wild ? 1 + int(random() % 30) : 1 + int(random() % uint32_t(sh - sy)));
+        const Rect destRect(int(random() % 60) - 10, int(random() % 60) - 10, int(random() % 90) - 30,
+                            int(random() % 90) - 30);
+        const Rect clip(3 + int(random() % 10), 3 + int(random() % 10), int(random() % 30), int(random() % 30));
+        bool mirrored = random() % 2, flipped = false;
+        const Rect dest = UnflipRect(destRect, mirrored, flipped);
+        StretchPlace place;
+        if (!ClipStretch(sourceRect, clip, dest, mirrored, flipped, place))
+            continue;
+        const Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        const bool additive = random() % 3 == 0;
+        auto outside = [&](int x, int y) {
+            return x < clip.mX || y < clip.mY || x >= clip.mX + clip.mWidth || y >= clip.mY + clip.mHeight;
+        };
+        for (int quality = 0; quality < 2; ++quality) {
+            TestPixels memory(W, H);
+            memory.Randomise(random);
+            TestPixels before = memory, reference = memory;
+            if (quality == 0) {
+                MemoryStretchQuick(memory.View(), DefaultAdditiveClamp(), source, place, color, additive);
+                MemoryStretchQuick(reference.View(), DefaultAdditiveClamp(), source, place, color, additive,
+                                   Loops::Reference);
+                ASSERT_EQ(memory.All(), reference.All()) << "run " << run;
+            } else {
+                MemoryStretchSmooth(memory.View(), DefaultAdditiveClamp(), source, place, color, additive);
+            }
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (outside(x, y))
+                        ASSERT_EQ(memory.At(x, y), before.At(x, y)) << "quality " << quality << " run " << run;
+            ASSERT_EQ(memory.Guard(), 0x4BEEFADEu);
+        }
+        for (const Format& f : kAllFormats) {
+            TestSurface fast(f, W, H);
+            fast.Randomise(random);
+            TestSurface reference = fast, untouched = fast;
+            SurfaceStretchQuick(fast.View(), fast.Channels(), source, place, color, additive);
+            SurfaceStretchQuick(reference.View(), reference.Channels(), source, place, color, additive,
+                                Loops::Reference);
+            ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " run " << run;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (outside(x, y))
+                        ASSERT_EQ(fast.At(x, y), untouched.At(x, y)) << f.name << " run " << run;
+        }
+    }
+}
+
+TEST(StretchedBlit, NegativeSizesFlipAndClippingFollowsTheFlip)
+{
+    bool mirrored = false, flipped = false;
+    EXPECT_EQ(UnflipRect(Rect(10, 20, -4, -6), mirrored, flipped), Rect(6, 14, 4, 6));
+    EXPECT_TRUE(mirrored);
+    EXPECT_TRUE(flipped);
+    // Rows told apart by green: flipped, the top row lands at the bottom;
+    // cut at the bottom, the source's top rows are the ones skipped.
+    const std::vector<uint32_t> column = {0xFF000100, 0xFF000200, 0xFF000300, 0xFF000400};
+    TestPixels p(1, 4);
+    MemoryStretchQuick(p.View(), DefaultAdditiveClamp(), Colours(column, 1, 4),
+                       Place(Rect(0, 0, 1, 4), Rect(0, 0, 1, 4), Rect(0, 0, 1, 3), false, true), WhiteColor, false);
+    // (Over a transparent pixel a channel keeps 255 / 256 of itself.)
+    EXPECT_EQ(p.At(0, 0), 0xFF000300u);
+    EXPECT_EQ(p.At(0, 1), 0xFF000200u);
+    EXPECT_EQ(p.At(0, 2), 0xFF000100u);
+    EXPECT_EQ(p.At(0, 3), 0u);
+}
+
+} // namespace
