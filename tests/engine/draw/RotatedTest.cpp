@@ -170,6 +170,45 @@ TEST(RotatedBlit, APartOneTexelWideOrOnlyTouchingTheClipDrawsNothing)
     EXPECT_FALSE(RotatedArea({Rect(0, 0, 10, 10), 0.0f, 0.0f, INFINITY, 0, 0}, Rect(0, 0, 40, 40), area));
 }
 
+// Turned by 0, or by pi about the middle of the texel grid, the rotated
+// blit shows the plain blit's picture, respectively the mirrored blit's for
+// a picture whose rows are alike, on the pixels it draws (every pixel but
+// the part's outer column and row): the same texels, each channel 254 / 256
+// of itself (a coverage of 254 where the plain blit copies).
+TEST(RotatedBlit, TurnedByNoneOrByPiItShowsThePlainOrTheMirroredBlit)
+{
+    std::vector<uint32_t> picture(8 * 6);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            picture[size_t(y * 8 + x)] = 0xFF000000u | uint32_t(30 * x + 10) << 16 | 0x4000u | uint32_t(200 - 20 * x);
+    BlitSource source = Source(picture, 8, 6);
+    source.display = picture.data(); // opaque 8-8-8 words are the pixels themselves
+    const std::vector<uint8_t> runs(picture.size(), 8);
+    source.runs = runs.data();
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned);
+        TestSurface rotated(kXrgb8888, 20, 20), plain(kXrgb8888, 20, 20);
+        const RotatedPlace place{Rect(0, 0, 8, 6), 5.0f, 7.0f, turned ? kPi : 0.0, 3.5f, 2.5f};
+        DoubleRect area;
+        ASSERT_TRUE(RotatedArea(place, Rect(0, 0, 20, 20), area));
+        SurfaceBlitRotated(rotated.View(), rotated.Channels(), source, place, area, WhiteColor, false, true);
+        SurfaceBlitRuns(plain.View(), source, BlitPlace{5, 7, Rect(0, 0, 8, 6), turned}, WhiteColor);
+        int drawn = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 20; ++x) {
+                const uint32_t r = rotated.At(x, y), p = plain.At(x, y);
+                if (r == 0)
+                    continue;
+                ++drawn;
+                for (int shift : {0, 8, 16}) {
+                    const int step = int((p >> shift) & 0xFF) - int((r >> shift) & 0xFF);
+                    EXPECT_TRUE(step >= 0 && step <= 2) << x << "," << y << std::hex << " rotated " << r << " plain " << p;
+                }
+            }
+        EXPECT_GE(drawn, 6 * 4);
+    }
+}
+
 TEST(RotatedBlit, APaletteIsReadThroughItsIndices)
 {
     const uint32_t palette[256] = {0xFF102030u, 0xFFC0A080u};
