@@ -34,16 +34,6 @@ bool Usable(const MemoryView& view, const BlitSource& s, BlitPlace& p)
 
 } // namespace
 
-// A single-precision quotient of numbers below 2^16 is correctly rounded to
-// within 2^-24 of itself, while a quotient by t <= 255 that is not whole is
-// at least 1/255 from the next whole number: truncating it is exact (the
-// tests try every pair). Unlike an integer division it vectorises.
-uint32_t CompositeWeight(uint32_t a, uint32_t t)
-{
-    // Through int, whose conversions vectorise; every operand is below 2^16.
-    return uint32_t(int(float(int(a * 255)) / float(int(t))));
-}
-
 void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const BlitPlace& place, Loops loops)
 {
     BlitPlace p = place;
