@@ -16,6 +16,7 @@
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -215,17 +216,35 @@ void BM_StretchQuick(benchmark::State& state)
         [&] { f.Composite(at); });
 }
 
+// The smooth filter averages the source area under each pixel when it
+// shrinks: beside pixman's bilinear scaling, and beside its separable box
+// convolution, which averages as it does.
 void BM_StretchSmooth(benchmark::State& state)
 {
     Fixture f(kTargets[0]);
     const Rect at = StretchedRect(state.range(0) != 0);
     Draw::StretchPlace place;
     Draw::ClipStretch(Rect(0, 0, kSprite, kSprite), Rect(0, 0, kWidth, kHeight), at, false, false, place);
-    f.SetTransform(ScaleTransform(at), PIXMAN_FILTER_BILINEAR);
-    Bench::SideBySide(
+    const pixman_transform_t scale = ScaleTransform(at);
+    int count = 0;
+    pixman_fixed_t* box = pixman_filter_create_separable_convolution(
+        &count, scale.matrix[0][0], scale.matrix[1][1], PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
+        PIXMAN_KERNEL_BOX, 1, 1);
+    Bench::SideBySideMany(
         state, double(at.mWidth) * at.mHeight,
         [&] { Draw::MemoryStretchSmooth(f.memory, Draw::DefaultAdditiveClamp(), f.colours, place, WhiteColor, false); },
-        [&] { f.Composite(at); });
+        {{"pixman bilinear",
+          [&] {
+              f.SetTransform(scale, PIXMAN_FILTER_BILINEAR);
+              f.Composite(at);
+          }},
+         {"pixman box",
+          [&] {
+              pixman_image_set_transform(f.source, &scale);
+              pixman_image_set_filter(f.source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, box, count);
+              f.Composite(at);
+          }}});
+    free(box);
 }
 
 void Targets(benchmark::internal::Benchmark* b)

@@ -5,11 +5,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 #include "engine/draw/BlitWalk.h"
 #include "engine/draw/MemoryPixels.h"
 #include "engine/draw/RowKernels.h"
+#include "engine/draw/Simd.h"
 #include "engine/draw/SurfacePixels.h"
 
 namespace Jorl::Draw {
@@ -112,13 +118,48 @@ void GatherRows(uint8_t* pixels, ptrdiff_t pitch, const StretchPlace& p, const Q
 
 // --- The smooth filter ---
 
+// A loop run where the processor's widest vectors can take it: the body is
+// inlined into a function compiled for AVX2, or into a plain one. Integer
+// lanes give the scalar results exactly.
+template <typename Body>
+__attribute__((target("avx2"))) void WideAvx2(const Body& body)
+{
+    body();
+}
+template <typename Body>
+void WideBase(const Body& body)
+{
+    body();
+}
+template <typename Body>
+void Wide(const Body& body)
+{
+    if (SimdLevel() >= 2)
+        WideAvx2(body);
+    else
+        WideBase(body);
+}
+
 // A cell holds blue, green, red and alpha: a horizontal cell each channel
-// times 257, a vertical cell times 257 x 256.
+// times 257, a vertical cell times 257 x 256. A row of cells is kept as
+// four planes, one a channel, so that every pass is a straight loop.
 constexpr int kChannels = 4;
 
-int32_t ChannelOf(uint32_t p, int c)
+// The four channels of a cell as one vector.
+using Cell = int32_t __attribute__((vector_size(16)));
+
+inline Cell Channels(uint32_t p)
 {
-    return int32_t((p >> (8 * c)) & 0xFF);
+#if defined(__x86_64__) || defined(__i386__)
+    // Two unpacks where the element-wise form would go byte by byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i v = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(int(p)), zero), zero);
+    Cell c;
+    std::memcpy(&c, &v, sizeof c);
+    return c;
+#else
+    return Cell{int32_t(p & 0xFF), int32_t((p >> 8) & 0xFF), int32_t((p >> 16) & 0xFF), int32_t(p >> 24)};
+#endif
 }
 
 // Where a texel (shrinking) or a cell (growing) takes its share: up to two
@@ -162,39 +203,52 @@ std::vector<Taps> AxisTaps(double start, double size, int64_t first, int64_t cou
         const int32_t near = int32_t((1.0 - (K - k)) * scale);
         const int low = int(std::clamp<double>(k, 0.0, double(texels - 1)));
         // At the last texel the texel stands in for the one after it.
-        const int high = std::min<int64_t>(low + 1, texels - 1);
+        const int high = int(std::min<int64_t>(low + 1, texels - 1));
         taps.push_back({low, high, near, scale - near});
     }
     return taps;
 }
 
-// The two passes over a strip of texels: across into a row of w + 4
-// cells per strip row, down into rows of cells that are handed out as they
-// are finished. Cell 0 and row 0 take what lies before the first
-// destination pixel; pixel (i, j) is cell i + 1 of row j + 1.
+// The two passes over a strip of texels: across into a row of w + 4 cells
+// per strip row, down into rows of cells that are handed out as they are
+// finished. Cell 0 and row 0 take what lies before the first destination
+// pixel; pixel (i, j) is cell i + 1 of row j + 1.
 template <typename Words>
 class SmoothFilter {
 public:
     SmoothFilter(Words words, int sourceWidth, const DoubleRect& part, int64_t x0, int64_t y0, int64_t cols,
                  int64_t rows, int w, int h)
         : mWords(words), mStride(size_t(sourceWidth)), mX0(x0), mY0(y0), mW(w), mH(h), mRows(rows),
-          mRowCells(size_t(w + 4) * kChannels)
+          mPlane(size_t(w + 4)), mRowSize(mPlane * kChannels)
     {
         mShrinkX = double(w) <= part.mWidth;
         mShrinkY = double(h) <= part.mHeight;
         // Across: shrinking taps per strip column, growing per cell, in
         // absolute source columns.
-        mX = AxisTaps(part.mX, part.mWidth, x0, cols, w, sourceWidth, 257, true);
+        const std::vector<Taps> across = AxisTaps(part.mX, part.mWidth, x0, cols, w, sourceWidth, 257, true);
+        if (mShrinkX) {
+            mShrinkTaps = across;
+            mCells.resize(mPlane);
+        } else {
+            for (const Taps& t : across) {
+                mLow.push_back(t.first);
+                mHigh.push_back(t.second);
+                mLowWeight.push_back(t.firstWeight);
+                mHighWeight.push_back(t.secondWeight);
+            }
+            mP.resize(size_t(w));
+            mQ.resize(size_t(w));
+        }
         // Down: positions relative to the strip's first row.
-        mY = AxisTaps(mShrinkY ? part.mY : part.mY - std::trunc(part.mY), part.mHeight, y0, rows, h, rows, 256,
-                      false);
+        mY = AxisTaps(mShrinkY ? part.mY : part.mY - std::trunc(part.mY), part.mHeight, y0, rows, h, rows, 256, false);
     }
 
-    // Every vertical row from 1 to h in order, as emit(row, cells).
+    // Every vertical row from 1 to h in order, as emit(row, planes, plane
+    // size): the four planes of its cells.
     template <typename Emit>
     void Run(Emit&& emit)
     {
-        std::vector<int32_t> a(mRowCells), b(mRowCells), out(mRowCells);
+        std::vector<int32_t> a(mRowSize), b(mRowSize), out(mRowSize);
         if (mShrinkY) {
             // Vertical rows are finished in order: each strip row adds to
             // the row under its top and perhaps the next, so a ring of two
@@ -204,7 +258,7 @@ public:
             auto finish = [&] {
                 std::vector<int32_t>& row = *ring[current & 1];
                 if (current >= 1 && current <= mH)
-                    emit(current, row.data());
+                    emit(current, row.data(), mPlane);
                 std::fill(row.begin(), row.end(), 0);
                 ++current;
             };
@@ -214,7 +268,7 @@ public:
                     finish();
                 Horizontal(n, out.data());
                 Accumulate(*ring[t.first & 1], out, t.firstWeight);
-                if (t.secondWeight != 0 || t.second != t.first)
+                if (t.second != t.first)
                     Accumulate(*ring[t.second & 1], out, t.secondWeight);
             }
             while (current <= mH)
@@ -238,45 +292,102 @@ public:
                 Horizontal(t.second, b.data());
                 lowerRow = t.second;
             }
-            for (size_t k = kChannels; k < size_t(mW + 1) * kChannels; ++k)
-                out[k] = a[k] * t.firstWeight + b[k] * t.secondWeight;
-            emit(i, out.data());
+            const int32_t* upper = a.data();
+            const int32_t* lower = b.data();
+            int32_t* mixed = out.data();
+            const int32_t wt = t.firstWeight, wb = t.secondWeight;
+            const size_t n = mRowSize;
+            Wide([=]() __attribute__((always_inline)) {
+                for (size_t k = 0; k < n; ++k)
+                    mixed[k] = upper[k] * wt + lower[k] * wb;
+            });
+            emit(i, out.data(), mPlane);
         }
     }
 
 private:
     static void Accumulate(std::vector<int32_t>& into, const std::vector<int32_t>& row, int32_t weight)
     {
-        for (size_t k = 0; k < into.size(); ++k)
-            into[k] += row[k] * weight;
+        int32_t* d = into.data();
+        const int32_t* s = row.data();
+        const size_t n = into.size();
+        Wide([=]() __attribute__((always_inline)) {
+            for (size_t k = 0; k < n; ++k)
+                d[k] += s[k] * weight;
+        });
     }
 
-    // Strip row n filtered across into cells.
-    void Horizontal(int64_t n, int32_t* cells) const
+    // Strip row n filtered across into the planes of a row of cells.
+    void Horizontal(int64_t n, int32_t* planes)
     {
-        std::fill(cells, cells + mRowCells, 0);
+        const size_t row = size_t(mY0 + n) * mStride;
         if (mShrinkX) {
-            for (size_t i = 0; i < mX.size(); ++i) {
-                const uint32_t p = Fetch(n, mX0 + int64_t(i));
-                const Taps& t = mX[i];
-                for (int c = 0; c < kChannels; ++c) {
-                    cells[t.first * kChannels + c] += ChannelOf(p, c) * t.firstWeight;
-                    cells[t.second * kChannels + c] += ChannelOf(p, c) * t.secondWeight;
+            // Each texel adds to the one or two cells under it, all four
+            // channels at once. The cells under the texels only move on, so
+            // the current cell and the next are summed in registers.
+            Cell* cells = mCells.data();
+            std::fill(mCells.begin(), mCells.end(), Cell{});
+            const Taps* taps = mShrinkTaps.data();
+            const size_t count = mShrinkTaps.size(), first = row + size_t(mX0), plane = mPlane;
+            const Words words = mWords;
+            Wide([=]() __attribute__((always_inline)) {
+                Cell sum{}, next{};
+                int current = 0;
+                for (size_t i = 0; i < count; ++i) {
+                    const Taps& t = taps[i];
+                    while (current < t.first) {
+                        cells[current] += sum;
+                        sum = next;
+                        next = Cell{};
+                        ++current;
+                    }
+                    const Cell v = Channels(words[first + i]);
+                    sum += v * t.firstWeight;
+                    if (t.second == current)
+                        sum += v * t.secondWeight;
+                    else if (t.second == current + 1)
+                        next += v * t.secondWeight;
+                    else
+                        cells[t.second] += v * t.secondWeight;
                 }
-            }
+                cells[current] += sum;
+                if (size_t(current) + 1 < plane)
+                    cells[current + 1] += next;
+            });
+            for (int c = 0; c < kChannels; ++c)
+                for (size_t j = 0; j < mPlane; ++j)
+                    planes[size_t(c) * mPlane + j] = cells[j][c];
             return;
         }
-        for (size_t i = 0; i < mX.size(); ++i) {
-            const Taps& t = mX[i];
-            const uint32_t p = Fetch(n, t.first), q = Fetch(n, t.second);
-            for (int c = 0; c < kChannels; ++c)
-                cells[(i + 1) * kChannels + size_t(c)] = ChannelOf(p, c) * t.firstWeight + ChannelOf(q, c) * t.secondWeight;
+        // Growing: the two texels of every cell gathered, then mixed plane
+        // by plane. The cells before and after the destination's stay 0.
+        const size_t count = mP.size(), plane = mPlane;
+        for (int c = 0; c < kChannels; ++c) {
+            int32_t* cells = planes + size_t(c) * plane;
+            cells[0] = 0;
+            std::fill(cells + count + 1, cells + plane, 0);
         }
-    }
-
-    uint32_t Fetch(int64_t row, int64_t column) const
-    {
-        return mWords[size_t(mY0 + row) * mStride + size_t(column)];
+        const int* low = mLow.data();
+        const int* high = mHigh.data();
+        uint32_t* gatheredLow = mP.data();
+        uint32_t* gatheredHigh = mQ.data();
+        const int32_t* wl = mLowWeight.data();
+        const int32_t* wr = mHighWeight.data();
+        const Words words = mWords;
+        Wide([=]() __attribute__((always_inline)) {
+            uint32_t* __restrict P = gatheredLow;
+            uint32_t* __restrict Q = gatheredHigh;
+            for (size_t i = 0; i < count; ++i) {
+                P[i] = words[row + size_t(low[i])];
+                Q[i] = words[row + size_t(high[i])];
+            }
+            for (int c = 0; c < kChannels; ++c) {
+                int32_t* __restrict cells = planes + size_t(c) * plane + 1;
+                const uint32_t shift = 8 * uint32_t(c);
+                for (size_t i = 0; i < count; ++i)
+                    cells[i] = int32_t((P[i] >> shift) & 0xFF) * wl[i] + int32_t((Q[i] >> shift) & 0xFF) * wr[i];
+            }
+        });
     }
 
     Words mWords;
@@ -284,9 +395,13 @@ private:
     int64_t mX0, mY0;
     int mW, mH;
     int64_t mRows;
-    size_t mRowCells;
+    size_t mPlane, mRowSize;
     bool mShrinkX = false, mShrinkY = false;
-    std::vector<Taps> mX, mY;
+    std::vector<Taps> mShrinkTaps, mY;
+    std::vector<int> mLow, mHigh;
+    std::vector<int32_t> mLowWeight, mHighWeight;
+    std::vector<uint32_t> mP, mQ;
+    std::vector<Cell> mCells;
 };
 
 } // namespace
@@ -434,38 +549,66 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
     const Color c = Clamped(color);
     const bool white = c == WhiteColor;
     const uint32_t ca = uint32_t(c.mAlpha), cr = uint32_t(c.mRed), cg = uint32_t(c.mGreen), cb = uint32_t(c.mBlue);
-    const AdditiveMix add(c, true);
     WithColourWords(source, [&](auto words) {
         SmoothFilter<decltype(words)> filter(words, source.width, part, x0, y0, cols, rows, w, h);
-        filter.Run([&](int row, const int32_t* cells) {
-            const int y = place.dest.mY + (place.flipped ? h - row : row - 1);
-            uint32_t* dst = view.Row(y) + place.dest.mX;
-            for (int i = 0; i < w; ++i) {
-                const int32_t* cell = cells + size_t(i + 1) * kChannels;
-                auto channel = [cell](int k) { return std::min<uint32_t>(uint32_t(cell[k]) >> 16, 255); };
-                uint32_t b = channel(0), g = channel(1), r = channel(2), a = channel(3);
-                uint32_t& p = dst[place.mirrored ? w - 1 - i : i];
-                if (additive) {
-                    p = add(p, a << 24 | r << 16 | g << 8 | b, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
-                    continue;
+        auto run = [&](auto pixel) {
+            filter.Run([&](int row, const int32_t* planes, size_t plane) {
+                const int y = place.dest.mY + (place.flipped ? h - row : row - 1);
+                uint32_t* dst = view.Row(y) + place.dest.mX;
+                // Pixel i is cell i + 1 of each plane.
+                const int32_t* B = planes + 1;
+                const int32_t* G = B + plane;
+                const int32_t* R = G + plane;
+                const int32_t* A = R + plane;
+                auto channel = [](int32_t cell) { return std::min<uint32_t>(uint32_t(cell) >> 16, 255); };
+                if (place.mirrored) {
+                    for (int i = 0; i < w; ++i)
+                        dst[w - 1 - i] = pixel(dst[w - 1 - i], channel(B[i]), channel(G[i]), channel(R[i]), channel(A[i]));
+                    return;
                 }
-                if (!white) {
-                    a = DivideBy255(a * ca);
-                    r = DivideBy255(r * cr);
-                    g = DivideBy255(g * cg);
-                    b = DivideBy255(b * cb);
-                }
-                if (a == 0)
-                    continue;
-                // The filtered colour weighted by the filtered alpha alone.
-                const uint32_t da = p >> 24, inv = 256 - a;
-                const uint32_t outA = da + DivideBy255((255 - da) * a);
-                const uint32_t blue = ((((p & 0xFF) * inv) >> 8) & 0xFF) + ((b * a) >> 8);
-                const uint32_t green = ((((p & 0xFF00) * inv) >> 8) & 0xFF00) + (((g * a) >> 8) << 8);
-                const uint32_t red = ((((p & 0xFF0000) * inv) >> 8) & 0xFF0000) + (((r * a) >> 8) << 16);
-                p = outA << 24 | red | green | blue;
-            }
-        });
+                const int n = w;
+                Wide([=]() __attribute__((always_inline)) {
+                    // Locals that no store can reach, and planes that are not
+                    // the pixels: so the loop vectorises.
+                    const int count = n;
+                    const auto mix = pixel;
+                    uint32_t* __restrict d = dst;
+                    const int32_t* __restrict b = B;
+                    const int32_t* __restrict g = G;
+                    const int32_t* __restrict r = R;
+                    const int32_t* __restrict a = A;
+                    for (int i = 0; i < count; ++i)
+                        d[i] = mix(d[i], channel(b[i]), channel(g[i]), channel(r[i]), channel(a[i]));
+                });
+            });
+        };
+        // The filtered colour laid over the pixel, weighted by the
+        // filtered alpha alone.
+        auto over = [](uint32_t p, uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+            const uint32_t da = p >> 24, inv = 256 - a;
+            const uint32_t outA = da + DivideBy255((255 - da) * a);
+            const uint32_t blue = ((((p & 0xFF) * inv) >> 8) & 0xFF) + ((b * a) >> 8);
+            const uint32_t green = ((((p & 0xFF00) * inv) >> 8) & 0xFF00) + (((g * a) >> 8) << 8);
+            const uint32_t red = ((((p & 0xFF0000) * inv) >> 8) & 0xFF0000) + (((r * a) >> 8) << 16);
+            return a == 0 ? p : (outA << 24 | red | green | blue);
+        };
+        if (additive) {
+            const AdditiveMix add(c, true);
+            if (IsPlainByteClamp(clamp))
+                run([add](uint32_t p, uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+                    return add(p, a << 24 | r << 16 | g << 8 | b, [](uint32_t v) { return v < 255 ? v : 255u; });
+                });
+            else
+                run([add, clamp](uint32_t p, uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+                    return add(p, a << 24 | r << 16 | g << 8 | b, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
+                });
+        } else if (white) {
+            run(over);
+        } else {
+            run([over, ca, cr, cg, cb](uint32_t p, uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
+                return over(p, DivideBy255(b * cb), DivideBy255(g * cg), DivideBy255(r * cr), DivideBy255(a * ca));
+            });
+        }
     });
     return true;
 }
