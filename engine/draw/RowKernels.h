@@ -49,6 +49,11 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
     return out;
 }
 
+// out[i] = words[index[i]] for n words, every index below `limit`; indices
+// that rise by at most one a word (a picture widened) are gathered eight
+// at a time.
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit);
+
 // n pixels at once.
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);

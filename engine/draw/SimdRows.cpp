@@ -144,7 +144,40 @@ __attribute__((target("avx2"))) int SaturatingAdd32Avx2(uint32_t* dst, int n, ui
     return i;
 }
 
+// Rising indices eight at a time: when eight indices lie within eight
+// words of the first, those eight words are loaded at once and put in
+// place by one permutation (the processor's own gather is slower here).
+__attribute__((target("avx2"))) int GatherAvx2(uint32_t* out, const uint32_t* words, const int* index, int n,
+                                               int limit)
+{
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int first = index[i];
+        const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i));
+        const __m256i offsets = _mm256_sub_epi32(at, _mm256_set1_epi32(first));
+        // Every offset 0 to 7 (unsigned), and the eight words inside.
+        const bool near = _mm256_movemask_epi8(_mm256_cmpgt_epi32(
+                              _mm256_xor_si256(offsets, _mm256_set1_epi32(INT32_MIN)),
+                              _mm256_set1_epi32(INT32_MIN + 7))) == 0;
+        if (!near || first < 0 || first > limit - 8) {
+            for (int k = i; k < i + 8; ++k)
+                out[k] = words[index[k]];
+            continue;
+        }
+        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + first));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permutevar8x32_epi32(window, offsets));
+    }
+    return i;
+}
+
 } // namespace
+
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit)
+{
+    int i = SimdLevel() >= 2 ? GatherAvx2(out, words, index, n, limit) : 0;
+    for (; i < n; ++i)
+        out[i] = words[index[i]];
+}
 
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
 {
@@ -216,6 +249,12 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
 }
 
 #else
+
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = words[index[i]];
+}
 
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
 {

@@ -100,6 +100,19 @@ QuickMap FloatingPointMap(const StretchPlace& p, int sourceWidth, int sourceHeig
     return map;
 }
 
+// out[i] = the word at index start + columns[i]: straight words gathered
+// by the processor where it can, palette entries through the indices.
+template <typename Words>
+void Gather(const Words& words, size_t start, int width, const int* columns, uint32_t* out, int n)
+{
+    if constexpr (std::is_same_v<Words, DirectWords>) {
+        GatherRow(out, words.words + start, columns, n, width);
+    } else {
+        for (int i = 0; i < n; ++i)
+            out[i] = words[start + size_t(columns[i])];
+    }
+}
+
 // Each destination row's source words gathered in destination order, then
 // drawn as a straight row by drawRow(destination, words, count).
 template <typename Pixel, typename Words, typename DrawRow>
@@ -108,9 +121,10 @@ void GatherRows(uint8_t* pixels, ptrdiff_t pitch, const StretchPlace& p, const Q
 {
     std::vector<uint32_t> row(size_t(p.dest.mWidth));
     for (int j = 0; j < p.dest.mHeight; ++j) {
-        const size_t start = size_t(map.rows[size_t(j)]) * size_t(sourceWidth);
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = words[start + size_t(map.columns[i])];
+        // Rows that read the same source row as the one before keep its words.
+        if (j == 0 || map.rows[size_t(j)] != map.rows[size_t(j - 1)])
+            Gather(words, size_t(map.rows[size_t(j)]) * size_t(sourceWidth), sourceWidth, map.columns.data(),
+                   row.data(), p.dest.mWidth);
         drawRow(reinterpret_cast<Pixel*>(pixels + ptrdiff_t(p.dest.mY + j) * pitch) + p.dest.mX, row.data(),
                 p.dest.mWidth);
     }
@@ -367,20 +381,13 @@ private:
             cells[0] = 0;
             std::fill(cells + count + 1, cells + plane, 0);
         }
-        const int* low = mLow.data();
-        const int* high = mHigh.data();
-        uint32_t* gatheredLow = mP.data();
-        uint32_t* gatheredHigh = mQ.data();
+        Gather(mWords, row, int(mStride), mLow.data(), mP.data(), int(count));
+        Gather(mWords, row, int(mStride), mHigh.data(), mQ.data(), int(count));
+        const uint32_t* P = mP.data();
+        const uint32_t* Q = mQ.data();
         const int32_t* wl = mLowWeight.data();
         const int32_t* wr = mHighWeight.data();
-        const Words words = mWords;
         Wide([=]() __attribute__((always_inline)) {
-            uint32_t* __restrict P = gatheredLow;
-            uint32_t* __restrict Q = gatheredHigh;
-            for (size_t i = 0; i < count; ++i) {
-                P[i] = words[row + size_t(low[i])];
-                Q[i] = words[row + size_t(high[i])];
-            }
             for (int c = 0; c < kChannels; ++c) {
                 int32_t* __restrict cells = planes + size_t(c) * plane + 1;
                 const uint32_t shift = 8 * uint32_t(c);
