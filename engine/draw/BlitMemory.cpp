@@ -18,7 +18,7 @@ void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace&
     WalkPixels(s, p, [&](int j, size_t index, int w) {
         uint32_t* dst = view.Row(p.y + j) + p.x;
         if (loops == Loops::Fastest && words.Contiguous(index)) {
-            MapRow(dst, words.Contiguous(index), w, [&mix](uint32_t D, uint32_t P) { return Composite<Q>(D, P, mix); });
+            CompositeRow<Q>(dst, words.Contiguous(index), w, mix);
             return;
         }
         for (int i = 0; i < w; ++i)

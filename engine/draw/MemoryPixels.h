@@ -8,6 +8,8 @@
 #include <type_traits>
 
 #include "engine/draw/Blit.h"
+#include "engine/draw/BlitWalk.h"
+#include "engine/draw/RowKernels.h"
 
 namespace Jorl::Draw::detail {
 
@@ -42,6 +44,28 @@ uint32_t Composite(uint32_t D, uint32_t P, const Mix& mix)
     // Selected by mask: a branch here would keep the loop from vectorising.
     const uint32_t keep = uint32_t(a == 0) * 0xFFFFFFFFu;
     return (D & keep) | (out & ~keep);
+}
+
+// The same over an opaque pixel: the new alpha is 255 and the weight the
+// pixel's own, so no quotient is needed and the result is the same.
+template <typename Mix>
+uint32_t CompositeOverOpaque(uint32_t D, uint32_t P, const Mix& mix)
+{
+    const uint32_t a = mix.Weight(P);
+    const uint32_t out = 0xFF000000u | mix.Channels(D, P, a);
+    const uint32_t keep = uint32_t(a == 0) * 0xFFFFFFFFu;
+    return (D & keep) | (out & ~keep);
+}
+
+// A straight row composited, vectorised; a row of opaque pixels (most
+// pictures drawn on) takes the form without quotients.
+template <typename Q, typename Mix>
+void CompositeRow(uint32_t* dst, const uint32_t* src, int n, const Mix& mix)
+{
+    if (AllOpaque(dst, n))
+        MapRow(dst, src, n, [&mix](uint32_t D, uint32_t P) { return CompositeOverOpaque(D, P, mix); });
+    else
+        MapRow(dst, src, n, [&mix](uint32_t D, uint32_t P) { return Composite<Q>(D, P, mix); });
 }
 
 struct WhiteMix {

@@ -257,8 +257,9 @@ public:
         mY = AxisTaps(mShrinkY ? part.mY : part.mY - std::trunc(part.mY), part.mHeight, y0, rows, h, rows, 256, false);
     }
 
-    // Every vertical row from 1 to h in order, as emit(row, planes, plane
-    // size): the four planes of its cells.
+    // Every vertical row from 1 to h in order, as emit(row, upper, lower,
+    // upper weight, lower weight, plane size): the row's cells are the
+    // weighted sums of two rows' (the four planes of each).
     template <typename Emit>
     void Run(Emit&& emit)
     {
@@ -272,7 +273,7 @@ public:
             auto finish = [&] {
                 std::vector<int32_t>& row = *ring[current & 1];
                 if (current >= 1 && current <= mH)
-                    emit(current, row.data(), mPlane);
+                    emit(current, row.data(), row.data(), 1, 0, mPlane);
                 std::fill(row.begin(), row.end(), 0);
                 ++current;
             };
@@ -306,16 +307,7 @@ public:
                 Horizontal(t.second, b.data());
                 lowerRow = t.second;
             }
-            const int32_t* upper = a.data();
-            const int32_t* lower = b.data();
-            int32_t* mixed = out.data();
-            const int32_t wt = t.firstWeight, wb = t.secondWeight;
-            const size_t n = mRowSize;
-            Wide([=]() __attribute__((always_inline)) {
-                for (size_t k = 0; k < n; ++k)
-                    mixed[k] = upper[k] * wt + lower[k] * wb;
-            });
-            emit(i, out.data(), mPlane);
+            emit(i, a.data(), b.data(), t.firstWeight, t.secondWeight, mPlane);
         }
     }
 
@@ -521,16 +513,27 @@ void MemoryStretchQuick(const MemoryView& view, const uint8_t* clamp, const Blit
                 mapped([add, clamp](uint32_t D, uint32_t P) {
                     return add(D, P, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
                 });
-        } else if (c == WhiteColor) {
-            if (loops == Loops::Reference)
-                mapped([](uint32_t D, uint32_t P) { return Composite<Quotients<true>>(D, P, WhiteMix{}); });
-            else
-                mapped([](uint32_t D, uint32_t P) { return Composite<Quotients<false>>(D, P, WhiteMix{}); });
-        } else {
-            WithTintMix(c, loops, [&](auto quotients, const auto& mix) {
-                mapped([mix](uint32_t D, uint32_t P) { return Composite<decltype(quotients)>(D, P, mix); });
-            });
+            return;
         }
+        // Composited as the memory blit does, by the same rows.
+        auto composite = [&](auto quotients, const auto& mix) {
+            using Q = decltype(quotients);
+            GatherRows<uint32_t>(pixels, pitch, place, map, source.width, words,
+                                 [&](uint32_t* d, const uint32_t* s, int n) {
+                                     if (loops == Loops::Fastest) {
+                                         CompositeRow<Q>(d, s, n, mix);
+                                         return;
+                                     }
+                                     for (int i = 0; i < n; ++i)
+                                         d[i] = Composite<Q>(d[i], s[i], mix);
+                                 });
+        };
+        if (c != WhiteColor)
+            WithTintMix(c, loops, composite);
+        else if (loops == Loops::Reference)
+            composite(Quotients<true>{}, WhiteMix{});
+        else
+            composite(Quotients<false>{}, WhiteMix{});
     });
 }
 
@@ -559,18 +562,22 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
     WithColourWords(source, [&](auto words) {
         SmoothFilter<decltype(words)> filter(words, source.width, part, x0, y0, cols, rows, w, h);
         auto run = [&](auto pixel) {
-            filter.Run([&](int row, const int32_t* planes, size_t plane) {
+            filter.Run([&](int row, const int32_t* upper, const int32_t* lower, int32_t wu, int32_t wl, size_t plane) {
                 const int y = place.dest.mY + (place.flipped ? h - row : row - 1);
                 uint32_t* dst = view.Row(y) + place.dest.mX;
-                // Pixel i is cell i + 1 of each plane.
-                const int32_t* B = planes + 1;
-                const int32_t* G = B + plane;
-                const int32_t* R = G + plane;
-                const int32_t* A = R + plane;
-                auto channel = [](int32_t cell) { return std::min<uint32_t>(uint32_t(cell) >> 16, 255); };
+                // Pixel i is cell i + 1 of each plane; a channel is its
+                // cell's sum shifted down by 16.
+                auto channel = [wu, wl](const int32_t* u, const int32_t* l, int i) {
+                    return std::min<uint32_t>(uint32_t(u[i] * wu + l[i] * wl) >> 16, 255);
+                };
                 if (place.mirrored) {
-                    for (int i = 0; i < w; ++i)
-                        dst[w - 1 - i] = pixel(dst[w - 1 - i], channel(B[i]), channel(G[i]), channel(R[i]), channel(A[i]));
+                    for (int i = 0; i < w; ++i) {
+                        const int k = i + 1;
+                        dst[w - 1 - i] = pixel(dst[w - 1 - i], channel(upper, lower, k),
+                                               channel(upper + plane, lower + plane, k),
+                                               channel(upper + 2 * plane, lower + 2 * plane, k),
+                                               channel(upper + 3 * plane, lower + 3 * plane, k));
+                    }
                     return;
                 }
                 const int n = w;
@@ -579,13 +586,21 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
                     // the pixels: so the loop vectorises.
                     const int count = n;
                     const auto mix = pixel;
+                    const int32_t uw = wu, lw = wl;
                     uint32_t* __restrict d = dst;
-                    const int32_t* __restrict b = B;
-                    const int32_t* __restrict g = G;
-                    const int32_t* __restrict r = R;
-                    const int32_t* __restrict a = A;
+                    const int32_t* __restrict ub = upper + 1;
+                    const int32_t* __restrict ug = ub + plane;
+                    const int32_t* __restrict ur = ug + plane;
+                    const int32_t* __restrict ua = ur + plane;
+                    const int32_t* __restrict lb = lower + 1;
+                    const int32_t* __restrict lg = lb + plane;
+                    const int32_t* __restrict lr = lg + plane;
+                    const int32_t* __restrict la = lr + plane;
+                    auto at = [uw, lw](const int32_t* __restrict u, const int32_t* __restrict l, int i) {
+                        return std::min<uint32_t>(uint32_t(u[i] * uw + l[i] * lw) >> 16, 255);
+                    };
                     for (int i = 0; i < count; ++i)
-                        d[i] = mix(d[i], channel(b[i]), channel(g[i]), channel(r[i]), channel(a[i]));
+                        d[i] = mix(d[i], at(ub, lb, i), at(ug, lg, i), at(ur, lr, i), at(ua, la, i));
                 });
             });
         };

@@ -297,8 +297,9 @@ TEST(RotatedBlit, RandomTurnsStayInsideTheClipAndFixedLayoutsMatchTheMasks)
         TestPixels original = before;
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < W; ++x)
-                if (outside(x, y))
+                if (outside(x, y)) {
                     ASSERT_EQ(memory.At(x, y), original.At(x, y)) << "run " << run << " at " << x << "," << y;
+                }
         ASSERT_EQ(memory.Guard(), 0x4BEEFADEu);
         for (const Format& f : kAllFormats) {
             TestSurface fast(f, W, H);
@@ -312,8 +313,9 @@ TEST(RotatedBlit, RandomTurnsStayInsideTheClipAndFixedLayoutsMatchTheMasks)
             ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " run " << run;
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
-                    if (outside(x, y))
+                    if (outside(x, y)) {
                         ASSERT_EQ(fast.At(x, y), untouched.At(x, y)) << f.name << " run " << run;
+                    }
             // The padding after each row too.
             for (size_t i = size_t(W * int(f.bits / 8)); i < fast.Bytes().size(); i += size_t(W * int(f.bits / 8) + 8))
                 ASSERT_EQ(fast.Bytes()[i], untouched.Bytes()[i]) << f.name;

@@ -5,9 +5,13 @@
 #include "DrawFixtures.h"
 
 #include "engine/draw/Blit.h"
+#include "engine/draw/RowKernels.h"
+#include "engine/draw/Simd.h"
 #include "engine/draw/Stretched.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Jorl;
 using namespace Jorl::Draw;
@@ -242,6 +246,11 @@ TEST(StretchedBlit, RandomStretchesStayInsideTheClipAndTheSource)
         for (int quality = 0; quality < 2; ++quality) {
             TestPixels memory(W, H);
             memory.Randomise(random);
+            // Opaque pictures now and then: their rows composite without quotients.
+            if (random() % 3 == 0)
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x)
+                        memory.At(x, y) |= 0xFF000000u;
             TestPixels before = memory, reference = memory;
             if (quality == 0) {
                 MemoryStretchQuick(memory.View(), DefaultAdditiveClamp(), source, place, color, additive);
@@ -253,8 +262,9 @@ TEST(StretchedBlit, RandomStretchesStayInsideTheClipAndTheSource)
             }
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
-                    if (outside(x, y))
+                    if (outside(x, y)) {
                         ASSERT_EQ(memory.At(x, y), before.At(x, y)) << "quality " << quality << " run " << run;
+                    }
             ASSERT_EQ(memory.Guard(), 0x4BEEFADEu);
         }
         for (const Format& f : kAllFormats) {
@@ -267,10 +277,39 @@ TEST(StretchedBlit, RandomStretchesStayInsideTheClipAndTheSource)
             ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " run " << run;
             for (int y = 0; y < H; ++y)
                 for (int x = 0; x < W; ++x)
-                    if (outside(x, y))
+                    if (outside(x, y)) {
                         ASSERT_EQ(fast.At(x, y), untouched.At(x, y)) << f.name << " run " << run;
+                    }
         }
     }
+}
+
+// The rows of a stretch are gathered eight words at a time where the
+// columns rise slowly enough: at every level, any slope, up to the end.
+TEST(StretchedBlit, GatheredRowsAreTheWordsUnderTheColumns)
+{
+    std::mt19937 random(17);
+    std::vector<uint32_t> words(200);
+    for (uint32_t& w : words)
+        w = uint32_t(random());
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int run = 0; run < 500; ++run) {
+            const int n = 1 + int(random() % 60), limit = 1 + int(random() % 200);
+            const double slope = run % 5 == 4 ? -1.0 : double(random() % 40) / 10.0;
+            const double start = double(random() % uint32_t(limit));
+            std::vector<int> index(static_cast<size_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const int at = random() % 7 == 0 ? int(random() % uint32_t(limit)) : int(start + slope * i);
+                index[size_t(i)] = std::clamp(at, 0, limit - 1);
+            }
+            std::vector<uint32_t> out(static_cast<size_t>(n));
+            detail::GatherRow(out.data(), words.data(), index.data(), n, limit);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(out[size_t(i)], words[size_t(index[size_t(i)])]) << "level " << level << " run " << run;
+        }
+    }
+    SetSimdLevel(2);
 }
 
 TEST(StretchedBlit, NegativeSizesFlipAndClippingFollowsTheFlip)
