@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "DisplayChannels.h"
+#include "Premultiplied.h"
 #include "SideBySide.h"
 #include "engine/draw/Rotated.h"
 #include "engine/draw/Stretched.h"
@@ -83,12 +84,7 @@ struct Fixture {
         display.SetPixelFormat(t.bits, t.r, t.g, t.b);
         const std::vector<uint32_t> pixels = SpritePixels();
         sprite.AssignPixels(pixels.data(), kSprite, kSprite, true);
-        NativeDisplay argb;
-        argb.SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
-        MemoryImage copy(nullptr);
-        copy.AssignPixels(pixels.data(), kSprite, kSprite, true);
-        const uint32_t* p = copy.GetDisplayAlphaData(&argb);
-        premultiplied.assign(p, p + size_t(kSprite) * kSprite);
+        premultiplied = Bench::Premultiplied(pixels, kSprite, kSprite);
         colours = sprite.ColourForms(false);
         displayWords = sprite.DisplayForms(&display, false, false);
         destination = pixman_image_create_bits(t.pixman, kWidth, kHeight, words.data(), pitch);

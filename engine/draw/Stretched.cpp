@@ -429,17 +429,24 @@ bool ClipStretch(const Rect& sourceRect, const Rect& clip, const Rect& destRect,
 
 Rect UnflipRect(const Rect& rect, bool& mirrored, bool& flipped)
 {
-    Rect r = rect;
-    if (r.mWidth < 0 && r.mWidth != INT32_MIN) {
-        r.mX += r.mWidth;
-        r.mWidth = -r.mWidth;
-        mirrored = !mirrored;
-    }
-    if (r.mHeight < 0 && r.mHeight != INT32_MIN) {
-        r.mY += r.mHeight;
-        r.mHeight = -r.mHeight;
-        flipped = !flipped;
-    }
+    // In 64 bits: a far corner outside the int range leaves nothing to draw.
+    auto unflip = [](int at, int size, bool& flip, int& outAt, int& outSize) {
+        int64_t a = at, n = size;
+        if (n < 0) {
+            a += n;
+            n = -n;
+            flip = !flip;
+        }
+        if (a < INT32_MIN || n > INT32_MAX) {
+            a = 0;
+            n = 0;
+        }
+        outAt = int(a);
+        outSize = int(n);
+    };
+    Rect r;
+    unflip(rect.mX, rect.mWidth, mirrored, r.mX, r.mWidth);
+    unflip(rect.mY, rect.mHeight, flipped, r.mY, r.mHeight);
     return r;
 }
 

@@ -72,24 +72,30 @@ void MemoryImage::BlitImageRotated(Image* source, float x, float y, const Rect& 
     MarkBitsChanged();
 }
 
-bool MemoryImage::ClipStretchRects(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
-                                   DoubleRect& part, Rect& clipped)
+namespace {
+
+bool ClipStretchInto(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect, bool mirrored,
+                     DoubleRect& part, Rect& clipped)
 {
     Draw::StretchPlace place;
-    const bool any = Draw::ClipStretch(sourceRect, clipRect, destRect, false, false, place);
+    const bool any = Draw::ClipStretch(sourceRect, clipRect, destRect, mirrored, false, place);
     part = place.part;
     clipped = place.dest;
     return any;
 }
 
+} // namespace
+
+bool MemoryImage::ClipStretchRects(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
+                                   DoubleRect& part, Rect& clipped)
+{
+    return ClipStretchInto(sourceRect, clipRect, destRect, false, part, clipped);
+}
+
 bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
                                            DoubleRect& part, Rect& clipped)
 {
-    Draw::StretchPlace place;
-    const bool any = Draw::ClipStretch(sourceRect, clipRect, destRect, true, false, place);
-    part = place.part;
-    clipped = place.dest;
-    return any;
+    return ClipStretchInto(sourceRect, clipRect, destRect, true, part, clipped);
 }
 
 void MemoryImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
