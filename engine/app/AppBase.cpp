@@ -76,6 +76,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mWidgetManager = new WidgetManager(this);
     mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
+    SetWidgetHost(this);
     SetCrashApp(this);
     SetDemoChannel(this);
 }

@@ -1,6 +1,6 @@
 #include "engine/widget/Dialog.h"
 
-#include "engine/app/AppBase.h"
+#include "engine/widget/WidgetHost.h"
 #include "engine/widget/WidgetManager.h"
 
 namespace Jorl {
@@ -12,7 +12,7 @@ const std::wstring DialogLabelCancel = L"CANCEL";
 
 Dialog::Dialog(Image* componentImage, Image* buttonImage, int dialogId, bool isModal, const std::wstring& header,
                const std::wstring& body, const std::wstring& footer, int buttonMode)
-    : mDialogListener(gApp), mComponentImage(componentImage), mHeader(header), mFooter(footer), mBody(body),
+    : mDialogListener(GetWidgetHost() ? GetWidgetHost()->GetDialogListener() : nullptr), mComponentImage(componentImage), mHeader(header), mFooter(footer), mBody(body),
       mButtonMode(buttonMode), mDialogId(dialogId), mIsModal(isModal)
 {
     (void)buttonImage;
@@ -87,10 +87,10 @@ bool Dialog::IsModal() { return mIsModal; }
 
 int Dialog::WaitForResult(bool autoKill)
 {
-    JorlAppBase* app = mManager ? mManager->mApplication : nullptr;
+    WidgetHost* app = GetWidgetHost();
     if (app) {
         int outerWait = mWaitLoopDepth;
-        mWaitLoopDepth = outerWait >= 0 ? outerWait : app->mLoopDepth;
+        mWaitLoopDepth = outerWait >= 0 ? outerWait : app->GetLoopDepth();
         for (;;) {
             bool more = app->LoopStep(nullptr);
             if (!more || !mManager || mResult != DIALOG_RESULT_NONE)
