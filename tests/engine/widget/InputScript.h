@@ -9,11 +9,13 @@
 // fills its rectangle so draws can be read back as pixels.
 #include "tests/engine/app/TestApp.h"
 
+#include "engine/font/Font.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/window/InputEvent.h"
 #include "engine/platform/window/MessageTranslator.h"
 #include "engine/platform/window/VirtualKeys.h"
+#include "engine/widget/ButtonListener.h"
 #include "engine/widget/Widget.h"
 #include "engine/widget/WidgetManager.h"
 
@@ -103,6 +105,56 @@ public:
     std::string mName;
 };
 
+// A font of blocks: each glyph is a filled block one pixel inside its cell
+// (8 pixels wide; 'W' 40; control characters 0), drawn through the context
+// so translation and clip apply. Ascent 12, height 16.
+class BlockFont : public Font {
+public:
+    BlockFont()
+    {
+        mAscent = 12;
+        mHeight = 16;
+    }
+    static int Width(wchar_t c) { return c < 32 ? 0 : (c == L'W' ? 40 : 8); }
+    int StringWidth(const std::wstring& text) override
+    {
+        int w = 0;
+        for (wchar_t c : text)
+            w += Width(c);
+        return w;
+    }
+    int CharWidth(wchar_t c) override { return Width(c); }
+    void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color&, const Rect&) override
+    {
+        for (wchar_t c : text) {
+            if (c != L' ' && Width(c) > 2)
+                g->FillRect(x + 1, y - mAscent, Width(c) - 2, mAscent);
+            x += Width(c);
+        }
+    }
+    Font* Duplicate() const override { return new BlockFont(*this); }
+};
+
+// Logs what a button reports, as "<event> <id>".
+class RecordingButtonListener : public ButtonListener {
+public:
+    void ButtonMouseDown(int id, int clicks) override
+    {
+        mEvents.push_back("down " + std::to_string(id) + "x" + std::to_string(clicks));
+        ButtonListener::ButtonMouseDown(id, clicks);
+    }
+    void ButtonPressed(int id) override { mEvents.push_back("pressed " + std::to_string(id)); }
+    void ButtonClicked(int id) override { mEvents.push_back("clicked " + std::to_string(id)); }
+    void ButtonHeld(int id) override { mEvents.push_back("held " + std::to_string(id)); }
+    void ButtonMouseEnter(int id) override { mEvents.push_back("enter " + std::to_string(id)); }
+    void ButtonMouseLeave(int id) override { mEvents.push_back("leave " + std::to_string(id)); }
+    void ButtonMouseMove(int id, int x, int y) override
+    {
+        mEvents.push_back("move " + std::to_string(id) + " " + std::to_string(x) + "," + std::to_string(y));
+    }
+    EventLog mEvents;
+};
+
 // The opaque 0xRRGGBB at a pixel of a 32-bit image.
 inline uint32_t PixelAt(MemoryImage& image, int x, int y)
 {
@@ -178,6 +230,16 @@ public:
 
     void FocusLost() { Inject(Platform::InputEvent::Of(Platform::InputEvent::Type::FocusLost)); }
     void FocusGained() { Inject(Platform::InputEvent::Of(Platform::InputEvent::Type::FocusGained)); }
+
+    // A click left waiting in the window system, for a loop to pick up.
+    void QueueClick(int x, int y)
+    {
+        mClock.AdvanceMilliseconds(Platform::MessageTranslator::kDoubleClickMs + 1);
+        for (const Platform::InputEvent& e :
+             {Platform::InputEvent::MouseMove(x, y), Platform::InputEvent::MouseDown(Platform::MouseButton::Left, x, y),
+              Platform::InputEvent::MouseUp(Platform::MouseButton::Left, x, y)})
+            mApp.Headless().Inject(mApp.mMainWindow, e);
+    }
 
     // Time passes and the window system's pending messages (the window
     // timer's among them) are handled.
