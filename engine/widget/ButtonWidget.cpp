@@ -56,39 +56,31 @@ void ButtonWidget::Draw(Graphics* g)
 
     if (!mButtonImage && !mDownImage) {
         // The frame look.
+        // Lit from the top left: pressed, the outer lines swap and the inner
+        // shadow moves to the top left.
         if (!mFrameOff) {
             g->SetColor(GetColor(5));
             g->FillRect(0, 0, mWidth, mHeight);
-        }
-        if (pressed) {
-            if (!mFrameOff) {
-                g->SetColor(GetColor(2));
-                g->FillRect(0, 0, mWidth - 1, 1);
-                g->FillRect(0, 0, 1, mHeight - 1);
-                g->SetColor(GetColor(3));
-                g->FillRect(0, mHeight - 1, mWidth, 1);
-                g->FillRect(mWidth - 1, 0, 1, mHeight);
-                g->SetColor(GetColor(4));
+            const Color& topLeft = GetColor(pressed ? 2 : 3);
+            const Color& bottomRight = GetColor(pressed ? 3 : 2);
+            g->SetColor(topLeft);
+            g->FillRect(0, 0, mWidth - 1, 1);
+            g->FillRect(0, 0, 1, mHeight - 1);
+            g->SetColor(bottomRight);
+            g->FillRect(0, mHeight - 1, mWidth, 1);
+            g->FillRect(mWidth - 1, 0, 1, mHeight);
+            g->SetColor(GetColor(4));
+            if (pressed) {
                 g->FillRect(1, 1, mWidth - 3, 1);
                 g->FillRect(1, 1, 1, mHeight - 3);
-            }
-            g->SetColor(label);
-            g->DrawString(mLabel, textX + 1, textY + 1);
-        } else {
-            if (!mFrameOff) {
-                g->SetColor(GetColor(3));
-                g->FillRect(0, 0, mWidth - 1, 1);
-                g->FillRect(0, 0, 1, mHeight - 1);
-                g->SetColor(GetColor(2));
-                g->FillRect(0, mHeight - 1, mWidth, 1);
-                g->FillRect(mWidth - 1, 0, 1, mHeight);
-                g->SetColor(GetColor(4));
+            } else {
                 g->FillRect(1, mHeight - 2, mWidth - 2, 1);
                 g->FillRect(mWidth - 2, 1, 1, mHeight - 2);
             }
-            g->SetColor(label);
-            g->DrawString(mLabel, textX, textY);
         }
+        const int shift = pressed ? 1 : 0;
+        g->SetColor(label);
+        g->DrawString(mLabel, textX + shift, textY + shift);
         return;
     }
 

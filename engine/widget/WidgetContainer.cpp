@@ -276,6 +276,24 @@ void WidgetContainer::RemovedFromManager(WidgetManager* manager)
 
 void WidgetContainer::Update() { ++mUpdateCount; }
 
+template <typename Step>
+void WidgetContainer::WalkChildren(ModalFlagState* state, Step step)
+{
+    // Children may take one another out or move one another during the
+    // walk; TakeOut keeps the position valid.
+    mUpdatePosition = mChildren.begin();
+    while (mUpdatePosition != mChildren.end()) {
+        mUpdateStepTaken = false;
+        Widget* child = *mUpdatePosition;
+        if (mManager && child == mManager->mModalWidget)
+            state->mIsOver = true;
+        step(child);
+        if (!mUpdateStepTaken)
+            ++mUpdatePosition;
+    }
+    mUpdateStepTaken = true;
+}
+
 void WidgetContainer::UpdateTree(ModalFlagState* state)
 {
     ScopedFlags flags(state, mFlagChange);
@@ -287,19 +305,7 @@ void WidgetContainer::UpdateTree(ModalFlagState* state)
         mLastManagerUpdate = mManager->mUpdateCount;
         Update();
     }
-    // Children may take one another out or move one another during the
-    // walk; TakeOut keeps the position valid.
-    mUpdatePosition = mChildren.begin();
-    while (mUpdatePosition != mChildren.end()) {
-        mUpdateStepTaken = false;
-        Widget* child = *mUpdatePosition;
-        if (child == mManager->mModalWidget)
-            state->mIsOver = true;
-        child->UpdateTree(state);
-        if (!mUpdateStepTaken)
-            ++mUpdatePosition;
-    }
-    mUpdateStepTaken = true;
+    WalkChildren(state, [state](Widget* child) { child->UpdateTree(state); });
 }
 
 void WidgetContainer::UpdateFraction(float) {}
@@ -309,17 +315,7 @@ void WidgetContainer::UpdateFractionTree(ModalFlagState* state, float fraction)
     ScopedFlags flags(state, mFlagChange);
     if (state->Flags() & WIDGET_FLAG_UPDATE)
         UpdateFraction(fraction);
-    mUpdatePosition = mChildren.begin();
-    while (mUpdatePosition != mChildren.end()) {
-        mUpdateStepTaken = false;
-        Widget* child = *mUpdatePosition;
-        if (mManager && child == mManager->mModalWidget)
-            state->mIsOver = true;
-        child->UpdateFractionTree(state, fraction);
-        if (!mUpdateStepTaken)
-            ++mUpdatePosition;
-    }
-    mUpdateStepTaken = true;
+    WalkChildren(state, [state, fraction](Widget* child) { child->UpdateFractionTree(state, fraction); });
 }
 
 void WidgetContainer::Draw(Graphics*) {}

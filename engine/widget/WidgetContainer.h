@@ -120,6 +120,9 @@ protected:
     template <typename HintFn>
     void Reinsert(Widget* widget, HintFn hint);
     bool IsTopLevel() const { return mParent == nullptr; }
+    // The update walks' pass over the children, one step each.
+    template <typename Step>
+    void WalkChildren(ModalFlagState* state, Step step);
 };
 
 } // namespace Jorl
