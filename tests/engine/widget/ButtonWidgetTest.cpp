@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace Jorl {
 namespace {
 
@@ -175,6 +177,34 @@ TEST_F(ButtonTest, TheFrameLookBevelsOutAndInWhenPressed)
     Draw();
     EXPECT_EQ(At(20, 10), 0u);
     EXPECT_EQ(At(5, 0), 0u);
+}
+
+TEST_F(ButtonTest, TheImageLookShiftsThePictureWhenOnlyTheButtonImageIsSet)
+{
+    auto solid = [](MemoryImage& image, int w, int h, uint32_t argb) {
+        image.CreateEmpty(w, h);
+        std::fill_n(image.GetPixels(), size_t(w) * size_t(h), argb);
+        image.MarkBitsChanged();
+    };
+    MemoryImage normal, other;
+    solid(normal, 40, 20, 0xFF00FF00u);
+    solid(other, 40, 20, 0xFFFF0000u);
+    mButton->mButtonImage = &normal;
+    Draw();
+    EXPECT_TRUE(Testing::NearColor(At(0, 0), 0x00FF00u));
+    mInput.Move(110, 105);
+    mInput.Press(110, 105);
+    Draw();
+    EXPECT_EQ(At(0, 0), 0u) << "pressed: one pixel right and down";
+    EXPECT_TRUE(Testing::NearColor(At(1, 1), 0x00FF00u));
+    mInput.Release(110, 105);
+
+    // A state with a source rectangle is drawn from the button image, even
+    // when its own picture is set to another.
+    mButton->mOverImage = &other;
+    mButton->mOverRect = Rect(0, 0, 40, 20);
+    Draw();
+    EXPECT_TRUE(Testing::NearColor(At(5, 5), 0x00FF00u));
 }
 
 TEST_F(ButtonTest, SettingTheSameDisabledStateMarksAButtonWithADisabledImage)

@@ -161,6 +161,19 @@ inline uint32_t PixelAt(MemoryImage& image, int x, int y)
     return image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)] & 0xFFFFFFu;
 }
 
+// Opaque 0xRRGGBB colours equal within one step a channel: blits and
+// fills onto the screen round 255 down to 254.
+inline testing::AssertionResult NearColor(uint32_t actual, uint32_t expected)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int a = int((actual >> shift) & 0xFF);
+        const int e = int((expected >> shift) & 0xFF);
+        if (a - e > 1 || e - a > 1)
+            return testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
+    }
+    return testing::AssertionSuccess();
+}
+
 // The steps a user takes, in window client coordinates.
 class InputScript {
 public:

@@ -117,5 +117,44 @@ TEST(WidgetTest, TheTextCallsSetTheColourCodeSwitchOnlyForTheirDuration)
     WidgetTextColorCodes = true;
 }
 
+TEST(WidgetTest, NumbersAreDrawnFromTheDigitStrip)
+{
+    // Ten 4 x 3 cells; cell d is filled with red d * 20 + 15 (a blit may
+    // round a channel by one).
+    MemoryImage strip;
+    strip.CreateEmpty(40, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 40; ++x)
+            strip.GetPixels()[y * 40 + x] = 0xFF000000u | uint32_t((x / 4) * 20 + 15) << 16;
+    }
+    strip.MarkBitsChanged();
+    auto digitAt = [](MemoryImage& image, int x, int y) {
+        const uint32_t p = image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)];
+        return (p >> 24) == 0 ? -1 : int(((p >> 16) & 0xFF) - 5) / 20;
+    };
+    struct Case {
+        int number, spacing;
+        std::vector<int> digits;
+    } cases[] = {{0, 2, {0}}, {1234, 2, {1, 2, 3, 4}}, {907, 0, {9, 0, 7}}};
+    Widget w;
+    for (const Case& c : cases) {
+        MemoryImage frame;
+        frame.CreateEmpty(40, 5);
+        Graphics g(&frame);
+        w.DrawNumber(&g, c.number, 1, 1, &strip, c.spacing);
+        std::vector<int> seen;
+        for (size_t i = 0; i < c.digits.size(); ++i) {
+            const int x = 1 + int(i) * (4 + c.spacing);
+            seen.push_back(digitAt(frame, x + 2, 2));
+            EXPECT_EQ(digitAt(frame, x, 1), digitAt(frame, x + 3, 3)) << "one cell, whole";
+            if (c.spacing > 0)
+                EXPECT_EQ(digitAt(frame, x + 4, 2), -1) << "the gap stays empty";
+        }
+        EXPECT_EQ(seen, c.digits) << c.number;
+        EXPECT_EQ(digitAt(frame, 1 + int(c.digits.size()) * (4 + c.spacing), 2), -1) << "nothing past the last";
+        EXPECT_EQ(g.mClipRect, Rect(0, 0, 40, 5)) << "the given graphics keeps its state";
+    }
+}
+
 } // namespace
 } // namespace Jorl
