@@ -11,9 +11,10 @@ function(jorl_library name)
 endfunction()
 
 # jorl_test(<name> SOURCES ... DEPS ...)
-# A GoogleTest program registered with CTest. Tests run from the test's own
-# source folder so fixtures beside it are found by relative path, with SDL
-# forced onto its dummy drivers so nothing needs a display or a sound card.
+# A GoogleTest program registered with CTest, with SDL forced onto its dummy
+# drivers so nothing needs a display or a sound card. Fixtures are found
+# through JORL_TEST_SOURCE_DIR (the test's own source folder) and
+# JORL_SOURCE_DIR (the top of the tree), so the program runs from any folder.
 function(jorl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT JORL_TESTS)
@@ -23,8 +24,11 @@ function(jorl_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    JORL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    JORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
 endfunction()

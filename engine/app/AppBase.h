@@ -430,6 +430,7 @@ public:
     Platform::SettingsStore* GetSettingsStore() override;
     std::string GetRegistryKey() override;
     bool IsPlayingDemo() override;
+    bool WriteSettingString(const std::string& name, const std::string& value) override;
     void DemoSyncString(std::string& text) override;
     void DemoSyncBool(bool& value) override;
 

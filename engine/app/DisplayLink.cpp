@@ -163,6 +163,11 @@ std::string JorlAppBase::GetRegistryKey() { return mRegistryKey; }
 
 bool JorlAppBase::IsPlayingDemo() { return mPlayingDemo; }
 
+bool JorlAppBase::WriteSettingString(const std::string& name, const std::string& value)
+{
+    return RegistryWriteString(name, value);
+}
+
 void JorlAppBase::DemoSyncString(std::string& text) { SyncDemoString(text); }
 
 void JorlAppBase::DemoSyncBool(bool& value) { SyncDemoBool(value); }
