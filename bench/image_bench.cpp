@@ -1,13 +1,18 @@
 // Decoding a 1024 x 768 picture from PNG, JPEG and JPEG 2000 files through
-// LoadImageFile, reported in Mpixel/s. The JPEG 2000 decoder may use its own
-// worker threads.
+// LoadImageFile, reported in Mpixel/s; the JPEG beside libjpeg-turbo
+// decoding the same file into 32-bit BGRA rows itself. The JPEG 2000
+// decoder may use its own worker threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
+#include <jpeglib.h>
+
 #include "ImageFixtures.h"
+#include "bench/Anchors.h"
 #include "engine/image/ImageLib.h"
 
 namespace {
@@ -78,8 +83,46 @@ void BM_DecodePNG(benchmark::State& state) { Decode(state, "picture.png"); }
 void BM_DecodeJPEG(benchmark::State& state) { Decode(state, "picture.jpg"); }
 void BM_DecodeJPEG2000(benchmark::State& state) { Decode(state, "picture.j2k"); }
 
+// libjpeg-turbo on its own: the same file through its stdio source, each
+// pixel written as blue, green, red, alpha into rows of a new picture.
+void BM_DecodeJPEGWithLibjpegTurbo(benchmark::State& state)
+{
+    const std::string path = GetPictures().Path("picture.jpg");
+    for (auto _ : state) {
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file) {
+            state.SkipWithError("cannot open");
+            break;
+        }
+        jpeg_decompress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_decompress(&cinfo);
+        jpeg_stdio_src(&cinfo, file);
+        jpeg_read_header(&cinfo, TRUE);
+        cinfo.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&cinfo);
+        const size_t width = cinfo.output_width;
+        std::unique_ptr<uint32_t[]> pixels(new uint32_t[width * cinfo.output_height]);
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.get() + width * cinfo.output_scanline);
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+        jpeg_finish_decompress(&cinfo);
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(file);
+        benchmark::DoNotOptimize(pixels.get());
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeJPEGWithLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+JORL_COMPARE("JPEG decode, 1024 x 768 to 32-bit rows", "BM_DecodeJPEG/real_time",
+             "BM_DecodeJPEGWithLibjpegTurbo/real_time", 0.9);

@@ -50,11 +50,12 @@ function(jorl_fuzzer name)
 endfunction()
 
 # jorl_bench(<name> SOURCES ... DEPS ...)
+# A Google Benchmark program whose main also prints the comparisons with
+# the field's libraries registered through bench/Anchors.h.
 function(jorl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} jorl_bench_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

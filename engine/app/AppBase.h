@@ -27,6 +27,7 @@
 #include "engine/widget/DialogListener.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -172,6 +173,12 @@ public:
     uint32_t mLastDisplayReinitTime = 0;
     // The display's refresh period as the cursor thread reads it.
     std::atomic<int> mMsPerRefresh{10};
+    // The display shows a software-cursor picture: only then does the
+    // cursor thread follow the mouse every 10 ms; otherwise it waits to be
+    // woken (or for a while).
+    std::atomic<bool> mCursorPictureSet{false};
+    std::mutex mCursorWakeMutex;
+    std::condition_variable mCursorWake;
 
     // --- Main loop and pacing ---
     bool mVsyncBroken = false;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <png.h>
+#include <cstdio>
+#include <jpeglib.h>
 #include <zlib.h>
 
 #include "ImageFixtures.h"
@@ -242,6 +244,45 @@ TEST(CodecDeathTest, PNGReproducersAreRefusedCheaply)
                 std::_Exit(refused && used < c.allowedKilobytes ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
+    }
+}
+
+// Grey and colour files are decoded by the library straight into the
+// pixel words: the same words libjpeg-turbo gives for blue, green, red,
+// alpha output, in pictures whose widths leave partial blocks.
+TEST_F(CodecTest, JPEGDecodesAsTheLibraryWritesBGRA)
+{
+    for (int components : {1, 3}) {
+        for (int width : {17, 64}) {
+            SCOPED_TRACE(std::to_string(components) + " components, " + std::to_string(width) + " wide");
+            const int height = 23;
+            Bytes samples(size_t(width) * height * size_t(components));
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = uint8_t((i * 37) ^ (i >> 5));
+            WriteRawJPEG(Path("p.jpg"), width, height, components, samples, 85);
+
+            auto ours = ImageLib::ReadJPEG(Path("p.jpg"));
+            ASSERT_NE(ours, nullptr);
+            FILE* file = std::fopen(Path("p.jpg").c_str(), "rb");
+            ASSERT_NE(file, nullptr);
+            jpeg_decompress_struct cinfo;
+            jpeg_error_mgr err;
+            cinfo.err = jpeg_std_error(&err);
+            jpeg_create_decompress(&cinfo);
+            jpeg_stdio_src(&cinfo, file);
+            jpeg_read_header(&cinfo, TRUE);
+            cinfo.out_color_space = JCS_EXT_BGRA;
+            jpeg_start_decompress(&cinfo);
+            std::vector<uint32_t> theirs(size_t(width) * height);
+            while (cinfo.output_scanline < cinfo.output_height) {
+                JSAMPROW row = reinterpret_cast<JSAMPROW>(theirs.data() + size_t(width) * cinfo.output_scanline);
+                jpeg_read_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_decompress(&cinfo);
+            jpeg_destroy_decompress(&cinfo);
+            std::fclose(file);
+            EXPECT_EQ(Words(*ours), theirs);
+        }
     }
 }
 
