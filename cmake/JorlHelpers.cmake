@@ -15,6 +15,8 @@ endfunction()
 # drivers so nothing needs a display or a sound card. Fixtures are found
 # through JORL_TEST_SOURCE_DIR (the test's own source folder) and
 # JORL_SOURCE_DIR (the top of the tree), so the program runs from any folder.
+# The environment is given through a launcher: a list given as the tests'
+# ENVIRONMENT property keeps only its first entry once discovery writes it.
 function(jorl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT JORL_TESTS)
@@ -27,10 +29,11 @@ function(jorl_test name)
   target_compile_definitions(${name} PRIVATE
     JORL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
   gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # jorl_fuzzer(<name> SOURCES ... DEPS ...)

@@ -19,6 +19,7 @@
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Threads.h"
+#include "engine/sound/SoundHost.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
@@ -42,6 +43,7 @@
 namespace Jorl {
 
 namespace Platform {
+class AudioSystem;
 class DisplayDriver;
 class SettingsStore;
 class SingleInstance;
@@ -76,7 +78,8 @@ class JorlAppBase : public ButtonListener,
                     public DialogListener,
                     public DisplayHost,
                     public CrashApp,
-                    public DemoChannel {
+                    public DemoChannel,
+                    public SoundHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -414,9 +417,16 @@ public:
     void RemoveMemoryImage(MemoryImage* image) override;
     void ReleaseImageTextures(MemoryImage* image) override;
     bool Is3DAccelerated() override;
+    const uint8_t* GetAdditiveClampTable() override { return mAdditiveClamp; }
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
+
+    // SoundHost: the sound output shared by the sound manager and the
+    // music, and the end of the program on a fatal sound error (a box with
+    // no owner, then a failure exit code).
+    Platform::AudioSystem* GetAudioSystem() override;
+    void ExitOnSoundError(const std::wstring& text, const std::wstring& caption) override;
 
     // DisplayHost: what the display device reads of the application.
     Platform::DisplayDriver* GetDisplayDriver() override;
@@ -630,6 +640,8 @@ protected:
     std::unique_ptr<Platform::Backend> mBackend;
     // The display layer over the backend's windows; goes before the backend.
     std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
+    // The sound side of the backend; goes before the backend.
+    std::unique_ptr<Platform::AudioSystem> mAudioSystem;
 
 private:
     struct PendingBox;
