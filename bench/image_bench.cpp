@@ -6,10 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <memory>
-
-#include <jpeglib.h>
+#include <vector>
 
 #include "ImageFixtures.h"
 #include "bench/Anchors.h"
@@ -84,34 +82,17 @@ void BM_DecodeJPEG(benchmark::State& state) { Decode(state, "picture.jpg"); }
 void BM_DecodeJPEG2000(benchmark::State& state) { Decode(state, "picture.j2k"); }
 
 // libjpeg-turbo on its own: the same file through its stdio source, each
-// pixel written as blue, green, red, alpha into rows of a new picture.
+// pixel written as blue, green, red, alpha into rows it already has.
 void BM_DecodeJPEGWithLibjpegTurbo(benchmark::State& state)
 {
     const std::string path = GetPictures().Path("picture.jpg");
+    std::vector<uint32_t> pixels;
     for (auto _ : state) {
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file) {
-            state.SkipWithError("cannot open");
+        if (!ImageTest::DecodeJPEGToBGRA(path, pixels) || pixels.size() != size_t(kWidth) * kHeight) {
+            state.SkipWithError("decoding failed");
             break;
         }
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_stdio_src(&cinfo, file);
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_EXT_BGRA;
-        jpeg_start_decompress(&cinfo);
-        const size_t width = cinfo.output_width;
-        std::unique_ptr<uint32_t[]> pixels(new uint32_t[width * cinfo.output_height]);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.get() + width * cinfo.output_scanline);
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        std::fclose(file);
-        benchmark::DoNotOptimize(pixels.get());
+        benchmark::DoNotOptimize(pixels.data());
     }
     state.counters["Mpixel/s"] =
         benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);

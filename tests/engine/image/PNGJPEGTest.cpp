@@ -6,8 +6,6 @@
 #include <unistd.h>
 
 #include <png.h>
-#include <cstdio>
-#include <jpeglib.h>
 #include <zlib.h>
 
 #include "ImageFixtures.h"
@@ -263,24 +261,8 @@ TEST_F(CodecTest, JPEGDecodesAsTheLibraryWritesBGRA)
 
             auto ours = ImageLib::ReadJPEG(Path("p.jpg"));
             ASSERT_NE(ours, nullptr);
-            FILE* file = std::fopen(Path("p.jpg").c_str(), "rb");
-            ASSERT_NE(file, nullptr);
-            jpeg_decompress_struct cinfo;
-            jpeg_error_mgr err;
-            cinfo.err = jpeg_std_error(&err);
-            jpeg_create_decompress(&cinfo);
-            jpeg_stdio_src(&cinfo, file);
-            jpeg_read_header(&cinfo, TRUE);
-            cinfo.out_color_space = JCS_EXT_BGRA;
-            jpeg_start_decompress(&cinfo);
-            std::vector<uint32_t> theirs(size_t(width) * height);
-            while (cinfo.output_scanline < cinfo.output_height) {
-                JSAMPROW row = reinterpret_cast<JSAMPROW>(theirs.data() + size_t(width) * cinfo.output_scanline);
-                jpeg_read_scanlines(&cinfo, &row, 1);
-            }
-            jpeg_finish_decompress(&cinfo);
-            jpeg_destroy_decompress(&cinfo);
-            std::fclose(file);
+            std::vector<uint32_t> theirs;
+            ASSERT_TRUE(DecodeJPEGToBGRA(Path("p.jpg"), theirs));
             EXPECT_EQ(Words(*ours), theirs);
         }
     }
