@@ -12,6 +12,9 @@ namespace Jorl {
 class ImageFont;
 }
 
+// The window icon's picture, in the program's folder.
+inline constexpr const char* kWindowIconFile = "icon.png";
+
 class App : public Jorl::JorlAppBase {
 public:
     explicit App(std::unique_ptr<Jorl::Platform::Backend> backend);
