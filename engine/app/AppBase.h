@@ -26,8 +26,10 @@
 #include "engine/util/Ratio.h"
 #include "engine/widget/ButtonListener.h"
 #include "engine/widget/DialogListener.h"
+#include "engine/widget/WidgetHost.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -78,7 +80,8 @@ class JorlAppBase : public ButtonListener,
                     public DisplayHost,
                     public CrashApp,
                     public DemoChannel,
-                    public SoundHost {
+                    public SoundHost,
+                    public WidgetHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -175,6 +178,12 @@ public:
     uint32_t mLastDisplayReinitTime = 0;
     // The display's refresh period as the cursor thread reads it.
     std::atomic<int> mMsPerRefresh{10};
+    // The display shows a software-cursor picture: only then does the
+    // cursor thread follow the mouse every 10 ms; otherwise it waits to be
+    // woken (or for a while).
+    std::atomic<bool> mCursorPictureSet{false};
+    std::mutex mCursorWakeMutex;
+    std::condition_variable mCursorWake;
 
     // --- Main loop and pacing ---
     bool mVsyncBroken = false;
@@ -378,7 +387,7 @@ public:
     virtual void AddDialog(Dialog* dialog);
     virtual void AddDialogWithId(int id, Dialog* dialog);
     virtual void KillDialog(Dialog* dialog);
-    virtual bool KillDialogById(int id);
+    bool KillDialogById(int id) override;
     virtual bool KillDialogEx(int id, bool removeWidget, bool deleteDialog);
     virtual int GetDialogCount();
     virtual void OnModalDialogAdded();
@@ -396,7 +405,7 @@ public:
     virtual void Redraw(const Rect* clip);
     virtual void OnInitStart();
     virtual void MainLoop();
-    virtual bool LoopStep(bool* updated);
+    bool LoopStep(bool* updated) override;
     virtual bool LoopUntilUpdate();
     virtual bool CanRestoreWindow();
 
@@ -414,6 +423,14 @@ public:
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
+
+    // WidgetHost: what the widget toolkit asks of the application.
+    // The game's cursor picture over the widgets; the base draws none.
+    void DrawCursor(Graphics* graphics) override;
+    int GetLoopDepth() override { return mLoopDepth; }
+    DialogListener* GetDialogListener() override { return this; }
+    bool IsCaretMode() override { return mCaretMode; }
+    bool AcceptsHighCharacters() override { return mHighCharacters; }
 
     // SoundHost: the sound output shared by the sound manager and the
     // music, and the end of the program on a fatal sound error (a box with
@@ -440,6 +457,7 @@ public:
     Platform::SettingsStore* GetSettingsStore() override;
     std::string GetRegistryKey() override;
     bool IsPlayingDemo() override;
+    bool WriteSettingString(const std::string& name, const std::string& value) override;
     void DemoSyncString(std::string& text) override;
     void DemoSyncBool(bool& value) override;
 
@@ -455,8 +473,8 @@ public:
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
     DDImage* CopyImage(Image* image);
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboardText();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // --- Engine texts ---
     void SetString(const std::string& id, const std::wstring& text);
@@ -468,7 +486,7 @@ public:
     bool Is3DTestPassed();
     bool Is3DTestClean();
     void UpdateRefreshRate();
-    void SetCursor(int type);
+    void SetCursor(int type) override;
     void EnableCustomCursors(bool on);
     // Whether the layer shows a system cursor for the current state.
     Platform::Backend& GetBackend() { return *mBackend; }

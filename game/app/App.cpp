@@ -1,6 +1,7 @@
 #include "game/app/App.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/util/StringUtil.h"
@@ -11,6 +12,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
 
 Jorl::ImageFont* gSmallFont = nullptr;
 Jorl::ImageFont* gMediumFont = nullptr;
@@ -80,7 +82,15 @@ void App::Init()
     mProfileCheckFailed = !CheckProfilesAndSaves();
     ProfileManager* profiles = ProfileManager::GetInstance();
     mFirstRun = profiles->LoadProfileList();
+    // A player whose save was set aside (or never written) gets a new game
+    // now, so that the check passes on the next start.
+    profiles->CreateMissingSaveFiles();
     SwitchScreenMode(profiles->mWindowed, true, false);
+
+    // The window's icon, drawn at build time beside the program; without it
+    // the window keeps the system's.
+    if (std::unique_ptr<ImageLib::Image> icon = ImageLib::LoadImageFile(kWindowIconFile, false))
+        GetBackend().SetWindowIcon(mMainWindow, icon->GetBits(), icon->GetWidth(), icon->GetHeight());
 
     if (mWidgetManager) {
         Controller* controller = Controller::GetInstance();
@@ -108,6 +118,8 @@ void App::OnLoadingCompleted()
 }
 
 void App::OnShutdownStart() {}
+
+void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics, Jorl::Point(mMouseX, mMouseY)); }
 
 void App::OnLostFocus()
 {

@@ -12,6 +12,9 @@ namespace Jorl {
 class ImageFont;
 }
 
+// The window icon's picture, in the program's folder.
+inline constexpr const char* kWindowIconFile = "icon.png";
+
 class App : public Jorl::JorlAppBase {
 public:
     explicit App(std::unique_ptr<Jorl::Platform::Backend> backend);
@@ -23,6 +26,7 @@ public:
     void Init() override;
     void OnGotFocus() override;
     void OnLostFocus() override;
+    void DrawCursor(Jorl::Graphics* graphics) override;
 
     // List.xml did not exist at this start.
     bool mFirstRun = false;
