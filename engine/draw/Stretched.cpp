@@ -223,6 +223,44 @@ std::vector<Taps> AxisTaps(double start, double size, int64_t first, int64_t cou
     return taps;
 }
 
+// A shrinking row's cell as runs of texels: the texels wholly under it,
+// all of one weight, and the texel reaching in from the left and the one
+// reaching out to the right, each with its own share.
+struct CellRun {
+    int start = 0, end = 0; // the texels wholly under the cell
+    int in = 0, out = 0;
+    int32_t inWeight = 0, outWeight = 0;
+};
+
+// The runs of every cell, and the weight of a whole texel. The cells under
+// the texels only move on, and a texel reaches at most into the next
+// cell, so the texels wholly under a cell follow each other and every cell
+// has at most one texel reaching in and one reaching out.
+std::vector<CellRun> PlanRuns(const std::vector<Taps>& taps, size_t cells, int32_t& whole)
+{
+    std::vector<CellRun> runs(cells);
+    std::vector<bool> begun(cells, false);
+    whole = 0;
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const Taps& t = taps[i];
+        if (t.first == t.second) {
+            whole = t.firstWeight; // trunc(257 m) for every whole texel
+            CellRun& run = runs[size_t(t.first)];
+            if (!begun[size_t(t.first)]) {
+                run.start = int(i);
+                begun[size_t(t.first)] = true;
+            }
+            run.end = int(i) + 1;
+            continue;
+        }
+        runs[size_t(t.first)].out = int(i);
+        runs[size_t(t.first)].outWeight = t.firstWeight;
+        runs[size_t(t.second)].in = int(i);
+        runs[size_t(t.second)].inWeight = t.secondWeight;
+    }
+    return runs;
+}
+
 // The two passes over a strip of texels: across into a row of w + 4 cells
 // per strip row, down into rows of cells that are handed out as they are
 // finished. Cell 0 and row 0 take what lies before the first destination
@@ -241,8 +279,8 @@ public:
         // absolute source columns.
         const std::vector<Taps> across = AxisTaps(part.mX, part.mWidth, x0, cols, w, sourceWidth, 257, true);
         if (mShrinkX) {
-            mShrinkTaps = across;
-            mCells.resize(mPlane);
+            mRuns = PlanRuns(across, mPlane, mWhole);
+            mSums.resize(across.size() + 1);
         } else {
             for (const Taps& t : across) {
                 mLow.push_back(t.first);
@@ -328,41 +366,29 @@ private:
     {
         const size_t row = size_t(mY0 + n) * mStride;
         if (mShrinkX) {
-            // Each texel adds to the one or two cells under it, all four
-            // channels at once. The cells under the texels only move on, so
-            // the current cell and the next are summed in registers.
-            Cell* cells = mCells.data();
-            std::fill(mCells.begin(), mCells.end(), Cell{});
-            const Taps* taps = mShrinkTaps.data();
-            const size_t count = mShrinkTaps.size(), first = row + size_t(mX0), plane = mPlane;
+            // By runs: the texels' running sums, then each cell from the sum
+            // over its whole texels and its two partial ones.
+            Cell* sums = mSums.data();
+            const CellRun* runs = mRuns.data();
+            const size_t count = mSums.size() - 1, first = row + size_t(mX0), plane = mPlane;
+            const int32_t whole = mWhole;
             const Words words = mWords;
             Wide([=]() __attribute__((always_inline)) {
-                Cell sum{}, next{};
-                int current = 0;
+                Cell sum{};
+                sums[0] = sum;
                 for (size_t i = 0; i < count; ++i) {
-                    const Taps& t = taps[i];
-                    while (current < t.first) {
-                        cells[current] += sum;
-                        sum = next;
-                        next = Cell{};
-                        ++current;
-                    }
-                    const Cell v = Channels(words[first + i]);
-                    sum += v * t.firstWeight;
-                    if (t.second == current)
-                        sum += v * t.secondWeight;
-                    else if (t.second == current + 1)
-                        next += v * t.secondWeight;
-                    else
-                        cells[t.second] += v * t.secondWeight;
+                    sum += Channels(words[first + i]);
+                    sums[i + 1] = sum;
                 }
-                cells[current] += sum;
-                if (size_t(current) + 1 < plane)
-                    cells[current + 1] += next;
+                for (size_t j = 0; j < plane; ++j) {
+                    const CellRun& r = runs[j];
+                    const Cell cell = (sums[r.end] - sums[r.start]) * whole +
+                                      Channels(words[first + size_t(r.in)]) * r.inWeight +
+                                      Channels(words[first + size_t(r.out)]) * r.outWeight;
+                    for (int c = 0; c < kChannels; ++c)
+                        planes[size_t(c) * plane + j] = cell[c];
+                }
             });
-            for (int c = 0; c < kChannels; ++c)
-                for (size_t j = 0; j < mPlane; ++j)
-                    planes[size_t(c) * mPlane + j] = cells[j][c];
             return;
         }
         // Growing: the two texels of every cell gathered, then mixed plane
@@ -396,11 +422,13 @@ private:
     int64_t mRows;
     size_t mPlane, mRowSize;
     bool mShrinkX = false, mShrinkY = false;
-    std::vector<Taps> mShrinkTaps, mY;
+    std::vector<Taps> mY;
+    std::vector<CellRun> mRuns;
+    int32_t mWhole = 0;
+    std::vector<Cell> mSums;
     std::vector<int> mLow, mHigh;
     std::vector<int32_t> mLowWeight, mHighWeight;
     std::vector<uint32_t> mP, mQ;
-    std::vector<Cell> mCells;
 };
 
 } // namespace
