@@ -3,6 +3,8 @@
 // when the pixels are marked changed.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
 #include <vector>
 
 #include "engine/image/MemoryImage.h"
@@ -189,6 +191,56 @@ TEST_F(TransformedBlitTest, AMatrixBlitLaysTheSourceAboutItsCentre)
     dest->BlitImageMatrix(&notMemory, 3.0f, 2.0f, Matrix3x3(), Rect(0, 0, 6, 4), WhiteColor, 0, Rect(0, 0, 6, 4), false);
     EXPECT_EQ(Changed(*dest, 0xFF000000u), 0);
     EXPECT_NE(dest->mChangeCounter, counter);
+}
+
+// Random matrices, huge and degenerate ones among them, into every
+// destination layout: nothing outside the clip changes.
+TEST_F(TransformedBlitTest, RandomMatricesStayInsideTheClip)
+{
+    auto source = Ramp(9, 7);
+    std::mt19937 random(61);
+    const int W = 40, H = 30;
+    int drawn = 0;
+    for (int run = 0; run < 300; ++run) {
+        const int format = std::array<int, 5>{0x8888, 0x888, 0x565, 0x555, 0}[size_t(run % 5)];
+        const int bytes = format == 0x565 || format == 0x555 || format == 0 ? 2 : 4;
+        const int pitch = W * bytes + 12;
+        std::vector<uint8_t> pixels(size_t(pitch) * H);
+        for (uint8_t& b : pixels)
+            b = uint8_t(random());
+        const std::vector<uint8_t> before = pixels;
+        Matrix3x3 m;
+        auto value = [&] {
+            switch (random() % 8) {
+            case 0: return 0.0f;
+            case 1: return 1e9f;
+            case 2: return -1e-9f;
+            default: return float(int(random() % 800) - 400) / 100.0f;
+            }
+        };
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                m.m[r][c] = value();
+        const Rect clip(int(random() % 10), int(random() % 10), int(random() % 30), int(random() % 20));
+        MemoryImage scratch(nullptr);
+        scratch.BitsBlitMatrix(source.get(), float(int(random() % 60) - 10), float(int(random() % 50) - 10), m, clip,
+                               random() % 2 ? WhiteColor : Color(200, 100, 50, 128), 0, Rect(1, 1, 7, 5), pixels.data(),
+                               pitch, format, random() % 2);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < pitch; ++x) {
+                const bool inside = x / bytes >= clip.mX && x / bytes < clip.mX + clip.mWidth && x < W * bytes &&
+                                    y >= clip.mY && y < clip.mY + clip.mHeight;
+                if (!inside) {
+                    ASSERT_EQ(pixels[size_t(y * pitch + x)], before[size_t(y * pitch + x)])
+                        << "run " << run << " format " << std::hex << format << std::dec << " at byte " << x << "," << y;
+                }
+            }
+        if (format == 0) {
+            EXPECT_EQ(pixels, before) << "a layout without a code draws nothing";
+        }
+        drawn += pixels != before;
+    }
+    EXPECT_GT(drawn, 60);
 }
 
 TEST_F(TransformedBlitTest, AnOpaqueDestinationIsOnlyThatWhenSaidSo)
