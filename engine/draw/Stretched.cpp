@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -301,8 +302,9 @@ public:
     template <typename Emit>
     void Run(Emit&& emit)
     {
-        std::vector<int32_t> a(mRowSize), b(mRowSize), out(mRowSize);
+        std::vector<int32_t> a(mRowSize), b(mRowSize);
         if (mShrinkY) {
+            std::vector<int32_t> out(mRowSize);
             // Vertical rows are finished in order: each strip row adds to
             // the row under its top and perhaps the next, so a ring of two
             // holds every row not yet finished.
@@ -356,8 +358,10 @@ private:
         const int32_t* s = row.data();
         const size_t n = into.size();
         Wide([=]() __attribute__((always_inline)) {
+            // A local that no store through d can reach.
+            const int32_t w = weight;
             for (size_t k = 0; k < n; ++k)
-                d[k] += s[k] * weight;
+                d[k] += s[k] * w;
         });
     }
 
@@ -374,6 +378,7 @@ private:
             const int32_t whole = mWhole;
             const Words words = mWords;
             Wide([=]() __attribute__((always_inline)) {
+                const int32_t w = whole;
                 Cell sum{};
                 sums[0] = sum;
                 for (size_t i = 0; i < count; ++i) {
@@ -382,7 +387,7 @@ private:
                 }
                 for (size_t j = 0; j < plane; ++j) {
                     const CellRun& r = runs[j];
-                    const Cell cell = (sums[r.end] - sums[r.start]) * whole +
+                    const Cell cell = (sums[r.end] - sums[r.start]) * w +
                                       Channels(words[first + size_t(r.in)]) * r.inWeight +
                                       Channels(words[first + size_t(r.out)]) * r.outWeight;
                     for (int c = 0; c < kChannels; ++c)
