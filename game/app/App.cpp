@@ -11,10 +11,8 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
 
-Jorl::ImageFont* gSmallFont = nullptr;
-Jorl::ImageFont* gMediumFont = nullptr;
-Jorl::ImageFont* gDiaryFont = nullptr;
 uint8_t gAppFocusLost = 0;
 
 namespace {
@@ -92,13 +90,10 @@ void App::Init()
         mWidgetManager->AppGotFocus();
     }
 
-    if (profiles->GetCustomCursors()) {
-        mCustomCursors = true;
-        SetCursor(11);
-    } else {
-        mCustomCursors = false;
-        SetCursor(0);
-    }
+    // The player's choice, applied with the pointer: its picture and no
+    // system cursor (11) when on, the system arrow (0) when off.
+    mCustomCursors = profiles->GetCustomCursors();
+    SetCursorType(CURSOR_POINTER);
 }
 
 void App::OnLoadingCompleted()

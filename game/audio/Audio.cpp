@@ -32,3 +32,5 @@ bool SoundBank::IsSoundLoaded(const std::wstring& name)
     Jorl::SectionLock lock(mLock);
     return mLoaded.count(name) != 0;
 }
+
+int SoundBank::PlaySound(const std::wstring&, float, float, bool) { return -1; }

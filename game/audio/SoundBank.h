@@ -14,6 +14,9 @@ public:
     // Loading thread: loads the named sound unless it is loaded already.
     void LoadSound(const std::wstring& name);
     bool IsSoundLoaded(const std::wstring& name);
+    // Plays the named sound once (or looping): its channel, or -1 when
+    // nothing plays, as here until the sounds come.
+    int PlaySound(const std::wstring& name, float volume = 1.0f, float pan = 0.0f, bool loop = false);
 
 private:
     SoundBank() = default;

@@ -1,5 +1,7 @@
 #include "game/ui/Controller.h"
 
+#include "game/ui/Cursors.h"
+
 namespace {
 Controller* gController = nullptr;
 }
@@ -15,11 +17,13 @@ Controller::Controller()
 {
     Resize(0, 0, 1024, 768);
     mLoadingScreen = new LoadingScreen();
+    LoadCursors();
 }
 
 Controller::~Controller()
 {
     delete mLoadingScreen.exchange(nullptr);
+    FreeCursors();
     if (gController == this)
         gController = nullptr;
 }
