@@ -30,6 +30,7 @@ Jorl::Image* ImageForType(int type)
 
 void LoadCursors()
 {
+    FreeCursors();
     for (int i = 0; i < kTypeCount; ++i)
         gCursorImages[i] = Jorl::gApp ? Jorl::gApp->GetImage(kCursorFiles[i], true) : nullptr;
     gCurrentCursor = ImageForType(CURSOR_POINTER);

@@ -1,0 +1,120 @@
+// The game's cursors: which picture is current and which system cursor the
+// application is asked for, with custom cursors on and off.
+#include "UiTestSupport.h"
+
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "game/ui/Cursors.h"
+#include "tests/game/app/GameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace {
+
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+using Jorl::Platform::CursorShape;
+using Jorl::Platform::HeadlessBackend;
+
+const char* const kNames[8] = {"pointer", "hand", "go_front", "go_back", "go_left", "go_right", "loupe", "gears"};
+
+// Cursor type 13 + i is a 32 x 32 picture of colour 0xFF000000 + i + 1,
+// except the loupe, which is 31 x 31.
+void WriteCursors()
+{
+    for (int i = 0; i < 8; ++i) {
+        const int size = i == 6 ? 31 : 32;
+        ASSERT_TRUE(UiTest::WriteSolidPng(std::string("data/cursors/") + kNames[i] + ".png", size, size,
+                                          0xFF000000u + uint32_t(i + 1)));
+    }
+}
+
+// The type whose picture is current, 0 for none.
+int CurrentType()
+{
+    auto* image = dynamic_cast<Jorl::MemoryImage*>(GetCurrentCursorImage());
+    return image ? 12 + int(UiTest::PixelAt(image, 0, 0) & 0xFF) : 0;
+}
+
+class CursorsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WriteCursors();
+        mApp = std::make_unique<TestGameApp>(std::make_unique<HeadlessBackend>());
+        mApp->Init(); // the controller loads the cursors
+        mApp->mMouseInWindow = true;
+    }
+    HeadlessBackend& Backend() { return static_cast<HeadlessBackend&>(mApp->GetBackend()); }
+
+    StartFolder mStart;
+    std::unique_ptr<TestGameApp> mApp;
+};
+
+TEST_F(CursorsTest, EachTypeAsksTheApplicationForItsSystemCursor)
+{
+    const struct {
+        bool custom;
+        int type;
+        int appType;     // asked of the application
+        bool shown;      // the system cursor
+        CursorShape shape;
+        int picture;     // the current picture's type, 0 for none
+    } cases[] = {
+        {true, 13, 11, false, CursorShape::None, 13},  {true, 14, 11, false, CursorShape::None, 14},
+        {true, 15, 11, false, CursorShape::None, 15},  {true, 18, 11, false, CursorShape::None, 18},
+        {true, 20, 11, false, CursorShape::None, 20},  {true, 12, 11, false, CursorShape::None, 0},
+        {true, 21, 11, false, CursorShape::None, 0},   {true, 0, 11, false, CursorShape::None, 0},
+        {false, 13, 0, true, CursorShape::Arrow, 0},   {false, 14, 1, true, CursorShape::Hand, 0},
+        {false, 16, 1, true, CursorShape::Hand, 0},    {false, 20, 1, true, CursorShape::Hand, 0},
+        {false, 0, 1, true, CursorShape::Hand, 0},     {false, 21, 1, true, CursorShape::Hand, 0},
+    };
+    for (const auto& c : cases) {
+        mApp->EnableCustomCursors(c.custom);
+        SetCursorType(c.type);
+        EXPECT_EQ(mApp->mCursorType, c.appType) << c.custom << " " << c.type;
+        EXPECT_EQ(Backend().IsCursorShown(), c.shown) << c.custom << " " << c.type;
+        if (c.shown) {
+            EXPECT_EQ(Backend().CurrentCursor(), c.shape) << c.custom << " " << c.type;
+        }
+        EXPECT_EQ(CurrentType(), c.picture) << c.custom << " " << c.type;
+    }
+}
+
+TEST_F(CursorsTest, StartUpAppliesThePlayersChoiceWithThePointer)
+{
+    // A first start turns custom cursors on.
+    EXPECT_TRUE(mApp->mCustomCursors);
+    EXPECT_EQ(mApp->mCursorType, 11);
+    EXPECT_EQ(CurrentType(), 13);
+}
+
+TEST_F(CursorsTest, LoadingMakesThePointerCurrentWhateverTheOptionAndFreeingLeavesNone)
+{
+    mApp->EnableCustomCursors(false);
+    SetCursorType(14);
+    EXPECT_EQ(CurrentType(), 0);
+    LoadCursors();
+    EXPECT_EQ(CurrentType(), 13);
+    FreeCursors();
+    EXPECT_EQ(GetCurrentCursorImage(), nullptr);
+    mApp->EnableCustomCursors(true);
+    SetCursorType(14);
+    EXPECT_EQ(GetCurrentCursorImage(), nullptr) << "no pictures after freeing";
+    EXPECT_EQ(mApp->mCursorType, 11);
+}
+
+TEST_F(CursorsTest, ATypeWhosePictureFailedShowsNoCursorAtAll)
+{
+    std::remove("data/cursors/gears.png");
+    LoadCursors();
+    mApp->EnableCustomCursors(true);
+    SetCursorType(20);
+    EXPECT_EQ(GetCurrentCursorImage(), nullptr);
+    EXPECT_FALSE(Backend().IsCursorShown());
+    SetCursorType(19);
+    EXPECT_EQ(CurrentType(), 19);
+}
+
+} // namespace
