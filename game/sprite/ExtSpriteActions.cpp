@@ -19,6 +19,44 @@ float Lerp(float start, float target, float e) { return start + (target - start)
 
 int ToChannel(float value) { return int(value * 255.0f); }
 
+// MoveTo and ScaleTo differ only in the pair of fields they drive.
+template <typename Tween>
+void StepPair(Tween& tween, ExtSprite* sprite, float ExtSprite::*x, float ExtSprite::*y)
+{
+    if (!sprite)
+        return;
+    if (!tween.mStarted) {
+        tween.mStartX = sprite->*x;
+        tween.mStartY = sprite->*y;
+        tween.mStarted = true;
+    }
+    const float e = Step(tween.mTime, tween.mDuration);
+    sprite->*x = Lerp(tween.mStartX, tween.mTargetX, e);
+    sprite->*y = Lerp(tween.mStartY, tween.mTargetY, e);
+}
+
+// Sequence and Repeat: appending makes a finished (or empty) list current
+// again from its first action.
+void Append(std::vector<ExtSprite_Action*>& actions, int& current, ExtSprite_Action* action)
+{
+    actions.push_back(action);
+    if (current < 0)
+        current = 0;
+}
+
+// Sequence and Repeat: one step of the current action; that action when the
+// step finished it, else null.
+ExtSprite_Action* StepCurrent(const std::vector<ExtSprite_Action*>& actions, int current, ExtSprite* sprite)
+{
+    if (!sprite || current < 0 || size_t(current) >= actions.size())
+        return nullptr;
+    ExtSprite_Action* action = actions[size_t(current)];
+    if (!action)
+        return nullptr;
+    action->Update(sprite);
+    return action->IsDone() ? action : nullptr;
+}
+
 void DeleteAll(std::vector<ExtSprite_Action*>& actions)
 {
     for (ExtSprite_Action* action : actions)
@@ -117,19 +155,7 @@ ExtSprite_Action_MoveTo::ExtSprite_Action_MoveTo(float x, float y, float duratio
 {
 }
 
-void ExtSprite_Action_MoveTo::Update(ExtSprite* sprite)
-{
-    if (!sprite)
-        return;
-    if (!mStarted) {
-        mStartX = sprite->mX;
-        mStartY = sprite->mY;
-        mStarted = true;
-    }
-    const float e = Step(mTime, mDuration);
-    sprite->mX = Lerp(mStartX, mTargetX, e);
-    sprite->mY = Lerp(mStartY, mTargetY, e);
-}
+void ExtSprite_Action_MoveTo::Update(ExtSprite* sprite) { StepPair(*this, sprite, &ExtSprite::mX, &ExtSprite::mY); }
 
 bool ExtSprite_Action_MoveTo::IsDone() { return mDuration <= mTime; }
 
@@ -170,16 +196,7 @@ ExtSprite_Action_ScaleTo::ExtSprite_Action_ScaleTo(float scaleX, float scaleY, f
 
 void ExtSprite_Action_ScaleTo::Update(ExtSprite* sprite)
 {
-    if (!sprite)
-        return;
-    if (!mStarted) {
-        mStartX = sprite->mScaleX;
-        mStartY = sprite->mScaleY;
-        mStarted = true;
-    }
-    const float e = Step(mTime, mDuration);
-    sprite->mScaleX = Lerp(mStartX, mTargetX, e);
-    sprite->mScaleY = Lerp(mStartY, mTargetY, e);
+    StepPair(*this, sprite, &ExtSprite::mScaleX, &ExtSprite::mScaleY);
 }
 
 bool ExtSprite_Action_ScaleTo::IsDone() { return mDuration <= mTime; }
@@ -202,22 +219,11 @@ void ExtSprite_Action_Wait::Reset() { mTime = 0; }
 
 ExtSprite_Action_Sequence::~ExtSprite_Action_Sequence() { DeleteAll(mActions); }
 
-void ExtSprite_Action_Sequence::AddAction(ExtSprite_Action* action)
-{
-    mActions.push_back(action);
-    if (mCurrent < 0)
-        mCurrent = 0;
-}
+void ExtSprite_Action_Sequence::AddAction(ExtSprite_Action* action) { Append(mActions, mCurrent, action); }
 
 void ExtSprite_Action_Sequence::Update(ExtSprite* sprite)
 {
-    if (!sprite || mCurrent < 0 || size_t(mCurrent) >= mActions.size())
-        return;
-    ExtSprite_Action* action = mActions[size_t(mCurrent)];
-    if (!action)
-        return;
-    action->Update(sprite);
-    if (action->IsDone() && size_t(++mCurrent) == mActions.size())
+    if (StepCurrent(mActions, mCurrent, sprite) && size_t(++mCurrent) == mActions.size())
         mCurrent = -1;
 }
 
@@ -237,22 +243,12 @@ ExtSprite_Action_Repeat::ExtSprite_Action_Repeat(int count) : mCount(count) {}
 
 ExtSprite_Action_Repeat::~ExtSprite_Action_Repeat() { DeleteAll(mActions); }
 
-void ExtSprite_Action_Repeat::AddAction(ExtSprite_Action* action)
-{
-    mActions.push_back(action);
-    if (mCurrent < 0)
-        mCurrent = 0;
-}
+void ExtSprite_Action_Repeat::AddAction(ExtSprite_Action* action) { Append(mActions, mCurrent, action); }
 
 void ExtSprite_Action_Repeat::Update(ExtSprite* sprite)
 {
-    if (!sprite || mCurrent < 0 || size_t(mCurrent) >= mActions.size())
-        return;
-    ExtSprite_Action* action = mActions[size_t(mCurrent)];
+    ExtSprite_Action* action = StepCurrent(mActions, mCurrent, sprite);
     if (!action)
-        return;
-    action->Update(sprite);
-    if (!action->IsDone())
         return;
     // Reset at once, so that its next turn captures its start afresh.
     action->Reset();
