@@ -2,6 +2,7 @@
 // application is asked for, with custom cursors on and off.
 #include "UiTestSupport.h"
 
+#include "engine/image/Graphics.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "game/ui/Cursors.h"
 #include "tests/game/app/GameTestSupport.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -19,14 +21,14 @@ using Jorl::Platform::HeadlessBackend;
 
 const char* const kNames[8] = {"pointer", "hand", "go_front", "go_back", "go_left", "go_right", "loupe", "gears"};
 
-// Cursor type 13 + i is a 32 x 32 picture of colour 0xFF000000 + i + 1,
-// except the loupe, which is 31 x 31.
+// Cursor type 13 + i is a 32 x 32 picture of blue 24 x (i + 1), except the
+// loupe, which is 31 x 31.
 void WriteCursors()
 {
     for (int i = 0; i < 8; ++i) {
         const int size = i == 6 ? 31 : 32;
         ASSERT_TRUE(UiTest::WriteSolidPng(std::string("data/cursors/") + kNames[i] + ".png", size, size,
-                                          0xFF000000u + uint32_t(i + 1)));
+                                          0xFF000000u + 24u * uint32_t(i + 1)));
     }
 }
 
@@ -34,7 +36,7 @@ void WriteCursors()
 int CurrentType()
 {
     auto* image = dynamic_cast<Jorl::MemoryImage*>(GetCurrentCursorImage());
-    return image ? 12 + int(UiTest::PixelAt(image, 0, 0) & 0xFF) : 0;
+    return image ? 12 + int(UiTest::PixelAt(image, 0, 0) & 0xFF) / 24 : 0;
 }
 
 class CursorsTest : public ::testing::Test {
@@ -115,6 +117,50 @@ TEST_F(CursorsTest, ATypeWhosePictureFailedShowsNoCursorAtAll)
     EXPECT_FALSE(Backend().IsCursorShown());
     SetCursorType(19);
     EXPECT_EQ(CurrentType(), 19);
+}
+
+TEST_F(CursorsTest, TheCursorIsDrawnCentredOnTheMouse)
+{
+    const struct {
+        bool custom;
+        int type;
+        int mouse;  // x and y
+        int corner; // x and y of the top-left corner; -1: nothing drawn
+        int size;
+    } cases[] = {
+        {true, 13, 100, 84, 32}, // 32 / 2 = 16
+        {true, 19, 85, 70, 31},  // 31 / 2 = 15
+        {true, 14, 0, -16, 32},  // cut by the canvas edge
+        {false, 13, 100, -1, 32},
+        {false, 14, 100, -1, 32},
+    };
+    for (const auto& c : cases) {
+        Jorl::MemoryImage canvas;
+        canvas.CreateEmpty(200, 200); // transparent black
+        Jorl::Graphics g(&canvas);
+        mApp->EnableCustomCursors(c.custom);
+        SetCursorType(c.type);
+        mApp->mMouseX = mApp->mMouseY = c.mouse;
+        DrawCursor(&g);
+        const int blue = 24 * (c.type - 12);
+        const int lo = c.corner, hi = c.corner + c.size - 1;
+        int wrong = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const bool inside = c.corner != -1 && x >= lo && x <= hi && y >= lo && y <= hi;
+                // Composited onto the transparent canvas: opaque, the blue a
+                // step darker.
+                const uint32_t got = UiTest::PixelAt(&canvas, x, y);
+                const bool right = inside ? (got >> 8) == 0xFF0000u && std::abs(int(got & 0xFF) - blue) <= 2 : got == 0;
+                if (!right && wrong++ == 0)
+                    ADD_FAILURE() << "type " << c.type << " custom " << c.custom << " at " << x << "," << y
+                                  << ": " << std::hex << got;
+            }
+        if (c.custom) {
+            EXPECT_EQ(g.GetColor(), Jorl::Color(255, 255, 255, 255));
+            EXPECT_TRUE(g.GetTintImages());
+        }
+    }
 }
 
 } // namespace

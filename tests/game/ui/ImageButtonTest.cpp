@@ -2,8 +2,11 @@
 #include "UiTestSupport.h"
 
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/image/Graphics.h"
+#include "engine/util/StringUtil.h"
 #include "game/ui/ImageButton.h"
 #include "tests/game/app/GameTestSupport.h"
+#include "tests/game/audio/AudioGameTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +18,14 @@ using GameTest::TestGameApp;
 std::unique_ptr<Jorl::Platform::HeadlessBackend> Headless()
 {
     return std::make_unique<Jorl::Platform::HeadlessBackend>();
+}
+
+// Each channel within 4: every compositing rounds down by one (the copies
+// of a button's missing images are composited once or twice more).
+void ExpectNear(uint32_t got, uint32_t want, const std::string& what)
+{
+    for (int shift : {0, 8, 16})
+        EXPECT_NEAR(int((got >> shift) & 255), int((want >> shift) & 255), 4) << what << std::hex << ": " << got;
 }
 
 uint32_t ImagePixel(Jorl::Image* image)
@@ -71,6 +82,42 @@ TEST(ImageButtonTest, HoveringMovesOnlyBetweenNormalAndHovered)
     }
 }
 
+class ImageButtonSoundTest : public ::testing::Test, public AudioGameTest::Fixture {};
+
+TEST_F(ImageButtonSoundTest, EnteringANormalButtonPlaysTheHoverSoundOnce)
+{
+    Sound("over");
+    Write("data/sound/sounds.xml", "<sounds>\n<s name=\"menu_button_over\" path=\"over\" />\n</sounds>\n");
+    SoundBank::GetInstance()->ReadSoundTable("data/sound/sounds.xml");
+    ImageButton button;
+    button.mWidth = button.mHeight = 20;
+    // Whether the output played anything since the last look.
+    auto heard = [this] {
+        for (int16_t sample : Pull(400))
+            if (sample != 0)
+                return true;
+        return false;
+    };
+    const struct {
+        int state; // -1: as the moves left it
+        int x, y;
+        bool sound;
+    } steps[] = {
+        {-1, 50, 50, false}, {-1, 5, 5, true},  {-1, 6, 6, false},  {-1, 20, 20, false}, {-1, 21, 5, false},
+        {-1, 0, 0, true},    {ImageButton::STATE_PRESSED, 50, 5, false}, {-1, 5, 5, true},
+        {ImageButton::STATE_SELECTED, 5, 5, false}, {ImageButton::STATE_DISABLED, 5, 5, false},
+        {ImageButton::STATE_HIDDEN, 5, 5, false},
+    };
+    int index = 0;
+    for (const auto& step : steps) {
+        if (step.state >= 0)
+            button.mState = step.state;
+        button.MouseMove(step.x, step.y);
+        EXPECT_EQ(heard(), step.sound) << "step " << index;
+        ++index;
+    }
+}
+
 TEST(ImageButtonTest, MissingHoveredAndPressedImagesCopyTheNormalOne)
 {
     StartFolder start;
@@ -111,6 +158,95 @@ TEST(ImageButtonTest, MissingHoveredAndPressedImagesCopyTheNormalOne)
     EXPECT_EQ(none.mHoveredImage, nullptr);
     EXPECT_EQ(none.mPressedImage, nullptr);
     EXPECT_EQ(none.mDisabledImage, nullptr);
+}
+
+// A button whose images are 8 x 6 squares of one colour each, loaded from
+// files the test writes: "_n" 0x112233, "_a" 0x445566, "_p" 0x778899,
+// "_d" 0xAABBCC; the base "only" has the "_n" file alone.
+class ImageButtonDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* suffixes[4] = {"_n", "_a", "_p", "_d"};
+        const uint32_t colours[4] = {0xFF112233, 0xFF445566, 0xFF778899, 0xFFAABBCC};
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(UiTest::WriteSolidPng(std::string("data/set") + suffixes[i] + ".png", 8, 6, colours[i]));
+        ASSERT_TRUE(UiTest::WriteSolidPng("data/only_n.png", 8, 6, colours[0]));
+        ClearCanvas();
+    }
+    void ClearCanvas()
+    {
+        mCanvas->CreateEmpty(64, 40);
+        uint32_t* pixels = mCanvas->GetPixels();
+        for (int i = 0; i < 64 * 40; ++i)
+            pixels[i] = 0xFF000000;
+        mCanvas->MarkBitsChanged();
+    }
+    // The colour at the button's centre, without alpha.
+    uint32_t At(int x, int y) { return UiTest::PixelAt(mCanvas.get(), x, y) & 0xFFFFFF; }
+
+    StartFolder mStart;
+    TestGameApp mApp{Headless()};
+    std::unique_ptr<Jorl::MemoryImage> mCanvas = std::make_unique<Jorl::MemoryImage>();
+};
+
+TEST_F(ImageButtonDrawTest, EachStateShowsItsImageCentredInTheRectangle)
+{
+    const struct {
+        const char* base;
+        int state;
+        uint32_t colour; // 0: nothing drawn
+    } cases[] = {
+        {"data/set", ImageButton::STATE_NORMAL, 0x112233},   {"data/set", ImageButton::STATE_HOVERED, 0x445566},
+        {"data/set", ImageButton::STATE_PRESSED, 0x778899},  {"data/set", ImageButton::STATE_SELECTED, 0x778899},
+        {"data/set", ImageButton::STATE_DISABLED, 0xAABBCC}, {"data/set", ImageButton::STATE_HIDDEN, 0},
+        {"data/only", ImageButton::STATE_NORMAL, 0x112233},  {"data/only", ImageButton::STATE_HOVERED, 0x112233},
+        {"data/only", ImageButton::STATE_PRESSED, 0x112233}, {"data/only", ImageButton::STATE_SELECTED, 0x112233},
+        {"data/only", ImageButton::STATE_DISABLED, 0},
+    };
+    for (const auto& c : cases) {
+        ClearCanvas();
+        ImageButton button;
+        button.LoadImages(Jorl::StringToWString(c.base));
+        // The image's corner: 10.7 + 40 / 2 - 8 / 2 = 26.7, drawn at 26;
+        // 5 + 20 / 2 - 6 / 2 = 12.
+        button.mX = 10.7f;
+        button.mY = 5;
+        button.mWidth = 40;
+        button.mHeight = 20;
+        button.mState = c.state;
+        Jorl::Graphics g(mCanvas.get());
+        button.Draw(&g, 1.0f);
+        const std::string what = std::string(c.base) + " state " + std::to_string(c.state);
+        ExpectNear(At(26, 12), c.colour, what);
+        ExpectNear(At(33, 17), c.colour, what);
+        EXPECT_EQ(At(25, 12), 0u) << what;
+        EXPECT_EQ(At(34, 17), 0u) << what;
+        EXPECT_EQ(At(26, 11), 0u) << what;
+        EXPECT_EQ(At(33, 18), 0u) << what;
+    }
+}
+
+TEST_F(ImageButtonDrawTest, TheFadeFactorScalesTheButtonsAlphaAndTheColourIsRestored)
+{
+    ImageButton button;
+    button.LoadImages(L"data/set");
+    button.mWidth = 8;
+    button.mHeight = 6;
+    const struct {
+        float alpha, fade;
+        uint32_t colour;
+    } cases[] = {{1.0f, 0.0f, 0x000000}, {1.0f, 1.0f, 0x112233}, {0.5f, 1.0f, 0x081119}, {1.0f, 0.5f, 0x081119}};
+    for (const auto& c : cases) {
+        ClearCanvas();
+        button.mAlpha = c.alpha;
+        Jorl::Graphics g(mCanvas.get());
+        g.SetColor(Jorl::Color(1, 2, 3, 4));
+        button.Draw(&g, c.fade);
+        ExpectNear(At(3, 3), c.colour, "alpha " + std::to_string(c.alpha) + " fade " + std::to_string(c.fade));
+        EXPECT_EQ(g.GetColor(), Jorl::Color(1, 2, 3, 4));
+        EXPECT_FALSE(g.GetTintImages());
+    }
 }
 
 } // namespace
