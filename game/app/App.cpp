@@ -104,6 +104,8 @@ void App::OnLoadingCompleted()
 
 void App::OnShutdownStart() {}
 
+void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics); }
+
 void App::OnLostFocus()
 {
     JorlAppBase::OnLostFocus();

@@ -138,6 +138,7 @@ TEST_F(CursorsTest, TheCursorIsDrawnCentredOnTheMouse)
         Jorl::MemoryImage canvas;
         canvas.CreateEmpty(200, 200); // transparent black
         Jorl::Graphics g(&canvas);
+        g.SetColor(Jorl::Color(0, 0, 255)); // whatever the widgets left behind: not a tint
         mApp->EnableCustomCursors(c.custom);
         SetCursorType(c.type);
         mApp->mMouseX = mApp->mMouseY = c.mouse;
