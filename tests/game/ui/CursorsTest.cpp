@@ -4,6 +4,7 @@
 
 #include "engine/image/Graphics.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/ui/Cursors.h"
 #include "tests/game/app/GameTestSupport.h"
 
@@ -162,6 +163,52 @@ TEST_F(CursorsTest, TheCursorIsDrawnCentredOnTheMouse)
             EXPECT_TRUE(g.GetTintImages());
         }
     }
+}
+
+// A top-level widget that paints the whole canvas black.
+class Backdrop : public Jorl::Widget {
+public:
+    Backdrop() { Resize(0, 0, 1024, 768); }
+    void Draw(Jorl::Graphics* g) override
+    {
+        g->SetColor(Jorl::Color(0, 0, 0));
+        g->FillRect(0, 0, mWidth, mHeight);
+    }
+};
+
+TEST_F(CursorsTest, ThePointerIsDrawnIntoEveryFrameOverTheWidgets)
+{
+    Backdrop backdrop;
+    mApp->mWidgetManager->AddWidget(&backdrop);
+    mApp->mWidgetManager->BringToFront(&backdrop);
+    mApp->mMouseX = 300;
+    mApp->mMouseY = 200;
+    // The blue of the pointer's picture where the pointer is, in frame after frame.
+    auto pointerBlue = [this, &backdrop] {
+        backdrop.MarkDirty();
+        mApp->DrawFrame();
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        if (!mApp->ReadScreenPixels(pixels, width, height) || width < 400 || height < 300)
+            return -1;
+        auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(width) + size_t(x)] & 0xFFFFFFu; };
+        // Top-left (284, 184), bottom-right (315, 215): the same inside, any other outside.
+        const uint32_t inside = at(284, 184);
+        if (at(315, 215) != inside || at(300, 200) != inside || at(283, 184) == inside || at(316, 215) == inside)
+            return -2;
+        return int(inside & 0xFF);
+    };
+    mApp->EnableCustomCursors(true);
+    SetCursorType(CURSOR_POINTER);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_NEAR(pointerBlue(), 24, 2) << "frame " << frame;
+    SetCursorType(CURSOR_GEARS);
+    EXPECT_NEAR(pointerBlue(), 24 * 8, 2);
+
+    mApp->EnableCustomCursors(false);
+    SetCursorType(CURSOR_POINTER);
+    EXPECT_EQ(pointerBlue(), -2) << "with custom cursors off the frame holds no picture";
+    mApp->mWidgetManager->RemoveWidget(&backdrop);
 }
 
 } // namespace
