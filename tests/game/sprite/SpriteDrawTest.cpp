@@ -60,6 +60,65 @@ void ExpectArea(Canvas& canvas, int left, int top, int right, int bottom, Rgb wa
 
 constexpr Rgb kBlack{0, 0, 0};
 
+// A strip of two 10 x 6 cells: cell 0 green; cell 1 red in its left half,
+// blue in its right half.
+Jorl::MemoryImage* TwoCellStrip()
+{
+    Jorl::MemoryImage* image = SolidImage(20, 6, 0xFF00FF00);
+    uint32_t* pixels = image->GetPixels();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 10; x < 20; ++x)
+            pixels[y * 20 + x] = x < 15 ? 0xFFFF0000 : 0xFF0000FF;
+    image->MarkBitsChanged();
+    return image;
+}
+
+// A turned and scaled chain draws through the matrix blit, which memory
+// images do not draw yet: enable this once they do.
+TEST(SpriteDrawTest, DISABLED_AThreeLevelTreeIsTurnedScaledAnchoredAndFaded)
+{
+    // Root at (200, 100) turned 90 degrees counter-clockwise; middle at
+    // (50, 0) scaled 2 with alpha 128; leaf at (10, 0), pivot at the cell's
+    // centre, alpha 128, showing cell 1.
+    ExtSprite root;
+    root.mX = 200;
+    root.mY = 100;
+    root.mRotation = 90;
+    auto* middle = new ExtSprite();
+    middle->mX = 50;
+    middle->mScaleX = middle->mScaleY = 2;
+    middle->mColor = Jorl::Color(255, 255, 255, 128);
+    auto* leaf = new ExtSprite();
+    leaf->mImage = TwoCellStrip();
+    leaf->mOwnsImage = true;
+    leaf->mCells = 2;
+    leaf->mCell = 1;
+    leaf->mX = 10;
+    leaf->mAnchorX = 5;
+    leaf->mAnchorY = 3;
+    leaf->mColor = Jorl::Color(255, 255, 255, 128);
+    root.AddChild(middle);
+    middle->AddChild(leaf);
+    root.Update();
+
+    Canvas canvas(300, 150);
+    Jorl::Graphics g(canvas.Image());
+    root.Draw(&g);
+    canvas.Dump("three_levels");
+
+    // The 10 x 6 cell becomes 12 wide and 20 high at x 194..205, y 20..39;
+    // its left half (red) turned down, its right half (blue) up; drawn at
+    // alpha 64 over black.
+    ExpectArea(canvas, 195, 31, 204, 38, Rgb{64, 0, 0}, "left half below");
+    ExpectArea(canvas, 195, 21, 204, 28, Rgb{0, 0, 64}, "right half above");
+    ExpectArea(canvas, 185, 10, 192, 50, kBlack, "left of the cell");
+    ExpectArea(canvas, 207, 10, 215, 50, kBlack, "right of the cell");
+    ExpectArea(canvas, 190, 42, 210, 48, kBlack, "below the cell");
+    ExpectArea(canvas, 190, 10, 210, 18, kBlack, "above the cell");
+    EXPECT_EQ(g.GetColor(), Jorl::Color(255, 255, 255, 64)) << "the context keeps the last combined colour";
+    EXPECT_FALSE(g.GetTintImages());
+}
+
 TEST(SpriteDrawTest, ASpriteDrawnBeforeItsFirstUpdateIsCentredOnTheOrigin)
 {
     ExtSprite sprite;
