@@ -15,6 +15,7 @@
 #include "engine/app/DemoFile.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
+#include "engine/font/FontHost.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/window/Messages.h"
@@ -75,7 +76,8 @@ class JorlAppBase : public ButtonListener,
                     public DialogListener,
                     public DisplayHost,
                     public CrashApp,
-                    public DemoChannel {
+                    public DemoChannel,
+                    public FontHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -322,7 +324,7 @@ public:
     // Any thread: a box raised off the main thread is shown by the main thread.
     virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t flags);
     virtual int ShowMessageBoxNarrow(const std::string& text, const std::string& caption, uint32_t flags);
-    virtual void ShowFatalErrorBox(const std::wstring& text);
+    void ShowFatalErrorBox(const std::wstring& text) override;
     virtual void ShowFatalErrorBoxNarrow(const std::string& text);
     virtual void LogScreenSaverError(const std::string& text);
     virtual void DeferWidgetDeletion(Widget* widget);
@@ -364,7 +366,7 @@ public:
     virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
-    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
     virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();

@@ -1,26 +1,37 @@
 #include "engine/font/ImageFont.h"
 
-#include "engine/pak/PakFile.h"
+#include "engine/font/FontData.h"
+#include "engine/image/MemoryImage.h"
 #include "engine/util/StringUtil.h"
 
 #include <algorithm>
 
 namespace Jorl {
 
-ImageFont::ImageFont(JorlAppBase* application, const std::string& descriptorPath)
-    : mFontData(std::make_shared<FontData>()), mApplication(application)
+ImageFont::ImageFont(FontHost* application, const std::string& descriptorPath) : mFontData(new FontData())
 {
-    mFontData->mPath = descriptorPath;
-    if (PakFile* file = PakFOpen(descriptorPath, "rb")) {
-        mFontData->mLoaded = true;
-        PakFClose(file);
+    mFontData->AddRef();
+    mFontData->Load(application, descriptorPath);
+}
+
+ImageFont::ImageFont(MemoryImage* image) : mFontData(new FontData())
+{
+    mFontData->AddRef();
+    mFontData->mLoaded = true;
+    if (FontLayer* layer = mFontData->AddLayer("", FontLayer(mFontData))) {
+        layer->mImage.SetUnshared(image);
+        layer->mDefaultHeight = image ? image->mHeight : 0;
+        layer->mAscent = layer->mDefaultHeight;
     }
 }
 
-ImageFont::ImageFont(MemoryImage*) : mFontData(std::make_shared<FontData>())
+ImageFont::ImageFont(const ImageFont& other)
+    : Font(other), mFontData(other.mFontData), mScale(other.mScale), mTags(other.mTags)
 {
-    mFontData->mLoaded = true;
+    mFontData->AddRef();
 }
+
+ImageFont::~ImageFont() { mFontData->Release(); }
 
 Font* ImageFont::Duplicate() const { return new ImageFont(*this); }
 
@@ -31,7 +42,7 @@ void ImageFont::AddTag(const std::string& tag)
         mTags.push_back(upper);
 }
 
-// Without layers there is nothing to rebuild yet.
+// Without layer selection there is nothing to rebuild yet.
 void ImageFont::Prepare() {}
 
 } // namespace Jorl

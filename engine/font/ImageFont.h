@@ -1,33 +1,27 @@
 #pragma once
-// A font built from a font descriptor file. The descriptor is parsed once;
-// copies of the font share the parsed data. The descriptor language, the
-// layers and the drawing arrive with the font work: until then an image
-// font knows only whether its descriptor could be read, measures nothing
-// and draws nothing.
+// A font built from a font descriptor file. The descriptor is parsed once
+// into a FontData that the copies of the font share. Choosing layers and
+// drawing arrive with the image font work: until then an image font reads
+// its descriptor, measures nothing and draws nothing.
 #include "engine/font/Font.h"
 
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace Jorl {
 
-class JorlAppBase;
+class FontData;
+class FontHost;
 class MemoryImage;
-
-// What a descriptor yields, shared by the copies of a font.
-struct FontData {
-    // False when the descriptor could not be read.
-    bool mLoaded = false;
-    std::string mPath;
-};
 
 class ImageFont : public Font {
 public:
-    ImageFont(JorlAppBase* application, const std::string& descriptorPath);
+    ImageFont(FontHost* application, const std::string& descriptorPath);
     // A font of one unnamed layer using the image; counts as loaded.
     explicit ImageFont(MemoryImage* image);
-    ImageFont(const ImageFont& other) = default;
+    ImageFont(const ImageFont& other);
+    ImageFont& operator=(const ImageFont&) = delete;
+    ~ImageFont() override;
 
     Font* Duplicate() const override;
 
@@ -36,8 +30,7 @@ public:
     void AddTag(const std::string& tag);
     void Prepare();
 
-    std::shared_ptr<FontData> mFontData;
-    JorlAppBase* mApplication = nullptr;
+    FontData* mFontData = nullptr;
     double mScale = 1.0;
     std::vector<std::string> mTags;
 };

@@ -1,0 +1,49 @@
+// The font descriptor reader over arbitrary input. With an odd first byte
+// each following byte is one character (so text seeds mutate well); with
+// an even one the rest is the file as stored, 16-bit little-endian. The
+// descriptor's folder holds one layer image, "g.png", 16 x 16.
+#include <cstdint>
+#include <string>
+
+#include "engine/font/FontData.h"
+#include "tests/engine/font/FontFixtures.h"
+#include "tests/fuzz/FuzzInputFile.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    std::string bytes;
+    if (data[0] & 1) {
+        for (size_t i = 1; i < size; ++i) {
+            bytes += char(data[i]);
+            bytes += '\0';
+        }
+    } else {
+        bytes.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+    }
+    const std::string path = FuzzInput::Write("input.dat", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+
+    FontTest::TestHost host;
+    host.mReadDisk = false;
+    host.AddImage(FuzzInput::Folder() + "/g.png", FontTest::TestHost::MakeImage(16, 16));
+    {
+        Jorl::FontData font;
+        font.Load(&host, path);
+        // Whatever was built must be whole: walk every define and layer.
+        size_t total = 0;
+        for (const auto& [name, value] : font.mDefines)
+            total += Jorl::DescParser::DataToDisplayString(value.get()).size();
+        for (const Jorl::FontLayer& layer : font.mLayers) {
+            if (layer.mFontData != &font)
+                std::abort();
+            for (const auto& [c, charData] : layer.mCharData)
+                total += charData.mKerningOffsets.size() + size_t(charData.mWidth & 1);
+        }
+        if (font.mLoaded && !host.mBoxes.empty())
+            std::abort();
+        if (total == size_t(-1))
+            std::abort();
+    }
+    return 0;
+}
