@@ -258,7 +258,8 @@ public:
     // --- Debug overlays ---
     bool mShowFps = false;
     int mFpsOverlayKind = 0;
-    // The overlays' text font; not owned, and null draws no text.
+    // When set, the text font of every overlay and playback dialog in place
+    // of their own; not owned.
     Font* mOverlayFont = nullptr;
     // Made on first use: the frame-rate (or mouse position) picture and the
     // demo clock's.
@@ -575,8 +576,13 @@ protected:
     void RunDemoDialog(DemoDialog& dialog);
     // The overlays into the screen image, after the widgets.
     void DrawOverlays();
-    DDImage* MakeOverlayImage();
+    DDImage* MakeOverlayImage(Font* font);
     void DeleteOverlays();
+    // Each overlay (0 frame rate, 1 mouse position, 2 demo clock) and the
+    // playback dialogs have their own 8-point system font, made at first use
+    // and kept to the end of the process.
+    Font* OverlayFont(int overlay);
+    Font* DemoDialogFont();
     // The key path and value name of a registry value name.
     void SplitRegistryName(const std::string& name, std::string& keyPath, std::string& valueName) const;
     // A new empty image that can live on the display.

@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string path = FuzzInput::Write("input.dat", reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 
     FontTest::TestHost host;
-    host.mReadDisk = false;
+    host.mReadFiles = false;
     host.AddImage(FuzzInput::Folder() + "/g.png", FontTest::TestHost::MakeImage(16, 16));
     {
         Jorl::FontData font;
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             for (const auto& [c, charData] : layer.mCharData)
                 total += charData.mKerningOffsets.size() + size_t(charData.mWidth & 1);
         }
-        if (font.mLoaded && !host.mBoxes.empty())
+        if (font.mLoaded && !host.mErrors.empty())
             std::abort();
         if (total == size_t(-1))
             std::abort();

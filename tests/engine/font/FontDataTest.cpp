@@ -83,8 +83,8 @@ LayerSetBaseOrder Shadow -1;
 LayerSetImage Shadow '../shared/other.png';
 LayerSetCharOffsetsShift whatever (1 2);
 )");
-    ASSERT_TRUE(data->mLoaded) << (mHost.mBoxes.empty() ? "" : Jorl::WStringToUtf8(mHost.mBoxes[0]));
-    EXPECT_TRUE(mHost.mBoxes.empty());
+    ASSERT_TRUE(data->mLoaded) << (mHost.mErrors.empty() ? "" : Jorl::WStringToUtf8(mHost.mErrors[0]));
+    EXPECT_TRUE(mHost.mErrors.empty());
     EXPECT_EQ(data->mDefaultPointSize, 16);
     ASSERT_EQ(data->mLayers.size(), 2u);
     EXPECT_EQ(&data->mLayers.front(), data->mLayerMap.at("MAIN"));
@@ -223,7 +223,7 @@ TEST_F(FontDataTest, FailingCommandsAndTheirMessages)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Jorl::WStringToUtf8(c.mText));
-        mHost.mBoxes.clear();
+        mHost.mErrors.clear();
         auto data = Load(preamble + c.mText + L";\nSetDefaultPointSize 99;");
         EXPECT_FALSE(data->mLoaded);
         EXPECT_EQ(mHost.Messages(), c.mMessages);
@@ -235,8 +235,8 @@ TEST_F(FontDataTest, FailingCommandsAndTheirMessages)
 TEST_F(FontDataTest, TheErrorBoxNamesFileLineAndCommand)
 {
     auto data = Load(L"CreateLayer A;\n\n# note\n  Bogus  1\n  2;", "fonts/small.txt");
-    ASSERT_EQ(mHost.mBoxes.size(), 1u);
-    EXPECT_EQ(mHost.mBoxes[0], L"Font Descriptor Error in " + Jorl::StringToWString(mDir / "fonts/small.txt") +
+    ASSERT_EQ(mHost.mErrors.size(), 1u);
+    EXPECT_EQ(mHost.mErrors[0], L"Font Descriptor Error in " + Jorl::StringToWString(mDir / "fonts/small.txt") +
                                    L"\r\nUnknown Command on Line 4:\r\n\r\nBogus  1\n2");
     // Effects before the failing command remain.
     EXPECT_EQ(data->mLayers.size(), 1u);
@@ -245,7 +245,7 @@ TEST_F(FontDataTest, TheErrorBoxNamesFileLineAndCommand)
     FontData quiet;
     quiet.Load(nullptr, mDir / "fonts/small.txt");
     EXPECT_FALSE(quiet.mLoaded);
-    EXPECT_EQ(mHost.mBoxes.size(), 1u);
+    EXPECT_EQ(mHost.mErrors.size(), 1u);
 }
 
 TEST_F(FontDataTest, Colours)
@@ -272,7 +272,7 @@ TEST_F(FontDataTest, Colours)
         EXPECT_EQ(Layer(*data, "L").mColorMult, c.mColor);
         EXPECT_EQ(Layer(*data, "L").mColorAdd, c.mColor);
     }
-    EXPECT_TRUE(mHost.mBoxes.empty());
+    EXPECT_TRUE(mHost.mErrors.empty());
 }
 
 TEST_F(FontDataTest, CharacterCommandsSetWhatQualifies)
@@ -370,7 +370,7 @@ TEST_F(FontDataTest, HostileDescriptorsStopAtTheLimits)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Jorl::WStringToUtf8(c.mMessage));
-        mHost.mBoxes.clear();
+        mHost.mErrors.clear();
         auto data = Load(c.mText);
         EXPECT_FALSE(data->mLoaded);
         EXPECT_EQ(mHost.Messages(), (std::vector<std::wstring>{c.mMessage}));
