@@ -548,6 +548,11 @@ public:
     void DrawFpsOverlay();
     void DrawMousePosOverlay(int x, int y);
     void DrawDemoClockOverlay();
+    // Each overlay (0 frame rate, 1 mouse position, 2 demo clock) and the
+    // playback dialogs have their own 8-point system font, made at first use
+    // and kept to the end of the process.
+    Font* OverlayFont(int overlay);
+    Font* DemoDialogFont();
 
     // --- Shutdown ---
     [[noreturn]] void Exit(int code);
@@ -578,11 +583,6 @@ protected:
     void DrawOverlays();
     DDImage* MakeOverlayImage(Font* font);
     void DeleteOverlays();
-    // Each overlay (0 frame rate, 1 mouse position, 2 demo clock) and the
-    // playback dialogs have their own 8-point system font, made at first use
-    // and kept to the end of the process.
-    Font* OverlayFont(int overlay);
-    Font* DemoDialogFont();
     // The key path and value name of a registry value name.
     void SplitRegistryName(const std::string& name, std::string& keyPath, std::string& valueName) const;
     // A new empty image that can live on the display.
