@@ -1,11 +1,18 @@
-// The font descriptor reader over arbitrary input. With an odd first byte
-// each following byte is one character (so text seeds mutate well); with
-// an even one the rest is the file as stored, 16-bit little-endian. The
-// descriptor's folder holds one layer image, "g.png", 16 x 16.
+// The font descriptor reader over arbitrary input, and an image font made
+// from it measuring and drawing. With an odd first byte each following
+// byte is one character (so text seeds mutate well); with an even one the
+// rest is the file as stored, 16-bit little-endian. The descriptor's
+// folder holds one layer image, "g.png", 16 x 16.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/font/FontData.h"
+#include "engine/font/ImageFont.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
 #include "tests/engine/font/FontFixtures.h"
 #include "tests/fuzz/FuzzInputFile.h"
 
@@ -43,6 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (font.mLoaded && !host.mErrors.empty())
             std::abort();
         if (total == size_t(-1))
+            std::abort();
+    }
+    {
+        // Scaled copies stay small here so that each run stays quick.
+        ImageLib::SetMaxPixels(int64_t(1) << 18);
+        Jorl::ImageFont font(&host, path);
+        const std::wstring text = L"AV ab\x00E9 1-";
+        const int width = font.StringWidth(text);
+        Jorl::MemoryImage canvas(nullptr);
+        canvas.CreateEmpty(64, 32);
+        Jorl::Graphics g(&canvas);
+        std::vector<Jorl::Rect> rects;
+        int drawn = 0;
+        font.DrawStringLayered(&g, 2, 20, text, Jorl::Color(255, 255, 255, 255), Jorl::Rect(), &rects, &drawn);
+        font.SetPointSize(font.GetPointSize() / 2 + 1);
+        font.AddTag("shadow");
+        std::unique_ptr<Jorl::Font> copy(font.Duplicate());
+        if (width < 0 || drawn < 0 || copy->StringWidth(text) < 0)
             std::abort();
     }
     return 0;
