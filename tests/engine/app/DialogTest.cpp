@@ -42,6 +42,19 @@ class DialogTest : public testing::Test {
 protected:
     DialogTest() : mScope(mClock) { mApp.Init(); }
 
+    // Main-loop steps (which serve the boxes of other threads) until the
+    // loading thread is done.
+    void RunLoopUntilLoaded()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
+            mApp.mPacingState = 0;
+            mApp.LoopStep(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(mApp.mLoadingDone);
+    }
+
     VirtualClock mClock;
     ScopedClock mScope;
     ScopedHomes mHomes;
@@ -185,13 +198,7 @@ TEST_F(DialogTest, ABoxRaisedOnTheLoadingThreadIsShownByTheMainThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(answer, 0) << "the box waits for the main thread";
     EXPECT_TRUE(backend.MessageBoxTranscript().empty());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
-        mApp.mPacingState = 0;
-        mApp.LoopStep(nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(mApp.mLoadingDone);
+    RunLoopUntilLoaded();
     EXPECT_EQ(answer, IDRETRY);
     ASSERT_EQ(backend.MessageBoxTranscript().size(), 1u);
     EXPECT_EQ(backend.MessageBoxTranscript()[0].text, L"Disk?");
@@ -213,13 +220,7 @@ TEST_F(DialogTest, AFontDescriptorErrorOnTheLoadingThreadIsShownByTheMainThread)
     mApp.StartLoadingThread();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(backend.MessageBoxTranscript().empty()) << "the loading thread waits for the main thread";
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
-        mApp.mPacingState = 0;
-        mApp.LoopStep(nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(mApp.mLoadingDone);
+    RunLoopUntilLoaded();
     EXPECT_FALSE(loaded);
     const std::wstring where = L"Font Descriptor Error in " + Jorl::StringToWString(path) + L"\r\n";
     const std::vector<MessageBoxRecord> boxes = backend.MessageBoxTranscript();
