@@ -213,8 +213,8 @@ void ImageFont::Prepare()
 namespace {
 
 // The layer's glyphs side by side in one row, in character order, each
-// stretched to its scaled size. A copy past the picture size limit is not
-// made: the layer then draws nothing.
+// stretched to its scaled size. A copy past the picture size limit (or 16
+// Mpixel, far beyond any font) is not made: the layer then draws nothing.
 void BuildScaledCopy(ActiveFontLayer& active, const FontLayer& layer)
 {
     int64_t runningX = 0;
@@ -226,7 +226,8 @@ void BuildScaledCopy(ActiveFontLayer& active, const FontLayer& layer)
         runningX += w;
         maxHeight = std::max(maxHeight, h);
     }
-    if (runningX > INT32_MAX || runningX * maxHeight > ImageLib::GetMaxPixels())
+    constexpr int64_t kMaxCopyPixels = int64_t(1) << 24;
+    if (runningX > INT32_MAX || runningX * maxHeight > std::min(ImageLib::GetMaxPixels(), kMaxCopyPixels))
         return;
 
     auto* copy = new MemoryImage();
