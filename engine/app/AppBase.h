@@ -20,6 +20,7 @@
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Threads.h"
+#include "engine/sound/SoundHost.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
@@ -42,6 +43,7 @@
 namespace Jorl {
 
 namespace Platform {
+class AudioSystem;
 class DisplayDriver;
 class SettingsStore;
 class SingleInstance;
@@ -77,6 +79,7 @@ class JorlAppBase : public ButtonListener,
                     public DisplayHost,
                     public CrashApp,
                     public DemoChannel,
+                    public SoundHost,
                     public FontHost {
 public:
     // --- Identity and start-up ---
@@ -414,6 +417,12 @@ public:
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
 
+    // SoundHost: the sound output shared by the sound manager and the
+    // music, and the end of the program on a fatal sound error (a box with
+    // no owner, then a failure exit code).
+    Platform::AudioSystem* GetAudioSystem() override;
+    void ExitOnSoundError(const std::wstring& text, const std::wstring& caption) override;
+
     // DisplayHost: what the display device reads of the application.
     Platform::DisplayDriver* GetDisplayDriver() override;
     DDInterface* GetDisplay() override;
@@ -630,6 +639,8 @@ protected:
     std::unique_ptr<Platform::Backend> mBackend;
     // The display layer over the backend's windows; goes before the backend.
     std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
+    // The sound side of the backend; goes before the backend.
+    std::unique_ptr<Platform::AudioSystem> mAudioSystem;
 
 private:
     struct PendingBox;
