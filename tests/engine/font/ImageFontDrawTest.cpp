@@ -114,13 +114,14 @@ protected:
 
 TEST_F(ImageFontDrawTest, AShadowLayerLiesUnderTheWholeFace)
 {
-    auto font = Make(L"CreateLayerFrom Shadow Face; LayerSetOffset Shadow (1 1);"
+    // A advances 4 of its 6 columns, so B's shadow reaches into A's face.
+    auto font = Make(L"LayerSetCharWidths Face ('A') (4); CreateLayerFrom Shadow Face; LayerSetOffset Shadow (1 1);"
                      L"LayerSetColorMult Shadow (0 0 0 1); LayerSetBaseOrder Shadow -1;");
     const Color white(255, 255, 255, 255), black(0, 0, 0, 255);
     const Rect a(0, 0, 6, 10), b(6, 2, 7, 10);
     // The shadows of both characters first, then the faces.
-    const std::vector<Piece> right = {{a, 11, 13, black}, {b, 17, 13, black}, {a, 10, 12, white}, {b, 16, 12, white}};
-    const std::vector<Piece> wrong = {{a, 11, 13, black}, {a, 10, 12, white}, {b, 17, 13, black}, {b, 16, 12, white}};
+    const std::vector<Piece> right = {{a, 11, 13, black}, {b, 15, 13, black}, {a, 10, 12, white}, {b, 14, 12, white}};
+    const std::vector<Piece> wrong = {{a, 11, 13, black}, {a, 10, 12, white}, {b, 15, 13, black}, {b, 14, 12, white}};
     const std::vector<uint32_t> drawn = Drawn(*font, L"AB", 10, 20, white);
     EXPECT_EQ(drawn, Reference(right));
     EXPECT_NE(drawn, Reference(wrong)) << "the order must show in the pixels";
