@@ -84,6 +84,27 @@ MemoryImage* SysFont::RenderText(const std::wstring& text, const Color& color)
     auto* image = new MemoryImage();
     image->CreateEmpty(width, height);
     uint32_t* out = image->GetPixels();
+    if (passes.size() == 1) {
+        // One pass: over white p = 255 - a + q and over black q =
+        // round(c x a / 255), so the recovered coverage is a itself and the
+        // colour depends on a alone: a table per coverage value.
+        const uint32_t rgb = passes[0].mRgb;
+        uint32_t byCoverage[256];
+        byCoverage[0] = 0;
+        byCoverage[255] = 0xFF000000u | rgb;
+        for (int a = 1; a < 255; ++a) {
+            uint32_t pixel = uint32_t(a) << 24;
+            for (int c = 0; c < 3; ++c) {
+                const int q = (int((rgb >> (8 * c)) & 0xFF) * a + 127) / 255;
+                pixel |= uint32_t(std::min(255, q * 255 / a)) << (8 * c);
+            }
+            byCoverage[a] = pixel;
+        }
+        for (size_t i = 0; i < mask.size(); ++i)
+            out[i] = byCoverage[mask[i]];
+        image->MarkBitsChanged();
+        return image;
+    }
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // The pixel as the passes would leave it over white (p) and over

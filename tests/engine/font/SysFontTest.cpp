@@ -1,5 +1,6 @@
 // System fonts: sizes, metrics and widths through the system's faces, and
 // the memory path's picture of the text with its coverage as alpha.
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -96,9 +97,21 @@ TEST(SysFont, TheMemoryPathPicture)
             }
             opaque += a == 255;
             edges += a > 0 && a < 255;
-            // The colour comes back whole where the text covers fully, and at
-            // its edges within the rounding of a byte scaled back by the
-            // coverage (the alpha of the colour is unused).
+            // Exactly what the text over white and over black would give
+            // back, rounded as bytes are...
+            uint32_t exact = 0xFF000000u;
+            int minimum = 255;
+            for (int shift : {0, 8, 16}) {
+                const int c = int((color.ToInt() >> shift) & 0xFF);
+                const int over = (c * a + 255 * (255 - a) + 127) / 255, under = (c * a + 127) / 255;
+                const int recovered = under + 255 - over;
+                minimum = std::min(minimum, recovered);
+                exact |= uint32_t(a == 255 ? under : std::min(255, under * 255 / recovered)) << shift;
+            }
+            EXPECT_EQ(p, a == 255 ? exact : (exact & 0xFFFFFF) | uint32_t(minimum) << 24) << i;
+            // ... so the colour comes back whole where the text covers fully,
+            // and at its edges within the rounding of a byte scaled back by
+            // the coverage (the alpha of the colour is unused).
             const int tolerance = a == 255 ? 0 : 255 / (2 * a) + 1;
             EXPECT_NEAR(int((p >> 16) & 255), color.mRed, tolerance) << i;
             EXPECT_NEAR(int((p >> 8) & 255), color.mGreen, tolerance) << i;
