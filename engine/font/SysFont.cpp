@@ -175,6 +175,18 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     std::vector<uint8_t> mask(size_t(maskWidth) * size_t(height), 0);
     mTextFace->RenderLine(text, margin, 0, mask.data(), maskWidth, height, maskWidth);
 
+    // Each row's covered stretch: the spans skip what no glyph touches.
+    std::vector<std::pair<int, int>> covered(size_t(height), {0, 0});
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* line = mask.data() + size_t(row) * size_t(maskWidth);
+        int first = 0, last = maskWidth;
+        while (first < last && line[first] == 0)
+            ++first;
+        while (last > first && line[last - 1] == 0)
+            --last;
+        covered[size_t(row)] = {first, last};
+    }
+
     const int left = int(float(x) + g->mTranslationX) - margin;
     const int top = int(float(y - mAscent + 1) + g->mTranslationY);
     const Rect bounds = clip.Intersection(Rect(0, 0, display->mWidth, display->mHeight));
@@ -182,12 +194,11 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     for (const Pass& pass : Passes(color)) {
         const int passLeft = left + pass.mX, passTop = top + pass.mY;
         spans.clear();
-        const int x0 = std::max(bounds.mX, passLeft), x1 = std::min(bounds.mX + bounds.mWidth, passLeft + maskWidth);
-        if (x0 >= x1)
-            continue;
         for (int row = 0; row < height; ++row) {
             const int py = passTop + row;
-            if (py >= bounds.mY && py < bounds.mY + bounds.mHeight)
+            const int x0 = std::max(bounds.mX, passLeft + covered[size_t(row)].first);
+            const int x1 = std::min(bounds.mX + bounds.mWidth, passLeft + covered[size_t(row)].second);
+            if (x0 < x1 && py >= bounds.mY && py < bounds.mY + bounds.mHeight)
                 spans.push_back(Span{py, x0, x1 - x0});
         }
         if (spans.empty())
