@@ -27,6 +27,7 @@
 #include "engine/util/Ratio.h"
 #include "engine/widget/ButtonListener.h"
 #include "engine/widget/DialogListener.h"
+#include "engine/widget/WidgetHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +81,8 @@ class JorlAppBase : public ButtonListener,
                     public CrashApp,
                     public DemoChannel,
                     public SoundHost,
-                    public FontHost {
+                    public FontHost,
+                    public WidgetHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -381,7 +383,7 @@ public:
     virtual void AddDialog(Dialog* dialog);
     virtual void AddDialogWithId(int id, Dialog* dialog);
     virtual void KillDialog(Dialog* dialog);
-    virtual bool KillDialogById(int id);
+    bool KillDialogById(int id) override;
     virtual bool KillDialogEx(int id, bool removeWidget, bool deleteDialog);
     virtual int GetDialogCount();
     virtual void OnModalDialogAdded();
@@ -399,7 +401,7 @@ public:
     virtual void Redraw(const Rect* clip);
     virtual void OnInitStart();
     virtual void MainLoop();
-    virtual bool LoopStep(bool* updated);
+    bool LoopStep(bool* updated) override;
     virtual bool LoopUntilUpdate();
     virtual bool CanRestoreWindow();
 
@@ -417,6 +419,14 @@ public:
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
+
+    // WidgetHost: what the widget toolkit asks of the application.
+    // The game's cursor picture over the widgets; the base draws none.
+    void DrawCursor(Graphics* graphics) override;
+    int GetLoopDepth() override { return mLoopDepth; }
+    DialogListener* GetDialogListener() override { return this; }
+    bool IsCaretMode() override { return mCaretMode; }
+    bool AcceptsHighCharacters() override { return mHighCharacters; }
 
     // SoundHost: the sound output shared by the sound manager and the
     // music, and the end of the program on a fatal sound error (a box with
@@ -458,8 +468,8 @@ public:
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
     DDImage* CopyImage(Image* image);
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboardText();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // --- Engine texts ---
     void SetString(const std::string& id, const std::wstring& text);
@@ -471,7 +481,7 @@ public:
     bool Is3DTestPassed();
     bool Is3DTestClean();
     void UpdateRefreshRate();
-    void SetCursor(int type);
+    void SetCursor(int type) override;
     void EnableCustomCursors(bool on);
     // Whether the layer shows a system cursor for the current state.
     Platform::Backend& GetBackend() { return *mBackend; }

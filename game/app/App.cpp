@@ -11,6 +11,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
 
 Jorl::ImageFont* gSmallFont = nullptr;
 Jorl::ImageFont* gMediumFont = nullptr;
@@ -108,6 +109,8 @@ void App::OnLoadingCompleted()
 }
 
 void App::OnShutdownStart() {}
+
+void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics, Jorl::Point(mMouseX, mMouseY)); }
 
 void App::OnLostFocus()
 {
