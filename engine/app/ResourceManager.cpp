@@ -2,6 +2,7 @@
 
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
+#include "engine/font/FontData.h"
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
 #include "engine/image/ImageLib.h"
@@ -302,7 +303,8 @@ bool ResourceManager::ReadImageElement(const XMLToken& token)
             ParseIntList(*value, res->mAnimation.mPerFrameDelays);
         if (const std::wstring* value = Attribute(token, L"framemap"))
             ParseIntList(*value, res->mAnimation.mFrameMap);
-        res->mAnimation.Build(res->mTotal, begin, end);
+        if (!res->mAnimation.Build(res->mTotal, begin, end))
+            return Fail("Animation too long.");
     }
     return true;
 }
