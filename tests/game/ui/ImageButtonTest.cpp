@@ -2,6 +2,7 @@
 #include "UiTestSupport.h"
 
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/util/StringUtil.h"
 #include "game/ui/ImageButton.h"
@@ -9,6 +10,8 @@
 #include "tests/game/audio/AudioGameTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -176,14 +179,31 @@ protected:
     }
     void ClearCanvas()
     {
-        mCanvas->CreateEmpty(64, 40);
+        mCanvas->CreateEmpty(kCanvasWidth, kCanvasHeight);
         uint32_t* pixels = mCanvas->GetPixels();
-        for (int i = 0; i < 64 * 40; ++i)
+        for (int i = 0; i < kCanvasWidth * kCanvasHeight; ++i)
             pixels[i] = 0xFF000000;
         mCanvas->MarkBitsChanged();
     }
-    // The colour at the button's centre, without alpha.
+    // The colour at a point, without alpha.
     uint32_t At(int x, int y) { return UiTest::PixelAt(mCanvas.get(), x, y) & 0xFFFFFF; }
+    // The smallest rectangle holding every pixel that is not black.
+    Jorl::Rect Drawn()
+    {
+        int left = kCanvasWidth, top = kCanvasHeight, right = -1, bottom = -1;
+        for (int y = 0; y < kCanvasHeight; ++y)
+            for (int x = 0; x < kCanvasWidth; ++x)
+                if (At(x, y) != 0) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return right < 0 ? Jorl::Rect() : Jorl::Rect(left, top, right - left + 1, bottom - top + 1);
+    }
+
+    static constexpr int kCanvasWidth = 260;
+    static constexpr int kCanvasHeight = 80;
 
     StartFolder mStart;
     TestGameApp mApp{Headless()};
@@ -247,6 +267,64 @@ TEST_F(ImageButtonDrawTest, TheFadeFactorScalesTheButtonsAlphaAndTheColourIsRest
         EXPECT_EQ(g.GetColor(), Jorl::Color(1, 2, 3, 4));
         EXPECT_FALSE(g.GetTintImages());
     }
+}
+
+// The label in the game's medium font, which the build generates.
+TEST_F(ImageButtonDrawTest, TheLabelIsCentredOverTheButtonWithOrWithoutAnImage)
+{
+    mStart.LinkGeneratedData("fonts");
+    gMediumFont = new Jorl::ImageFont(&mApp, "data/fonts/medium.txt");
+    ImageButton button;
+    button.LoadImages(L"data/only");
+    button.mX = 20;
+    button.mY = 10;
+    button.mWidth = 200;
+    button.mHeight = 40;
+    button.mLabel = L"PLAY";
+    button.mLabelColor = Jorl::Color(255, 255, 0, 255);
+    const struct {
+        int state;
+        float fade;
+        bool label;
+    } cases[] = {
+        {ImageButton::STATE_DISABLED, 1.0f, true}, // no "_d" image: the label alone
+        {ImageButton::STATE_NORMAL, 1.0f, true},
+        {ImageButton::STATE_HIDDEN, 1.0f, false},
+        {ImageButton::STATE_DISABLED, 0.0f, false},
+    };
+    for (const auto& c : cases) {
+        ClearCanvas();
+        Jorl::Graphics g(mCanvas.get());
+        button.mState = c.state;
+        button.Draw(&g, c.fade);
+        // The label's yellow pixels, apart from the image's dark square.
+        int left = kCanvasWidth, right = -1, top = kCanvasHeight, bottom = -1;
+        for (int y = 0; y < kCanvasHeight; ++y)
+            for (int x = 0; x < kCanvasWidth; ++x) {
+                const uint32_t p = At(x, y);
+                if ((p >> 16) > 0x80 && ((p >> 8) & 0xFF) > 0x80 && (p & 0xFF) < 0x40) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        const std::string what = "state " + std::to_string(c.state) + " fade " + std::to_string(c.fade);
+        if (!c.label) {
+            EXPECT_EQ(right, -1) << what;
+            if (c.state == ImageButton::STATE_HIDDEN) {
+                EXPECT_EQ(Drawn(), Jorl::Rect()) << what << ": nothing at all";
+            }
+            continue;
+        }
+        ASSERT_GE(right, 0) << what;
+        EXPECT_NEAR((left + right) / 2.0, 120.0, 3.0) << what << ": centred across the button";
+        EXPECT_GE(top, 10) << what;
+        EXPECT_LE(bottom, 50) << what;
+        EXPECT_GT(right - left, 20) << what;
+    }
+    delete gMediumFont;
+    gMediumFont = nullptr;
 }
 
 } // namespace
