@@ -4,13 +4,10 @@
 // the front-end controller, and the loading procedure that the engine's
 // loading thread runs.
 #include "engine/app/AppBase.h"
+#include "game/app/Fonts.h"
 
 #include <cstdint>
 #include <memory>
-
-namespace Jorl {
-class ImageFont;
-}
 
 // The window icon's picture, in the program's folder.
 inline constexpr const char* kWindowIconFile = "icon.png";
@@ -34,8 +31,5 @@ public:
     bool mProfileCheckFailed = false;
 };
 
-extern Jorl::ImageFont* gSmallFont;
-extern Jorl::ImageFont* gMediumFont;
-extern Jorl::ImageFont* gDiaryFont;
 // 1 while the application is inactive; the controller then ignores input.
 extern uint8_t gAppFocusLost;

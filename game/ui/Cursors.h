@@ -1,19 +1,39 @@
 #pragma once
-// The game's own cursor pictures: the current one, drawn into every frame
-// while custom cursors are on, and the default pointer.
-#include "engine/util/Geometry.h"
-
-#include <atomic>
-
+// The game's own mouse pointers: eight pictures, one per game cursor type,
+// that stand in for the system cursor while the player's custom-cursor
+// option is on. The game then hides the system cursor and draws the
+// current picture into every frame, centred on the mouse, after everything
+// else. With the option off the system arrow stands in for the pointer and
+// the system hand for every other type.
 namespace Jorl {
 class Graphics;
-class MemoryImage;
-}
+class Image;
+} // namespace Jorl
 
-// Set by the loading thread and read by the main thread as it draws.
-extern std::atomic<Jorl::MemoryImage*> gCursorImage;
-extern Jorl::MemoryImage* gPointerCursorImage;
+// The game's cursor types, continuing the application base's numbering.
+enum GameCursorType {
+    CURSOR_POINTER = 13,
+    CURSOR_HAND = 14,
+    CURSOR_GO_FRONT = 15,
+    CURSOR_GO_BACK = 16,
+    CURSOR_GO_LEFT = 17,
+    CURSOR_GO_RIGHT = 18,
+    CURSOR_LOUPE = 19,
+    CURSOR_GEARS = 20,
+};
 
-// The current cursor picture, untinted, centred on the pointer (canvas
-// coordinates); nothing while there is none.
-void DrawCursor(Jorl::Graphics* graphics, const Jorl::Point& pointer);
+// Loads the eight pictures from "data/cursors/" in type order and makes the
+// pointer current, whatever the custom-cursor option. A picture that fails
+// leaves its type without one: no message.
+void LoadCursors();
+// No current cursor; the pictures are deleted.
+void FreeCursors();
+// Selects a type's picture and the system cursor the application shows:
+// none (11) with custom cursors on, else the arrow (0) for the pointer and
+// the hand (1) for any other type, with no picture drawn.
+void SetCursorType(int type);
+// Draws the current picture at the application's last mouse position less
+// half its size; nothing without one.
+void DrawCursor(Jorl::Graphics* g);
+// The picture DrawCursor draws, or null.
+Jorl::Image* GetCurrentCursorImage();
