@@ -101,9 +101,22 @@ bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& c
 void MemoryImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
                                      const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
 {
+    StretchInto(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch, false);
+}
+
+void MemoryImage::BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                             const Rect& clipRect, const Color& color, int drawMode,
+                                             bool quickStretch)
+{
+    StretchInto(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch, true);
+}
+
+void MemoryImage::StretchInto(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+                              const Color& color, int drawMode, bool quickStretch, bool mirrored)
+{
     MarkUsed(source);
     // A negative size shows the source flipped along that axis.
-    bool mirrored = false, flipped = false;
+    bool flipped = false;
     const Rect dest = Draw::UnflipRect(destRect, mirrored, flipped);
     Draw::StretchPlace place;
     if (!Draw::ClipStretch(sourceRect, InsideImage(clipRect), dest, mirrored, flipped, place))
