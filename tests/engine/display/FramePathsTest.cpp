@@ -82,8 +82,8 @@ struct Assets {
 
 using ImageMaker = std::function<std::unique_ptr<Image>(const std::vector<uint32_t>&, int, int, bool wantSurface)>;
 
-// The image font built from a DejaVu face the way the game's fonts are, and
-// the system font on the pinned face.
+// The image font's files, built from a DejaVu face the way the game's fonts
+// are.
 class Fonts {
 public:
     Fonts()
@@ -103,7 +103,6 @@ public:
     bool mBuilt = false;
     std::string mError;
     std::string Descriptor() const { return mFolder.Path() + "/scene.txt"; }
-    FontTest::TestHost mHost;
 
 private:
     JorlTest::TempFolder mFolder;
@@ -112,7 +111,7 @@ private:
 class NoButtons : public ButtonListener {};
 class NoEdits : public EditListener {};
 
-Assets MakeAssets(const ImageMaker& make, Fonts& fonts)
+Assets MakeAssets(const ImageMaker& make, Fonts& fonts, FontTest::TestHost& fontHost)
 {
     Assets a;
     a.mBackground = make(Picture(kWidth, kHeight,
@@ -150,7 +149,7 @@ Assets MakeAssets(const ImageMaker& make, Fonts& fonts)
                               return Argb(230, 70, 80, 120);
                           }),
                   48, 48, false);
-    a.mImageFont = std::make_unique<ImageFont>(&fonts.mHost, fonts.Descriptor());
+    a.mImageFont = std::make_unique<ImageFont>(&fontHost, fonts.Descriptor());
     a.mSysFont = std::make_unique<SysFont>(FontTest::TestFace(), 12, false, false, false);
     return a;
 }
@@ -382,6 +381,10 @@ Comparison Compare(const Frame& path, const Frame& memory, int redBits, int gree
 Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts& fonts)
 {
     Frame frame;
+    // The font's pictures, one host per display: their display forms and
+    // textures are made for the display that draws them, which lets them go
+    // when it stops.
+    FontTest::TestHost fontHost;
     DisplayTest::TestHost host(backend, options);
     host.mWidth = kWidth;
     host.mHeight = kHeight;
@@ -402,7 +405,7 @@ Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts
                 image->mSurfaceWanted = wantSurface;
                 return std::unique_ptr<Image>(std::move(image));
             },
-            fonts);
+            fonts, fontHost);
         Graphics g(screen);
         g.m3D = threeD;
         DrawScene(g, assets);
@@ -424,6 +427,7 @@ Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts
 
 Frame DrawInMemory(Fonts& fonts)
 {
+    FontTest::TestHost fontHost;
     HeadlessBackend backend;
     DisplayTest::TestHost host(backend);
     Assets assets = MakeAssets(
@@ -432,7 +436,7 @@ Frame DrawInMemory(Fonts& fonts)
             image->AssignPixels(pixels.data(), w, h, true);
             return std::unique_ptr<Image>(std::move(image));
         },
-        fonts);
+        fonts, fontHost);
     MemoryImage target(&host);
     target.CreateEmpty(kWidth, kHeight);
     {
