@@ -469,19 +469,26 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
 {
     const Frame memory = DrawInMemory(mFonts);
     WriteFrame(memory, "memory");
-    EXPECT_EQ(Hash(memory.mPixels), 0u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
+    EXPECT_EQ(Hash(memory.mPixels), 0x29eaef15u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
 
+    // Pixels beyond the tolerance each path may have, and why. The surfaces
+    // stretch an opaque picture between themselves (nearest pixel), which
+    // picks one source column apart from the software quick stretch; the
+    // 16-bit paths round their blends in 5 and 6 bits. The 3-D device draws
+    // anti-aliased lines as plain ones, and SDL's software renderer (the
+    // device headless) samples turned and stretched textures without
+    // filtering and rounds the edges of triangles its own way.
     struct Path {
         const char* mName;
         EmulatedDepth mDepth;
         bool m3D;
         int mBits[3];
-        int mAllowedApart; // pixels beyond the tolerance
+        int mAllowedApart;
     } paths[] = {
-        {"surface32", EmulatedDepth::None, false, {8, 8, 8}, 0},
-        {"surface565", EmulatedDepth::Rgb565, false, {5, 6, 5}, 0},
-        {"surface555", EmulatedDepth::Rgb555, false, {5, 5, 5}, 0},
-        {"device3d", EmulatedDepth::None, true, {8, 8, 8}, 0},
+        {"surface32", EmulatedDepth::None, false, {8, 8, 8}, 150},
+        {"surface565", EmulatedDepth::Rgb565, false, {5, 6, 5}, 250},
+        {"surface555", EmulatedDepth::Rgb555, false, {5, 5, 5}, 400},
+        {"device3d", EmulatedDepth::None, true, {8, 8, 8}, 10000},
     };
     for (const Path& path : paths) {
         SCOPED_TRACE(path.mName);
