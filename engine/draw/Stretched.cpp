@@ -272,10 +272,17 @@ std::vector<CellRun> PlanRuns(const std::vector<Taps>& taps, size_t cells, int32
             run.end = int(i) + 1;
             continue;
         }
-        runs[size_t(t.first)].out = int(i);
-        runs[size_t(t.first)].outWeight = t.firstWeight;
-        runs[size_t(t.second)].in = int(i);
-        runs[size_t(t.second)].inWeight = t.secondWeight;
+        // A texel's edge that lands a rounding error past a cell's edge
+        // gives that cell a share of weight 0, beside the texel truly
+        // reaching in or out: only shares that add something are kept.
+        if (t.firstWeight != 0) {
+            runs[size_t(t.first)].out = int(i);
+            runs[size_t(t.first)].outWeight = t.firstWeight;
+        }
+        if (t.secondWeight != 0) {
+            runs[size_t(t.second)].in = int(i);
+            runs[size_t(t.second)].inWeight = t.secondWeight;
+        }
     }
     return runs;
 }
