@@ -177,6 +177,24 @@ inline Cell Channels(uint32_t p)
 #endif
 }
 
+// Running sums and the cells made from them are taken modulo 2^32: a sum
+// over a long row may wrap, the difference of two and every cell fit.
+using Sum = uint32_t __attribute__((vector_size(16)));
+
+// The four channels of a texel from its four lanes: bytes of a colour
+// word, or 16-bit sums of texels down a column.
+template <typename Lane>
+inline Sum LanesOf(const Lane* p)
+{
+    if constexpr (sizeof(Lane) == 1) {
+        uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return Sum(Channels(word));
+    } else {
+        return Sum{p[0], p[1], p[2], p[3]};
+    }
+}
+
 // Where a texel (shrinking) or a cell (growing) takes its share: up to two
 // places with their weights.
 struct Taps {
@@ -254,10 +272,17 @@ std::vector<CellRun> PlanRuns(const std::vector<Taps>& taps, size_t cells, int32
             run.end = int(i) + 1;
             continue;
         }
-        runs[size_t(t.first)].out = int(i);
-        runs[size_t(t.first)].outWeight = t.firstWeight;
-        runs[size_t(t.second)].in = int(i);
-        runs[size_t(t.second)].inWeight = t.secondWeight;
+        // A texel's edge that lands a rounding error past a cell's edge
+        // gives that cell a share of weight 0, beside the texel truly
+        // reaching in or out: only shares that add something are kept.
+        if (t.firstWeight != 0) {
+            runs[size_t(t.first)].out = int(i);
+            runs[size_t(t.first)].outWeight = t.firstWeight;
+        }
+        if (t.secondWeight != 0) {
+            runs[size_t(t.second)].in = int(i);
+            runs[size_t(t.second)].inWeight = t.secondWeight;
+        }
     }
     return runs;
 }
@@ -303,6 +328,38 @@ public:
     void Run(Emit&& emit)
     {
         std::vector<int32_t> a(mRowSize), b(mRowSize);
+        if (mShrinkY && mShrinkX) {
+            // Both axes shrink: the strip rows are summed down first, each
+            // channel of each column in 16 bits (a vertical row's weights add
+            // up to at most 256, so its sums stay below 65536), and each
+            // finished row once across. The sums are exact integers either
+            // way round, so the cells are the same, from far fewer rows
+            // across.
+            const size_t lanes = (mSums.size() - 1) * kChannels;
+            std::vector<uint16_t> ring[2] = {std::vector<uint16_t>(lanes), std::vector<uint16_t>(lanes)};
+            int current = 0;
+            auto finish = [&] {
+                std::vector<uint16_t>& row = ring[current & 1];
+                if (current >= 1 && current <= mH) {
+                    ShrinkAcross(row.data(), a.data());
+                    emit(current, a.data(), a.data(), 1, 0, mPlane);
+                }
+                std::fill(row.begin(), row.end(), 0);
+                ++current;
+            };
+            for (int64_t n = 0; n < mRows; ++n) {
+                const Taps& t = mY[size_t(n)];
+                while (current < t.first)
+                    finish();
+                const uint8_t* texels = StripRow(n);
+                AddDown(ring[t.first & 1], texels, t.firstWeight);
+                if (t.second != t.first)
+                    AddDown(ring[t.second & 1], texels, t.secondWeight);
+            }
+            while (current <= mH)
+                finish();
+            return;
+        }
         if (mShrinkY) {
             std::vector<int32_t> out(mRowSize);
             // Vertical rows are finished in order: each strip row adds to
@@ -365,35 +422,113 @@ private:
         });
     }
 
+    // The colour words of strip row n as bytes, four a texel: the source's
+    // own row, or the row's palette entries.
+    const uint8_t* StripRow(int64_t n)
+    {
+        const size_t first = size_t(mY0 + n) * mStride + size_t(mX0), count = mSums.size() - 1;
+        if constexpr (std::is_same_v<Words, DirectWords>) {
+            return reinterpret_cast<const uint8_t*>(mWords.words + first);
+        } else {
+            mRowWords.resize(count);
+            for (size_t i = 0; i < count; ++i)
+                mRowWords[i] = mWords[first + i];
+            return reinterpret_cast<const uint8_t*>(mRowWords.data());
+        }
+    }
+
+    // A strip row's channels times a weight added down into a row of
+    // column sums. Only rows no pixel reads can pass 65535 (the clamped
+    // border rows); they wrap harmlessly.
+    static void AddDown(std::vector<uint16_t>& into, const uint8_t* texels, int32_t weight)
+    {
+        uint16_t* d = into.data();
+        const size_t n = into.size();
+        Wide([=]() __attribute__((always_inline)) {
+            const uint16_t w = uint16_t(weight);
+            for (size_t k = 0; k < n; ++k)
+                d[k] = uint16_t(d[k] + uint16_t(texels[k]) * w);
+        });
+    }
+
+    // A shrinking row across by runs, four lanes a texel: the texels'
+    // running sums, then each cell from the sum over its whole texels and
+    // its two partial ones, into the planes of a row of cells.
+    template <typename Lane>
+    void ShrinkAcross(const Lane* lanes, int32_t* planes)
+    {
+        Sum* sums = mSums.data();
+        const CellRun* runs = mRuns.data();
+        const size_t count = mSums.size() - 1, plane = mPlane;
+        const uint32_t whole = uint32_t(mWhole);
+        Wide([=]() __attribute__((always_inline)) {
+            const uint32_t w = whole;
+            auto cellOf = [&](size_t j) __attribute__((always_inline)) {
+                const CellRun& r = runs[j];
+                return (sums[r.end] - sums[r.start]) * w + LanesOf(lanes + size_t(r.in) * kChannels) * uint32_t(r.inWeight) +
+                       LanesOf(lanes + size_t(r.out) * kChannels) * uint32_t(r.outWeight);
+            };
+            Sum sum{};
+            sums[0] = sum;
+            size_t i = 0, j = 0;
+#if defined(__x86_64__) || defined(__i386__)
+            // Four texels at a time, summed among themselves apart from the
+            // running total: one addition a group on the chain from group
+            // to group.
+            const __m128i zero = _mm_setzero_si128();
+            for (; i + 4 <= count; i += 4) {
+                const __m128i* at = reinterpret_cast<const __m128i*>(lanes + i * kChannels);
+                __m128i first, second;
+                if constexpr (sizeof(Lane) == 1) {
+                    const __m128i v = _mm_loadu_si128(at);
+                    first = _mm_unpacklo_epi8(v, zero);
+                    second = _mm_unpackhi_epi8(v, zero);
+                } else {
+                    first = _mm_loadu_si128(at);
+                    second = _mm_loadu_si128(at + 1);
+                }
+                const Sum c0 = Sum(_mm_unpacklo_epi16(first, zero)), c1 = Sum(_mm_unpackhi_epi16(first, zero));
+                const Sum c2 = Sum(_mm_unpacklo_epi16(second, zero)), c3 = Sum(_mm_unpackhi_epi16(second, zero));
+                const Sum two = c0 + c1, three = two + c2;
+                sums[i + 1] = sum + c0;
+                sums[i + 2] = sum + two;
+                sums[i + 3] = sum + three;
+                sum += three + c3;
+                sums[i + 4] = sum;
+            }
+#endif
+            for (; i < count; ++i) {
+                sum += LanesOf(lanes + i * kChannels);
+                sums[i + 1] = sum;
+            }
+#if defined(__x86_64__) || defined(__i386__)
+            // Four cells at a time turned into the four planes.
+            for (; j + 4 <= plane; j += 4) {
+                const __m128i a = __m128i(cellOf(j)), b = __m128i(cellOf(j + 1));
+                const __m128i c = __m128i(cellOf(j + 2)), d = __m128i(cellOf(j + 3));
+                const __m128i abLow = _mm_unpacklo_epi32(a, b), cdLow = _mm_unpacklo_epi32(c, d);
+                const __m128i abHigh = _mm_unpackhi_epi32(a, b), cdHigh = _mm_unpackhi_epi32(c, d);
+                const __m128i channels[kChannels] = {_mm_unpacklo_epi64(abLow, cdLow), _mm_unpackhi_epi64(abLow, cdLow),
+                                                     _mm_unpacklo_epi64(abHigh, cdHigh),
+                                                     _mm_unpackhi_epi64(abHigh, cdHigh)};
+                for (int k = 0; k < kChannels; ++k)
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(planes + size_t(k) * plane + j), channels[k]);
+            }
+#endif
+            for (; j < plane; ++j) {
+                const Sum cell = cellOf(j);
+                for (int c = 0; c < kChannels; ++c)
+                    planes[size_t(c) * plane + j] = int32_t(cell[c]);
+            }
+        });
+    }
+
     // Strip row n filtered across into the planes of a row of cells.
     void Horizontal(int64_t n, int32_t* planes)
     {
         const size_t row = size_t(mY0 + n) * mStride;
         if (mShrinkX) {
-            // By runs: the texels' running sums, then each cell from the sum
-            // over its whole texels and its two partial ones.
-            Cell* sums = mSums.data();
-            const CellRun* runs = mRuns.data();
-            const size_t count = mSums.size() - 1, first = row + size_t(mX0), plane = mPlane;
-            const int32_t whole = mWhole;
-            const Words words = mWords;
-            Wide([=]() __attribute__((always_inline)) {
-                const int32_t w = whole;
-                Cell sum{};
-                sums[0] = sum;
-                for (size_t i = 0; i < count; ++i) {
-                    sum += Channels(words[first + i]);
-                    sums[i + 1] = sum;
-                }
-                for (size_t j = 0; j < plane; ++j) {
-                    const CellRun& r = runs[j];
-                    const Cell cell = (sums[r.end] - sums[r.start]) * w +
-                                      Channels(words[first + size_t(r.in)]) * r.inWeight +
-                                      Channels(words[first + size_t(r.out)]) * r.outWeight;
-                    for (int c = 0; c < kChannels; ++c)
-                        planes[size_t(c) * plane + j] = cell[c];
-                }
-            });
+            ShrinkAcross(StripRow(n), planes);
             return;
         }
         // Growing: the two texels of every cell gathered, then mixed plane
@@ -430,7 +565,8 @@ private:
     std::vector<Taps> mY;
     std::vector<CellRun> mRuns;
     int32_t mWhole = 0;
-    std::vector<Cell> mSums;
+    std::vector<Sum> mSums;
+    std::vector<uint32_t> mRowWords;
     std::vector<int> mLow, mHigh;
     std::vector<int32_t> mLowWeight, mHighWeight;
     std::vector<uint32_t> mP, mQ;

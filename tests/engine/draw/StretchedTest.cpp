@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 using namespace Jorl;
 using namespace Jorl::Draw;
@@ -76,6 +78,14 @@ TEST(StretchedBlit, QuickColumnMaps)
     }
 }
 
+// A row of transparent black with one texel of its own.
+std::vector<uint32_t> LoneTexel(int width, int at, uint32_t texel)
+{
+    std::vector<uint32_t> row(size_t(width), 0);
+    row[size_t(at)] = texel;
+    return row;
+}
+
 TEST(StretchedBlit, SmoothFilterValues)
 {
     struct Case {
@@ -93,11 +103,18 @@ TEST(StretchedBlit, SmoothFilterValues)
         {"halved", {0xFF000000, 0xFFFF0000, 0xFF000000, 0xFFFF0000}, 2, 2, Rect(0, 0, 1, 1), 0, {0xFF7E0000}},
         {"one to one over an opaque pixel", {0x80FF0000}, 1, 1, Rect(0, 0, 1, 1), 0xFF0000FF, {0xFF7F007F}},
         {"transparent texels leave the pixel", {0x00FFFFFF}, 1, 1, Rect(0, 0, 1, 1), 0x12345678, {0x12345678}},
+        // 66 texels onto 18 pixels: texel 54 spans 15.73 to 16.0 (just
+        // past 16 in doubles), texel 55 starts at 15.999...: cell 15 takes
+        // 70 / 257 of texel 54 and a share of 0 of texel 55, which must not
+        // push the first out. Pixel 14: alpha and channels
+        // (255 x 70 x 256) >> 16 = 69, laid over nothing: (69 x 69) >> 8 = 18.
+        {"a share of 0 beside a true one", LoneTexel(66, 54, 0xFFFFFFFF), 66, 1, Rect(0, 0, 18, 1), 0,
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x45121212, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        TestPixels p(5, 1, c.before);
+        TestPixels p(18, 1, c.before);
         ASSERT_TRUE(MemoryStretchSmooth(p.View(), DefaultAdditiveClamp(), Colours(c.source, c.sw, c.sh),
-                                        Place(Rect(0, 0, c.sw, c.sh), c.dest, Rect(0, 0, 5, 1)), WhiteColor, false));
+                                        Place(Rect(0, 0, c.sw, c.sh), c.dest, Rect(0, 0, 18, 1)), WhiteColor, false));
         for (size_t i = 0; i < c.after.size(); ++i)
             EXPECT_EQ(p.At(int(i), 0), c.after[i]) << c.what << " pixel " << i << std::hex << " got " << p.At(int(i), 0);
     }
@@ -126,6 +143,147 @@ TEST(StretchedBlit, SmoothStretchesTakeTheColourAndTheDrawMode)
         MemoryStretchSmooth(p.View(), DefaultAdditiveClamp(), Colours(*c.source, 1, 1),
                             Place(Rect(0, 0, 1, 1), Rect(0, 0, 1, 1), Rect(0, 0, 1, 1)), c.color, c.additive);
         EXPECT_EQ(p.At(0, 0), c.after) << c.what << std::hex << " got " << p.At(0, 0);
+    }
+}
+
+// The smooth filter written out plainly, one cell of four integers at a
+// time in whole buffers: across into a row of w + 4 cells per strip row,
+// down into h + 4 rows (cell 0 and row 0 take what lies before the first
+// pixel; cell and row numbers held to the buffers), then each filtered
+// colour laid over its pixel by its filtered alpha.
+void PlainSmoothStretch(TestPixels& p, const std::vector<uint32_t>& pixels, int width, int height,
+                        const StretchPlace& place)
+{
+    using Cells = std::vector<std::array<int64_t, 4>>;
+    const DoubleRect& s = place.part;
+    const int w = place.dest.mWidth, h = place.dest.mHeight;
+    int64_t x0 = int64_t(std::floor(s.mX)), y0 = int64_t(std::floor(s.mY));
+    int64_t cols = int64_t(std::ceil(s.mX - double(x0) + s.mWidth));
+    int64_t rows = int64_t(std::ceil(s.mY - double(y0) + s.mHeight));
+    x0 = std::max<int64_t>(x0, 0);
+    y0 = std::max<int64_t>(y0, 0);
+    cols = std::min<int64_t>(cols, width - x0);
+    rows = std::min<int64_t>(rows, height - y0);
+    ASSERT_GE(cols, 1);
+    ASSERT_GE(rows, 1);
+    auto texel = [&](int64_t x, int64_t y, int c) { return int64_t((pixels[size_t(y * width + x)] >> (8 * c)) & 0xFF); };
+    auto held = [](double v, int last) { return int(std::clamp(v, 0.0, double(last))); };
+    std::vector<Cells> across(size_t(rows), Cells(size_t(w + 4)));
+    for (int64_t n = 0; n < rows; ++n) {
+        Cells& row = across[size_t(n)];
+        if (w <= s.mWidth) {
+            const double m = w / s.mWidth, L = (double(x0) - s.mX) * m + 1;
+            for (int64_t i = 0; i < cols; ++i) {
+                const double left = double(i) * m + L, right = left + m;
+                const int l = held(std::trunc(left), w + 3), r = held(std::trunc(right), w + 3);
+                for (int c = 0; c < 4; ++c) {
+                    const int64_t t = texel(x0 + i, y0 + n, c);
+                    if (l == r) {
+                        row[size_t(l)][c] += t * int64_t(257 * m);
+                    } else {
+                        row[size_t(l)][c] += t * int64_t((r - left) * 257);
+                        row[size_t(r)][c] += t * int64_t((right - r) * 257);
+                    }
+                }
+            }
+        } else {
+            const double B = w == 1 ? s.mWidth / w : (s.mWidth - 1) / (w - 1);
+            for (int i = 1; i <= w; ++i) {
+                const double K = (i - 1) * B + s.mX;
+                const int64_t k = held(std::trunc(K), width - 1), k1 = std::min<int64_t>(k + 1, width - 1);
+                const int64_t wl = int64_t((1 - (K - std::trunc(K))) * 257);
+                for (int c = 0; c < 4; ++c)
+                    row[size_t(i)][c] = texel(k, y0 + n, c) * wl + texel(k1, y0 + n, c) * (257 - wl);
+            }
+        }
+    }
+    std::vector<Cells> down(size_t(h + 4), Cells(size_t(w + 4)));
+    auto add = [&](int into, int64_t from, int64_t weight) {
+        for (int i = 0; i < w + 4; ++i)
+            for (int c = 0; c < 4; ++c)
+                down[size_t(into)][size_t(i)][c] += across[size_t(from)][size_t(i)][c] * weight;
+    };
+    if (h <= s.mHeight) {
+        const double m = h / s.mHeight, L = (double(y0) - s.mY) * m + 1;
+        for (int64_t n = 0; n < rows; ++n) {
+            const double top = double(n) * m + L, bottom = top + m;
+            const int tt = held(std::floor(top), h + 3), bb = held(std::floor(bottom), h + 3);
+            if (tt == bb) {
+                add(tt, n, int64_t(256 * m));
+            } else {
+                add(tt, n, int64_t((bb - top) * 256));
+                add(bb, n, int64_t((bottom - bb) * 256));
+            }
+        }
+    } else {
+        const double G = h == 1 ? s.mHeight / h : (s.mHeight - 1) / (h - 1);
+        for (int i = 1; i <= h; ++i) {
+            const double Y = (i - 1) * G + (s.mY - std::trunc(s.mY));
+            const int64_t k = held(std::trunc(Y), int(rows) - 1), k1 = std::min<int64_t>(k + 1, rows - 1);
+            const int64_t wt = int64_t((1 - (Y - std::trunc(Y))) * 256);
+            add(i, k, wt);
+            add(i, k1, 256 - wt);
+        }
+    }
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const auto& cell = down[size_t(j + 1)][size_t(i + 1)];
+            uint32_t v[4];
+            for (int c = 0; c < 4; ++c)
+                v[c] = std::min<uint32_t>(uint32_t(cell[c]) >> 16, 255);
+            const int x = place.dest.mX + (place.mirrored ? w - 1 - i : i);
+            const int y = place.dest.mY + (place.flipped ? h - 1 - j : j);
+            uint32_t& d = p.At(x, y);
+            const uint32_t a = v[3], da = d >> 24, inv = 256 - a;
+            if (a == 0)
+                continue;
+            uint32_t out = (da + (255 - da) * a / 255) << 24;
+            for (int c = 0; c < 3; ++c)
+                out |= (((((d >> (8 * c)) & 0xFF) * inv) >> 8) + ((v[c] * a) >> 8)) << (8 * c);
+            d = out;
+        }
+}
+
+// The filter's passes are arranged for speed (the rows summed down first
+// when both axes shrink, running sums across, cells by planes); every
+// arrangement gives the plain filter's values exactly.
+TEST(StretchedBlit, SmoothStretchesGiveThePlainFiltersValues)
+{
+    std::mt19937 random(5);
+    const int W = 48, H = 40;
+    for (int run = 0; run < 600; ++run) {
+        const int sw = 1 + int(random() % 90), sh = 1 + int(random() % 90);
+        std::vector<uint32_t> pixels(size_t(sw) * size_t(sh));
+        for (uint32_t& v : pixels)
+            v = uint32_t(random());
+        // Now and then a palette, whose entries the plain filter reads as pixels.
+        BlitSource source = Colours(pixels, sw, sh);
+        std::vector<uint32_t> palette(256);
+        std::vector<uint8_t> indices(pixels.size());
+        if (random() % 4 == 0) {
+            for (uint32_t& v : palette)
+                v = uint32_t(random());
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                indices[i] = uint8_t(random());
+                pixels[i] = palette[indices[i]];
+            }
+            source.pixels = nullptr;
+            source.palette = palette.data();
+            source.indices = indices.data();
+        }
+        const int sx = int(random() % uint32_t(sw)), sy = int(random() % uint32_t(sh));
+        const Rect sourceRect(sx, sy, 1 + int(random() % uint32_t(sw - sx)), 1 + int(random() % uint32_t(sh - sy)));
+        const Rect dest(int(random() % 20) - 8, int(random() % 20) - 8, 1 + int(random() % 60),
+                        1 + int(random() % 50));
+        StretchPlace place;
+        if (!ClipStretch(sourceRect, Rect(0, 0, W, H), dest, random() % 2, random() % 2, place))
+            continue;
+        TestPixels filtered(W, H);
+        filtered.Randomise(random);
+        TestPixels plain = filtered;
+        ASSERT_TRUE(MemoryStretchSmooth(filtered.View(), DefaultAdditiveClamp(), source, place, WhiteColor, false));
+        PlainSmoothStretch(plain, pixels, sw, sh, place);
+        ASSERT_EQ(filtered.All(), plain.All()) << "run " << run;
     }
 }
 
