@@ -201,7 +201,9 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
                            vertexColours);
         return;
     }
-    if (count < 3 || (format != kFormatArgb8888 && format != kFormatRgb888 && format != kFormatRgb565 &&
+    // The callers hand over one triangle or a strip of four corners.
+    constexpr int kMaxCorners = 4;
+    if (count < 3 || count > kMaxCorners || (format != kFormatArgb8888 && format != kFormatRgb888 && format != kFormatRgb565 &&
                       format != kFormatRgb555))
         return;
     float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
@@ -221,15 +223,22 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
     if (x0 >= x1 || y0 >= y1)
         return;
     const int w = x1 - x0, h = y1 - y0;
-    std::vector<TriVertex> moved(vertices, vertices + count);
-    for (TriVertex& v : moved) {
-        v.x -= float(x0);
-        v.y -= float(y0);
+    TriVertex moved[kMaxCorners];
+    for (int i = 0; i < count; ++i) {
+        moved[i] = vertices[i];
+        moved[i].x -= float(x0);
+        moved[i].y -= float(y0);
     }
-    std::vector<uint32_t> shape(size_t(w) * size_t(h), 0);
+    // Kept from draw to draw, and grown well ahead, so that a frame of
+    // additive sprites turning and growing allocates nothing.
+    thread_local std::vector<uint32_t> shape;
+    const size_t needed = size_t(w) * size_t(h);
+    if (shape.capacity() < needed)
+        shape.reserve(std::max({needed, 2 * shape.capacity(), size_t(256 * 256)}));
+    shape.assign(needed, 0);
     // The picture's last column and row are never drawn, as the clip's are
     // not: either they are the clip's own or they lie in the margin.
-    RasterizeTriangles(moved.data(), count, texture, colour, DRAWMODE_NORMAL, Rect(0, 0, w, h),
+    RasterizeTriangles(moved, count, texture, colour, DRAWMODE_NORMAL, Rect(0, 0, w, h),
                        reinterpret_cast<uint8_t*>(shape.data()), w * 4, kFormatArgb8888, filter, vertexColours);
     auto add = [](uint32_t d, uint32_t s, int bits) { return std::min(d + (s >> (8 - bits)), (1u << bits) - 1); };
     for (int y = 0; y < h; ++y) {
