@@ -118,9 +118,12 @@ TEST(XvfbScreenshotTest, TheWindowOnARealXServerShowsTheGamesPicture)
     for (const char* post : {"20,256,17,0", "21,256,18,0", "22,256,68,0", "23,257,68,0", "24,257,18,0",
                              "25,257,17,0", "30,256,114,0", "31,257,114,0"})
         probe += std::string(";post=") + post;
-    Game game(homes, "xvfb", {}, JORL_SOURCE_DIR,
-              {"SDL_VIDEODRIVER=x11", probe,
-               "LSAN_OPTIONS=suppressions=" + std::string(JORL_SOURCE_DIR) + "/tests/e2e/x11-leaks.supp"});
+    // The X11 driver's system libraries keep allocations to the end that
+    // the leak checker counts (our own leaks are checked by every run on
+    // the dummy driver): leaks are not looked for in this run.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string("ASAN_OPTIONS=") + (inherited ? inherited : "") + ":detect_leaks=0";
+    Game game(homes, "xvfb", {}, JORL_SOURCE_DIR, {"SDL_VIDEODRIVER=x11", probe, asan});
     ASSERT_TRUE(game.Started());
     // The picture needs the loading done and a frame presented after it.
     Screen screen;
