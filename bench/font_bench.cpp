@@ -71,7 +71,10 @@ struct Destinations {
 // The medium font's pieces in the order its buckets draw them.
 class ImageFontLine : public Bench::ImageFontLine {
 public:
-    ImageFontLine() : Bench::ImageFontLine(std::string(JORL_GAMEFONTS_DIR) + "/medium.txt", kLine, kX, kBaseline, kWhite) {}
+    ImageFontLine()
+        : Bench::ImageFontLine(std::string(JORL_GAMEFONTS_DIR) + "/medium.txt", kLine, kX, kBaseline, kWhite)
+    {
+    }
 };
 
 // The system font's glyphs, rendered once, placed along the line.

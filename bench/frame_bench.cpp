@@ -40,7 +40,8 @@ std::vector<uint32_t> BackgroundPixels()
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
             out[size_t(y) * kWidth + size_t(x)] =
-                0xFF000000u | uint32_t(x * 255 / kWidth) << 16 | uint32_t(y * 255 / kHeight) << 8 | uint32_t((x ^ y) & 0x3F);
+                0xFF000000u | uint32_t(x * 255 / kWidth) << 16 | uint32_t(y * 255 / kHeight) << 8 |
+                uint32_t((x ^ y) & 0x3F);
     return out;
 }
 
@@ -157,7 +158,8 @@ public:
         mBackgroundWords.resize(mFrame.size());
         mBackground = pixman_image_create_bits(format, kWidth, kHeight, mBackgroundWords.data(), stride);
         std::vector<uint32_t> background = BackgroundPixels();
-        pixman_image_t* argb = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);
+        pixman_image_t* argb =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);
         pixman_image_composite32(PIXMAN_OP_SRC, argb, nullptr, mBackground, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
         pixman_image_unref(argb);
         mSpriteWords = Bench::Premultiplied(SpritePixels(), kSprite, kSprite);
@@ -181,7 +183,8 @@ public:
             const int left = r.x + kSprite / 2 - side / 2, top = r.y + kSprite / 2 - side / 2;
             pixman_transform_t t;
             pixman_transform_init_identity(&t);
-            pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-side / 2.0), pixman_double_to_fixed(-side / 2.0));
+            pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-side / 2.0),
+                                       pixman_double_to_fixed(-side / 2.0));
             pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(c), pixman_double_to_fixed(s));
             pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kSprite / 2), pixman_int_to_fixed(kSprite / 2));
             mTurns.push_back(Turn{t, left, top, side});

@@ -320,7 +320,8 @@ bool DDImage::ReadSurfaceRect(const Rect& rect, std::vector<uint32_t>& out)
             const uint8_t* row = mLockedDesc.pixels + size_t(rect.mY + y) * size_t(mLockedDesc.pitch) +
                                  size_t(rect.mX) * size_t(bytes);
             for (int x = 0; x < rect.mWidth; ++x)
-                out[size_t(y) * size_t(rect.mWidth) + size_t(x)] = layout.Unpack(ReadWord(row + size_t(x) * size_t(bytes), bytes));
+                out[size_t(y) * size_t(rect.mWidth) + size_t(x)] =
+                    layout.Unpack(ReadWord(row + size_t(x) * size_t(bytes), bytes));
         }
     }
     EndSurfaceRoutine();

@@ -203,8 +203,9 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
     }
     // The callers hand over one triangle or a strip of four corners.
     constexpr int kMaxCorners = 4;
-    if (count < 3 || count > kMaxCorners || (format != kFormatArgb8888 && format != kFormatRgb888 && format != kFormatRgb565 &&
-                      format != kFormatRgb555))
+    const bool known = format == kFormatArgb8888 || format == kFormatRgb888 || format == kFormatRgb565 ||
+                       format == kFormatRgb555;
+    if (count < 3 || count > kMaxCorners || !known)
         return;
     float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
     for (int i = 1; i < count; ++i) {
@@ -219,7 +220,8 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
     // the destination.
     auto at = [](float v) { return int(std::clamp(std::floor(v), -float(1 << 30), float(1 << 30))); };
     const int x0 = std::max(clip.mX, at(left) - 2), y0 = std::max(clip.mY, at(top) - 2);
-    const int x1 = std::min(clip.mX + clip.mWidth, at(right) + 3), y1 = std::min(clip.mY + clip.mHeight, at(bottom) + 3);
+    const int x1 = std::min(clip.mX + clip.mWidth, at(right) + 3);
+    const int y1 = std::min(clip.mY + clip.mHeight, at(bottom) + 3);
     if (x0 >= x1 || y0 >= y1)
         return;
     const int w = x1 - x0, h = y1 - y0;
