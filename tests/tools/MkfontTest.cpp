@@ -159,8 +159,9 @@ TEST(Mkfont, TheGamesThreeFontsLoad)
         EXPECT_GE(font.GetHeight(), c.mPointSize);
         EXPECT_GT(font.GetAscent(), font.GetHeight() / 2);
         for (wchar_t ch : Jorl::Latin1Characters())
-            if (ch != L' ' && ch != 0xA0 && ch != 0xAD)
+            if (ch != L' ' && ch != 0xA0 && ch != 0xAD) {
                 EXPECT_GT(font.CharWidth(ch), 1) << int(ch);
+            }
         EXPECT_LT(font.StringWidth(L"To"), font.CharWidth(L'T') + font.CharWidth(L'o')) << "kerned";
     }
 }
