@@ -72,7 +72,7 @@ void MusicStreamer::Run()
 
 std::chrono::milliseconds MusicStreamer::NextWait(const std::vector<Entry>& entries)
 {
-    // An eighth of what the fullest-drained ring still holds: the voice
+    // An eighth of what the emptiest ring still holds: the voice
     // (or a test pulling faster than real time) cannot empty it meanwhile.
     constexpr std::chrono::milliseconds kShortest(10), kLongest(50);
     std::chrono::milliseconds wait(0);
