@@ -36,8 +36,6 @@ std::unique_ptr<TextFace> WidgetFace(int pointSize)
                           false);
 }
 
-uint32_t Rgb(const Color& c) { return uint32_t(c.mRed) << 16 | uint32_t(c.mGreen) << 8 | uint32_t(c.mBlue); }
-
 // One line of text expected on the screen.
 struct Line {
     std::wstring mText;
