@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageFontPieces.h"
 #include "SideBySide.h"
 #include "engine/display/DDImage.h"
 #include "engine/font/FontData.h"
@@ -33,18 +34,8 @@ constexpr int kWidth = 1024, kHeight = 48, kX = 8, kBaseline = 34;
 const std::wstring kLine = L"Sixty characters of text: AVA To Ta, the quick brown fox 123";
 const Color kWhite(255, 255, 255, 255);
 
-pixman_color_t Premultiplied(const Color& c)
-{
-    auto channel = [&](int v) { return uint16_t(v * c.mAlpha * 257 / 255); };
-    return pixman_color_t{channel(c.mRed), channel(c.mGreen), channel(c.mBlue), uint16_t(c.mAlpha * 257)};
-}
-
-// One glyph piece as pixman draws it: a solid colour through a mask.
-struct Piece {
-    pixman_image_t* fill;
-    pixman_image_t* mask;
-    int sx, sy, dx, dy, w, h;
-};
+using Bench::Composite;
+using Bench::Piece;
 
 // What both sides draw into: our image and a pixman buffer of its size.
 struct Destinations {
@@ -77,64 +68,13 @@ struct Destinations {
     pixman_image_t* Theirs(bool onSurface) { return onSurface ? xrgbImage : argbImage; }
 };
 
-void Composite(const std::vector<Piece>& pieces, pixman_image_t* destination)
-{
-    for (const Piece& p : pieces)
-        pixman_image_composite32(PIXMAN_OP_OVER, p.fill, p.mask, destination, 0, 0, p.sx, p.sy, p.dx, p.dy, p.w, p.h);
-}
-
 // The medium font's pieces in the order its buckets draw them.
-class ImageFontLine {
+class ImageFontLine : public Bench::ImageFontLine {
 public:
-    ImageFontLine() : mFont(&mHost, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt")
+    ImageFontLine()
+        : Bench::ImageFontLine(std::string(JORL_GAMEFONTS_DIR) + "/medium.txt", kLine, kX, kBaseline, kWhite)
     {
-        Graphics g;
-        std::vector<Rect> rects;
-        mFont.DrawStringLayered(&g, kX, kBaseline, kLine, kWhite, Rect(), &rects, nullptr);
-        const size_t layers = mFont.mActiveLayers.size();
-        struct Ordered {
-            int order;
-            Piece piece;
-        };
-        std::vector<Ordered> ordered;
-        size_t index = 0;
-        for (const ActiveFontLayer& active : mFont.mActiveLayers) {
-            const FontLayer& layer = *active.mLayer;
-            MemoryImage* picture = active.mImage;
-            mMasks.emplace_back(picture->GetPixels(), picture->GetPixels() + picture->GetPixelCount());
-            pixman_image_t* mask = pixman_image_create_bits(PIXMAN_a8r8g8b8, picture->mWidth, picture->mHeight,
-                                                            mMasks.back().data(), picture->mWidth * 4);
-            const Color c(kWhite.mRed * layer.mColorMult.mRed / 255, kWhite.mGreen * layer.mColorMult.mGreen / 255,
-                          kWhite.mBlue * layer.mColorMult.mBlue / 255, kWhite.mAlpha * layer.mColorMult.mAlpha / 255);
-            const pixman_color_t premultiplied = Premultiplied(c);
-            pixman_image_t* fill = pixman_image_create_solid_fill(&premultiplied);
-            mImages.push_back(mask);
-            mImages.push_back(fill);
-            for (size_t i = 0; i < kLine.size(); ++i) {
-                const Rect& r = rects[i * layers + index];
-                const Rect& s = active.mSourceRects.at(kLine[i]);
-                ordered.push_back({layer.mBaseOrder, Piece{fill, mask, s.mX, s.mY, r.mX, r.mY, r.mWidth, r.mHeight}});
-            }
-            ++index;
-        }
-        std::stable_sort(ordered.begin(), ordered.end(), [](const Ordered& a, const Ordered& b) { return a.order < b.order; });
-        for (const Ordered& o : ordered)
-            mPieces.push_back(o.piece);
     }
-    ~ImageFontLine()
-    {
-        for (pixman_image_t* image : mImages)
-            pixman_image_unref(image);
-    }
-    ImageFont& Font() { return mFont; }
-    const std::vector<Piece>& Pieces() const { return mPieces; }
-
-private:
-    FileFontHost mHost;
-    ImageFont mFont;
-    std::vector<std::vector<uint32_t>> mMasks;
-    std::vector<pixman_image_t*> mImages;
-    std::vector<Piece> mPieces;
 };
 
 // The system font's glyphs, rendered once, placed along the line.
@@ -143,7 +83,7 @@ public:
     SysFontLine() : mFont("DejaVu Sans", 10, false, false, false)
     {
         auto face = Platform::TextFace::Open("DejaVu Sans", SysFont::CharacterHeight(10, 96), false, false, false);
-        const pixman_color_t white = Premultiplied(kWhite);
+        const pixman_color_t white = Bench::PremultipliedColor(kWhite);
         pixman_image_t* fill = pixman_image_create_solid_fill(&white);
         mImages.push_back(fill);
         int pen = kX;

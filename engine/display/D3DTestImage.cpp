@@ -14,7 +14,6 @@ bool gD3DTestUse32BitTextures = true;
 namespace {
 
 constexpr int kTextureSize = 64;
-constexpr int kMatchThreshold = 768;
 
 // A channel moved so that its top bit lands on `target`; narrow channels
 // keep their low bits 0. The mask's top bit is found once, not per pixel.

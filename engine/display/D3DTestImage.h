@@ -52,6 +52,10 @@ public:
     void CopyToTexture32(Platform::DeviceTexture* texture, int x, int y, int w, int h);
     void CopyToTexture16(Platform::DeviceTexture* texture, int x, int y, int w, int h);
 
+    // The farthest squared colour distance at which two pixels still count
+    // as the same colour.
+    static constexpr int kMatchThreshold = 768;
+
     // Squared distance of the red, green and blue bytes; alpha is ignored.
     static int ColourDistance(uint32_t a, uint32_t b);
     // Counts the pixels of the top-left w x h that lie farther than 768 from

@@ -305,6 +305,29 @@ uint32_t* DDImage::GetPixels()
     return mPixels.get();
 }
 
+bool DDImage::ReadSurfaceRect(const Rect& rect, std::vector<uint32_t>& out)
+{
+    if (rect.mWidth <= 0 || rect.mHeight <= 0 || !BeginSurfaceRoutine(true))
+        return false;
+    const PixelFormat& format = mLockedDesc.format;
+    const bool readable = (format.bitsPerPixel == 16 || format.bitsPerPixel == 32) && rect.mX >= 0 && rect.mY >= 0 &&
+                          rect.mX + rect.mWidth <= mLockedDesc.width && rect.mY + rect.mHeight <= mLockedDesc.height;
+    if (readable) {
+        const ChannelLayout layout(format);
+        const int bytes = format.BytesPerPixel();
+        out.resize(size_t(rect.mWidth) * size_t(rect.mHeight));
+        for (int y = 0; y < rect.mHeight; ++y) {
+            const uint8_t* row = mLockedDesc.pixels + size_t(rect.mY + y) * size_t(mLockedDesc.pitch) +
+                                 size_t(rect.mX) * size_t(bytes);
+            for (int x = 0; x < rect.mWidth; ++x)
+                out[size_t(y) * size_t(rect.mWidth) + size_t(x)] =
+                    layout.Unpack(ReadWord(row + size_t(x) * size_t(bytes), bytes));
+        }
+    }
+    EndSurfaceRoutine();
+    return readable;
+}
+
 void DDImage::DeleteSurface()
 {
     if (!mSurface)

@@ -144,6 +144,9 @@ private:
     // Draws the quick stretch onto the locked surface from the source's
     // display-format words. False when the surface could not be locked.
     bool SurfaceStretchQuick(MemoryImage* source, const Draw::StretchPlace& place, const Color& color, int drawMode);
+    // The surface's pixels under the rectangle as ARGB words (opaque), each
+    // channel's top bits kept; false when it cannot be locked or read.
+    bool ReadSurfaceRect(const Rect& rect, std::vector<uint32_t>& out);
     // The software rotated blit onto the surface once the dispatch chose it.
     void SurfaceBlitRotated(MemoryImage* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                             const Color& color, int drawMode, double angle, float centreX, float centreY);

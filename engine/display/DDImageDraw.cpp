@@ -320,13 +320,20 @@ void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect
         MemoryImage::BlitImageStretched(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch);
         return;
     }
-    // Smoothly into a scratch picture, which is then blitted with the
-    // colour and the draw mode.
+    // Smoothly, with the colour and the draw mode, onto a copy of the pixels
+    // underneath, as the memory path draws, and the copy back onto the
+    // surface. (Filtered into a transparent scratch picture and blitted from
+    // there, the colours were weighted by their alpha twice: the soft edges
+    // of a picture came out as a dark rim.)
+    std::vector<uint32_t> under;
+    if (!ReadSurfaceRect(clipped, under))
+        return;
     MemoryImage scratch(mApplication);
-    scratch.CreateEmpty(clipped.mWidth, clipped.mHeight);
-    scratch.BitsBlitStretchedSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), part, WhiteColor,
-                                    DRAWMODE_NORMAL, mirrored, flipped);
-    BlitImage(&scratch, clipped.mX, clipped.mY, Rect(0, 0, clipped.mWidth, clipped.mHeight), color, drawMode);
+    scratch.AssignPixels(under.data(), clipped.mWidth, clipped.mHeight, true);
+    scratch.BitsBlitStretchedSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), part, color, drawMode,
+                                    mirrored, flipped);
+    BlitImage(&scratch, clipped.mX, clipped.mY, Rect(0, 0, clipped.mWidth, clipped.mHeight), WhiteColor,
+              DRAWMODE_NORMAL);
     FreeMemoryCopies();
 }
 

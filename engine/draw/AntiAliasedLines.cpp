@@ -81,24 +81,20 @@ uint32_t Translucent(uint32_t w, uint32_t alpha)
 }
 
 // 16-bit blend on the spread word: all three channels in one multiply each
-// for source and destination, with 5-bit weights.
+// for source and destination, with 5-bit weights that add up to 32 (a fully
+// covered pixel takes the colour itself) and the sum rounded once.
 template <uint32_t Spread>
 uint16_t SpreadBlend(uint32_t p, uint32_t d, uint32_t w, uint32_t alpha)
 {
-    uint32_t ws, wd;
-    if (alpha == 255) {
-        ws = w >> 3;
-        wd = (256 - w) >> 3;
-    } else {
-        const uint32_t v = w * (alpha + 1);
-        ws = v >> 11;
-        wd = (256 - (v >> 8)) >> 3;
-    }
+    // Half of one step of each channel, where the channel's lowest bit sits.
+    constexpr uint32_t kHalf = Spread == 0x7E0F81F ? (16u | 16u << 11 | 16u << 21) : (16u | 16u << 10 | 16u << 21);
+    const uint32_t ws = alpha == 255 ? (w + 4) >> 3 : (w * (alpha + 1) + 1024) >> 11;
+    const uint32_t wd = 32 - ws;
     const uint32_t sp = ((p << 16) | p) & Spread, dp = ((d << 16) | d) & Spread;
-    uint32_t s = ((sp * ws) >> 5) & Spread, t = ((dp * wd) >> 5) & Spread;
-    s = (s >> 16) | s;
-    t = (t >> 16) | t;
-    return uint16_t(s + t);
+    // Each channel's sum stays below 2^10 (2^11 for six bits), inside the
+    // gap above it.
+    const uint32_t t = ((sp * ws + dp * wd + kHalf) >> 5) & Spread;
+    return uint16_t((t >> 16) | t);
 }
 
 template <typename Pixel, typename Blend>

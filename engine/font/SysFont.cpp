@@ -163,7 +163,8 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     }
 
     // Onto the surface: the clip is honoured, the context's scale and tint
-    // are not, and the cell lies one row lower than on the memory path.
+    // are not. The cell lies where the memory path puts it, so that text
+    // reads the same on every display.
     if (!display->GetSurface())
         return;
     const int width = StringWidth(text), height = mHeight;
@@ -188,7 +189,7 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     }
 
     const int left = int(float(x) + g->mTranslationX) - margin;
-    const int top = int(float(y - mAscent + 1) + g->mTranslationY);
+    const int top = int(float(y - mAscent) + g->mTranslationY);
     const Rect bounds = clip.Intersection(Rect(0, 0, display->mWidth, display->mHeight));
     std::vector<Span> spans;
     for (const Pass& pass : Passes(color)) {

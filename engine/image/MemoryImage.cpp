@@ -290,6 +290,33 @@ void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect,
         BitsBlitAdditive(source, x, y, sourceRect, color);
 }
 
+void MemoryImage::BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                                    int drawMode)
+{
+    auto* image = dynamic_cast<MemoryImage*>(source);
+    if (!image || (drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE))
+        return;
+    image->mUsedAsSource = true;
+    // The part inside the source; source column i lands on column
+    // x + width - 1 - i, so columns cut off at the right move the left edge.
+    const Rect part = sourceRect.Intersection(Rect(0, 0, image->mWidth, image->mHeight));
+    const uint32_t* pixels = image->GetPixels();
+    if (part.mWidth <= 0 || part.mHeight <= 0 || !pixels)
+        return;
+    const int left = x + (sourceRect.mX + sourceRect.mWidth) - (part.mX + part.mWidth);
+    const int top = y + part.mY - sourceRect.mY;
+    // The memory loops walk forwards only: the part is turned round into a
+    // picture of its own (mirrored blits are few and small).
+    std::vector<uint32_t> turned(size_t(part.mWidth) * size_t(part.mHeight));
+    for (int row = 0; row < part.mHeight; ++row) {
+        const uint32_t* from = pixels + size_t(part.mY + row) * size_t(image->mWidth) + size_t(part.mX);
+        std::reverse_copy(from, from + part.mWidth, turned.begin() + ptrdiff_t(row) * part.mWidth);
+    }
+    MemoryImage mirror(mApplication);
+    mirror.AssignPixels(turned.data(), part.mWidth, part.mHeight, true);
+    MemoryImage::BlitImage(&mirror, left, top, Rect(0, 0, part.mWidth, part.mHeight), color, drawMode);
+}
+
 void MemoryImage::BitsBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);

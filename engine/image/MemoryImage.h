@@ -93,6 +93,12 @@ public:
     void BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
                                const Rect& clipRect, const Color& color, int drawMode, float offsetX,
                                float offsetY, bool smooth) override;
+    // Mirrored as on the display's surfaces: the source's columns right to left.
+    void BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                           int drawMode) override;
+    void BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                    const Rect& clipRect, const Color& color, int drawMode,
+                                    bool quickStretch) override;
 
     // Added operations, in their fixed order.
     // The premultiplied display-format form for a display, built once.
@@ -166,6 +172,9 @@ public:
     // The stretchers into the pixels: nearest texel, and the two-pass
     // filter. Every draw mode but normal adds; `mirrored` lands the part's
     // left column on the right, `flipped` its top row at the bottom.
+    // The stretch of both forms, mirrored or not.
+    void StretchInto(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+                     const Color& color, int drawMode, bool quickStretch, bool mirrored);
     void BitsBlitStretchedFast(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,
                                int drawMode, bool mirrored = false, bool flipped = false);
     void BitsBlitStretchedSmooth(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,

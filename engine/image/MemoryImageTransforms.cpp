@@ -3,9 +3,14 @@
 // blits that hand their corners to the triangle rasteriser.
 #include "engine/image/MemoryImage.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "engine/draw/Rotated.h"
 #include "engine/draw/Stretched.h"
 #include "engine/raster/RasterizeTriangles.h"
+#include "engine/raster/SpanTypes.h"
 #include "engine/util/Matrix3x3.h"
 
 namespace Jorl {
@@ -101,9 +106,22 @@ bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& c
 void MemoryImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
                                      const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
 {
+    StretchInto(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch, false);
+}
+
+void MemoryImage::BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                             const Rect& clipRect, const Color& color, int drawMode,
+                                             bool quickStretch)
+{
+    StretchInto(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch, true);
+}
+
+void MemoryImage::StretchInto(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+                              const Color& color, int drawMode, bool quickStretch, bool mirrored)
+{
     MarkUsed(source);
     // A negative size shows the source flipped along that axis.
-    bool mirrored = false, flipped = false;
+    bool flipped = false;
     const Rect dest = Draw::UnflipRect(destRect, mirrored, flipped);
     Draw::StretchPlace place;
     if (!Draw::ClipStretch(sourceRect, InsideImage(clipRect), dest, mirrored, flipped, place))
@@ -168,6 +186,90 @@ void MemoryImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangl
     MarkBitsChanged();
 }
 
+namespace {
+
+// The software rasteriser only composites. An additive draw is made into a
+// transparent picture over the shape's bounds first, and that picture's
+// colours are then added to the destination weighted by their alpha, each
+// channel saturating, as the 3-D device adds them. (Drawn straight, an
+// additive shape came out as a normal one.)
+void Rasterize(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour, int drawMode,
+               const Rect& clip, uint8_t* destination, int32_t pitch, int32_t format, bool filter, bool vertexColours)
+{
+    if (drawMode != DRAWMODE_ADDITIVE) {
+        RasterizeTriangles(vertices, count, texture, colour, drawMode, clip, destination, pitch, format, filter,
+                           vertexColours);
+        return;
+    }
+    // The callers hand over one triangle or a strip of four corners.
+    constexpr int kMaxCorners = 4;
+    const bool known = format == kFormatArgb8888 || format == kFormatRgb888 || format == kFormatRgb565 ||
+                       format == kFormatRgb555;
+    if (count < 3 || count > kMaxCorners || !known)
+        return;
+    float left = vertices[0].x, top = vertices[0].y, right = left, bottom = top;
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, vertices[i].x);
+        right = std::max(right, vertices[i].x);
+        top = std::min(top, vertices[i].y);
+        bottom = std::max(bottom, vertices[i].y);
+    }
+    if (!(std::isfinite(left) && std::isfinite(right) && std::isfinite(top) && std::isfinite(bottom)))
+        return;
+    // A margin of two pixels; the clip bounds it, and it is no larger than
+    // the destination.
+    auto at = [](float v) { return int(std::clamp(std::floor(v), -float(1 << 30), float(1 << 30))); };
+    const int x0 = std::max(clip.mX, at(left) - 2), y0 = std::max(clip.mY, at(top) - 2);
+    const int x1 = std::min(clip.mX + clip.mWidth, at(right) + 3);
+    const int y1 = std::min(clip.mY + clip.mHeight, at(bottom) + 3);
+    if (x0 >= x1 || y0 >= y1)
+        return;
+    const int w = x1 - x0, h = y1 - y0;
+    TriVertex moved[kMaxCorners];
+    for (int i = 0; i < count; ++i) {
+        moved[i] = vertices[i];
+        moved[i].x -= float(x0);
+        moved[i].y -= float(y0);
+    }
+    // Kept from draw to draw, and grown well ahead, so that a frame of
+    // additive sprites turning and growing allocates nothing.
+    thread_local std::vector<uint32_t> shape;
+    const size_t needed = size_t(w) * size_t(h);
+    if (shape.capacity() < needed)
+        shape.reserve(std::max({needed, 2 * shape.capacity(), size_t(256 * 256)}));
+    shape.assign(needed, 0);
+    // The picture's last column and row are never drawn, as the clip's are
+    // not: either they are the clip's own or they lie in the margin.
+    RasterizeTriangles(moved, count, texture, colour, DRAWMODE_NORMAL, Rect(0, 0, w, h),
+                       reinterpret_cast<uint8_t*>(shape.data()), w * 4, kFormatArgb8888, filter, vertexColours);
+    auto add = [](uint32_t d, uint32_t s, int bits) { return std::min(d + (s >> (8 - bits)), (1u << bits) - 1); };
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = destination + ptrdiff_t(y0 + y) * pitch;
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = shape[size_t(y) * size_t(w) + size_t(x)], a = p >> 24;
+            if (a == 0)
+                continue;
+            const uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
+            if (format == kFormatArgb8888 || format == kFormatRgb888) {
+                auto* d = reinterpret_cast<uint32_t*>(row) + (x0 + x);
+                const uint32_t v = *d;
+                *d = (v & 0xFF000000u) | add((v >> 16) & 0xFF, r, 8) << 16 | add((v >> 8) & 0xFF, g, 8) << 8 |
+                     add(v & 0xFF, b, 8);
+            } else {
+                auto* d = reinterpret_cast<uint16_t*>(row) + (x0 + x);
+                const uint32_t v = *d;
+                if (format == kFormatRgb565)
+                    *d = uint16_t(add(v >> 11, r, 5) << 11 | add((v >> 5) & 0x3F, g, 6) << 5 | add(v & 0x1F, b, 5));
+                else
+                    *d = uint16_t(add((v >> 10) & 0x1F, r, 5) << 10 | add((v >> 5) & 0x1F, g, 5) << 5 |
+                                  add(v & 0x1F, b, 5));
+            }
+        }
+    }
+}
+
+} // namespace
+
 void MemoryImage::BitsBlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
                                  const Color& color, int drawMode, const Rect& sourceRect, uint8_t* pixels, int pitch,
                                  int formatCode, bool smooth)
@@ -193,7 +295,7 @@ void MemoryImage::BitsBlitMatrix(Image* source, float x, float y, const Matrix3x
         strip[k].v = corners[k][3];
         strip[k].color = 0xFFFFFFFF;
     }
-    RasterizeTriangles(strip, 4, &texture, color, drawMode, clipRect, pixels, pitch, formatCode, smooth, false);
+    Rasterize(strip, 4, &texture, color, drawMode, clipRect, pixels, pitch, formatCode, smooth, false);
 }
 
 void MemoryImage::BitsBlitTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
@@ -216,8 +318,8 @@ void MemoryImage::BitsBlitTriangles(Image* source, const TriVertex (*triangles)[
             corners[k].y += offsetY;
             vertexColours = vertexColours || corners[k].color != 0;
         }
-        RasterizeTriangles(corners, 3, image ? &texture : nullptr, color, drawMode, clipRect, pixels, pitch,
-                           formatCode, smooth, vertexColours);
+        Rasterize(corners, 3, image ? &texture : nullptr, color, drawMode, clipRect, pixels, pitch, formatCode, smooth,
+                  vertexColours);
     }
 }
 

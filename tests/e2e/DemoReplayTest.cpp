@@ -2,9 +2,9 @@
 // messages, then plays the recording back with -play: both runs report the
 // same state at the same update counts (the next random number, the mouse,
 // the held keys and buttons, focus, loading and a hash of the screen image,
-// each widget drawn afresh) and end at the same update. The software drawing
-// routines are not part of the program yet, so the screen is mostly blank
-// and its hash says little; the input state and update counts carry the test.
+// each widget drawn afresh) and end at the same update. The frames' hashes
+// are compared one by one: a frame that differs in a single pixel fails the
+// replay.
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -43,10 +44,15 @@ std::vector<std::string> ProbeLines(const std::string& errors)
     return lines;
 }
 
-void ExpectNoSanitizerReport(const std::string& errors)
+// The screen hash of each probe line, in order.
+std::vector<std::string> FrameHashes(const std::vector<std::string>& lines)
 {
-    for (const char* mark : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"})
-        EXPECT_EQ(errors.find(mark), std::string::npos) << errors;
+    std::vector<std::string> hashes;
+    for (const std::string& line : lines) {
+        const size_t at = line.find(" screen=");
+        hashes.push_back(at == std::string::npos ? "" : line.substr(at + 8, 8));
+    }
+    return hashes;
 }
 
 std::string Post(int update, int message, long long wParam, int x, int y)
@@ -106,6 +112,15 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     std::vector<std::string> before = ProbeLines(recorded);
     std::vector<std::string> after = ProbeLines(played);
     ASSERT_GE(before.size(), 10u) << recorded;
+    // The frames first: the same picture at every probe.
+    const std::vector<std::string> recordedFrames = FrameHashes(before), playedFrames = FrameHashes(after);
+    EXPECT_EQ(recordedFrames, playedFrames);
+    // Every probe read a frame. (The game's screens are not drawn yet, so
+    // today every frame is the same blank one; the comparison holds the
+    // frames to the recording as soon as they show anything.)
+    const std::set<std::string> distinct(recordedFrames.begin(), recordedFrames.end());
+    EXPECT_EQ(distinct.count(""), 0u) << "a probe line without a frame hash:\n" << recorded;
+    EXPECT_EQ(distinct.count("00000000"), 0u) << "a frame that could not be read:\n" << recorded;
     EXPECT_EQ(before, after) << "recorded:\n" << recorded << "\nplayed:\n" << played;
     // The input reached the game: the last position and Shift still held.
     ASSERT_FALSE(before.empty());

@@ -84,12 +84,14 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     for (char** e = environ; *e; ++e)
         if (!replaced(*e))
             env.push_back(*e);
+    // The extra entries come first, so that one of them (another video
+    // driver, say) replaces the test's own setting of its name.
+    for (std::string& e : extraEnv)
+        env.push_back(e);
     env.push_back("XDG_DATA_HOME=" + homes.Path() + "/data");
     env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
     env.push_back("SDL_VIDEODRIVER=dummy");
     env.push_back("SDL_AUDIODRIVER=dummy");
-    for (std::string& e : extraEnv)
-        env.push_back(e);
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

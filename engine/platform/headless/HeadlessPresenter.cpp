@@ -1,6 +1,7 @@
 #include "engine/platform/headless/HeadlessPresenter.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace Jorl::Platform {
 
@@ -37,14 +38,29 @@ bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, con
     const Widen green{format.greenMask, MaskShift(format.greenMask), MaskBits(format.greenMask)};
     const Widen blue{format.blueMask, MaskShift(format.blueMask), MaskBits(format.blueMask)};
     const uint8_t* data = primary.PixelData();
-    for (int y = area.top; y < area.bottom; ++y) {
-        const uint8_t* row = data + size_t(y) * size_t(primary.GetPitch());
-        for (int x = area.left; x < area.right; ++x) {
-            uint32_t v = 0;
-            std::memcpy(&v, row + size_t(x) * size_t(bytes), size_t(bytes)); // little-endian
-            frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] = (red(v) << 16) | (green(v) << 8) | blue(v);
+    // The word size fixed per loop, so that each read is one load.
+    auto copy = [&]<int kBytes>(std::integral_constant<int, kBytes>, auto widen) {
+        for (int y = area.top; y < area.bottom; ++y) {
+            const uint8_t* row = data + size_t(y) * size_t(primary.GetPitch());
+            uint32_t* out = frame.pixels.data() + size_t(y) * size_t(frame.width);
+            for (int x = area.left; x < area.right; ++x) {
+                uint32_t v = 0;
+                std::memcpy(&v, row + size_t(x) * kBytes, kBytes); // little-endian
+                out[x] = widen(v);
+            }
         }
-    }
+    };
+    const auto anyLayout = [&](uint32_t v) { return (red(v) << 16) | (green(v) << 8) | blue(v); };
+    if (bytes == 4 && format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF)
+        copy(std::integral_constant<int, 4>{}, [](uint32_t v) { return v & 0xFFFFFFu; });
+    else if (bytes == 4)
+        copy(std::integral_constant<int, 4>{}, anyLayout);
+    else if (bytes == 2)
+        copy(std::integral_constant<int, 2>{}, anyLayout);
+    else if (bytes == 3)
+        copy(std::integral_constant<int, 3>{}, anyLayout);
+    else
+        copy(std::integral_constant<int, 1>{}, anyLayout);
     ++frame.presentCount;
     frame.lastArea = area;
     return true;

@@ -24,7 +24,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kTexture = 16;
-constexpr int kMatchThreshold = 768; // the capability test's squared colour distance
 
 TEST(SoftwareMatches3DTest, AMatrixBlitInSoftwareMatchesThe3DDevice)
 {
@@ -102,7 +101,7 @@ TEST(SoftwareMatches3DTest, AMatrixBlitInSoftwareMatchesThe3DDevice)
                     continue;
                 ++compared;
                 const uint32_t mine = ours[size_t(y * kWidth + x)], theirs = threeD[size_t(y * kWidth + x)];
-                if (D3DTestImage::ColourDistance(mine, theirs) > kMatchThreshold) {
+                if (D3DTestImage::ColourDistance(mine, theirs) > D3DTestImage::kMatchThreshold) {
                     EXPECT_FALSE(smooth) << x << "," << y << std::hex << " software " << mine << " 3-D " << theirs;
                     ++apart;
                 }

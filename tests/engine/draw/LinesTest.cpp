@@ -187,11 +187,13 @@ TEST(AntiAliasedLines, SurfacePlotsInEachForm)
         uint32_t start, middle;
     } cases[] = {
         // Start weight 255, the next main pixel 127 over the previous value.
+        // The 16-bit weights add up to 32 and round once: the start keeps
+        // the colour's own value, as a memory image's line does.
         {"32 bits, fixed masks", kXrgb8888, 0xFF000000, Color(255, 255, 255), 0x00FDFDFD, 0x007E7E7E},
-        {"5-6-5 on the spread word", kRgb565, 0, Color(255, 255, 255), (29u << 11) | (60u << 5) | 29u,
-         (14u << 11) | (29u << 5) | 14u},
-        {"5-5-5 on the spread word", kRgb555, 0, Color(255, 255, 255), (29u << 10) | (29u << 5) | 29u,
-         (14u << 10) | (14u << 5) | 14u},
+        {"5-6-5 on the spread word", kRgb565, 0, Color(255, 255, 255), (30u << 11) | (62u << 5) | 30u,
+         (15u << 11) | (31u << 5) | 15u},
+        {"5-5-5 on the spread word", kRgb555, 0, Color(255, 255, 255), (30u << 10) | (30u << 5) | 30u,
+         (15u << 10) | (15u << 5) | 15u},
         {"other masks per channel", kRgb444, 0, Color(255, 255, 255), 0x0DDD, 0x0666},
     };
     for (const auto& c : cases) {

@@ -101,9 +101,9 @@ TEST_F(SysFontSurfaceTest, CoverageIsBlendedIntoTheSurfaceWithinTheClip)
     // The colour's alpha is not used: transparent text still shows.
     font.DrawString(&g, 5, 20, text, Color(255, 255, 255, 0), clip);
 
-    // The coverage of the line with its cell's top one row below the
-    // memory path's: at y - ascent + 1, after the translation.
-    const int width = 90, height = 30, left = 5 + 3, top = 20 - font.GetAscent() + 1 + 2;
+    // The coverage of the line with its cell's top where the memory path
+    // puts it: at y - ascent, after the translation.
+    const int width = 90, height = 30, left = 5 + 3, top = 20 - font.GetAscent() + 2;
     std::vector<uint8_t> coverage(size_t(width * height), 0);
     auto face = Jorl::Platform::TextFace::Open(FontTest::TestFace(), SysFont::CharacterHeight(12, 96), false, false,
                                               false);

@@ -111,7 +111,7 @@ TEST_F(TransformedBlitTest, StretchesTakeTheColourInBothQualities)
     }
 }
 
-TEST_F(TransformedBlitTest, NegativeSizesFlipTheStretchAndAMemoryImageHasNoMirroredStretch)
+TEST_F(TransformedBlitTest, NegativeSizesFlipTheStretchAndTheMirroredStretchTurnsItRound)
 {
     auto source = Ramp(4, 4);
     auto plain = Filled(4, 4, 0xFF000000u);
@@ -125,12 +125,18 @@ TEST_F(TransformedBlitTest, NegativeSizesFlipTheStretchAndAMemoryImageHasNoMirro
             for (int x = 0; x < 4; ++x)
                 EXPECT_EQ(At(*flipped, x, y), At(*plain, 3 - x, 3 - y)) << quick << " " << x << "," << y;
     }
-    auto dest = Filled(4, 4, 0xFF000000u);
-    const int counter = dest->mChangeCounter;
-    dest->BlitImageStretchedMirrored(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), WhiteColor,
-                                     0, true);
-    EXPECT_EQ(Changed(*dest, 0xFF000000u), 0);
-    EXPECT_EQ(dest->mChangeCounter, counter);
+    // As on the display's surfaces, the mirrored stretch shows the columns
+    // right to left.
+    for (bool quick : {true, false}) {
+        auto dest = Filled(4, 4, 0xFF000000u);
+        const int counter = dest->mChangeCounter;
+        dest->BlitImageStretchedMirrored(source.get(), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4), Rect(0, 0, 4, 4),
+                                         WhiteColor, 0, quick);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(At(*dest, x, y), At(*plain, 3 - x, y)) << quick << " " << x << "," << y;
+        EXPECT_NE(dest->mChangeCounter, counter);
+    }
 }
 
 TEST_F(TransformedBlitTest, TheQuickStretchMarksAlwaysTheSmoothOneWhenItDraws)

@@ -63,8 +63,8 @@ protected:
     uint32_t At(int x, int y) const { return mScreen[size_t(y) * size_t(mScreenWidth) + size_t(x)] & 0xFFFFFFu; }
 
     // The pixels of region as the lines' coverage over a background of one
-    // colour. On the screen the cell's top lies one row below the baseline
-    // minus the ascent. Pixels in skip are not compared.
+    // colour. On the screen, as in memory, the cell's top lies at the
+    // baseline minus the ascent. Pixels in skip are not compared.
     testing::AssertionResult TextIs(const Rect& region, uint32_t background, const std::vector<Line>& lines,
                                     const Rect& skip = Rect())
     {
@@ -73,7 +73,7 @@ protected:
         for (const Line& line : lines) {
             auto face = WidgetFace(line.mPointSize);
             std::vector<uint8_t> mask(expected.size(), 0);
-            face->RenderLine(line.mText, line.mX - region.mX, line.mBaseline - face->GetAscent() + 1 - region.mY,
+            face->RenderLine(line.mText, line.mX - region.mX, line.mBaseline - face->GetAscent() - region.mY,
                              mask.data(), region.mWidth, region.mHeight, region.mWidth);
             for (size_t i = 0; i < mask.size(); ++i) {
                 const int a = mask[i];
