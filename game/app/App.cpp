@@ -12,9 +12,6 @@
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 
-Jorl::ImageFont* gSmallFont = nullptr;
-Jorl::ImageFont* gMediumFont = nullptr;
-Jorl::ImageFont* gDiaryFont = nullptr;
 uint8_t gAppFocusLost = 0;
 
 namespace {

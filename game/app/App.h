@@ -4,13 +4,10 @@
 // the front-end controller, and the loading procedure that the engine's
 // loading thread runs.
 #include "engine/app/AppBase.h"
+#include "game/app/GameFonts.h"
 
 #include <cstdint>
 #include <memory>
-
-namespace Jorl {
-class ImageFont;
-}
 
 class App : public Jorl::JorlAppBase {
 public:
@@ -30,8 +27,5 @@ public:
     bool mProfileCheckFailed = false;
 };
 
-extern Jorl::ImageFont* gSmallFont;
-extern Jorl::ImageFont* gMediumFont;
-extern Jorl::ImageFont* gDiaryFont;
 // 1 while the application is inactive; the controller then ignores input.
 extern uint8_t gAppFocusLost;

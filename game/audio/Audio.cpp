@@ -32,3 +32,9 @@ bool SoundBank::IsSoundLoaded(const std::wstring& name)
     Jorl::SectionLock lock(mLock);
     return mLoaded.count(name) != 0;
 }
+
+int SoundBank::PlaySound(const std::wstring& name, float, float, bool)
+{
+    mPlayed.push_back(name);
+    return -1;
+}

@@ -1,0 +1,5 @@
+#include "game/app/GameFonts.h"
+
+Jorl::ImageFont* gSmallFont = nullptr;
+Jorl::ImageFont* gMediumFont = nullptr;
+Jorl::ImageFont* gDiaryFont = nullptr;
