@@ -10,7 +10,7 @@
 // is changed under the display lock, since images come and go on the
 // loading thread too; a texture release asked for on another thread is done
 // on the main thread at its next scene begin or end.
-#include "engine/image/TriVertex.h"
+#include "engine/raster/TriVertex.h"
 #include "engine/platform/video/RenderDevice.h"
 #include "engine/util/Color.h"
 #include "engine/util/CriticalSection.h"

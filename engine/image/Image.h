@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/image/CelAnimation.h"
-#include "engine/image/TriVertex.h"
+#include "engine/raster/TriVertex.h"
 #include "engine/util/Color.h"
 #include "engine/util/Geometry.h"
 

@@ -1,23 +1,35 @@
 #pragma once
-// The triangle rasteriser's table of span fillers: one routine per
+// The triangle rasteriser's table of span fillers: one routine for each
 // combination of triangle features and destination layout, picked by the
-// dispatcher from a 7-bit index. The fillers arrive with the rasteriser;
-// until then every entry stays null and nothing is drawn through it.
-#include <cstdint>
+// dispatcher from a 7-bit index (the feature bits of SpanTypes.h, plus 32
+// times the format group). Untextured fillers ignore the blended and filter
+// bits; the untextured fillers without vertex colours draw nothing.
+#include "engine/raster/SpanTypes.h"
+
+#include <string>
 
 namespace Jorl {
-
-struct SpanVertex;
-struct SpanTexture;
-struct SpanColor;
-
-using SpanFiller = void (*)(const SpanVertex* vertices, uint8_t* destination, int32_t pitch,
-                            const SpanTexture* texture, const SpanColor* color);
 
 inline constexpr int kSpanFillerCount = 128;
 extern SpanFiller SpanFillerTable[kSpanFillerCount];
 
-// Fills the table; the program calls it once before initialising.
+// Fills the table; the program calls it once before anything is drawn.
 void InitSpanFillers();
+
+// The format group of a destination format code, or -1 for a code that is
+// none of the four (such destinations are not drawn into).
+int SpanFormatGroup(int32_t format);
+
+// Draws one triangle with the filler of its features and destination
+// format. Before InitSpanFillers, and for an unknown format code, nothing is
+// drawn.
+void DispatchSpanFiller(bool textured, bool blended, bool vertexColours, bool modulated,
+                        const SpanVertex* vertices, uint8_t* destination, int32_t pitch,
+                        const SpanTexture* texture, const SpanColor* color, int32_t format, bool filter);
+
+// The filler's name, SpanFill_<Format>_<Flags> (flags in the order T, B, G,
+// M, F, or Flat), 32 and 16 standing for a filler that both groups of one
+// pixel width share.
+std::string SpanFillerName(int index);
 
 } // namespace Jorl

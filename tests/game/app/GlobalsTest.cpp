@@ -52,6 +52,8 @@ TEST(GlobalsTest, TheSpanFillerTableIsFilledByItsEntryPoint)
     for (Jorl::SpanFiller filler : Jorl::SpanFillerTable)
         EXPECT_EQ(filler, nullptr);
     Jorl::InitSpanFillers();
+    for (Jorl::SpanFiller filler : Jorl::SpanFillerTable)
+        EXPECT_NE(filler, nullptr);
 }
 
 } // namespace

@@ -1,0 +1,57 @@
+// Every entry of the table against the reference filler, on random
+// triangles, textures, colours and destinations.
+#include "RasterFixtures.h"
+#include "RasterReference.h"
+
+#include <gtest/gtest.h>
+
+using namespace Jorl;
+
+namespace {
+
+class FillerDifferentialTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { InitSpanFillers(); }
+};
+
+TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
+{
+    const int group = GetParam();
+    const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
+    std::mt19937 random(1000 + group);
+    constexpr int kSize = 48;
+    for (int entry = 0; entry < 32; ++entry) {
+        const int index = group * 32 + entry;
+        SCOPED_TRACE(SpanFillerName(index));
+        for (int trial = 0; trial < 60; ++trial) {
+            const int tw = 1 + int(random() % 12), th = 1 + int(random() % 12);
+            const std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+            const SpanTexture texture{texels.data(), tw, tw * th};
+            const SpanColor color = RasterTest::RandomSpanColor(random);
+            SpanVertex v[3];
+            RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
+            const SpanVertex before[3] = {v[0], v[1], v[2]};
+
+            RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
+            actual.FillRandom(random);
+            RasterTest::GuardedSurface expected = actual;
+            SpanFillerTable[index](v, actual.Origin(), actual.Pitch(), &texture, &color);
+            RasterReference::Fill(index, v, expected.Origin(), expected.Pitch(), texture, color);
+            ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "trial " << trial;
+            ASSERT_TRUE(actual.GuardIntact());
+            // The caller's records reach the next triangle of a fan unchanged.
+            for (int k = 0; k < 3; ++k)
+                ASSERT_EQ(std::memcmp(&v[k], &before[k], sizeof(SpanVertex)), 0);
+        }
+    }
+}
+
+std::string GroupName(const ::testing::TestParamInfo<int>& info)
+{
+    static const char* const kNames[] = {"Argb8888", "Rgb888", "Rgb565", "Rgb555"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Groups, FillerDifferentialTest, ::testing::Values(0, 1, 2, 3), GroupName);
+
+} // namespace
