@@ -14,6 +14,8 @@ endfunction()
 # A GoogleTest program registered with CTest. Tests run from the test's own
 # source folder so fixtures beside it are found by relative path, with SDL
 # forced onto its dummy drivers so nothing needs a display or a sound card.
+# The environment is given through a launcher: a list given as the tests'
+# ENVIRONMENT property keeps only its first entry once discovery writes it.
 function(jorl_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT JORL_TESTS)
@@ -23,10 +25,11 @@ function(jorl_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # jorl_fuzzer(<name> SOURCES ... DEPS ...)

@@ -4,6 +4,7 @@
 #include "engine/app/RunProbe.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakInterface.h"
+#include "engine/platform/audio/AudioDevice.h"
 #include "engine/platform/video/DisplayDriver.h"
 #include "engine/platform/files/AppFolders.h"
 #include "engine/platform/files/FileSystem.h"
@@ -38,6 +39,7 @@ uint32_t gFastForwardDrawTime = 0;
 JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(std::move(backend))
 {
     mDisplayDriver = std::make_unique<Platform::DisplayDriver>(*mBackend, Platform::DisplayOptionsFromEnvironment());
+    mAudioSystem = std::make_unique<Platform::AudioSystem>(*mBackend);
     ImageLib::LoadJ2KCodecLibrary();
     gApp = this;
     gIdle = false;
@@ -77,6 +79,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
     SetCrashApp(this);
+    SetSoundHost(this);
     SetDemoChannel(this);
 }
 
@@ -230,6 +233,14 @@ MusicInterface* JorlAppBase::CreateMusicInterface(Platform::WindowHandle window)
     if (mUseFMod)
         return new FModMusicInterface(mInvisibleWindow);
     return new BassMusicInterface(mInvisibleWindow);
+}
+
+Platform::AudioSystem* JorlAppBase::GetAudioSystem() { return mAudioSystem.get(); }
+
+void JorlAppBase::ExitOnSoundError(const std::wstring& text, const std::wstring& caption)
+{
+    AskWithoutOwner(text, caption, Platform::MB_OK);
+    Exit(EXIT_FAILURE);
 }
 
 bool JorlAppBase::OverrideChangeDir(const std::string&) { return false; }

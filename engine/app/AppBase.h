@@ -19,6 +19,7 @@
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Threads.h"
+#include "engine/sound/SoundHost.h"
 #include "engine/util/Buffer.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
@@ -41,6 +42,7 @@
 namespace Jorl {
 
 namespace Platform {
+class AudioSystem;
 class DisplayDriver;
 class SettingsStore;
 class SingleInstance;
@@ -75,7 +77,8 @@ class JorlAppBase : public ButtonListener,
                     public DialogListener,
                     public DisplayHost,
                     public CrashApp,
-                    public DemoChannel {
+                    public DemoChannel,
+                    public SoundHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -411,6 +414,12 @@ public:
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
 
+    // SoundHost: the sound output shared by the sound manager and the
+    // music, and the end of the program on a fatal sound error (a box with
+    // no owner, then a failure exit code).
+    Platform::AudioSystem* GetAudioSystem() override;
+    void ExitOnSoundError(const std::wstring& text, const std::wstring& caption) override;
+
     // DisplayHost: what the display device reads of the application.
     Platform::DisplayDriver* GetDisplayDriver() override;
     DDInterface* GetDisplay() override;
@@ -622,6 +631,8 @@ protected:
     std::unique_ptr<Platform::Backend> mBackend;
     // The display layer over the backend's windows; goes before the backend.
     std::unique_ptr<Platform::DisplayDriver> mDisplayDriver;
+    // The sound side of the backend; goes before the backend.
+    std::unique_ptr<Platform::AudioSystem> mAudioSystem;
 
 private:
     struct PendingBox;

@@ -8,6 +8,7 @@
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/system/Browser.h"
+#include "engine/platform/audio/AudioDevice.h"
 #include "engine/platform/video/DisplayDriver.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/settings/SettingsStore.h"
@@ -238,6 +239,8 @@ JorlAppBase::~JorlAppBase()
         SetImageRegistry(nullptr);
     if (GetCrashApp() == this)
         SetCrashApp(nullptr);
+    if (GetSoundHost() == this)
+        SetSoundHost(nullptr);
     if (GetDemoChannel() == this)
         SetDemoChannel(nullptr);
     WriteDemoFile();

@@ -58,6 +58,8 @@ void App::LoadingThreadProc()
     STOP_POINT();
 
     report(0.10f);
+    // The bank is made here, after the fonts: its history uses the small one.
+    SoundBank::GetInstance()->SetDebugFont(gSmallFont);
     SoundBank::GetInstance()->ReadSoundTable("data/sound/sounds.xml");
     LoadSounds({L"AMB_L15"});
     STOP_POINT();

@@ -1,5 +1,8 @@
 #include "game/ui/Controller.h"
 
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundBank.h"
+
 namespace {
 Controller* gController = nullptr;
 }
@@ -36,6 +39,12 @@ void Controller::Update()
         mLoadingScreen = nullptr;
         delete screen;
         MarkDirty();
+        // Until the front-end screens exist, the menu's music stands for them.
+        MusicManager::GetInstance()->PlayPack(L"Menu");
+    }
+    if (!mLoadingScreen.load()) {
+        SoundBank::GetInstance()->Update();
+        MusicManager::GetInstance()->Update();
     }
     if (mPauseOverlayAlpha > 0.0f)
         mPauseOverlayAlpha = mPauseOverlayAlpha > 0.02f ? mPauseOverlayAlpha - 0.02f : 0.0f;

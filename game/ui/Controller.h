@@ -4,8 +4,9 @@
 // or the game itself.
 //
 // The screens come with the game interface; until then the controller
-// holds the loading screen's progress and takes it down once loading is
-// done.
+// holds the loading screen's progress, takes it down once loading is done
+// and starts the menu's music, and from then on updates the sound bank and
+// the music packs.
 #include "engine/widget/Widget.h"
 
 #include <atomic>

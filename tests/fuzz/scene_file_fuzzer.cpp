@@ -5,7 +5,6 @@
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
-#include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
 
 namespace {
@@ -67,7 +66,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     level.ShowHint();
     level.ResetObjects();
     level.Update();
-    SoundBank::GetInstance()->mPlayed.clear();
     // The pictures are not the states' to free.
     for (auto& object : level.mObjects)
         for (auto& state : object->mStates)

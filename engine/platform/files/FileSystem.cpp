@@ -188,4 +188,18 @@ int64_t FileModifiedTime(const std::string& pattern)
     return result;
 }
 
+bool FileLastWriteTime(const std::string& path, uint64_t& fileTime)
+{
+    fileTime = 0;
+    struct stat st{};
+    if (stat(ResolveDataPath(path).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    constexpr int64_t kSecondsFrom1601To1970 = 11644473600LL;
+    int64_t seconds = int64_t(st.st_mtim.tv_sec) + kSecondsFrom1601To1970;
+    if (seconds < 0)
+        return true;
+    fileTime = uint64_t(seconds) * 10000000ULL + uint64_t(st.st_mtim.tv_nsec) / 100;
+    return true;
+}
+
 } // namespace Jorl::Platform

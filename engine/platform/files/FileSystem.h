@@ -40,4 +40,8 @@ bool RestrictToUser(const std::string& path);
 // pattern with '*' and '?'; 0 when nothing matches.
 int64_t FileModifiedTime(const std::string& pattern);
 
+// A regular file's last-write time as a Windows file time (100 ns steps
+// since 1601). False, and 0, when the file cannot be read.
+bool FileLastWriteTime(const std::string& path, uint64_t& fileTime);
+
 } // namespace Jorl::Platform

@@ -1,5 +1,7 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 
+#include "engine/platform/audio/NullAudioOutput.h"
+
 namespace Jorl::Platform {
 
 HeadlessBackend::HeadlessBackend() = default;
@@ -277,6 +279,11 @@ int HeadlessBackend::MessageBox(WindowHandle, const std::wstring& text, const st
     }
     mTranscript.push_back({caption, text, flags, answer});
     return answer;
+}
+
+std::unique_ptr<AudioOutput> HeadlessBackend::OpenAudioOutput(AudioSource& source)
+{
+    return std::make_unique<NullAudioOutput>(source);
 }
 
 } // namespace Jorl::Platform

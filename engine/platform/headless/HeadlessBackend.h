@@ -85,6 +85,8 @@ public:
     }
     bool IsScreenSaverRunning() const override { return mScreenSaverRunning; }
     Presenter* GetPresenter() override { return &mPresenter; }
+    // The null output: nothing plays unless a test pulls frames.
+    std::unique_ptr<AudioOutput> OpenAudioOutput(AudioSource& source) override;
     // What the display presented into each window.
     HeadlessPresenter& GetHeadlessPresenter() { return mPresenter; }
     bool SetClipboardText(const std::wstring& text) override;

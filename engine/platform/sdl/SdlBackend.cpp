@@ -1,5 +1,6 @@
 #include "engine/platform/sdl/SdlBackend.h"
 
+#include "engine/platform/sdl/SdlAudioOutput.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/sdl/SdlKeys.h"
@@ -160,6 +161,11 @@ bool SdlBackend::NativeCreateWindow(WindowHandle window, const WindowParams& par
 Presenter* SdlBackend::GetPresenter()
 {
     return mPresenter.get();
+}
+
+std::unique_ptr<AudioOutput> SdlBackend::OpenAudioOutput(AudioSource& source)
+{
+    return SdlAudioOutput::Open(source);
 }
 
 void SdlBackend::NativeDestroyWindow(WindowHandle window)

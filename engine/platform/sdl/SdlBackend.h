@@ -31,6 +31,7 @@ public:
     uint32_t GetSdlWindowId(WindowHandle window) const;
 
     Presenter* GetPresenter() override;
+    std::unique_ptr<AudioOutput> OpenAudioOutput(AudioSource& source) override;
     SdlPresenter& GetSdlPresenter() { return *mPresenter; }
 
     void ShowWindow(WindowHandle window, ShowCommand command) override;

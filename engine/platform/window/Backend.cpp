@@ -1,5 +1,6 @@
 #include "engine/platform/window/Backend.h"
 
+#include "engine/platform/audio/AudioOutput.h"
 #include "engine/platform/system/Time.h"
 #include "engine/platform/window/VirtualKeys.h"
 
@@ -18,6 +19,8 @@ bool Reached(uint32_t now, uint32_t due) { return int32_t(now - due) >= 0; }
 } // namespace
 
 Backend::~Backend() = default;
+
+std::unique_ptr<AudioOutput> Backend::OpenAudioOutput(AudioSource&) { return nullptr; }
 
 const Backend::WindowEntry* Backend::Find(WindowHandle window) const
 {

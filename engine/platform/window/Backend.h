@@ -2,9 +2,9 @@
 // The window system as the engine sees it: windows that receive messages
 // through a window procedure, a message queue that the engine pumps from its
 // own loop, window timers, mouse capture, cursors, the clipboard and message
-// boxes. One Backend object exists per program, chosen at start: the SDL one
-// for the real program, the headless one for tests. The display, sound and
-// font layers attach to its windows.
+// boxes, and the sound output. One Backend object exists per program, chosen
+// at start: the SDL one for the real program, the headless one for tests. The
+// display, sound and font layers attach to its windows.
 //
 // Threads: everything here is for the main thread except PostMessage,
 // GetCursorPos and MessageBox, which any thread may call.
@@ -25,6 +25,8 @@
 
 namespace Jorl::Platform {
 
+class AudioOutput;
+class AudioSource;
 class Backend;
 class Presenter;
 
@@ -135,6 +137,12 @@ public:
     // Shows the display layer's primary surfaces in this backend's windows;
     // owned by the backend.
     virtual Presenter* GetPresenter() = 0;
+
+    // --- Sound ---
+    // Opens the sound output, which pulls its frames from `source` until it
+    // is destroyed; null when there is none to open. The source must
+    // outlive the output.
+    virtual std::unique_ptr<AudioOutput> OpenAudioOutput(AudioSource& source);
 
     // --- Clipboard ---
     virtual bool SetClipboardText(const std::wstring& text) = 0;

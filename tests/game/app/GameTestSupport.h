@@ -66,6 +66,14 @@ public:
         Jorl::SetAppDataFolder("");
     }
     std::string Path() const { return mFolder.Path() + "/start"; }
+#ifdef JORL_GAME_DATA
+    // Links a folder of the data the tools made at build time (e.g. "sound")
+    // into the start folder's data.
+    void LinkGeneratedData(const std::string& folder) const
+    {
+        symlink((std::string(JORL_GAME_DATA) + "/" + folder).c_str(), (Path() + "/data/" + folder).c_str());
+    }
+#endif
     std::string AppData() const { return mFolder.Path() + "/data/Quillfen/Umbrafold_Harrowmere/"; }
 
 private:

@@ -136,14 +136,22 @@ TEST_F(ObjectStateTimingTest, TheWaveSwingsWithinHalfItsRangeAndDiesOutOverItsTi
             wave_time="1000" wave_amount="4" wave_range="20"/></object></level>)");
     ObjectState& left = *level->mObjects[0]->GetCurrentState();
     ObjectState& right = *level->mObjects[1]->GetCurrentState();
-    auto& played = SoundBank::GetInstance()->mPlayed;
-    played.clear();
+    // The bank's history lists the sounds started while debugging is on.
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->Reset();
+    mApp->mDebugKeysEnabled = true;
+    auto played = [bank] {
+        std::vector<std::wstring> names;
+        for (const auto& entry : bank->mHistory)
+            names.push_back(entry.text);
+        return names;
+    };
 
     left.MouseOver(95, 100);  // left of the pivot
     right.MouseOver(305, 100); // right of it: the swing is mirrored
     ASSERT_TRUE(left.mWaveRunning);
     ASSERT_TRUE(right.mWaveRunning);
-    EXPECT_EQ(played, std::vector<std::wstring>{L"creak"});
+    EXPECT_EQ(played(), std::vector<std::wstring>{L"creak"});
 
     float largest = 0;
     for (int update = 1; update <= 100; ++update) {
@@ -157,7 +165,7 @@ TEST_F(ObjectStateTimingTest, TheWaveSwingsWithinHalfItsRangeAndDiesOutOverItsTi
         largest = std::max(largest, std::fabs(left.mWaveOffset));
     }
     EXPECT_GT(largest, 8.0f);
-    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(played().size(), 1u);
     UpdateObjects(*level, 2);
     EXPECT_FALSE(left.mWaveRunning);
     EXPECT_EQ(left.mWaveOffset, 0.0f);

@@ -1,0 +1,26 @@
+#pragma once
+// The real sound output: an SDL audio device at 44100 Hz, 16-bit stereo,
+// whose callback renders the mixer.
+#include "engine/platform/audio/AudioOutput.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Jorl::Platform {
+
+class SdlAudioOutput final : public AudioOutput {
+public:
+    // Null when SDL has no sound device it can open.
+    static std::unique_ptr<SdlAudioOutput> Open(AudioSource& source);
+    // Closes the device; SDL waits for a running callback first.
+    ~SdlAudioOutput() override;
+
+private:
+    SdlAudioOutput(AudioSource& source) : mSource(source) {}
+    static void Callback(void* user, uint8_t* stream, int bytes);
+
+    AudioSource& mSource;
+    uint32_t mDevice = 0;
+};
+
+} // namespace Jorl::Platform

@@ -1,0 +1,226 @@
+#include "engine/sound/MusicDecoders.h"
+
+#include "engine/pak/PakFile.h"
+#include "engine/platform/files/FileSystem.h"
+
+#include <libopenmpt/libopenmpt.h>
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace Jorl {
+namespace {
+
+size_t StdioRead(void* buffer, size_t size, size_t count, void* file)
+{
+    return std::fread(buffer, size, count, static_cast<FILE*>(file));
+}
+
+int StdioSeek(void* file, ogg_int64_t offset, int origin)
+{
+    if (offset < LONG_MIN || offset > LONG_MAX)
+        return -1;
+    return std::fseek(static_cast<FILE*>(file), long(offset), origin);
+}
+
+int StdioClose(void* file) { return std::fclose(static_cast<FILE*>(file)); }
+
+long StdioTell(void* file) { return std::ftell(static_cast<FILE*>(file)); }
+
+class OggMusic final : public MusicDecoder {
+public:
+    ~OggMusic() override { ov_clear(&mVorbis); }
+
+    bool Open(const std::string& path, std::string& error)
+    {
+        FILE* file = std::fopen(Platform::ResolveDataPath(path).c_str(), "rb");
+        if (!file) {
+            error = "the file cannot be opened";
+            return false;
+        }
+        ov_callbacks callbacks{&StdioRead, &StdioSeek, &StdioClose, &StdioTell};
+        if (ov_open_callbacks(file, &mVorbis, nullptr, 0, callbacks) < 0) {
+            std::fclose(file);
+            std::memset(&mVorbis, 0, sizeof mVorbis);
+            error = "not an Ogg Vorbis stream";
+            return false;
+        }
+        const vorbis_info* info = ov_info(&mVorbis, -1);
+        if (!info || info->channels < 1 || info->channels > 2 || info->rate < long(Platform::PcmBuffer::kMinRate) ||
+            info->rate > long(Platform::PcmBuffer::kMaxRate)) {
+            error = "the stream has neither one nor two channels at a usable rate";
+            return false;
+        }
+        mChannels = info->channels;
+        mRate = uint32_t(info->rate);
+        return true;
+    }
+
+    uint32_t Rate() const override { return mRate; }
+    int FileChannels() const override { return mChannels; }
+    void Seek(uint64_t frame) override
+    {
+        // Past the end: nothing more to play.
+        if (ov_pcm_seek(&mVorbis, ogg_int64_t(frame)) != 0)
+            ov_pcm_seek(&mVorbis, ov_pcm_total(&mVorbis, -1));
+    }
+    size_t Decode(int16_t* out, size_t frames) override
+    {
+        size_t done = 0;
+        while (done < frames) {
+            const size_t want = (frames - done) * size_t(mChannels);
+            if (mChannels == 2) {
+                int link = 0;
+                long got = ov_read(&mVorbis, reinterpret_cast<char*>(out + done * 2), int(want * 2), 0, 2, 1, &link);
+                if (got <= 0 || !SameFormat(link))
+                    break;
+                done += size_t(got) / 4;
+            } else {
+                // Mono is read into the second half, then spread to both sides.
+                int16_t* mono = out + done * 2 + (frames - done);
+                int link = 0;
+                long got = ov_read(&mVorbis, reinterpret_cast<char*>(mono), int(want * 2), 0, 2, 1, &link);
+                if (got <= 0 || !SameFormat(link))
+                    break;
+                size_t count = size_t(got) / 2;
+                for (size_t i = 0; i < count; ++i) {
+                    int16_t v = mono[i];
+                    out[(done + i) * 2] = v;
+                    out[(done + i) * 2 + 1] = v;
+                }
+                done += count;
+            }
+        }
+        return done;
+    }
+
+private:
+    // A chained stream that changes its format part way ends there.
+    bool SameFormat(int link)
+    {
+        const vorbis_info* info = ov_info(&mVorbis, link);
+        return info && info->channels == mChannels && uint32_t(info->rate) == mRate;
+    }
+
+    OggVorbis_File mVorbis{};
+    int mChannels = 2;
+    uint32_t mRate = 44100;
+};
+
+class ModuleMusic final : public MusicDecoder {
+public:
+    ~ModuleMusic() override
+    {
+        if (mModule)
+            openmpt_module_destroy(mModule);
+    }
+
+    bool Open(const std::string& path, std::string& error)
+    {
+        PakFile* file = PakFOpen(path, "rb");
+        if (!file) {
+            error = "the file cannot be opened";
+            return false;
+        }
+        std::vector<uint8_t> bytes;
+        uint8_t chunk[65536];
+        size_t got;
+        while ((got = PakFRead(chunk, 1, sizeof chunk, file)) > 0 && bytes.size() < kMaxModuleBytes)
+            bytes.insert(bytes.end(), chunk, chunk + got);
+        PakFClose(file);
+        if (bytes.size() >= kMaxModuleBytes) {
+            error = "the module is too large";
+            return false;
+        }
+        int code = 0;
+        const char* message = nullptr;
+        mModule = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr, nullptr,
+                                                     &code, &message, nullptr);
+        if (!mModule) {
+            error = message ? message : "not a tracker module";
+            openmpt_free_string(message);
+            return false;
+        }
+        openmpt_free_string(message);
+        return true;
+    }
+
+    uint32_t Rate() const override { return kRate; }
+    int FileChannels() const override { return 2; }
+    void Seek(uint64_t order) override
+    {
+        openmpt_module_set_position_order_row(mModule, int32_t(std::min<uint64_t>(order, INT32_MAX)), 0);
+    }
+    size_t Decode(int16_t* out, size_t frames) override
+    {
+        const int amplification = mAmplification.load(std::memory_order_relaxed);
+        if (amplification != mAppliedAmplification) {
+            mAppliedAmplification = amplification;
+            // 50 plays the module as made; each doubling is 6 dB.
+            double gain = amplification <= 0 ? -10000.0 : 2000.0 * std::log10(amplification / 50.0);
+            openmpt_module_set_render_param(mModule, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL, int32_t(gain));
+        }
+        return openmpt_module_read_interleaved_stereo(mModule, int32_t(kRate), frames, out);
+    }
+
+private:
+    static constexpr uint32_t kRate = 44100;
+    static constexpr size_t kMaxModuleBytes = size_t(64) << 20;
+    openmpt_module* mModule = nullptr;
+    int mAppliedAmplification = 50;
+};
+
+class PcmMusic final : public MusicDecoder {
+public:
+    explicit PcmMusic(std::shared_ptr<const Platform::PcmBuffer> sound) : mSound(std::move(sound)) {}
+    uint32_t Rate() const override { return mSound->Format().rate; }
+    int FileChannels() const override { return mSound->Format().channels; }
+    void Seek(uint64_t frame) override { mPosition = std::min<uint64_t>(frame, mSound->Frames()); }
+    size_t Decode(int16_t* out, size_t frames) override
+    {
+        size_t count = std::min<uint64_t>(frames, mSound->Frames() - mPosition);
+        const int last = mSound->Format().channels - 1;
+        for (size_t i = 0; i < count; ++i) {
+            out[i * 2] = int16_t(mSound->Sample(mPosition + i, 0));
+            out[i * 2 + 1] = int16_t(mSound->Sample(mPosition + i, last));
+        }
+        mPosition += count;
+        return count;
+    }
+
+private:
+    std::shared_ptr<const Platform::PcmBuffer> mSound;
+    uint64_t mPosition = 0;
+};
+
+} // namespace
+
+std::unique_ptr<MusicDecoder> OpenOggMusic(const std::string& path, std::string& error)
+{
+    auto decoder = std::make_unique<OggMusic>();
+    if (!decoder->Open(path, error))
+        return nullptr;
+    return decoder;
+}
+
+std::unique_ptr<MusicDecoder> OpenModuleMusic(const std::string& path, std::string& error)
+{
+    auto decoder = std::make_unique<ModuleMusic>();
+    if (!decoder->Open(path, error))
+        return nullptr;
+    return decoder;
+}
+
+std::unique_ptr<MusicDecoder> OpenPcmMusic(std::shared_ptr<const Platform::PcmBuffer> sound)
+{
+    if (!sound)
+        return nullptr;
+    return std::make_unique<PcmMusic>(std::move(sound));
+}
+
+} // namespace Jorl

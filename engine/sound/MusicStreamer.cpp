@@ -1,0 +1,98 @@
+#include "engine/sound/MusicStreamer.h"
+
+#include "engine/platform/audio/StreamBuffer.h"
+#include "engine/sound/MusicDecoders.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace Jorl {
+
+MusicStreamer::MusicStreamer() : mThread("music", [this] { Run(); }) {}
+
+MusicStreamer::~MusicStreamer()
+{
+    {
+        std::lock_guard lock(mLock);
+        mStop = true;
+    }
+    mWake.notify_all();
+    mThread.Join();
+}
+
+void MusicStreamer::Add(std::shared_ptr<Platform::StreamBuffer> stream, std::shared_ptr<MusicDecoder> decoder)
+{
+    {
+        std::lock_guard lock(mLock);
+        mEntries.push_back(Entry{std::move(stream), std::move(decoder)});
+    }
+    Wake();
+}
+
+void MusicStreamer::Remove(const Platform::StreamBuffer* stream)
+{
+    std::lock_guard lock(mLock);
+    std::erase_if(mEntries, [stream](const Entry& entry) { return entry.stream.get() == stream; });
+}
+
+void MusicStreamer::Wake()
+{
+    {
+        std::lock_guard lock(mLock);
+        mWoken = true;
+    }
+    mWake.notify_all();
+}
+
+void MusicStreamer::Run()
+{
+    std::vector<Entry> entries;
+    for (;;) {
+        {
+            std::unique_lock lock(mLock);
+            mWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return mStop || mWoken; });
+            if (mStop)
+                return;
+            mWoken = false;
+            // Served outside the lock: a removed stream stays alive in this
+            // copy until its turn is over.
+            entries = mEntries;
+        }
+        for (Entry& entry : entries)
+            Serve(entry);
+        entries.clear();
+    }
+}
+
+void MusicStreamer::Serve(Entry& entry)
+{
+    Platform::StreamBuffer& stream = *entry.stream;
+    uint32_t epoch;
+    uint64_t position;
+    if (stream.PendingRestart(epoch, position)) {
+        entry.decoder->Seek(position);
+        stream.BeginEpoch(epoch);
+    }
+    int16_t frames[4096 * 2];
+    bool restarted = false;
+    while (stream.WantsData()) {
+        const size_t want = std::min<size_t>(stream.FreeFrames(), 4096);
+        size_t got = entry.decoder->Decode(frames, want);
+        if (got == 0) {
+            // At the end: a looping song starts over (once per pass, so a
+            // song that gives nothing cannot spin here).
+            if (!stream.IsLooping() || restarted) {
+                if (!stream.IsLooping())
+                    stream.MarkEnded();
+                return;
+            }
+            entry.decoder->Seek(0);
+            restarted = true;
+            continue;
+        }
+        restarted = false;
+        stream.Write(frames, got);
+    }
+}
+
+} // namespace Jorl

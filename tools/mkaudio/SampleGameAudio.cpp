@@ -1,0 +1,237 @@
+#include "tools/mkaudio/SampleGameAudio.h"
+
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileSystem.h"
+#include "tools/mkaudio/OggEncoder.h"
+
+#include <cmath>
+
+namespace Jorl::AudioTools {
+namespace {
+
+constexpr uint32_t kRate = 22050;
+
+Signal Click(double hz, double seconds)
+{
+    Signal s(kRate, seconds);
+    AddTone(s, 0.0, seconds, hz, 0.6, Wave::Square, {0.001, seconds * 0.8});
+    AddNoise(s, 0.0, seconds * 0.5, 0.4, 0.5, uint32_t(hz), {0.001, seconds * 0.4});
+    Normalise(s, 0.7);
+    return s;
+}
+
+Signal Sweep(double fromHz, double toHz, double seconds, Wave wave = Wave::Sine)
+{
+    Signal s(kRate, seconds);
+    AddSweep(s, 0.0, seconds, fromHz, toHz, 0.6, wave, {0.01, seconds * 0.4});
+    AddSweep(s, 0.0, seconds, fromHz * 1.5, toHz * 1.5, 0.2, Wave::Sine, {0.01, seconds * 0.4});
+    Normalise(s, 0.7);
+    return s;
+}
+
+Signal Whoosh(double seconds, double brightness, uint32_t seed)
+{
+    Signal s(kRate, seconds);
+    AddNoise(s, 0.0, seconds, 0.8, brightness, seed, {seconds * 0.4, seconds * 0.5});
+    AddSweep(s, 0.0, seconds, 200.0, 900.0, 0.1, Wave::Sine, {seconds * 0.3, seconds * 0.5});
+    Normalise(s, 0.6);
+    return s;
+}
+
+Signal Rustle(double seconds, uint32_t seed)
+{
+    Signal s(kRate, seconds);
+    for (int i = 0; i < 6; ++i)
+        AddNoise(s, seconds * i / 7.0, seconds / 5.0, 0.6, 0.6, seed + uint32_t(i), {0.005, seconds / 8.0});
+    Normalise(s, 0.6);
+    return s;
+}
+
+// Notes one after another, each `step` seconds.
+Signal Arpeggio(double rootHz, const std::vector<int>& semitones, double step, Wave wave)
+{
+    Signal s(kRate, step * double(semitones.size()) + 0.3);
+    for (size_t i = 0; i < semitones.size(); ++i)
+        AddTone(s, step * double(i), step + 0.25, Transpose(rootHz, semitones[i]), 0.5, wave, {0.005, 0.25});
+    Normalise(s, 0.7);
+    return s;
+}
+
+Signal Bell(double hz, double seconds)
+{
+    Signal s(kRate, seconds);
+    for (int partial = 1; partial <= 4; ++partial)
+        AddTone(s, 0.0, seconds / partial, hz * (partial == 2 ? 2.76 : partial), 0.5 / partial, Wave::Sine,
+                {0.002, seconds / partial * 0.9});
+    Normalise(s, 0.7);
+    return s;
+}
+
+// A few seconds of a place: wind or water noise over a low drone, with an
+// occasional chirp; each number gives another place.
+Signal Ambience(int place)
+{
+    const double seconds = 3.0;
+    Signal s(kRate, seconds);
+    AddNoise(s, 0.0, seconds, 0.5, 0.02 + 0.01 * (place % 5), uint32_t(place * 17), {0.3, 0.3});
+    AddTone(s, 0.0, seconds, 55.0 + 6.0 * place, 0.15, Wave::Triangle, {0.5, 0.5});
+    for (int chirp = 0; chirp < place % 4; ++chirp)
+        AddSweep(s, 0.4 + chirp * 0.7, 0.12, 2000.0 + 150.0 * place, 2600.0 + 150.0 * place, 0.12, Wave::Sine,
+                 {0.01, 0.05});
+    Normalise(s, 0.5);
+    return s;
+}
+
+// A short tune of a mood: a melody walking a scale above a bass line.
+struct Mood {
+    double bpm;
+    double rootHz;
+    std::vector<int> scale;
+    Wave lead;
+};
+
+Signal Tune(const Mood& mood, uint32_t seed, double seconds)
+{
+    Signal s(kRate, seconds);
+    const double beat = 60.0 / mood.bpm;
+    const int beats = int(seconds / beat);
+    uint32_t state = seed * 747796405u + 2891336453u;
+    auto next = [&state](int range) {
+        state = state * 1664525u + 1013904223u;
+        return int((state >> 16) % uint32_t(range));
+    };
+    std::vector<Note> melody, bass;
+    int degree = next(int(mood.scale.size()));
+    for (int b = 0; b < beats; ++b) {
+        degree = std::clamp(degree + next(5) - 2, 0, int(mood.scale.size()) - 1);
+        const double length = next(4) == 0 ? 0.5 : 1.0;
+        melody.push_back({double(b), length, mood.scale[size_t(degree)] + 12});
+        if (length < 1.0)
+            melody.push_back({b + 0.5, 0.5, mood.scale[size_t(std::min(degree + 1, int(mood.scale.size()) - 1))] + 12});
+        if (b % 2 == 0)
+            bass.push_back({double(b), 2.0, mood.scale[size_t(next(3))] - 12});
+    }
+    AddNotes(s, melody, mood.bpm, mood.rootHz, 0.35, mood.lead, {0.01, 0.12});
+    AddNotes(s, bass, mood.bpm, mood.rootHz, 0.3, Wave::Sine, {0.02, 0.3});
+    // A soft pad on the root for the whole tune.
+    AddTone(s, 0.0, seconds, mood.rootHz, 0.08, Wave::Triangle, {0.5, 0.8});
+    Normalise(s, 0.6);
+    (void)beat;
+    return s;
+}
+
+const std::vector<int> kMajor = {0, 2, 4, 5, 7, 9, 11, 12};
+const std::vector<int> kMinor = {0, 2, 3, 5, 7, 8, 10, 12};
+const std::vector<int> kPentatonic = {0, 2, 4, 7, 9, 12};
+
+Mood MoodOf(const std::string& file, int id)
+{
+    if (file.find("intro") != std::string::npos)
+        return {110, 220.0, kMajor, Wave::Triangle};
+    if (file.find("menu") != std::string::npos)
+        return {84, 196.0, kPentatonic, Wave::Sine};
+    if (file.find("outro") != std::string::npos || file.find("end") != std::string::npos)
+        return {72, 174.6, kMajor, Wave::Sine};
+    if (file.find("cemetery") != std::string::npos || file.find("cave") != std::string::npos)
+        return {66, 146.8, kMinor, Wave::Triangle};
+    // The region tracks: alternately bright and dark, at different tempos.
+    return {90.0 + 4.0 * (id % 8), 196.0 * std::pow(2.0, (id % 5) / 12.0), id % 3 == 0 ? kMinor : kPentatonic,
+            id % 2 ? Wave::Triangle : Wave::Sine};
+}
+
+bool WriteOgg(const std::string& path, const Signal& signal, std::string& error)
+{
+    std::string why;
+    std::vector<uint8_t> bytes = EncodeOggVorbis(ToPcm16(signal), 1, signal.rate, 0.2f, &why);
+    if (bytes.empty()) {
+        error = path + ": " + why;
+        return false;
+    }
+    Platform::MakeFolderTree(path.substr(0, path.rfind('/')));
+    if (!Platform::WriteFileAtomically(path, std::string(bytes.begin(), bytes.end()))) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::vector<SoundRecipe> SampleGameSounds()
+{
+    std::vector<SoundRecipe> sounds = {
+        {"zoom_in", "ui/zoom_in", 80, 0, [] { return Sweep(300, 900, 0.3); }},
+        {"zoom_out", "ui/zoom_out", 80, 0, [] { return Sweep(900, 300, 0.3); }},
+        {"iface_panel_up", "ui/panel_up", 70, 0, [] { return Sweep(150, 420, 0.35, Wave::Triangle); }},
+        {"iface_panel_down", "ui/panel_down", 70, 0, [] { return Sweep(420, 150, 0.35, Wave::Triangle); }},
+        {"diary_open", "ui/diary_open", 90, 0, [] { return Rustle(0.5, 11); }},
+        {"diary_close", "ui/diary_close", 90, 0, [] { return Rustle(0.35, 23); }},
+        {"diary_page_change", "ui/diary_page", 90, 0, [] { return Whoosh(0.3, 0.35, 5); }},
+        {"inv_scroll", "ui/inv_scroll", 80, 0, [] { return Click(700, 0.08); }},
+        {"hint_fx", "fx/hint", 100, 0, [] { return Arpeggio(880, {0, 4, 7, 12, 16}, 0.07, Wave::Sine); }},
+        {"hint_filled", "fx/hint_filled", 100, 0, [] { return Arpeggio(523, {0, 4, 7, 12}, 0.04, Wave::Triangle); }},
+        {"greatjob_wnd", "fx/great_job", 100, 0, [] { return Arpeggio(392, {0, 4, 7, 12, 7, 12}, 0.11, Wave::Triangle); }},
+        {"pick_item_from_inv", "ui/pick_item", 80, 0, [] { return Click(1200, 0.06); }},
+        {"iface_tools_clues_change", "ui/tools_clues", 80, 0, [] { return Arpeggio(660, {0, 7}, 0.06, Wave::Square); }},
+        {"fly_to_diary", "fx/fly_to_diary", 80, 0, [] { return Whoosh(0.6, 0.15, 7); }},
+        {"invitem_fly", "fx/item_fly", 80, 0, [] { return Whoosh(0.45, 0.25, 9); }},
+        {"multiclick_fx", "fx/multiclick", 90, 0, [] { return Sweep(180, 120, 0.4, Wave::Saw); }},
+        {"correct_objclick", "fx/correct", 100, 0, [] { return Bell(1046, 0.8); }},
+        {"menu_button_over", "ui/button_over", 60, 0, [] { return Click(1500, 0.04); }},
+        {"regular_click", "ui/click", 80, 0, [] { return Click(900, 0.05); }},
+        {"options_volume_test", "ui/volume_test", 100, 0, [] { return Bell(660, 0.5); }},
+        {"ho_scene_in", "fx/scene_in", 90, 0, [] { return Sweep(220, 660, 0.7, Wave::Triangle); }},
+        {"ho_scene_out", "fx/scene_out", 90, 0, [] { return Sweep(660, 220, 0.7, Wave::Triangle); }},
+    };
+    for (int place : {1, 2, 3, 4, 5, 6, 9, 10, 11, 15}) {
+        char name[16];
+        std::snprintf(name, sizeof name, "AMB_L%02d", place);
+        sounds.push_back({name, std::string("amb/") + name, 60, 0, [place] { return Ambience(place); }});
+    }
+    return sounds;
+}
+
+std::vector<MusicRecipe> SampleGameMusic(const std::vector<std::pair<int, std::string>>& songs)
+{
+    std::vector<MusicRecipe> music;
+    for (const auto& [id, file] : songs) {
+        const Mood mood = MoodOf(file, id);
+        music.push_back({file, [mood, id = id] { return Tune(mood, uint32_t(id), 4.0); }});
+    }
+    return music;
+}
+
+std::string SoundTable(const std::vector<SoundRecipe>& sounds)
+{
+    std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sounds>\n";
+    for (const SoundRecipe& sound : sounds) {
+        xml += "  <s name=\"" + sound.name + "\" path=\"" + sound.path + "\"";
+        if (sound.volume != 100)
+            xml += " vol=\"" + std::to_string(sound.volume) + "\"";
+        if (sound.pan != 0)
+            xml += " pan=\"" + std::to_string(sound.pan) + "\"";
+        xml += " />\n";
+    }
+    return xml + "</sounds>\n";
+}
+
+bool WriteSampleGameAudio(const std::string& dataFolder, const std::vector<SoundRecipe>& sounds,
+                          const std::vector<MusicRecipe>& music, std::string& error)
+{
+    for (const SoundRecipe& sound : sounds) {
+        if (!WriteOgg(dataFolder + "/sound/" + sound.path + ".ogg", sound.make(), error))
+            return false;
+    }
+    for (const MusicRecipe& song : music) {
+        if (!WriteOgg(dataFolder + "/" + song.file, song.make(), error))
+            return false;
+    }
+    Platform::MakeFolderTree(dataFolder + "/sound");
+    if (!Platform::WriteFileAtomically(dataFolder + "/sound/sounds.xml", SoundTable(sounds))) {
+        error = dataFolder + "/sound/sounds.xml: cannot be written";
+        return false;
+    }
+    return true;
+}
+
+} // namespace Jorl::AudioTools

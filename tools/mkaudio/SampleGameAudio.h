@@ -1,0 +1,42 @@
+#pragma once
+// The sample game's sounds and music, made from nothing: what each file is
+// and how it is synthesised, the sound table that names the sounds, and
+// the writing of them all below a data folder.
+#include "tools/mkaudio/Synth.h"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Jorl::AudioTools {
+
+// One entry of the sound table and its file "sound/<path>.ogg".
+struct SoundRecipe {
+    std::string name;
+    std::string path;
+    int volume = 100; // percent
+    int pan = 0;      // percent of full pan
+    std::function<Signal()> make;
+};
+
+// One music file, named as the game's song table names it.
+struct MusicRecipe {
+    std::string file; // below the data folder, e.g. "music/track_01.ogg"
+    std::function<Signal()> make;
+};
+
+// The sounds the game preloads while it starts.
+std::vector<SoundRecipe> SampleGameSounds();
+// A tune for each file of the song table, given as (song id, file below
+// the data folder).
+std::vector<MusicRecipe> SampleGameMusic(const std::vector<std::pair<int, std::string>>& songs);
+// "sound/sounds.xml" for the recipes.
+std::string SoundTable(const std::vector<SoundRecipe>& sounds);
+
+// Writes every file below `dataFolder` (each whole or not at all); false
+// with the reason on the first failure.
+bool WriteSampleGameAudio(const std::string& dataFolder, const std::vector<SoundRecipe>& sounds,
+                          const std::vector<MusicRecipe>& music, std::string& error);
+
+} // namespace Jorl::AudioTools
