@@ -410,6 +410,7 @@ public:
     void RemoveMemoryImage(MemoryImage* image) override;
     void ReleaseImageTextures(MemoryImage* image) override;
     bool Is3DAccelerated() override;
+    const uint8_t* GetAdditiveClampTable() override { return mAdditiveClamp; }
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;

@@ -15,6 +15,7 @@
 #include "engine/util/Color.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
+#include "engine/util/Matrix3x3.h"
 
 #include <atomic>
 #include <memory>
@@ -129,6 +130,13 @@ public:
     // Deletes the grids released on other threads; main thread.
     void ProcessPendingReleases();
 
+    // --- Transform applied to the blits while pushed ---
+    // Pushes the transform combined with the one pushed before: a point goes
+    // through the new one first. PopTransform returns to the one before.
+    void PushTransform(const Matrix3x3& transform);
+    void PopTransform();
+    bool IsTransformPushed() const { return !mTransforms.empty(); }
+
     // --- Drawing ---
     void BlitImage(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color, int drawMode,
                    bool filter);
@@ -140,7 +148,9 @@ public:
                             const Color& color, int drawMode, bool quickStretch, bool mirror);
     void BlitImageRotated(MemoryImage* image, float x, float y, const Rect& clipRect, const Color& color, int drawMode,
                           double angle, float centreX, float centreY, const Rect& sourceRect);
-    void BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
+    // False when the scene or the texture cannot be prepared. A pushed
+    // transform applies after the matrix.
+    bool BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
                          const Rect& sourceRect, const Matrix3x3& matrix, bool filter, float x, float y,
                          bool centred);
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
@@ -186,6 +196,7 @@ private:
     Rect mViewport;
     bool mSceneBegun = false;
     std::set<MemoryImage*> mTextureSet;
+    std::vector<Matrix3x3> mTransforms; // each already combined with those below it
     std::thread::id mMainThread;
     std::mutex mPendingLock;
     std::vector<std::unique_ptr<TexturePieceGrid>> mPendingReleases;

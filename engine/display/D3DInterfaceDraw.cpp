@@ -29,9 +29,25 @@ bool D3DInterface::BeginTexturedDraw(MemoryImage* image, int drawMode, bool filt
     return true;
 }
 
+void D3DInterface::PushTransform(const Matrix3x3& transform)
+{
+    mTransforms.push_back(mTransforms.empty() ? transform : mTransforms.back().Multiply(transform));
+}
+
+void D3DInterface::PopTransform()
+{
+    if (!mTransforms.empty())
+        mTransforms.pop_back();
+}
+
 void D3DInterface::BlitImage(MemoryImage* image, float x, float y, const Rect& sourceRect, const Color& color,
                              int drawMode, bool filter)
 {
+    if (IsTransformPushed()) {
+        // Only the matrix blit applies a transform; the whole frame clips.
+        BlitImageClipped(image, x, y, sourceRect, Rect(0, 0, mWidth, mHeight), color, drawMode);
+        return;
+    }
     if (!BeginTexturedDraw(image, drawMode, filter))
         return;
     image->mTextureGrid->Blt(this, x, y, sourceRect, color.ToInt());
@@ -85,13 +101,22 @@ void D3DInterface::BlitImageRotated(MemoryImage* image, float x, float y, const 
     BlitImageMatrix(image, &clipRect, color, drawMode, sourceRect, matrix, true, 0.0f, 0.0f, false);
 }
 
-void D3DInterface::BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
+bool D3DInterface::BlitImageMatrix(MemoryImage* image, const Rect* clipRect, const Color& color, int drawMode,
                                    const Rect& sourceRect, const Matrix3x3& matrix, bool filter, float x, float y,
                                    bool centred)
 {
     if (!BeginTexturedDraw(image, drawMode, filter))
-        return;
-    image->mTextureGrid->BltTransformed(this, matrix, sourceRect, color.ToInt(), clipRect, x, y, centred);
+        return false;
+    if (!IsTransformPushed()) {
+        image->mTextureGrid->BltTransformed(this, matrix, sourceRect, color.ToInt(), clipRect, x, y, centred);
+        return true;
+    }
+    // The offset moves the picture before the pushed transform acts on it.
+    Matrix3x3 moved(matrix);
+    moved.Translate(x, y);
+    image->mTextureGrid->BltTransformed(this, mTransforms.back().Multiply(moved), sourceRect, color.ToInt(), clipRect,
+                                        0.0f, 0.0f, centred);
+    return true;
 }
 
 void D3DInterface::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)

@@ -115,9 +115,31 @@ bool DDImage::Is3DDrawTargetImage(const Image* image)
     return ddImage && ddImage->Is3DDrawTarget();
 }
 
-bool DDImage::OnMemoryPath() const
+bool DDImage::FullFormMemoryPath(bool threeD) const
 {
-    return mHasAlpha || mHasTransparency || !mDisplay || mDisplay->m3DOn;
+    return mForceMemory || mHasAlpha || (mHasTransparency && !mColourKeyed) || !mDisplay ||
+           (threeD && mDisplay->m3DOn);
+}
+
+bool DDImage::ShortFormMemoryPath() const
+{
+    return mForceMemory || mHasAlpha || mHasTransparency || !mDisplay || mDisplay->m3DOn;
+}
+
+Draw::SurfaceView DDImage::LockedView() const
+{
+    const PixelFormat& f = mLockedDesc.format;
+    Draw::SurfaceView view;
+    view.pixels = mLockedDesc.pixels;
+    view.pitch = mLockedDesc.pitch;
+    // An adopted surface may differ in size from the image: its own size bounds the writes.
+    view.width = mSurface ? mSurface->GetWidth() : 0;
+    view.height = mSurface ? mSurface->GetHeight() : 0;
+    view.bitsPerPixel = f.bitsPerPixel;
+    view.redMask = f.redMask;
+    view.greenMask = f.greenMask;
+    view.blueMask = f.blueMask;
+    return view;
 }
 
 bool DDImage::IsCursorAreaImage() const
@@ -428,6 +450,21 @@ void DDImage::SetWantVideoMemory(bool want)
 void DDImage::EnsureSurface()
 {
     BuildSurface();
+}
+
+void DDImage::SetColourKeyFromCorner()
+{
+    if (!LockSurface())
+        return;
+    const bool any = mLockedDesc.pixels && mWidth > 0 && mHeight > 0 &&
+                     (mLockedDesc.format.bitsPerPixel == 16 || mLockedDesc.format.bitsPerPixel == 32);
+    const uint32_t corner = any ? ReadWord(mLockedDesc.pixels, mLockedDesc.format.BytesPerPixel()) : 0;
+    UnlockSurface();
+    if (!any)
+        return;
+    const ColorKey key{corner, corner};
+    mSurface->SetColorKey(DDCKEY_SRCBLT, &key);
+    mColourKeyed = true;
 }
 
 DDImage* SharedImageHandle::GetDDImage() const

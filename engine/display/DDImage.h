@@ -9,6 +9,8 @@
 //
 // The display's screen image and its cursor-area images adopt surfaces of
 // the display; an adopted surface stays with the image until it goes.
+#include "engine/draw/Blit.h"
+#include "engine/draw/PixelViews.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/video/Surface.h"
 
@@ -25,6 +27,11 @@ public:
     // on its screen image while drawing into video memory).
     bool mSurfaceOnly = false;
     bool mWantVideoMemory = false;
+    // All drawing into the image takes the memory path.
+    bool mForceMemory = false;
+    // The image's transparency is carried by the surface's source colour
+    // key (SetColourKeyFromCorner): fills and blits may draw on the surface.
+    bool mColourKeyed = false;
     // The image is to stay a surface (BuildSurface, resource lists).
     bool mSurfaceWanted = false;
     int mLockCount = 0;
@@ -84,6 +91,9 @@ public:
     // Added operations, in their fixed order.
     virtual void SetWantVideoMemory(bool want);
     virtual void EnsureSurface();
+    // The surface's top-left pixel becomes its source colour key and the
+    // image's transparency is taken to be carried by the key from then on.
+    virtual void SetColourKeyFromCorner();
     virtual void SurfaceFillRect(const Rect& rect, const Color& color);
     virtual void SurfaceFillRectAdditive(const Rect& rect, const Color& color);
     virtual void SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
@@ -120,9 +130,30 @@ public:
     // triangle routines: 0x888 for 32 bits, 0x565 and 0x555 for those 16-bit
     // layouts, else 0.
     int DestinationFormatCode() const;
+    // The locked surface as the drawing routines take it; valid while
+    // locked.
+    Draw::SurfaceView LockedView() const;
 
 private:
-    bool OnMemoryPath() const;
+    // The memory-path tests. The full form lets a colour key keep a
+    // transparent image on the surface; `threeD` false leaves the display's
+    // 3-D mode out of it. The short form (lines) counts any transparency.
+    bool FullFormMemoryPath(bool threeD = true) const;
+    bool ShortFormMemoryPath() const;
+    // Draws the quick stretch onto the locked surface: the clipped
+    // destination (for a mirrored one its right-most column in x) from the
+    // source part. False when the surface could not be locked.
+    bool SurfaceStretchQuick(MemoryImage* source, const Rect& dest, const DoubleRect& part, const Color& color,
+                             int drawMode, bool mirror);
+    // The software rotated blit onto the surface once the dispatch chose it.
+    void SurfaceBlitRotated(MemoryImage* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                            const Color& color, int drawMode, double angle, float centreX, float centreY);
+    // The additive blit, plain or mirrored, over the source's additive runs.
+    void DrawAdditiveBlit(Image* source, const Draw::BlitPlace& place, const Color& color);
+    // The plain copy between surfaces, with the source's key when it has
+    // transparency; an outer lock is let go around it.
+    void CopyBetweenSurfaces(Platform::Surface* source, const Platform::WinRect& dest,
+                             const Platform::WinRect& from, bool keyed);
     void ReleaseSurface();
     // Converts the pixels into the locked new surface and sets its colour
     // key; false when a transparent picture leaves no value for the key.
@@ -130,7 +161,6 @@ private:
     // Framing of a software routine on the surface: false draws nothing.
     bool BeginSurfaceRoutine(bool refuseSurfaceOnly);
     void EndSurfaceRoutine();
-    bool DrawStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
     bool IsCursorAreaImage() const;
 };
 

@@ -1,11 +1,7 @@
 // Where each drawing operation of the surface image draws: the 3-D device
 // for the display's draw surface in 3-D mode, the memory pixels on the
-// memory path, else the software routines on the locked surface, after
-// which the memory copies are stale and dropped.
-//
-// The software routines on the surface belong to the software drawing
-// library; the Surface* operations below lock and unlock the surface around
-// the place where they run.
+// memory path, else the software drawing routines on the locked surface,
+// after which the memory copies are stale and dropped.
 #include "engine/display/DDImage.h"
 
 #include <algorithm>
@@ -13,6 +9,10 @@
 
 #include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
+#include "engine/draw/Blit.h"
+#include "engine/draw/CoverageSpans.h"
+#include "engine/draw/Fill.h"
+#include "engine/draw/Lines.h"
 
 namespace Jorl {
 
@@ -25,18 +25,43 @@ MemoryImage* AsMemoryImage(Image* image)
     return dynamic_cast<MemoryImage*>(image);
 }
 
+void MarkUsed(Image* source)
+{
+    if (source)
+        source->mUsedAsSource = true;
+}
+
+WinRect ToWinRect(const Rect& r)
+{
+    return WinRect{r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
+}
+
 } // namespace
 
 bool DDImage::BeginSurfaceRoutine(bool refuseSurfaceOnly)
 {
     if (refuseSurfaceOnly && mSurfaceOnly)
         return false;
-    return LockSurface();
+    return GetSurface() && LockSurface();
 }
 
 void DDImage::EndSurfaceRoutine()
 {
     UnlockSurface();
+}
+
+void DDImage::CopyBetweenSurfaces(Surface* source, const WinRect& dest, const WinRect& from, bool keyed)
+{
+    Surface* surface = GetSurface();
+    if (!surface || !source)
+        return;
+    const bool relock = mLockCount > 0;
+    if (relock)
+        surface->Unlock();
+    // Its result is not needed: a refused copy leaves the picture as it was.
+    surface->Blt(&dest, source, &from, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0), nullptr);
+    if (relock)
+        surface->Lock(nullptr, mLockedDesc, DDLOCK_WAIT);
 }
 
 bool DDImage::FillPolygonHardware(const Point* points, int pointCount, const Rect* clipRect, const Color& color,
@@ -55,7 +80,7 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode)
         return;
     }
     ScanAlphaFlags();
-    if (OnMemoryPath()) {
+    if (FullFormMemoryPath()) {
         MemoryImage::FillRect(rect, color, drawMode);
         return;
     }
@@ -63,26 +88,7 @@ void DDImage::FillRect(const Rect& rect, const Color& color, int drawMode)
         SurfaceFillRect(rect, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
         SurfaceFillRectAdditive(rect, color);
-    else
-        return;
     FreeMemoryCopies();
-}
-
-// A horizontal or vertical line is a one-pixel-wide fill from the smaller
-// to the larger end, both ends truncated and included.
-bool DDImage::DrawStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
-{
-    if (y1 == y2) {
-        const int left = int(std::min(x1, x2)), right = int(std::max(x1, x2));
-        FillRect(Rect(left, int(y1), right - left + 1, 1), color, drawMode);
-        return true;
-    }
-    if (x1 == x2) {
-        const int top = int(std::min(y1, y2)), bottom = int(std::max(y1, y2));
-        FillRect(Rect(int(x1), top, 1, bottom - top + 1), color, drawMode);
-        return true;
-    }
-    return false;
 }
 
 void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
@@ -91,18 +97,18 @@ void DDImage::DrawLine(double x1, double y1, double x2, double y2, const Color& 
         mDisplay->m3DDevice->DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
-    if (OnMemoryPath()) {
+    // The flags as they stand: lines make no scan first.
+    if (ShortFormMemoryPath()) {
         MemoryImage::DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
-    if (DrawStraightLine(x1, y1, x2, y2, color, drawMode))
+    if (FillIfStraightLine(x1, y1, x2, y2, color, drawMode))
         return;
+    ScanAlphaFlags();
     if (drawMode == DRAWMODE_NORMAL)
         SurfaceDrawLine(x1, y1, x2, y2, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
         SurfaceDrawLineAdditive(x1, y1, x2, y2, color);
-    else
-        return;
     FreeMemoryCopies();
 }
 
@@ -112,18 +118,17 @@ void DDImage::DrawLineAntiAliased(double x1, double y1, double x2, double y2, co
         mDisplay->m3DDevice->DrawLine(x1, y1, x2, y2, color, drawMode);
         return;
     }
-    if (OnMemoryPath()) {
+    if (ShortFormMemoryPath()) {
         MemoryImage::DrawLineAntiAliased(x1, y1, x2, y2, color, drawMode);
         return;
     }
-    if (DrawStraightLine(x1, y1, x2, y2, color, drawMode))
+    if (FillIfStraightLine(x1, y1, x2, y2, color, drawMode))
         return;
+    ScanAlphaFlags();
     if (drawMode == DRAWMODE_NORMAL)
         SurfaceDrawLineAntiAliased(x1, y1, x2, y2, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
         SurfaceDrawLineAntiAliasedAdditive(x1, y1, x2, y2, color);
-    else
-        return;
     FreeMemoryCopies();
 }
 
@@ -134,6 +139,7 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int spanCount, const Colo
         return;
     if (Is3DDrawTarget()) {
         // Filled into a picture of the spans' bounding box, then blitted.
+        // The caller's spans stay as they were: the box-relative ones are a copy.
         int left = spans[0].mX, top = spans[0].mY, right = spans[0].mX + spans[0].mWidth - 1, bottom = spans[0].mY;
         for (int i = 1; i < spanCount; ++i) {
             left = std::min(left, spans[i].mX);
@@ -153,57 +159,53 @@ void DDImage::FillSpansWithCoverage(const Span* spans, int spanCount, const Colo
         BlitImage(&box, left, top, Rect(0, 0, box.mWidth, box.mHeight), WhiteColor, drawMode);
         return;
     }
+    // No memory path and no surface-only test here; a refused lock keeps
+    // the memory copies.
     if (!BeginSurfaceRoutine(false))
         return;
-    // The coverage fill runs here on the locked surface.
+    Draw::SurfaceFillSpansWithCoverage(LockedView(), spans, spanCount, color,
+                                       Draw::Coverage{coverage, coverageLeft, coverageTop, coverageStride});
     EndSurfaceRoutine();
     FreeMemoryCopies();
 }
 
 void DDImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode)
 {
+    MarkUsed(source);
+    ScanAlphaFlags();
     if (Is3DDrawTarget()) {
         auto* ddSource = dynamic_cast<DDImage*>(source);
         // The copy between surfaces is right only while the draw surface
         // holds the frame; a running 3-D device keeps the frame itself.
-        if (ddSource && ddSource->mSurface && drawMode == DRAWMODE_NORMAL && color == WhiteColor &&
-            !ddSource->mHasAlpha && !mDisplay->m3DDevice->IsInitialised()) {
-            // A plain copy between surfaces, keyed when the source has transparency.
-            const WinRect dest{x, y, x + sourceRect.mWidth, y + sourceRect.mHeight};
-            const WinRect from{sourceRect.mX, sourceRect.mY, sourceRect.mX + sourceRect.mWidth,
-                               sourceRect.mY + sourceRect.mHeight};
-            const bool relock = mLockCount > 0;
-            if (relock)
-                mSurface->Unlock();
-            mSurface->Blt(&dest, ddSource->mSurface.get(), &from,
-                          DDBLT_WAIT | (ddSource->mHasTransparency ? DDBLT_KEYSRC : 0), nullptr);
-            if (relock)
-                mSurface->Lock(nullptr, mLockedDesc, DDLOCK_WAIT);
+        if (ddSource && ddSource->mSurface && !mDisplay->m3DDevice->IsTransformPushed() &&
+            drawMode == DRAWMODE_NORMAL && color == WhiteColor && !ddSource->mHasAlpha &&
+            !mDisplay->m3DDevice->IsInitialised()) {
+            const Rect dest(x, y, sourceRect.mWidth, sourceRect.mHeight);
+            CopyBetweenSurfaces(ddSource->mSurface.get(), ToWinRect(dest), ToWinRect(sourceRect),
+                                ddSource->mHasTransparency);
             return;
         }
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->BlitImage(image, float(x), float(y), sourceRect, color, drawMode, false);
         return;
     }
-    ScanAlphaFlags();
     // The cursor save areas copy the screen on the surface even in 3-D mode.
-    const bool plainCursorArea = IsCursorAreaImage() && !mHasAlpha && !mHasTransparency;
-    if (OnMemoryPath() && !plainCursorArea) {
-        MemoryImage::BlitImage(source, x, y, sourceRect, color, drawMode);
+    const bool cursorArea = IsCursorAreaImage() && !FullFormMemoryPath(false);
+    if (!FullFormMemoryPath() || cursorArea) {
+        if (drawMode == DRAWMODE_NORMAL)
+            SurfaceBlit(source, x, y, sourceRect, color);
+        else if (drawMode == DRAWMODE_ADDITIVE)
+            SurfaceBlitAdditive(source, x, y, sourceRect, color);
+        FreeMemoryCopies();
         return;
     }
-    if (drawMode == DRAWMODE_NORMAL)
-        SurfaceBlit(source, x, y, sourceRect, color);
-    else if (drawMode == DRAWMODE_ADDITIVE)
-        SurfaceBlitAdditive(source, x, y, sourceRect, color);
-    else
-        return;
-    FreeMemoryCopies();
+    MemoryImage::BlitImage(source, x, y, sourceRect, color, drawMode);
 }
 
 void DDImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                const Color& color, int drawMode)
 {
+    MarkUsed(source);
     if (!Is3DDrawTarget()) {
         BlitImageRotated(source, x, y, sourceRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
         return;
@@ -216,64 +218,150 @@ void DDImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sour
     const DoubleRect visible = dest.Intersection(clip);
     if (visible.mWidth == dest.mWidth && visible.mHeight == dest.mHeight)
         mDisplay->m3DDevice->BlitImage(image, x, y, sourceRect, color, drawMode, true);
-    else if (visible.mWidth > 0 && visible.mHeight > 0)
+    else if (visible.mWidth != 0 && visible.mHeight != 0)
         mDisplay->m3DDevice->BlitImageClipped(image, x, y, sourceRect, clipRect, color, drawMode);
 }
 
 void DDImage::BlitImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                const Color& color, int drawMode, double angle, float centreX, float centreY)
 {
+    MarkUsed(source);
+    if (mSurfaceOnly)
+        return;
+    ScanAlphaFlags();
     if (Is3DDrawTarget()) {
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->BlitImageRotated(image, x, y, clipRect, color, drawMode, angle, centreX, centreY,
                                                   sourceRect);
         return;
     }
-    ScanAlphaFlags();
-    if (OnMemoryPath()) {
+    // The full form without the cursor areas' exception.
+    if (FullFormMemoryPath()) {
         MemoryImage::BlitImageRotated(source, x, y, sourceRect, clipRect, color, drawMode, angle, centreX, centreY);
         return;
     }
-    if ((drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE) || !BeginSurfaceRoutine(true))
+    MemoryImage* image = AsMemoryImage(source);
+    if (!image) {
+        FreeMemoryCopies();
         return;
-    // The rotated blit runs here on the locked surface.
-    EndSurfaceRoutine();
-    FreeMemoryCopies();
+    }
+    SurfaceBlitRotated(image, x, y, sourceRect, clipRect, color, drawMode, angle, centreX, centreY);
+}
+
+// The covered area, the rotated writers and their lock land here with the
+// rotated blit onto surfaces; until then nothing is drawn.
+void DDImage::SurfaceBlitRotated(MemoryImage*, float, float, const Rect&, const Rect&, const Color&, int, double,
+                                 float, float)
+{
 }
 
 void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
                                  const Color& color, int drawMode, bool quickStretch)
 {
+    MarkUsed(source);
+    ScanAlphaFlags();
     if (Is3DDrawTarget()) {
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->BlitImageStretched(image, destRect, sourceRect, clipRect, color, drawMode,
                                                     quickStretch, false);
         return;
     }
-    ScanAlphaFlags();
-    if (OnMemoryPath()) {
+    DoubleRect part;
+    Rect clipped;
+    if (!ClipStretchRects(sourceRect, clipRect, destRect, part, clipped))
+        return;
+    if (quickStretch) {
+        auto* ddSource = dynamic_cast<DDImage*>(source);
+        if (ddSource && color == WhiteColor && drawMode == DRAWMODE_NORMAL && !ddSource->mHasAlpha &&
+            ddSource->GetSurface()) {
+            // The surfaces stretch it themselves (nearest pixel).
+            const WinRect from{Draw::Trunc(part.mX), Draw::Trunc(part.mY), Draw::Trunc(part.mX + part.mWidth),
+                               Draw::Trunc(part.mY + part.mHeight)};
+            Surface* surface = GetSurface();
+            if (!surface)
+                return;
+            const bool relock = mLockCount > 0;
+            if (relock)
+                surface->Unlock();
+            const WinRect dest = ToWinRect(clipped);
+            surface->Blt(&dest, ddSource->mSurface.get(), &from,
+                         DDBLT_WAIT | (ddSource->mHasTransparency ? DDBLT_KEYSRC : 0), nullptr);
+            if (relock && Failed(surface->Lock(nullptr, mLockedDesc, DDLOCK_WAIT)))
+                return;
+            FreeMemoryCopies();
+            return;
+        }
+        if (MemoryImage* image = AsMemoryImage(source)) {
+            if (!SurfaceStretchQuick(image, clipped, part, color, drawMode, false))
+                return;
+        }
+        FreeMemoryCopies();
+        return;
+    }
+    // Here a colour key does not keep a transparent image on the surface.
+    if (mForceMemory || mHasAlpha || mHasTransparency || !mDisplay || mDisplay->m3DOn) {
         MemoryImage::BlitImageStretched(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch);
         return;
     }
-    if ((drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE) || !BeginSurfaceRoutine(false))
-        return;
-    // The stretched blit runs here on the locked surface.
-    EndSurfaceRoutine();
+    // Smoothly into a scratch picture, which is then blitted.
+    MemoryImage scratch(mApplication);
+    scratch.CreateEmpty(clipped.mWidth, clipped.mHeight);
+    scratch.BitsBlitStretchedSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), part, color,
+                                    DRAWMODE_NORMAL);
+    BlitImage(&scratch, clipped.mX, clipped.mY, Rect(0, 0, clipped.mWidth, clipped.mHeight), color, drawMode);
     FreeMemoryCopies();
+}
+
+void DDImage::BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                         const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
+{
+    MarkUsed(source);
+    ScanAlphaFlags();
+    if (Is3DDrawTarget()) {
+        if (MemoryImage* image = AsMemoryImage(source))
+            mDisplay->m3DDevice->BlitImageStretched(image, destRect, sourceRect, clipRect, color, drawMode,
+                                                    quickStretch, true);
+        return;
+    }
+    DoubleRect part;
+    Rect clipped;
+    if (!ClipStretchRectsMirrored(sourceRect, clipRect, destRect, part, clipped))
+        return;
+    // Always the quick quality onto the surface, starting at the right-most column.
+    clipped.mX = clipped.mX + clipped.mWidth - 1;
+    if (MemoryImage* image = AsMemoryImage(source)) {
+        if (!SurfaceStretchQuick(image, clipped, part, color, drawMode, true))
+            return;
+    }
+    FreeMemoryCopies();
+}
+
+// The quick stretch loops land here with the stretched blits; until then
+// the surface is locked and unlocked and nothing is drawn.
+bool DDImage::SurfaceStretchQuick(MemoryImage* source, const Rect&, const DoubleRect&, const Color&, int, bool)
+{
+    source->ScanAlphaFlags();
+    if (!LockSurface())
+        return false;
+    UnlockSurface();
+    return true;
 }
 
 void DDImage::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
                               const Color& color, int drawMode, const Rect& sourceRect, bool smooth)
 {
+    MarkUsed(source);
     if (Is3DDrawTarget()) {
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->BlitImageMatrix(image, &clipRect, color, drawMode, sourceRect, matrix, smooth, x, y,
                                                  true);
         return;
     }
+    // Always on the surface: no memory path, no surface-only test.
     if (!BeginSurfaceRoutine(false))
         return;
-    // The matrix blit runs here into the surface pixels (DestinationFormatCode).
+    BitsBlitMatrix(source, x, y, matrix, clipRect, color, drawMode, sourceRect, mLockedDesc.pixels, mLockedDesc.pitch,
+                   DestinationFormatCode(), smooth);
     EndSurfaceRoutine();
     FreeMemoryCopies();
 }
@@ -282,16 +370,17 @@ void DDImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[
                                     const Rect& clipRect, const Color& color, int drawMode, float offsetX,
                                     float offsetY, bool smooth)
 {
+    MarkUsed(source);
     if (Is3DDrawTarget()) {
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->DrawTexturedTriangles(triangles, triangleCount, color, drawMode, image, offsetX,
                                                        offsetY, smooth);
         return;
     }
-    (void)clipRect;
     if (!BeginSurfaceRoutine(false))
         return;
-    // The triangle blit runs here into the surface pixels (DestinationFormatCode).
+    BitsBlitTriangles(source, triangles, triangleCount, clipRect, color, drawMode, mLockedDesc.pixels,
+                      mLockedDesc.pitch, DestinationFormatCode(), offsetX, offsetY, smooth);
     EndSurfaceRoutine();
     FreeMemoryCopies();
 }
@@ -299,98 +388,145 @@ void DDImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[
 void DDImage::BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
                                 int drawMode)
 {
+    ScanAlphaFlags();
     if (Is3DDrawTarget()) {
         if (MemoryImage* image = AsMemoryImage(source))
             mDisplay->m3DDevice->BlitImageMirrored(image, float(x), float(y), sourceRect, color, drawMode, false);
         return;
     }
+    // Always on the surface: a memory image has no mirrored blit.
     if (drawMode == DRAWMODE_NORMAL)
         SurfaceBlitMirrored(source, x, y, sourceRect, color);
     else if (drawMode == DRAWMODE_ADDITIVE)
         SurfaceBlitMirroredAdditive(source, x, y, sourceRect, color);
-    else
-        return;
-    FreeMemoryCopies();
-}
-
-void DDImage::BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
-                                         const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
-{
-    if (Is3DDrawTarget()) {
-        if (MemoryImage* image = AsMemoryImage(source))
-            mDisplay->m3DDevice->BlitImageStretched(image, destRect, sourceRect, clipRect, color, drawMode,
-                                                    quickStretch, true);
-        return;
-    }
-    ScanAlphaFlags();
-    if (OnMemoryPath()) {
-        MemoryImage::BlitImageStretchedMirrored(source, destRect, sourceRect, clipRect, color, drawMode,
-                                                quickStretch);
-        return;
-    }
-    if ((drawMode != DRAWMODE_NORMAL && drawMode != DRAWMODE_ADDITIVE) || !BeginSurfaceRoutine(false))
-        return;
-    // The mirrored stretched blit runs here on the locked surface.
-    EndSurfaceRoutine();
     FreeMemoryCopies();
 }
 
 // The software routines on the surface.
 
-void DDImage::SurfaceFillRect(const Rect&, const Color&)
+void DDImage::SurfaceFillRect(const Rect& rect, const Color& color)
 {
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceFillRect(LockedView(), rect, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceFillRectAdditive(const Rect&, const Color&)
+void DDImage::SurfaceFillRectAdditive(const Rect& rect, const Color& color)
 {
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceFillRectAdditive(LockedView(), mDisplay->GetChannels(), rect, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceBlit(Image*, int, int, const Rect&, const Color&)
+void DDImage::SurfaceDrawLine(double x1, double y1, double x2, double y2, const Color& color)
 {
-    if (BeginSurfaceRoutine(false))
-        EndSurfaceRoutine();
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceDrawLine(LockedView(), x1, y1, x2, y2, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceBlitAdditive(Image*, int, int, const Rect&, const Color&)
+void DDImage::SurfaceDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
 {
-    if (BeginSurfaceRoutine(false))
-        EndSurfaceRoutine();
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceDrawLineAdditive(LockedView(), mDisplay->GetChannels(), x1, y1, x2, y2, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceDrawLine(double, double, double, double, const Color&)
+void DDImage::SurfaceDrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color)
 {
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
-}
-
-void DDImage::SurfaceDrawLineAdditive(double, double, double, double, const Color&)
-{
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
-}
-
-void DDImage::SurfaceDrawLineAntiAliased(double, double, double, double, const Color&)
-{
-    if (BeginSurfaceRoutine(true))
-        EndSurfaceRoutine();
+    // Unlike the other line routines this one never asked about surface-only.
+    if (!BeginSurfaceRoutine(false))
+        return;
+    Draw::SurfaceDrawLineAntiAliased(LockedView(), x1, y1, x2, y2, color);
+    EndSurfaceRoutine();
 }
 
 void DDImage::SurfaceDrawLineAntiAliasedAdditive(double, double, double, double, const Color&) {}
 
-void DDImage::SurfaceBlitMirrored(Image*, int, int, const Rect&, const Color&)
+// The blit routes on the surface. Each software route locks around its
+// loops and draws nothing into a surface-only image.
+
+void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
-    if (BeginSurfaceRoutine(false))
+    MarkUsed(source);
+    auto* image = AsMemoryImage(source);
+    if (!image)
+        return;
+    image->ScanAlphaFlags();
+    auto* ddSource = dynamic_cast<DDImage*>(image);
+    const bool white = color == WhiteColor;
+    const Draw::BlitPlace place{x, y, sourceRect, false};
+    if (image->mDynamic && !(ddSource && ddSource->mSurface) && !mSurfaceOnly && white) {
+        // Pixels that change often are read as they are, with no other form built.
+        const Draw::BlitSource forms = image->ColourForms(false);
+        if (!BeginSurfaceRoutine(true))
+            return;
+        Draw::SurfaceBlitDynamic(LockedView(), forms, place, gDisplayRGBOrdered);
         EndSurfaceRoutine();
+        return;
+    }
+    if (!image->mHasAlpha && white) {
+        if (ddSource && ddSource->mSurface && !(!mWantVideoMemory && ddSource->mWantVideoMemory)) {
+            // Surface to surface, even into a surface-only image.
+            const Rect dest(x, y, sourceRect.mWidth, sourceRect.mHeight);
+            CopyBetweenSurfaces(ddSource->mSurface.get(), ToWinRect(dest), ToWinRect(sourceRect),
+                                ddSource->mHasTransparency);
+            return;
+        }
+        if (!BeginSurfaceRoutine(true))
+            return;
+        const Draw::BlitSource forms = image->DisplayForms(mDisplay, false);
+        Draw::SurfaceBlitCopy(LockedView(), forms, place, image->mHasTransparency);
+        EndSurfaceRoutine();
+        return;
+    }
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceBlitRuns(LockedView(), image->DisplayForms(mDisplay, false), place, color);
+    EndSurfaceRoutine();
 }
 
-void DDImage::SurfaceBlitMirroredAdditive(Image*, int, int, const Rect&, const Color&)
+void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
-    if (BeginSurfaceRoutine(false))
-        EndSurfaceRoutine();
+    MarkUsed(source);
+    DrawAdditiveBlit(source, Draw::BlitPlace{x, y, sourceRect, false}, color);
+}
+
+void DDImage::SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    MarkUsed(source);
+    auto* image = AsMemoryImage(source);
+    if (!image)
+        return;
+    image->ScanAlphaFlags();
+    // Only the run-length route exists mirrored, whatever the source is.
+    if (!BeginSurfaceRoutine(true))
+        return;
+    Draw::SurfaceBlitRuns(LockedView(), image->DisplayForms(mDisplay, false), Draw::BlitPlace{x, y, sourceRect, true},
+                          color);
+    EndSurfaceRoutine();
+}
+
+void DDImage::SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    MarkUsed(source);
+    DrawAdditiveBlit(source, Draw::BlitPlace{x, y, sourceRect, true}, color);
+}
+
+void DDImage::DrawAdditiveBlit(Image* source, const Draw::BlitPlace& place, const Color& color)
+{
+    auto* image = AsMemoryImage(source);
+    if (mSurfaceOnly || !image || !BeginSurfaceRoutine(true))
+        return;
+    image->GetDisplayAlphaData(mDisplay);
+    image->ScanAlphaFlags();
+    Draw::SurfaceBlitAdditive(LockedView(), mDisplay->GetChannels(), image->DisplayForms(mDisplay, true), place,
+                              color);
+    EndSurfaceRoutine();
 }
 
 } // namespace Jorl

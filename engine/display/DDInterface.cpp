@@ -43,6 +43,14 @@ std::vector<int> ClampTable(uint32_t bits)
     return table;
 }
 
+std::vector<uint32_t> ChannelTable(uint32_t mask)
+{
+    std::vector<uint32_t> table(256);
+    for (uint32_t v = 0; v < 256; ++v)
+        table[v] = v * mask / 255 & mask; // unsigned 32-bit, as the routines compute
+    return table;
+}
+
 void SendSize(const wchar_t* format, int width, int height, const Ratio& aspect)
 {
     OutputDebugFormat(format, uint32_t(width), uint32_t(height), aspect.mNumerator, aspect.mDenominator);
@@ -72,6 +80,16 @@ DDInterface::~DDInterface()
     for (DDImage* image : mImageSet)
         image->mDisplay = nullptr;
     mImageSet.clear();
+}
+
+Draw::DisplayChannels DDInterface::GetChannels() const
+{
+    auto info = [](uint32_t bits, uint32_t shift, const std::vector<int>& clamp) {
+        return Draw::ChannelInfo{bits, shift, clamp.data(), int(clamp.size())};
+    };
+    return Draw::DisplayChannels{info(mRedBits, mRedShift, mRedClampTable),
+                                 info(mGreenBits, mGreenShift, mGreenClampTable),
+                                 info(mBlueBits, mBlueShift, mBlueClampTable)};
 }
 
 std::string DDInterface::ResultName(int code)
@@ -170,6 +188,9 @@ int DDInterface::Init(WindowHandle window, bool windowed)
         mRedClampTable = ClampTable(mRedBits);
         mGreenClampTable = ClampTable(mGreenBits);
         mBlueClampTable = ClampTable(mBlueBits);
+        mRedChannelTable = ChannelTable(mRedMask);
+        mGreenChannelTable = ChannelTable(mGreenMask);
+        mBlueChannelTable = ChannelTable(mBlueMask);
     }
 
     SetDrawInVideoMemory(mDrawInVideoMemory);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/draw/PixelViews.h"
 #include "engine/image/NativeDisplay.h"
 #include "engine/platform/video/DisplaySurfaces.h"
 #include "engine/platform/window/Messages.h"
@@ -76,6 +77,10 @@ public:
     std::vector<int> mRedClampTable;
     std::vector<int> mGreenClampTable;
     std::vector<int> mBlueClampTable;
+    // 256 entries per channel: entry v is v x mask / 255 & mask.
+    std::vector<uint32_t> mRedChannelTable;
+    std::vector<uint32_t> mGreenChannelTable;
+    std::vector<uint32_t> mBlueChannelTable;
     bool mInitialised = false;
     Platform::WindowHandle mWindow = Platform::kNoWindow;
     bool mWindowed = true;
@@ -119,6 +124,9 @@ public:
     bool Run3DTest(Platform::WindowHandle window);
     void SetDrawInVideoMemory(bool on);
     DDImage* GetScreenImage() { return mScreenImage; }
+    // Bit counts, shifts and clamp tables as the additive drawing routines
+    // take them.
+    Draw::DisplayChannels GetChannels() const;
     void AddDDImage(DDImage* image);
     void RemoveDDImage(DDImage* image);
     void ReleaseImageTextures(MemoryImage* image);

@@ -29,6 +29,7 @@ Graphics::Graphics(Image* destination)
 {
     mDestination = destination ? destination : &EmptyDrawTarget;
     mClipRect = Rect(0, 0, mDestination->GetWidth(), mDestination->GetHeight());
+    m3D = Is3DDrawTargetImage(mDestination);
 }
 
 Graphics::Graphics(const Graphics& other) : GraphicsState(other) {}

@@ -53,6 +53,7 @@ public:
     bool mQuickStretch = false;    // stretched draws sample the nearest pixel
     bool mColorCodes = true;       // "^" starts a colour code in the text calls
     bool mSmoothFiltering = false; // matrix draws filter
+    bool m3D = false;              // the destination is drawn through the 3-D device
 
     void CopyFrom(const GraphicsState& other) { *this = other; }
 };

@@ -1,5 +1,8 @@
 #include "engine/image/Image.h"
 
+#include <algorithm>
+
+#include "engine/draw/PixelViews.h"
 #include "engine/util/Matrix3x3.h"
 
 namespace Jorl {
@@ -67,6 +70,21 @@ void Image::BlitTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rec
 void Image::BlitImageMirrored(Image*, int, int, const Rect&, const Color&, int) {}
 
 void Image::BlitImageStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+
+bool Image::FillIfStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (y2 == y1) {
+        const int left = Draw::Trunc(std::min(x1, x2)), right = Draw::Trunc(std::max(x1, x2));
+        FillRect(Rect(left, Draw::Trunc(y1), right - left + 1, Draw::Trunc(y2 - y1 + 1.0)), color, drawMode);
+        return true;
+    }
+    if (x2 == x1) {
+        const int top = Draw::Trunc(std::min(y1, y2)), bottom = Draw::Trunc(std::max(y1, y2));
+        FillRect(Rect(Draw::Trunc(x1), top, Draw::Trunc(x2 - x1 + 1.0), bottom - top + 1), color, drawMode);
+        return true;
+    }
+    return false;
+}
 
 int Image::CelAtTime(int time) const
 {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/draw/Span.h"
 #include "engine/image/CelAnimation.h"
 #include "engine/raster/TriVertex.h"
 #include "engine/util/Color.h"
@@ -22,13 +23,6 @@ enum DrawMode : int {
     DRAWMODE_ADDITIVE = 1,
 };
 
-// One horizontal run of pixels starting at (mX, mY).
-struct Span {
-    int mY = 0;
-    int mX = 0;
-    int mWidth = 0;
-};
-
 class Image {
 public:
     std::string mFilePath; // where the image was loaded from; diagnostics only
@@ -37,6 +31,8 @@ public:
     int mCelRows = 1;
     int mCelColumns = 1;
     std::unique_ptr<CelAnimation> mAnimation;
+    // Set on the source of every blit, also one that then draws nothing.
+    bool mUsedAsSource = false;
 
     Image() = default;
     // Copies size, cels and a deep copy of the animation; not the path.
@@ -98,6 +94,13 @@ public:
     // Takes the other's cel grid and a deep copy of its animation (none when
     // it has none).
     void CopyCelsAndAnimation(const Image& other);
+
+protected:
+    // A horizontal or vertical line as the FillRect (virtual) of the
+    // rectangle from the smaller to the larger end, both ends truncated and
+    // included; false, with nothing drawn, for any other line. The
+    // horizontal test comes first: equal end points are a 1 x 1 fill.
+    bool FillIfStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode);
 };
 
 } // namespace Jorl

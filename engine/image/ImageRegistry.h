@@ -3,6 +3,10 @@
 // application base implements this interface and publishes itself with
 // SetImageRegistry when it is built; memory images made without an explicit
 // registry join the published one.
+#include <cstdint>
+
+#include "engine/draw/PixelViews.h"
+
 namespace Jorl {
 
 class MemoryImage;
@@ -27,6 +31,9 @@ public:
     // A shared image's last handle let go: the table is to be swept after
     // the next update. Called from any thread that releases a handle.
     virtual void SetSharedImageCleanupDue() = 0;
+    // 512 bytes, entry i = min(i, 255): the saturating sums of additive
+    // drawing into memory images.
+    virtual const uint8_t* GetAdditiveClampTable() { return Draw::DefaultAdditiveClamp(); }
 
 protected:
     ~ImageRegistry() = default;

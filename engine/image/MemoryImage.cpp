@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/draw/Blit.h"
+#include "engine/draw/CoverageSpans.h"
+#include "engine/draw/Lines.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/NativeDisplay.h"
 
@@ -76,33 +79,25 @@ size_t MemoryImage::GetPixelCount() const
     return size_t(mWidth) * size_t(mHeight);
 }
 
-void MemoryImage::FillRect(const Rect& rect, const Color& color, int)
+Draw::MemoryView MemoryImage::PixelView()
 {
-    uint32_t* pixels = GetPixels();
-    if (!pixels)
+    return Draw::MemoryView{GetPixels(), mWidth, mHeight};
+}
+
+const uint8_t* MemoryImage::AdditiveClamp() const
+{
+    return mApplication ? mApplication->GetAdditiveClampTable() : Draw::DefaultAdditiveClamp();
+}
+
+void MemoryImage::FillRect(const Rect& rect, const Color& color, int drawMode)
+{
+    const Draw::MemoryView view = PixelView();
+    if (!view.pixels)
         return; // a display image whose picture cannot be read
-    // Kept inside the image whatever the caller passes.
-    const Rect r = rect.Intersection(Rect(0, 0, mWidth, mHeight));
-    const uint32_t c = color.ToInt();
-    const uint32_t ca = uint32_t(color.mAlpha) & 0xFF;
-    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-        uint32_t* row = pixels + size_t(y) * size_t(mWidth) + r.mX;
-        if (color.mAlpha == 255) {
-            std::fill(row, row + r.mWidth, c);
-            continue;
-        }
-        for (int x = 0; x < r.mWidth; ++x) {
-            const uint32_t d = row[x];
-            const uint32_t da = d >> 24;
-            const uint32_t na = da + (255 - da) * ca / 255;
-            if (na == 0)
-                continue; // nothing over nothing: the blend weight is undefined
-            const uint32_t w = ca * 255 / na;
-            const uint32_t rb = (((d & 0xFF00FF) * (256 - w) + (c & 0xFF00FF) * w) >> 8) & 0xFF00FF;
-            const uint32_t g = (((d & 0xFF00) * (256 - w) + (c & 0xFF00) * w) >> 8) & 0xFF00;
-            row[x] = (na << 24) | rb | g;
-        }
-    }
+    if (drawMode == DRAWMODE_ADDITIVE)
+        Draw::MemoryFillRectAdditive(view, AdditiveClamp(), rect, color);
+    else
+        Draw::MemoryFillRect(view, rect, color);
     MarkBitsChanged();
 }
 
@@ -119,14 +114,128 @@ void MemoryImage::ClearRect(const Rect& rect)
     MarkBitsChanged();
 }
 
-// The bodies below are the software drawing routines' to fill.
-void MemoryImage::DrawLine(double, double, double, double, const Color&, int) {}
+void MemoryImage::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    if (FillIfStraightLine(x1, y1, x2, y2, color, drawMode))
+        return;
+    if (drawMode == DRAWMODE_NORMAL)
+        BitsDrawLine(x1, y1, x2, y2, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        BitsDrawLineAdditive(x1, y1, x2, y2, color);
+    MarkBitsChanged();
+}
 
-void MemoryImage::DrawLineAntiAliased(double, double, double, double, const Color&, int) {}
+void MemoryImage::BitsDrawLine(double x1, double y1, double x2, double y2, const Color& color)
+{
+    Draw::MemoryDrawLine(PixelView(), x1, y1, x2, y2, color);
+}
 
-void MemoryImage::FillSpansWithCoverage(const Span*, int, const Color&, int, const uint8_t*, int, int, int) {}
+void MemoryImage::BitsDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color)
+{
+    Draw::MemoryDrawLineAdditive(PixelView(), AdditiveClamp(), x1, y1, x2, y2, color);
+}
 
-void MemoryImage::BlitImage(Image*, int, int, const Rect&, const Color&, int) {}
+void MemoryImage::DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color,
+                                      int drawMode)
+{
+    if (FillIfStraightLine(x1, y1, x2, y2, color, drawMode))
+        return;
+    // Additive anti-aliased lines draw nothing.
+    if (drawMode == DRAWMODE_NORMAL)
+        BitsDrawLineAntiAliased(x1, y1, x2, y2, color);
+    MarkBitsChanged();
+}
+
+void MemoryImage::BitsDrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color)
+{
+    Draw::MemoryDrawLineAntiAliased(PixelView(), x1, y1, x2, y2, color);
+    MarkBitsChanged();
+}
+
+void MemoryImage::FillSpansWithCoverage(const Span* spans, int spanCount, const Color& color, int,
+                                        const uint8_t* coverage, int coverageLeft, int coverageTop,
+                                        int coverageStride)
+{
+    Draw::MemoryFillSpansWithCoverage(PixelView(), spans, spanCount, color,
+                                      Draw::Coverage{coverage, coverageLeft, coverageTop, coverageStride});
+    MarkBitsChanged();
+}
+
+Draw::BlitSource MemoryImage::ColourForms(bool withRuns)
+{
+    Draw::BlitSource forms;
+    forms.width = mWidth;
+    forms.height = mHeight;
+    if (mPalette && mPaletteIndices) {
+        forms.palette = mPalette.get();
+        forms.indices = mPaletteIndices.get();
+    } else {
+        forms.pixels = GetPixels();
+    }
+    if (withRuns)
+        forms.runs = GetRunLengthAlphaData();
+    return forms;
+}
+
+Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns)
+{
+    Draw::BlitSource forms;
+    forms.width = mWidth;
+    forms.height = mHeight;
+    forms.display = GetDisplayAlphaData(display);
+    // A palettised picture's display words are one a palette entry.
+    if (mPalette) {
+        forms.indices = mPaletteIndices.get();
+        if (!forms.indices)
+            forms.display = nullptr;
+    }
+    forms.runs = additiveRuns ? GetRunLengthAdditiveData(display) : GetRunLengthAlphaData();
+    return forms;
+}
+
+void MemoryImage::BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode)
+{
+    if (source)
+        source->mUsedAsSource = true;
+    if (drawMode == DRAWMODE_NORMAL)
+        BitsBlit(source, x, y, sourceRect, color);
+    else if (drawMode == DRAWMODE_ADDITIVE)
+        BitsBlitAdditive(source, x, y, sourceRect, color);
+}
+
+void MemoryImage::BitsBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    auto* image = dynamic_cast<MemoryImage*>(source);
+    if (!image)
+        return;
+    image->mUsedAsSource = true;
+    // The destination first: when it is the source too, its pixels are then
+    // what both read.
+    const Draw::MemoryView view = PixelView();
+    const Draw::BlitPlace place{x, y, sourceRect, false};
+    if (color != WhiteColor) {
+        Draw::MemoryBlitColourised(view, image->ColourForms(false), place, color);
+    } else if (!mHasAlpha && !mHasTransparency) {
+        // An opaque picture stays opaque.
+        Draw::MemoryBlitRuns(view, image->ColourForms(true), place);
+    } else {
+        Draw::MemoryBlitComposite(view, image->ColourForms(false), place);
+    }
+    MarkBitsChanged();
+}
+
+void MemoryImage::BitsBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
+{
+    auto* image = dynamic_cast<MemoryImage*>(source);
+    if (!image)
+        return;
+    image->mUsedAsSource = true;
+    const Draw::MemoryView view = PixelView();
+    // The source's alpha flag as it stands: no scan.
+    Draw::MemoryBlitAdditive(view, AdditiveClamp(), image->ColourForms(false), Draw::BlitPlace{x, y, sourceRect, false},
+                             color, image->mHasAlpha);
+    MarkBitsChanged();
+}
 
 void MemoryImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                    const Color& color, int drawMode)
@@ -139,15 +248,98 @@ void MemoryImage::BlitImageRotated(Image*, float, float, const Rect&, const Rect
 {
 }
 
-void MemoryImage::BlitImageStretched(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+namespace {
 
-void MemoryImage::BlitImageMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int,
-                                  const Rect&, bool)
+bool ClipStretch(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect, bool mirrored,
+                 DoubleRect& part, Rect& clipped)
+{
+    clipped = destRect.Intersection(clipRect);
+    const double ex = double(sourceRect.mWidth) / double(destRect.mWidth);
+    const double ey = double(sourceRect.mHeight) / double(destRect.mHeight);
+    const double cutLeft = mirrored ? double((destRect.mX + destRect.mWidth) - (clipped.mX + clipped.mWidth))
+                                    : double(clipped.mX - destRect.mX);
+    part.mX = cutLeft * ex + sourceRect.mX;
+    part.mY = double(clipped.mY - destRect.mY) * ey + sourceRect.mY;
+    part.mWidth = ex * double(clipped.mWidth - destRect.mWidth) + sourceRect.mWidth;
+    part.mHeight = ey * double(clipped.mHeight - destRect.mHeight) + sourceRect.mHeight;
+    // NaN (a destination of no width or height) compares false.
+    return part.mWidth > 0 && part.mHeight > 0;
+}
+
+} // namespace
+
+bool MemoryImage::ClipStretchRects(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
+                                   DoubleRect& part, Rect& clipped)
+{
+    return ClipStretch(sourceRect, clipRect, destRect, false, part, clipped);
+}
+
+bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
+                                           DoubleRect& part, Rect& clipped)
+{
+    return ClipStretch(sourceRect, clipRect, destRect, true, part, clipped);
+}
+
+void MemoryImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
+                                     const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
+{
+    source->mUsedAsSource = true;
+    DoubleRect part;
+    Rect clipped;
+    if (!ClipStretchRects(sourceRect, clipRect, destRect, part, clipped))
+        return;
+    if (quickStretch)
+        BitsBlitStretchedFast(source, clipped, part, color, drawMode);
+    else
+        BitsBlitStretchedSmooth(source, clipped, part, color, drawMode);
+}
+
+// The stretchers' loops belong to the stretched-blit routines; until they
+// come the quick one draws nothing but still marks the pixels changed.
+void MemoryImage::BitsBlitStretchedFast(Image*, const Rect&, const DoubleRect&, const Color&, int)
+{
+    MarkBitsChanged();
+}
+
+void MemoryImage::BitsBlitStretchedSmooth(Image*, const Rect&, const DoubleRect&, const Color&, int) {}
+
+int MemoryImage::MemoryFormatCode() const
+{
+    return (mExplicitAlphaMode && !mHasAlpha && !mHasTransparency) ? 0x888 : 0x8888;
+}
+
+void MemoryImage::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                                  const Color& color, int drawMode, const Rect& sourceRect, bool smooth)
+{
+    source->mUsedAsSource = true;
+    uint32_t* pixels = GetPixels();
+    if (pixels)
+        BitsBlitMatrix(source, x, y, matrix, clipRect, color, drawMode, sourceRect, reinterpret_cast<uint8_t*>(pixels),
+                       mWidth * 4, MemoryFormatCode(), smooth);
+    MarkBitsChanged();
+}
+
+void MemoryImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
+                                        const Rect& clipRect, const Color& color, int drawMode, float offsetX,
+                                        float offsetY, bool smooth)
+{
+    source->mUsedAsSource = true;
+    uint32_t* pixels = GetPixels();
+    if (pixels)
+        BitsBlitTriangles(source, triangles, triangleCount, clipRect, color, drawMode,
+                          reinterpret_cast<uint8_t*>(pixels), mWidth * 4, MemoryFormatCode(), offsetX, offsetY,
+                          smooth);
+    MarkBitsChanged();
+}
+
+// The strip and triangle set-up for the triangle rasteriser lands here with it.
+void MemoryImage::BitsBlitMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int, const Rect&,
+                                 uint8_t*, int, int, bool)
 {
 }
 
-void MemoryImage::BlitTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int,
-                                        float, float, bool)
+void MemoryImage::BitsBlitTriangles(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int, uint8_t*,
+                                    int, int, float, float, bool)
 {
 }
 

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/draw/Blit.h"
+#include "engine/draw/PixelViews.h"
 #include "engine/image/Image.h"
 
 namespace Jorl {
@@ -65,10 +67,10 @@ public:
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;
 
-    // Drawing operations. FillRect and ClearRect work on the pixels here; the
-    // others are the software drawing routines' and draw nothing until those
-    // are routed in. Neither fill clips to anything but the image itself:
-    // the drawing context clips first.
+    // Drawing operations on the pixels, by the software drawing routines.
+    // Nothing is clipped but to the image itself: the drawing context clips
+    // first. FillRect draws additively in draw mode 1 and normally in every
+    // other mode; horizontal and vertical lines are fills.
     void FillRect(const Rect& rect, const Color& color, int drawMode) override;
     void ClearRect(const Rect& rect) override;
     void DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode) override;
@@ -127,6 +129,57 @@ public:
     virtual bool ConvertToPalette();
 
     size_t GetPixelCount() const;
+
+    // The pixels as the drawing routines take them (made when missing; null
+    // pixels when a display image cannot read its surface back).
+    Draw::MemoryView PixelView();
+    // The application's additive clamp table, or the built-in one.
+    const uint8_t* AdditiveClamp() const;
+
+    // The forms a blit reads of this image as its source: the 32-bit
+    // colours (the palette and indices while palettised, which keeps that
+    // form; else the pixels), with the alpha runs when asked for; or the
+    // display-format words with the alpha or additive runs. A form that
+    // cannot be had is null.
+    Draw::BlitSource ColourForms(bool withRuns);
+    Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns);
+
+    // The blit workers: normal and additive; each marks the bits changed
+    // after drawing from a memory image, and draws nothing from any other.
+    void BitsBlit(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
+    void BitsBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
+
+    // The line kernels; they do not mark the bits changed (DrawLine does).
+    void BitsDrawLine(double x1, double y1, double x2, double y2, const Color& color);
+    void BitsDrawLineAdditive(double x1, double y1, double x2, double y2, const Color& color);
+    // Marks the bits changed itself.
+    void BitsDrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color);
+
+    // Stretch clipping: the destination rectangle cut by the clip and the
+    // matching, generally fractional, part of the source; false when nothing
+    // is left. The mirrored form skips at the source's left what the clip
+    // cuts at the destination's right.
+    static bool ClipStretchRects(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
+                                 DoubleRect& part, Rect& clipped);
+    static bool ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
+                                         DoubleRect& part, Rect& clipped);
+    // The stretchers into the pixels: nearest texel, and the two-pass filter.
+    void BitsBlitStretchedFast(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,
+                               int drawMode);
+    void BitsBlitStretchedSmooth(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,
+                                 int drawMode);
+    // The matrix and triangle blits into given pixels with a destination
+    // format code (0x888, 0x565, 0x555, 0x8888 or 0); they read nothing of
+    // this image.
+    void BitsBlitMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                        const Color& color, int drawMode, const Rect& sourceRect, uint8_t* pixels, int pitch,
+                        int formatCode, bool smooth);
+    void BitsBlitTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount, const Rect& clipRect,
+                           const Color& color, int drawMode, uint8_t* pixels, int pitch, int formatCode,
+                           float offsetX, float offsetY, bool smooth);
+    // 0x888 when the image is known to be opaque (alpha mode set explicitly
+    // with neither flag), else 0x8888.
+    int MemoryFormatCode() const;
 
 protected:
     // Frees the palette, its indices and, when it was the palette's table,

@@ -301,3 +301,26 @@ TEST_F(DebugKeysTest, AnIdleWindowedGamePausesForTheSystemScreenSaver)
 
 } // namespace
 } // namespace Jorl
+
+namespace Jorl {
+namespace {
+
+// A copy is drawn into a fresh transparent image: alpha exact, each colour
+// channel composited at full weight ((c x 255) >> 8).
+TEST_F(DebugKeysTest, CopiesOfImagesHoldTheirPicture)
+{
+    DDImage source(mApp.GetDisplay());
+    const uint32_t pixels[4] = {0xFF102030, 0x80FF0000, 0x00000000, 0xFFFFFFFF};
+    source.AssignPixels(pixels, 2, 2, true);
+    std::unique_ptr<DDImage> copy(mApp.CopyImage(&source));
+    ASSERT_EQ(copy->GetWidth(), 2);
+    const uint32_t* p = copy->GetPixels();
+    EXPECT_EQ(std::vector<uint32_t>(p, p + 4), (std::vector<uint32_t>{0xFF0F1F2F, 0x80FE0000, 0, 0xFFFEFEFE}));
+    std::unique_ptr<DDImage> part(mApp.CopyImageRect(&source, Rect(1, 1, 1, 1)));
+    ASSERT_EQ(part->GetWidth(), 1);
+    EXPECT_EQ(part->GetPixels()[0], 0xFFFEFEFEu);
+    EXPECT_TRUE(source.mUsedAsSource);
+}
+
+} // namespace
+} // namespace Jorl

@@ -2,10 +2,12 @@
 // locking, adopted surfaces, restarts and the drawing dispatch.
 #include "DisplayTestHost.h"
 
+#include "engine/display/D3DInterface.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/DebugOutput.h"
+#include "engine/util/Matrix3x3.h"
 
 #include <gtest/gtest.h>
 
@@ -289,10 +291,14 @@ TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
     EXPECT_EQ(transparent->GetPixels()[0], 0xFF0000FFu);
 
     Display().m3DOn = true;
-    opaque->FillRect(Rect(0, 0, 1, 1), Color(0, 255, 0), 0);
+    opaque->FillRect(Rect(0, 1, 1, 1), Color(0, 255, 0), 0);
+    EXPECT_EQ(opaque->GetPixels()[4], 0xFF00FF00u);
+    // The blit lands in memory too: the blue pixel over the first, the
+    // transparent ones leave the rest.
     opaque->BlitImage(transparent.get(), 0, 0, Rect(0, 0, 4, 4), WhiteColor, 0);
     EXPECT_TRUE(opaque->mCalls.empty());
-    EXPECT_EQ(opaque->GetPixels()[0], 0xFF00FF00u);
+    EXPECT_EQ(opaque->GetPixels()[0], 0xFF0000FFu);
+    EXPECT_EQ(opaque->GetPixels()[4], 0xFF00FF00u);
 
     // The screen image is the 3-D draw target: none of it is drawn here.
     DDImage* screen = Display().GetScreenImage();
@@ -408,3 +414,191 @@ TEST_F(DDImageTest, TheDefaultConstructorJoinsThePublishedApplicationsDisplay)
 }
 
 } // namespace
+
+// Software mode: what is drawn into the screen image reaches the draw
+// surface, in each depth, through every shape's surface routine.
+TEST_F(DDImageTest, TheSoftwareScreenShowsWhatIsDrawn)
+{
+    struct Case {
+        DisplayOptions options;
+        uint32_t white, plusRed, lineWhite, black;
+    } cases[] = {
+        {{}, 0x00FEFEFE, 0x00FFFEFE, 0x00FEFEFE, 0},
+        {{EmulatedDepth::Rgb565}, 0xFFFF, 0xFFFF, 0xF7DE, 0},
+    };
+    for (const Case& c : cases) {
+        Use(c.options);
+        DDImage* screen = Display().GetScreenImage();
+        Surface& surface = *Display().mDrawSurface;
+        screen->FillRect(Rect(1, 1, 2, 2), Color(255, 255, 255), 0);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 1, 1), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 2, 2), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 3, 3), c.black);
+        screen->FillRect(Rect(1, 1, 1, 1), Color(255, 0, 0), 1);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 1, 1), c.plusRed) << "additive saturates";
+        screen->DrawLine(10, 10, 15, 12, Color(255, 255, 255), 0);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 10, 10), c.lineWhite);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 15, 12), c.lineWhite);
+        screen->DrawLineAntiAliased(20, 10, 24, 12, Color(255, 255, 255), 0);
+        EXPECT_NE(DisplayTest::SurfaceAt(surface, 21, 10), 0u);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 22, 12), 0u) << "a weight-0 neighbour";
+        const uint8_t coverage[2] = {255, 0};
+        const Span span{30, 30, 2};
+        screen->FillSpansWithCoverage(&span, 1, Color(255, 255, 255), 0, coverage, 30, 30, 2);
+        EXPECT_NE(DisplayTest::SurfaceAt(surface, 30, 30), 0u);
+        EXPECT_EQ(DisplayTest::SurfaceAt(surface, 31, 30), 0u);
+    }
+}
+
+TEST_F(DDImageTest, OffScreenImagesShowWhatIsDrawnOnEitherPath)
+{
+    auto transparent = Make(4, 4, std::vector<uint32_t>(16, 0));
+    transparent->DrawLine(0, 0, 3, 3, Color(0, 255, 0), 0);
+    EXPECT_EQ(Pixels(*transparent)[5], 0xFF00FE00u) << "memory path";
+    auto opaque = Make(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    ASSERT_NE(opaque->GetSurface(), nullptr);
+    opaque->DrawLine(0, 0, 3, 3, Color(0, 255, 0), 0);
+    EXPECT_EQ(opaque->mPixels, nullptr) << "the surface holds the only picture";
+    EXPECT_EQ(Pixels(*opaque)[5], 0xFF00FE00u) << "read back from the surface";
+}
+
+// A colour key keeps a transparent image's fills and blits on the surface
+// (lines still go to memory); force-memory sends everything to memory.
+TEST_F(DDImageTest, ColourKeyAndForceMemoryChooseThePath)
+{
+    auto keyed = Make<RecordingImage>(4, 4, {0x00000000, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00,
+                                              0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00,
+                                              0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00});
+    auto source = Make(1, 1, {0xFFFF0000});
+    keyed->SetColourKeyFromCorner();
+    ASSERT_TRUE(keyed->mColourKeyed);
+    keyed->FillRect(Rect(1, 1, 1, 1), Color(0, 0, 255), 0);
+    keyed->BlitImage(source.get(), 2, 2, Rect(0, 0, 1, 1), WhiteColor, 0);
+    keyed->DrawLine(0, 1, 3, 2, Color(0, 0, 255), 0);
+    EXPECT_EQ(keyed->mCalls, (std::vector<std::string>{"fill", "blit"}));
+    EXPECT_TRUE(source->mUsedAsSource);
+
+    auto forced = Make<RecordingImage>(2, 2, std::vector<uint32_t>(4, 0xFF000000));
+    forced->mForceMemory = true;
+    forced->FillRect(Rect(0, 0, 1, 1), Color(0, 0, 255), 0);
+    EXPECT_TRUE(forced->mCalls.empty());
+    EXPECT_EQ(Pixels(*forced)[0], 0xFF0000FFu);
+}
+
+TEST_F(DDImageTest, OtherDrawModesDrawNothingButStillDropTheMemoryCopies)
+{
+    auto image = Make(2, 2, std::vector<uint32_t>(4, 0xFF204060));
+    ASSERT_NE(image->GetSurface(), nullptr);
+    ASSERT_NE(image->mPixels, nullptr);
+    image->FillRect(Rect(0, 0, 2, 2), Color(255, 255, 255), 2);
+    EXPECT_EQ(image->mPixels, nullptr);
+    EXPECT_EQ(Pixels(*image), std::vector<uint32_t>(4, 0xFF204060));
+}
+
+TEST_F(DDImageTest, CoverageSpansOnThe3DTargetLeaveTheCallersSpansAlone)
+{
+    DDImage* screen = Display().GetScreenImage();
+    Display().m3DOn = true;
+    const uint8_t coverage[16] = {255, 255, 255, 255, 255, 255, 255, 255};
+    Span spans[] = {{10, 5, 3}, {11, 4, 2}};
+    screen->FillSpansWithCoverage(spans, 2, Color(255, 255, 255), 0, coverage, 4, 10, 4);
+    EXPECT_EQ(spans[0].mX, 5);
+    EXPECT_EQ(spans[0].mY, 10);
+    EXPECT_EQ(spans[1].mX, 4);
+    EXPECT_EQ(spans[1].mY, 11);
+    Display().m3DOn = false;
+}
+
+// A transform pushed on the 3-D device keeps blits off the plain copy
+// between surfaces; the drawing context knows its destination is drawn in 3-D.
+TEST_F(DDImageTest, APushedTransformAndThe3DFlag)
+{
+    DDImage* screen = Display().GetScreenImage();
+    DisplayTest::FillSurface(*Display().mDrawSurface, 0x404040);
+    auto source = Make(1, 1, {0xFFFF0000});
+    ASSERT_NE(source->GetSurface(), nullptr);
+    Display().m3DOn = true;
+    EXPECT_TRUE(Graphics(screen).m3D);
+    EXPECT_FALSE(Graphics(source.get()).m3D);
+    Matrix3x3 moved;
+    moved.Translate(1, 0);
+    Display().m3DDevice->PushTransform(moved);
+    EXPECT_TRUE(Display().m3DDevice->IsTransformPushed());
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0x404040u);
+    Display().m3DDevice->PopTransform();
+    EXPECT_FALSE(Display().m3DDevice->IsTransformPushed());
+    screen->BlitImage(source.get(), 10, 10, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 10, 10), 0xFF0000u);
+    Display().m3DOn = false;
+}
+
+// Every route of the blit onto the software screen: the run-length route
+// for partial alpha, the copy between surfaces and the software copy for
+// sources without it, the dynamic route, additive and mirrored.
+TEST_F(DDImageTest, BlitsReachTheSoftwareScreenByEachRoute)
+{
+    DDImage* screen = Display().GetScreenImage();
+    Surface& surface = *Display().mDrawSurface;
+    DisplayTest::FillSurface(surface, 0x00FFFFFF);
+    auto at = [&](int x, int y) { return DisplayTest::SurfaceAt(surface, x, y); };
+    const std::vector<uint32_t> row = {0xFF204080, 0x00000000, 0x80FF0000};
+
+    auto sprite = Make(3, 1, row);
+    screen->BlitImage(sprite.get(), 0, 0, Rect(0, 0, 3, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 0), 0xFF204080u) << "opaque: the display word, alpha on top";
+    EXPECT_EQ(at(1, 0), 0x00FFFFFFu);
+    EXPECT_EQ(at(2, 0), 0x007F7F7Fu + 0x80800000u);
+    EXPECT_TRUE(sprite->mUsedAsSource);
+
+    auto keyed = Make(2, 1, {0x00000000, 0xFF00FF00});
+    ASSERT_NE(keyed->GetSurface(), nullptr);
+    screen->BlitImage(keyed.get(), 0, 1, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 1), 0x00FFFFFFu) << "copied between surfaces through the key";
+    EXPECT_EQ(at(1, 1), 0x0000FF00u);
+
+    MemoryImage plain(host.get());
+    const uint32_t plainPixels[2] = {0x00000000, 0xFF0000FF};
+    plain.AssignPixels(plainPixels, 2, 1, true);
+    screen->BlitImage(&plain, 0, 2, Rect(0, 0, 2, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 2), 0x00FFFFFFu) << "software copy skips alpha 0";
+    EXPECT_EQ(at(1, 2), 0xFF0000FFu);
+
+    auto dynamic = Make(1, 1, {0x80FF0000});
+    dynamic->SetDynamic(true);
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 3, 1, 4}, 0);
+    screen->BlitImage(dynamic.get(), 0, 3, Rect(0, 0, 1, 1), WhiteColor, 0);
+    EXPECT_EQ(at(0, 3), 0x007F0000u) << "straight pixel blended, top byte 0";
+    EXPECT_EQ(dynamic->mDisplayFormatData, nullptr) << "no other form built";
+
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 4, 3, 5}, 0x00F01000);
+    screen->BlitImage(sprite.get(), 0, 4, Rect(0, 0, 3, 1), WhiteColor, 1);
+    EXPECT_EQ(at(0, 4), 0x00FF5080u) << "additive saturates";
+    EXPECT_EQ(at(1, 4), 0x00F01000u) << "black adds nothing";
+
+    DisplayTest::FillSurfaceRect(surface, WinRect{0, 5, 3, 6}, 0x00FFFFFF);
+    screen->BlitImageMirrored(sprite.get(), 0, 5, Rect(0, 0, 3, 1), WhiteColor, 0);
+    EXPECT_EQ(at(2, 5), 0xFF204080u);
+    EXPECT_EQ(at(1, 5), 0x00FFFFFFu);
+    EXPECT_EQ(at(0, 5), 0x007F7F7Fu + 0x80800000u);
+}
+
+TEST_F(DDImageTest, OffScreenBlitsLandInMemoryAndOnSurfaces)
+{
+    {
+        // A transparent destination composites in memory.
+        auto layer = Make(2, 1, {0x00000000, 0xFF0000FF});
+        auto half = Make(1, 1, {0x80FF0000});
+        layer->BlitImage(half.get(), 0, 0, Rect(0, 0, 1, 1), WhiteColor, 0);
+        layer->BlitImage(half.get(), 1, 0, Rect(0, 0, 1, 1), WhiteColor, 0);
+        EXPECT_EQ(Pixels(*layer), (std::vector<uint32_t>{0x80FE0000, 0xFF7F007F}));
+    }
+    // An opaque one with a surface takes the blit on the surface (5-6-5 here).
+    Use({EmulatedDepth::Rgb565});
+    auto opaque = Make(1, 1, {0xFF000000});
+    auto white = Make(1, 1, {0xFFFFFFFF});
+    ASSERT_NE(opaque->GetSurface(), nullptr);
+    opaque->BlitImage(white.get(), 0, 0, Rect(0, 0, 1, 1), Color(128, 128, 128), 0);
+    EXPECT_EQ(opaque->mPixels, nullptr);
+    EXPECT_EQ(Pixels(*opaque)[0], 0xFF787C78u) << "grey 5-6-5 loop, k = 16, read back";
+}

@@ -87,7 +87,9 @@ TEST_F(MemoryImageTest, FillRectBlendTable)
     const Case cases[] = {
         {"half red over opaque white", 0xFFFFFFFF, Color(255, 0, 0, 128), 0, 0xFFFF7F7F},
         {"opaque colour stored exactly", 0x12345678, Color(1, 2, 3, 255), 0, 0xFF010203},
-        {"draw mode ignored", 0x12345678, Color(1, 2, 3, 255), 1, 0xFF010203},
+        {"additive adds each channel and leaves the pixel opaque", 0x12345678, Color(1, 2, 3, 255), 1, 0xFF35587B},
+        {"additive saturates", 0x40C80A00, Color(100, 20, 0, 255), 1, 0xFFFF1E00},
+        {"other draw modes fill normally", 0x12345678, Color(1, 2, 3, 255), 2, 0xFF010203},
         {"translucent over nothing takes the colour", 0x00000000, Color(200, 100, 50, 64), 0, 0x40C76331},
         {"nothing over nothing leaves the pixel", 0x00ABCDEF, Color(9, 9, 9, 0), 0, 0x00ABCDEF},
         {"nothing over something leaves the colour", 0x80102030, Color(255, 255, 255, 0), 0, 0x80102030},
@@ -98,6 +100,47 @@ TEST_F(MemoryImageTest, FillRectBlendTable)
         image->FillRect(Rect(0, 0, 1, 1), c.color, c.drawMode);
         EXPECT_EQ(image->GetPixels()[0], c.after) << std::hex << image->GetPixels()[0];
     }
+}
+
+// Horizontal and vertical lines are fills in the line's draw mode; other
+// lines go to the line kernels; every line marks the bits changed, whatever
+// the mode.
+TEST_F(MemoryImageTest, LinesDrawInTheirModeAndMarkTheBitsChanged)
+{
+    auto image = Make(4, 3, std::vector<uint32_t>(12, 0xFF102030));
+    image->DrawLine(3.7, 1, 0.2, 1, Color(16, 16, 16), 1);
+    EXPECT_EQ(Pixels(*image), (std::vector<uint32_t>{0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030, //
+                                                     0xFF203040, 0xFF203040, 0xFF203040, 0xFF203040, //
+                                                     0xFF102030, 0xFF102030, 0xFF102030, 0xFF102030}));
+    image->DrawLine(0, 0, 3, 2, Color(255, 255, 255), 0);
+    EXPECT_EQ(image->GetPixels()[0], 0xFFFEFEFEu);
+    EXPECT_EQ(image->GetPixels()[11], 0xFFFEFEFEu);
+    const int counter = image->mChangeCounter;
+    image->DrawLine(0, 0, 3, 2, Color(0, 0, 0), 2);
+    image->DrawLineAntiAliased(0, 0, 3, 2, Color(0, 0, 0), 1);
+    EXPECT_EQ(image->GetPixels()[0], 0xFFFEFEFEu) << "mode 2 lines and additive anti-aliased lines draw nothing";
+    EXPECT_EQ(image->mChangeCounter, counter + 2);
+    image->DrawLineAntiAliased(0, 0, 3, 2, Color(0, 0, 0), 0);
+    EXPECT_EQ(image->GetPixels()[0], 0xFF000000u);
+}
+
+TEST_F(MemoryImageTest, AdditiveDrawingUsesTheApplicationsClampTable)
+{
+    // A registry whose table saturates at 100 shows which table is read.
+    struct LowClamp : FakeRegistry {
+        uint8_t table[512];
+        LowClamp()
+        {
+            for (int i = 0; i < 512; ++i)
+                table[i] = uint8_t(i < 100 ? i : 100);
+        }
+        const uint8_t* GetAdditiveClampTable() override { return table; }
+    } registry;
+    MemoryImage image(&registry);
+    const uint32_t black[2] = {0xFF000000, 0xFF000000};
+    image.AssignPixels(black, 2, 1, true);
+    image.FillRect(Rect(0, 0, 1, 1), Color(200, 50, 0), 1);
+    EXPECT_EQ(image.GetPixels()[0], 0xFF643200u);
 }
 
 TEST_F(MemoryImageTest, FillAndClearTouchOnlyTheRectangleInsideTheImage)

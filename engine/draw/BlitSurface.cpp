@@ -1,0 +1,348 @@
+// The blit onto a locked display surface: run-length, copy, dynamic and
+// additive routes, plain and mirrored.
+#include "engine/draw/Simd.h"
+
+#include "engine/draw/RowKernels.h"
+#include "engine/draw/BlitWalk.h"
+
+namespace Jorl::Draw {
+
+using namespace detail;
+
+namespace {
+
+template <typename Pixel>
+DestRow<Pixel> RowOf(const SurfaceView& view, const BlitPlace& p, int j)
+{
+    Pixel* base = reinterpret_cast<Pixel*>(view.Row(p.y + j));
+    return p.mirrored ? DestRow<Pixel>{base + p.x + p.source.mWidth - 1, -1} : DestRow<Pixel>{base + p.x, 1};
+}
+
+constexpr uint32_t kSpread565 = 0x07E0F81F;
+constexpr uint32_t kSpread555 = 0x03E07C1F;
+
+template <uint32_t K>
+uint32_t Spread(uint32_t x)
+{
+    return ((x & 0xFFFF) | (x << 16)) & K;
+}
+
+inline uint32_t Pack(uint32_t t)
+{
+    return (t >> 16) | t;
+}
+
+// The run walk with the three kinds of piece: opaque pieces take
+// opaque(S) per pixel, transparent pieces are skipped, partial pieces take
+// partial(D, S). `opaquePieces` false makes every visible piece partial (a
+// colour alpha below 255). With the fast loops a straight piece runs as one
+// vectorised row.
+template <typename Pixel, typename Words, typename Opaque, typename Partial>
+void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, bool opaquePieces,
+              Opaque&& opaque, Partial&& partial, Loops loops)
+{
+    WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
+        const uint32_t a = words[index] >> 24;
+        if (a == 0)
+            return;
+        const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+        const bool isOpaque = a == 255 && opaquePieces;
+        if (loops == Loops::Fastest && row.step == 1 && words.Contiguous(index)) {
+            if (isOpaque)
+                MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t, uint32_t S) { return opaque(S); });
+            else
+                MapRow(row.At(i), words.Contiguous(index), n, partial);
+            return;
+        }
+        for (int k = 0; k < n; ++k) {
+            Pixel* d = row.At(i + k);
+            const uint32_t S = words[index + size_t(k)];
+            *d = Pixel(isOpaque ? opaque(S) : partial(uint32_t(*d), S));
+        }
+    });
+}
+
+// Sum over the channels of (((D & M) x (256 - a) + (S & M) x c) >> 8) & M:
+// the colourised blend with each channel's own colour.
+template <typename Format>
+uint32_t TintBlend(Format f, uint32_t D, uint32_t S, uint32_t keep, uint32_t cr, uint32_t cg, uint32_t cb)
+{
+    return ((((D & f.R()) * keep + (S & f.R()) * cr) >> 8) & f.R()) +
+           ((((D & f.G()) * keep + (S & f.G()) * cg) >> 8) & f.G()) +
+           ((((D & f.B()) * keep + (S & f.B()) * cb) >> 8) & f.B());
+}
+
+template <typename Words>
+void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, Loops loops)
+{
+    if (view.bitsPerPixel == 32) {
+        auto opaque = [](uint32_t S) { return S; };
+        auto partial = [](uint32_t D, uint32_t S) { return BlendWhite32(D, S); };
+        // Straight rows of words going right: the whole row at once, each
+        // pixel by its own kind, runs faster than walking its pieces (one
+        // branch-free vector pass instead of a copy or a blend per piece).
+        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(0)) {
+            for (int j = 0; j < p.source.mHeight; ++j) {
+                const size_t index = size_t(p.source.mY + j) * size_t(s.width) + size_t(p.source.mX);
+                BlendWhite32ByKindRow(RowOf<uint32_t>(view, p, j).first, words.Contiguous(index), p.source.mWidth);
+            }
+            return;
+        }
+        RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, loops);
+        return;
+    }
+    // 16 bits: the green mask alone picks the spread loops.
+    auto opaque = [](uint32_t S) { return S & 0xFFFF; };
+    if (view.greenMask == 0x07E0) {
+        RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
+            return Pack(((Spread<kSpread565>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread565) + S;
+        }, loops);
+    } else if (view.greenMask == 0x03E0) {
+        RunsLoop<uint16_t>(view, s, p, words, true, opaque, [](uint32_t D, uint32_t S) {
+            return Pack(((Spread<kSpread555>(D) * ((256 - (S >> 24)) >> 3)) >> 5) & kSpread555) + S;
+        }, loops);
+    } else {
+        const Generic16 f{view.redMask, view.greenMask, view.blueMask};
+        RunsLoop<uint16_t>(view, s, p, words, true, opaque, [f](uint32_t D, uint32_t S) {
+            const uint32_t keep = 256 - (S >> 24);
+            return (((D & f.R()) * keep >> 8) & f.R()) + (((D & f.G()) * keep >> 8) & f.G()) +
+                   (((D & f.B()) * keep >> 8) & f.B()) + S;
+        }, loops);
+    }
+}
+
+template <typename Words>
+void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, const Color& c,
+                Loops loops)
+{
+    const uint32_t ca = uint32_t(c.mAlpha);
+    const uint32_t cr = uint32_t(c.mRed) * ca / 255, cg = uint32_t(c.mGreen) * ca / 255,
+                   cb = uint32_t(c.mBlue) * ca / 255;
+    const bool grey = cr == cg && cg == cb;
+    const bool opaquePieces = ca == 255;
+    auto keepOf = [ca](uint32_t S) { return 256 - DivideBy255((S >> 24) * ca); };
+    if (view.bitsPerPixel == 16 && grey && (view.greenMask == 0x07E0 || view.greenMask == 0x03E0)) {
+        const uint32_t k = cr >> 3;
+        auto run = [&](auto spreadMask) {
+            constexpr uint32_t K = decltype(spreadMask)::value;
+            RunsLoop<uint16_t>(view, s, p, words, opaquePieces,
+                               [k](uint32_t S) { return Pack((Spread<K>(S) * k >> 5) & K); },
+                               [k, keepOf](uint32_t D, uint32_t S) {
+                                   return Pack(((Spread<K>(D) * (keepOf(S) >> 3) + Spread<K>(S) * k) >> 5) & K);
+                               },
+                               loops);
+        };
+        if (view.greenMask == 0x07E0)
+            run(std::integral_constant<uint32_t, kSpread565>{});
+        else
+            run(std::integral_constant<uint32_t, kSpread555>{});
+        return;
+    }
+    if (view.bitsPerPixel == 32 && grey) {
+        RunsLoop<uint32_t>(view, s, p, words, opaquePieces,
+                           [cr](uint32_t S) {
+                               return (((S & 0xFF00FF) * cr >> 8) & 0xFF00FF) + (((S & 0xFF00) * cr >> 8) & 0xFF00);
+                           },
+                           [cr, keepOf](uint32_t D, uint32_t S) {
+                               const uint32_t keep = keepOf(S);
+                               return ((((D & 0xFF00FF) * keep + (S & 0xFF00FF) * cr) >> 8) & 0xFF00FF) +
+                                      ((((D & 0xFF00) * keep + (S & 0xFF00) * cr) >> 8) & 0xFF00);
+                           },
+                           loops);
+        return;
+    }
+    // Any other colour or mask: the surface's own masks, channel by channel.
+    auto generic = [&](auto format) {
+        using Pixel = typename decltype(format)::Pixel;
+        RunsLoop<Pixel>(view, s, p, words, opaquePieces,
+                        [=](uint32_t S) { return TintBlend(format, 0, S, 0, cr, cg, cb); },
+                        [=](uint32_t D, uint32_t S) { return TintBlend(format, D, S, keepOf(S), cr, cg, cb); },
+                        loops);
+    };
+    WithLoops(view, loops, generic);
+}
+
+} // namespace
+
+void SurfaceBlitRuns(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, const Color& color,
+                     Loops loops)
+{
+    if ((view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !source.display || !source.runs)
+        return;
+    BlitPlace p = place;
+    if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+        return;
+    const Color c = Clamped(color);
+    WithDisplayWords(source, [&](auto words) {
+        if (c == WhiteColor)
+            RunsWhite(view, source, p, words, loops);
+        else
+            RunsTinted(view, source, p, words, c, loops);
+    });
+}
+
+void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, bool keyed)
+{
+    if ((view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !source.display)
+        return;
+    BlitPlace p = place;
+    if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+        return;
+    auto copy = [&](auto pixelTag, auto words) {
+        using Pixel = decltype(pixelTag);
+        WalkPixels(source, p, [&](int j, size_t index, int w) {
+            const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            for (int i = 0; i < w; ++i) {
+                const uint32_t S = words[index + size_t(i)];
+                if (!keyed || (S >> 24) != 0)
+                    *row.At(i) = Pixel(S);
+            }
+        });
+    };
+    WithDisplayWords(source, [&](auto words) {
+        if (view.bitsPerPixel == 32)
+            copy(uint32_t{}, words);
+        else
+            copy(uint16_t{}, words);
+    });
+}
+
+void SurfaceBlitDynamic(const SurfaceView& view, const BlitSource& source, const BlitPlace& place,
+                        bool channelOrdered, Loops loops)
+{
+    if ((view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !(source.pixels || (source.palette && source.indices)))
+        return;
+    BlitPlace p = place;
+    if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+        return;
+    auto loop = [&](auto pixelTag, auto words, auto blend) {
+        using Pixel = decltype(pixelTag);
+        WalkPixels(source, p, [&](int j, size_t index, int w) {
+            const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            if (loops == Loops::Fastest && row.step == 1 && words.Contiguous(index)) {
+                MapRow(row.first, words.Contiguous(index), w, blend);
+                return;
+            }
+            for (int i = 0; i < w; ++i) {
+                Pixel* d = row.At(i);
+                *d = Pixel(blend(uint32_t(*d), words[index + size_t(i)]));
+            }
+        });
+    };
+    // Per channel with rounding, for any masks.
+    auto byChannel = [](auto format, bool premultiplyFirst) {
+        return [format, premultiplyFirst](uint32_t D, uint32_t P) {
+            const uint32_t a = P >> 24;
+            auto part = [&](uint32_t pc, uint32_t M) {
+                const uint32_t source = premultiplyFirst ? ((pc * a) >> 8) * M : (pc * a * M) >> 8;
+                return ((source + (D & M) * (256 - a) + (M >> 1)) >> 8) & M;
+            };
+            return part((P >> 16) & 0xFF, format.R()) + part((P >> 8) & 0xFF, format.G()) +
+                   part(P & 0xFF, format.B());
+        };
+    };
+    WithColourWords(source, [&](auto words) {
+        if (view.bitsPerPixel == 16) {
+            if (channelOrdered && view.greenMask == 0x07E0) {
+                loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
+                    const uint32_t a5 = P >> 27;
+                    const uint32_t Q = ((P & 0xFC00) << 11) + ((P >> 8) & 0xF800) + ((P >> 3) & 0x1F);
+                    const uint32_t E = Spread<kSpread565>(D);
+                    return Pack(((((Q - E) * a5) >> 5) + E) & kSpread565);
+                });
+            } else if (channelOrdered && view.greenMask == 0x03E0) {
+                loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
+                    const uint32_t a5 = P >> 27;
+                    const uint32_t Q = ((P & 0xF800) << 10) + ((P >> 9) & 0x7C00) + ((P >> 3) & 0x1F);
+                    const uint32_t E = Spread<kSpread555>(D);
+                    return Pack(((((Q - E) * a5) >> 5) + E) & kSpread555);
+                });
+            } else {
+                WithLoops(view, loops, [&](auto format) { loop(uint16_t{}, words, byChannel(format, false)); });
+            }
+            return;
+        }
+        if (channelOrdered) {
+            loop(uint32_t{}, words, [](uint32_t D, uint32_t P) {
+                const uint32_t a = P >> 24;
+                return ((((((P & 0xFF00FF) - (D & 0xFF00FF)) * a) >> 8) + (D & 0xFF00FF)) & 0xFF00FF) |
+                       ((((((P & 0xFF00) - (D & 0xFF00)) * a) >> 8) + (D & 0xFF00)) & 0xFF00);
+            });
+        } else {
+            WithLoops(view, loops, [&](auto format) { loop(uint32_t{}, words, byChannel(format, true)); });
+        }
+    });
+}
+
+void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channels, const BlitSource& source,
+                         const BlitPlace& place, const Color& color, Loops loops)
+{
+    if (!source.display || !source.runs || !ChannelsFit(view, channels))
+        return;
+    BlitPlace p = place;
+    if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+        return;
+    const Color c = Clamped(color);
+    const uint32_t ca = uint32_t(c.mAlpha);
+    const uint32_t cr = uint32_t(c.mRed) * ca / 255, cg = uint32_t(c.mGreen) * ca / 255,
+                   cb = uint32_t(c.mBlue) * ca / 255;
+    const bool white = c == WhiteColor;
+    const ChannelInfo& R = channels.red;
+    const ChannelInfo& G = channels.green;
+    const ChannelInfo& B = channels.blue;
+    // Clamp tables that are plain minimums vectorise as such.
+    auto plainTable = [](const ChannelInfo& info) {
+        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+    };
+    const bool plain = loops == Loops::Fastest && plainTable(R) && plainTable(G) && plainTable(B);
+    auto loop = [&](auto format, auto words) {
+        using Pixel = typename decltype(format)::Pixel;
+        const uint32_t maxR = (1u << R.bits) - 1, maxG = (1u << G.bits) - 1, maxB = (1u << B.bits) - 1;
+        auto sum = [&](uint32_t D, uint32_t S, auto&& saturate) {
+            auto channel = [&](uint32_t M, const ChannelInfo& info, uint32_t cc, uint32_t max) {
+                const uint32_t v = white ? ((D & M) + (S & M)) >> info.shift
+                                         : ((D & M) >> info.shift) + ((((S & M) >> info.shift) * cc) >> 8);
+                return saturate(v, info, max) << info.shift;
+            };
+            return channel(format.R(), R, cr, maxR) | channel(format.G(), G, cg, maxG) |
+                   channel(format.B(), B, cb, maxB);
+        };
+        WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
+            if ((words[index] & 0xFFFFFF) == 0)
+                return; // black: nothing to add
+            const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            if (plain && row.step == 1 && words.Contiguous(index)) {
+                MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t D, uint32_t S) {
+                    return sum(D, S, [](uint32_t v, const ChannelInfo&, uint32_t max) { return v < max ? v : max; });
+                });
+                return;
+            }
+            for (int k = 0; k < n; ++k) {
+                Pixel* d = row.At(i + k);
+                *d = Pixel(sum(*d, words[index + size_t(k)],
+                               [](uint32_t v, const ChannelInfo& info, uint32_t) { return uint32_t(info.clamp[v]); }));
+            }
+        });
+    };
+    WithDisplayWords(source, [&](auto words) {
+        if (plain && white && view.bitsPerPixel == 32 && R.bits == 8 && G.bits == 8 && B.bits == 8 &&
+            view.redMask == 0xFF0000 && view.greenMask == 0xFF00 && view.blueMask == 0xFF) {
+            // Each channel a saturating byte sum, the top byte cleared.
+            WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
+                if ((words[index] & 0xFFFFFF) == 0)
+                    return;
+                const DestRow<uint32_t> row = RowOf<uint32_t>(view, p, j);
+                if (row.step == 1 && words.Contiguous(index)) {
+                    SaturatingAdd32Row(row.At(i), words.Contiguous(index), n);
+                    return;
+                }
+                for (int k = 0; k < n; ++k)
+                    *row.At(i + k) = SaturatingAdd32(*row.At(i + k), words[index + size_t(k)]);
+            });
+            return;
+        }
+        WithLoops(view, loops, [&](auto format) { loop(format, words); });
+    });
+}
+
+} // namespace Jorl::Draw

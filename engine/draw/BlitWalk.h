@@ -1,0 +1,178 @@
+#pragma once
+// What every blit loop shares: cutting the place to both images, reading a
+// source word through the palette indices or directly, and the run walk.
+#include <algorithm>
+#include <cstddef>
+
+#include "engine/draw/Blit.h"
+#include "engine/draw/Simd.h"
+
+namespace Jorl::Draw::detail {
+
+// Cuts the source rectangle to the source image and the drawn area to the
+// destination, keeping which source column lands where; false when nothing
+// is left to draw.
+inline bool ClipPlace(BlitPlace& p, int destWidth, int destHeight, int sourceWidth, int sourceHeight)
+{
+    Rect& r = p.source;
+    if (r.mWidth <= 0 || r.mHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0)
+        return false;
+    // Dropping source columns at either end moves the area's left edge
+    // when those columns landed there.
+    auto dropLeft = [&](int64_t n) {
+        r.mX += int(n);
+        r.mWidth -= int(n);
+        if (!p.mirrored)
+            p.x += int(n);
+    };
+    auto dropRight = [&](int64_t n) {
+        r.mWidth -= int(n);
+        if (p.mirrored)
+            p.x += int(n);
+    };
+    auto dropTop = [&](int64_t n) {
+        r.mY += int(n);
+        r.mHeight -= int(n);
+        p.y += int(n);
+    };
+    if (r.mX < 0)
+        dropLeft(std::min<int64_t>(-int64_t(r.mX), r.mWidth));
+    if (r.mY < 0)
+        dropTop(std::min<int64_t>(-int64_t(r.mY), r.mHeight));
+    if (int64_t(r.mX) + r.mWidth > sourceWidth)
+        dropRight(std::min<int64_t>(int64_t(r.mX) + r.mWidth - sourceWidth, r.mWidth));
+    if (int64_t(r.mY) + r.mHeight > sourceHeight)
+        r.mHeight -= int(std::min<int64_t>(int64_t(r.mY) + r.mHeight - sourceHeight, r.mHeight));
+    if (r.mWidth <= 0 || r.mHeight <= 0)
+        return false;
+    if (p.x < 0) {
+        const int64_t n = std::min<int64_t>(-int64_t(p.x), r.mWidth);
+        if (p.mirrored)
+            dropRight(n);
+        else
+            dropLeft(n);
+    }
+    if (int64_t(p.x) + r.mWidth > destWidth) {
+        const int64_t n = std::min<int64_t>(int64_t(p.x) + r.mWidth - destWidth, r.mWidth);
+        if (p.mirrored)
+            dropLeft(n);
+        else
+            dropRight(n);
+    }
+    if (p.y < 0)
+        dropTop(std::min<int64_t>(-int64_t(p.y), r.mHeight));
+    if (int64_t(p.y) + r.mHeight > destHeight)
+        r.mHeight -= int(std::min<int64_t>(int64_t(p.y) + r.mHeight - destHeight, r.mHeight));
+    return r.mWidth > 0 && r.mHeight > 0 && p.x >= 0 && p.y >= 0;
+}
+
+// A source form read pixel by pixel: a word array, or a 256-entry table
+// through the index bytes.
+struct DirectWords {
+    const uint32_t* words;
+    uint32_t operator[](size_t i) const { return words[i]; }
+    const uint32_t* Contiguous(size_t i) const { return words + i; }
+};
+struct IndexedWords {
+    const uint32_t* table;
+    const uint8_t* indices;
+    uint32_t operator[](size_t i) const { return table[indices[i]]; }
+    const uint32_t* Contiguous(size_t) const { return nullptr; }
+};
+
+// Calls fn(words) with the display-format form, direct or through the palette.
+template <typename Fn>
+void WithDisplayWords(const BlitSource& s, Fn&& fn)
+{
+    if (s.indices)
+        fn(IndexedWords{s.display, s.indices});
+    else
+        fn(DirectWords{s.display});
+}
+
+// The same for the 32-bit colours: the palette when there is one.
+template <typename Fn>
+void WithColourWords(const BlitSource& s, Fn&& fn)
+{
+    if (s.indices && s.palette)
+        fn(IndexedWords{s.palette, s.indices});
+    else
+        fn(DirectWords{s.pixels});
+}
+
+// The destination of one row: the pixel under source column i and the step
+// from one source column to the next.
+template <typename Pixel>
+struct DestRow {
+    Pixel* first; // under source column 0 of the rectangle
+    int step;     // +1, or -1 when mirrored
+    Pixel* At(int i) const { return first + ptrdiff_t(i) * step; }
+};
+
+// The run walk: for each row, pieces of n pixels of one kind, each given
+// as (row, source index of its first pixel, its column in the rectangle, n).
+template <typename Piece>
+void WalkRuns(const BlitSource& s, const BlitPlace& p, Piece&& piece)
+{
+    const Rect& r = p.source;
+    for (int j = 0; j < r.mHeight; ++j) {
+        const size_t rowStart = size_t(r.mY + j) * size_t(s.width) + size_t(r.mX);
+        const uint8_t* runs = s.runs + rowStart;
+        for (int i = 0; i < r.mWidth;) {
+            // A run byte counts its own pixel: 0 would stand still.
+            const int n = std::min(std::max(int(runs[i]), 1), r.mWidth - i);
+            piece(j, rowStart + size_t(i), i, n);
+            i += n;
+        }
+    }
+}
+
+// Every pixel of the rectangle, row by row: (row, source index, column).
+template <typename Visit>
+void WalkPixels(const BlitSource& s, const BlitPlace& p, Visit&& visit)
+{
+    const Rect& r = p.source;
+    for (int j = 0; j < r.mHeight; ++j) {
+        const size_t rowStart = size_t(r.mY + j) * size_t(s.width) + size_t(r.mX);
+        visit(j, rowStart, r.mWidth);
+    }
+}
+
+// A piece's formula over a straight row, as a plain loop the compiler
+// vectorises: once for AVX2, once for the base instruction set. Integer
+// lanes give exactly the scalar result.
+template <typename Pixel, typename Op>
+__attribute__((target("avx2"))) void MapRowAvx2(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRowBase(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    for (int i = 0; i < n; ++i)
+        d[i] = Pixel(op(uint32_t(d[i]), s[i]));
+}
+
+template <typename Pixel, typename Op>
+void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
+{
+    if (SimdLevel() >= 2)
+        MapRowAvx2(d, s, n, op);
+    else
+        MapRowBase(d, s, n, op);
+}
+
+// Whether a clamp table is min(i, max): then a saturating sum needs no
+// table and the loops vectorise.
+inline bool IsPlainClamp(const int* table, int size, int max)
+{
+    for (int i = 0; i < size; ++i) {
+        if (table[i] != (i < max ? i : max))
+            return false;
+    }
+    return true;
+}
+
+} // namespace Jorl::Draw::detail

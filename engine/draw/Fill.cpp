@@ -1,0 +1,155 @@
+#include "engine/draw/Fill.h"
+
+#include <algorithm>
+#include <type_traits>
+
+#include "engine/draw/PixelFormats.h"
+#include "engine/draw/RowKernels.h"
+
+namespace Jorl::Draw {
+
+namespace {
+
+Rect Inside(const Rect& rect, int width, int height)
+{
+    return rect.Intersection(Rect(0, 0, width, height));
+}
+
+bool Saturating8(const ChannelInfo& info)
+{
+    if (info.bits != 8 || info.clampSize < 511)
+        return false;
+    for (int i = 0; i < 511; ++i) {
+        if (info.clamp[i] != (i < 255 ? i : 255))
+            return false;
+    }
+    return true;
+}
+
+// The fill's colour terms differ by depth: 16 bits round up by the whole
+// mask and premultiply with +128, 32 bits store 255 as 254, premultiply
+// with +127 and keep without rounding.
+template <typename Format>
+void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f)
+{
+    using Pixel = typename Format::Pixel;
+    constexpr bool k16 = sizeof(Pixel) == 2;
+    const uint32_t a = uint32_t(c.mAlpha);
+    if (a == 255) {
+        const uint32_t value = k16 ? (ScaleToMask(c.mRed, f.R(), f.R()) | ScaleToMask(c.mGreen, f.G(), f.G()) |
+                                      ScaleToMask(c.mBlue, f.B(), f.B()))
+                                   : (ScaleToMask(c.mRed, f.R(), 0) | ScaleToMask(c.mGreen, f.G(), 0) |
+                                      ScaleToMask(c.mBlue, f.B(), 0));
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+            Pixel* row = PixelRow<Format>(view, y) + r.mX;
+            std::fill(row, row + r.mWidth, Pixel(value));
+        }
+        return;
+    }
+    const uint32_t round = k16 ? 128 : 127;
+    const uint32_t source =
+        ScaleToMask((uint32_t(c.mRed) * a + round) >> 8, f.R(), f.R()) +
+        ScaleToMask((uint32_t(c.mGreen) * a + round) >> 8, f.G(), f.G()) +
+        ScaleToMask((uint32_t(c.mBlue) * a + round) >> 8, f.B(), f.B());
+    if constexpr (std::is_same_v<Format, Xrgb8888>) {
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            detail::KeepAndAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, 256 - a, source);
+        return;
+    }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        Pixel* row = PixelRow<Format>(view, y) + r.mX;
+        for (int x = 0; x < r.mWidth; ++x) {
+            const uint32_t d = row[x];
+            const uint32_t kr = k16 ? f.R() : 0, kg = k16 ? f.G() : 0, kb = k16 ? f.B() : 0;
+            row[x] = Pixel(source + KeepPart(d, f.R(), a, kr) + KeepPart(d, f.G(), a, kg) +
+                           KeepPart(d, f.B(), a, kb));
+        }
+    }
+}
+
+template <typename Format>
+void FillAdditive(const SurfaceView& view, const DisplayChannels& ch, const Rect& r, const Color& c, Format f)
+{
+    using Pixel = typename Format::Pixel;
+    const uint32_t a = uint32_t(c.mAlpha);
+    const uint32_t sr = AdditiveTerm(c.mRed, a, ch.red), sg = AdditiveTerm(c.mGreen, a, ch.green),
+                   sb = AdditiveTerm(c.mBlue, a, ch.blue);
+    if constexpr (std::is_same_v<Format, Xrgb8888>) {
+        // Tables that saturate at 255 make each channel a saturating byte add.
+        if (Saturating8(ch.red) && Saturating8(ch.green) && Saturating8(ch.blue)) {
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                detail::SaturatingAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, (sr << 16) | (sg << 8) | sb);
+            return;
+        }
+    }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        Pixel* row = PixelRow<Format>(view, y) + r.mX;
+        for (int x = 0; x < r.mWidth; ++x) {
+            row[x] = Pixel(AddSaturated(row[x], f, ch, sr, sg, sb));
+        }
+    }
+}
+
+} // namespace
+
+const uint8_t* DefaultAdditiveClamp()
+{
+    static const auto table = [] {
+        struct Table {
+            uint8_t v[512];
+        } t{};
+        for (int i = 0; i < 512; ++i)
+            t.v[i] = uint8_t(std::min(i, 255));
+        return t;
+    }();
+    return table.v;
+}
+
+void SurfaceFillRect(const SurfaceView& view, const Rect& rect, const Color& color, Loops loops)
+{
+    const Rect r = Inside(rect, view.width, view.height);
+    const Color c = Clamped(color);
+    WithLoops(view, loops, [&](auto format) { FillNormal(view, r, c, format); });
+}
+
+void SurfaceFillRectAdditive(const SurfaceView& view, const DisplayChannels& channels, const Rect& rect,
+                             const Color& color, Loops loops)
+{
+    if (!ChannelsFit(view, channels))
+        return;
+    const Rect r = Inside(rect, view.width, view.height);
+    const Color c = Clamped(color);
+    WithLoops(view, loops, [&](auto format) { FillAdditive(view, channels, r, c, format); });
+}
+
+void MemoryFillRect(const MemoryView& view, const Rect& rect, const Color& color)
+{
+    const Rect r = Inside(rect, view.width, view.height);
+    const Color c = Clamped(color);
+    const uint32_t packed = c.ToInt();
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        uint32_t* row = view.Row(y) + r.mX;
+        if (c.mAlpha == 255) {
+            std::fill(row, row + r.mWidth, packed);
+            continue;
+        }
+        for (int x = 0; x < r.mWidth; ++x)
+            row[x] = CompositeOver(row[x], packed, uint32_t(c.mAlpha));
+    }
+}
+
+void MemoryFillRectAdditive(const MemoryView& view, const uint8_t* clamp, const Rect& rect, const Color& color)
+{
+    const Rect r = Inside(rect, view.width, view.height);
+    const Color c = Clamped(color);
+    const uint32_t a = uint32_t(c.mAlpha);
+    const uint32_t sr = uint32_t(c.mRed) * a / 255, sg = uint32_t(c.mGreen) * a / 255,
+                   sb = uint32_t(c.mBlue) * a / 255;
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+        uint32_t* row = view.Row(y) + r.mX;
+        for (int x = 0; x < r.mWidth; ++x)
+            row[x] = AddSaturatedOpaque(row[x], clamp, sr, sg, sb);
+    }
+}
+
+} // namespace Jorl::Draw

@@ -1,0 +1,59 @@
+#pragma once
+// Per-pixel formulas of the hot fill and blit loops, and whole-row forms of
+// them that use SIMD where the processor has it. A row form gives exactly what
+// the per-pixel formula gives on every pixel; the tests hold it to that.
+#include <cstdint>
+
+namespace Jorl::Draw::detail {
+
+// An untinted partial pixel on 32 bits: the destination's share of each
+// channel plus the premultiplied source word (its alpha lands on top).
+inline uint32_t BlendWhite32(uint32_t D, uint32_t S)
+{
+    const uint32_t keep = 256 - (S >> 24);
+    return (((D & 0xFF00FF) * keep >> 8) & 0xFF00FF) + (((D & 0xFF00) * keep >> 8) & 0xFF00) + S;
+}
+
+// The same over a whole row by each pixel's own kind: alpha 0 leaves the
+// pixel, 255 stores the word, anything else blends. Equal to the run walk
+// wherever the runs describe the words.
+inline uint32_t BlendWhite32ByKind(uint32_t D, uint32_t S)
+{
+    return (S >> 24) == 0 ? D : BlendWhite32(D, S);
+}
+
+// A straight-alpha pixel over an opaque memory pixel; the result is opaque.
+inline uint32_t BlendOverOpaque(uint32_t D, uint32_t P)
+{
+    const uint32_t a = P >> 24, keep = 256 - a;
+    return 0xFF000000u | (((((D & 0xFF00FF) * keep) >> 8) + (((P & 0xFF00FF) * a) >> 8)) & 0xFF00FF) |
+           (((((D & 0xFF00) * keep) >> 8) + (((P & 0xFF00) * a) >> 8)) & 0xFF00);
+}
+
+// Each 8-bit colour channel of a 32-bit pixel weighted by keep (at most
+// 256), the top byte cleared, plus a word: the translucent fill on 32 bits.
+inline uint32_t KeepAndAdd32(uint32_t D, uint32_t keep, uint32_t add)
+{
+    return (((D & 0xFF0000) * keep >> 8) & 0xFF0000) + (((D & 0xFF00) * keep >> 8) & 0xFF00) +
+           (((D & 0xFF) * keep >> 8) & 0xFF) + add;
+}
+
+// Each 8-bit colour channel plus the word's, saturating; the top byte cleared.
+inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((D >> shift) & 0xFF) + ((add >> shift) & 0xFF);
+        out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    return out;
+}
+
+// n pixels at once.
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
+void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
+void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
+// The same with a word a pixel.
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);
+
+} // namespace Jorl::Draw::detail

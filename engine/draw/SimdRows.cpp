@@ -1,0 +1,248 @@
+// The row forms of the hot fill and blit formulas: AVX2 for eight pixels at a time
+// when the processor has it, SSE2 for four, the per-pixel formula for the
+// rest of a row. Channel products are taken in 16-bit lanes, where a
+// channel times a weight of at most 256 fits exactly, so every lane gives
+// what the 32-bit word formula gives.
+#include "engine/draw/RowKernels.h"
+
+#include <atomic>
+
+#include "engine/draw/Simd.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define JORL_DRAW_X86 1
+#endif
+
+namespace Jorl::Draw {
+
+namespace {
+
+int DetectSimdLevel()
+{
+#ifdef JORL_DRAW_X86
+    __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2"))
+        return 2;
+    return 1;
+#else
+    return 0;
+#endif
+}
+
+std::atomic<int>& CurrentLevel()
+{
+    static std::atomic<int> level{DetectSimdLevel()};
+    return level;
+}
+
+} // namespace
+
+int SimdLevel()
+{
+    return CurrentLevel().load(std::memory_order_relaxed);
+}
+
+void SetSimdLevel(int level)
+{
+    const int best = DetectSimdLevel();
+    CurrentLevel().store(level < 0 ? 0 : (level > best ? best : level), std::memory_order_relaxed);
+}
+
+namespace detail {
+
+#ifdef JORL_DRAW_X86
+
+namespace {
+
+// Each pixel's 32-bit weight w repeated in the four 16-bit lanes of its
+// channels, for the pixels of the low and high halves of an unpack.
+inline void SpreadWeights(__m128i w, __m128i& low, __m128i& high)
+{
+    const __m128i both = _mm_or_si128(w, _mm_slli_epi32(w, 16));
+    low = _mm_unpacklo_epi32(both, both);
+    high = _mm_unpackhi_epi32(both, both);
+}
+
+inline __m128i BlendWhite32x4(__m128i d, __m128i s)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i keep = _mm_sub_epi32(_mm_set1_epi32(256), _mm_srli_epi32(s, 24));
+    __m128i kl, kh;
+    SpreadWeights(keep, kl, kh);
+    const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), kl), 8);
+    const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), kh), 8);
+    const __m128i kept = _mm_and_si128(_mm_packus_epi16(lo, hi), _mm_set1_epi32(0x00FFFFFF));
+    return _mm_add_epi32(kept, s);
+}
+
+__attribute__((target("avx2"))) inline void SpreadWeights256(__m256i w, __m256i& low, __m256i& high)
+{
+    const __m256i both = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    low = _mm256_unpacklo_epi32(both, both);
+    high = _mm256_unpackhi_epi32(both, both);
+}
+
+__attribute__((target("avx2"))) int BlendWhite32ByKindAvx2(uint32_t* dst, const uint32_t* src, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    const __m256i full = _mm256_set1_epi32(256);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i kl, kh;
+        SpreadWeights256(_mm256_sub_epi32(full, _mm256_srli_epi32(s, 24)), kl, kh);
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), kl), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), kh), 8);
+        const __m256i kept = _mm256_and_si256(_mm256_packus_epi16(lo, hi), mask);
+        // Alpha 0 leaves the pixel as it was.
+        const __m256i out = _mm256_blendv_epi8(_mm256_add_epi32(kept, s), d,
+                                               _mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), zero));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int KeepAndAdd32Avx2(uint32_t* dst, int n, uint32_t keep, uint32_t add)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i k = _mm256_set1_epi64x(int64_t(0x0000000100010001ull * keep)); // alpha lane 0
+    const __m256i a = _mm256_set1_epi32(int(add));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), k), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), k), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi32(_mm256_packus_epi16(lo, hi), a));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int SaturatingAdd32RowAvx2(uint32_t* dst, const uint32_t* add, int n)
+{
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i a = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(add + i)), mask);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(_mm256_adds_epu8(d, a), mask));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) int SaturatingAdd32Avx2(uint32_t* dst, int n, uint32_t add)
+{
+    const __m256i a = _mm256_set1_epi32(int(add & 0x00FFFFFF));
+    const __m256i mask = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_and_si256(_mm256_adds_epu8(d, a), mask));
+    }
+    return i;
+}
+
+} // namespace
+
+void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? KeepAndAdd32Avx2(dst, n, keep, add) : 0;
+    if (level >= 1) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i k = _mm_set1_epi64x(int64_t(0x0000000100010001ull * keep));
+        const __m128i a = _mm_set1_epi32(int(add));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i lo = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), k), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), k), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_add_epi32(_mm_packus_epi16(lo, hi), a));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = KeepAndAdd32(dst[i], keep, add);
+}
+
+void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? SaturatingAdd32Avx2(dst, n, add) : 0;
+    if (level >= 1) {
+        const __m128i a = _mm_set1_epi32(int(add & 0x00FFFFFF));
+        const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_adds_epu8(d, a), mask));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add);
+}
+
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? SaturatingAdd32RowAvx2(dst, add, n) : 0;
+    if (level >= 1) {
+        const __m128i mask = _mm_set1_epi32(0x00FFFFFF);
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i a = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i)), mask);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_and_si128(_mm_adds_epu8(d, a), mask));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add[i]);
+}
+
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    const int level = SimdLevel();
+    int i = level >= 2 ? BlendWhite32ByKindAvx2(dst, src, n) : 0;
+    if (level >= 1) {
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128());
+            const __m128i blended = BlendWhite32x4(d, s);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i),
+                             _mm_or_si128(_mm_and_si128(clear, d), _mm_andnot_si128(clear, blended)));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = BlendWhite32ByKind(dst[i], src[i]);
+}
+
+#else
+
+void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add[i]);
+}
+
+void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = BlendWhite32ByKind(dst[i], src[i]);
+}
+
+void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = KeepAndAdd32(dst[i], keep, add);
+}
+
+void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = SaturatingAdd32(dst[i], add);
+}
+
+#endif
+
+} // namespace detail
+
+} // namespace Jorl::Draw

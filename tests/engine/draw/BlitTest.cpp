@@ -1,0 +1,389 @@
+// Blits onto surfaces and memory pixels: the pixels each route gives, and
+// every fast loop (fixed masks, SIMD at each level, whole pieces) against
+// the plain per-pixel loop on random pictures, clipped at every edge, at
+// every width from 1 to 67.
+#include "DrawFixtures.h"
+
+#include "engine/draw/Blit.h"
+#include "engine/draw/Simd.h"
+
+#include <gtest/gtest.h>
+
+using namespace Jorl;
+using namespace Jorl::Draw;
+using namespace DrawTest;
+
+namespace {
+
+// A source picture in the forms a memory image keeps for a display format.
+class TestSource {
+public:
+    TestSource(int width, int height, std::vector<uint32_t> pixels, const Format& display)
+        : mWidth(width), mHeight(height), mPixels(std::move(pixels)), mDisplay(mPixels.size()),
+          mAlphaRuns(mPixels.size()), mAdditiveRuns(mPixels.size())
+    {
+        for (size_t i = 0; i < mPixels.size(); ++i)
+            mDisplay[i] = DisplayWord(mPixels[i], display);
+        auto kindOfAlpha = [&](size_t i) {
+            const uint32_t a = mPixels[i] >> 24;
+            return a == 0 ? 0 : (a == 255 ? 1 : 2);
+        };
+        auto kindOfAdditive = [&](size_t i) { return (mDisplay[i] & 0xFFFFFF) != 0 ? 1 : 0; };
+        Runs(mAlphaRuns, kindOfAlpha);
+        Runs(mAdditiveRuns, kindOfAdditive);
+    }
+
+    // Premultiplied by (alpha + 1) / 256, each channel's top bits in the
+    // display's mask, the alpha byte on top.
+    static uint32_t DisplayWord(uint32_t v, const Format& f)
+    {
+        const uint64_t h = (v >> 24) + 1;
+        auto part = [&](uint64_t premultiplied, uint32_t down, uint32_t mask) {
+            return uint32_t(((premultiplied >> down) << Shift(mask)) & mask);
+        };
+        return (v & 0xFF000000u) | part(((v & 0xFF0000) * h) >> 8, 24 - std::min(Bits(f.r), 8u), f.r) |
+               part(((v & 0xFF00) * h) >> 8, 16 - std::min(Bits(f.g), 8u), f.g) |
+               part(((v & 0xFF) * h) >> 8, 8 - std::min(Bits(f.b), 8u), f.b);
+    }
+
+    BlitSource Alpha() const { return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAlphaRuns.data()}; }
+    BlitSource Additive() const
+    {
+        return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAdditiveRuns.data()};
+    }
+    uint32_t Word(int i) const { return mDisplay[size_t(i)]; }
+    const std::vector<uint8_t>& AlphaRuns() const { return mAlphaRuns; }
+
+private:
+    template <typename KindOf>
+    void Runs(std::vector<uint8_t>& out, KindOf kindOf)
+    {
+        for (int y = 0; y < mHeight; ++y) {
+            int run = 0, next = -1;
+            for (int x = mWidth - 1; x >= 0; --x) {
+                const size_t i = size_t(y) * size_t(mWidth) + size_t(x);
+                const int kind = kindOf(i);
+                run = kind == next ? run + 1 : 1;
+                next = kind;
+                out[i] = uint8_t(std::min(run, 255));
+            }
+        }
+    }
+
+    int mWidth, mHeight;
+    std::vector<uint32_t> mPixels, mDisplay;
+    std::vector<uint8_t> mAlphaRuns, mAdditiveRuns;
+};
+
+BlitPlace At(int x, int y, Rect source, bool mirrored = false)
+{
+    return BlitPlace{x, y, source, mirrored};
+}
+
+// One row: opaque, transparent, partial.
+const std::vector<uint32_t> kRow = {0xFF204080, 0xFF204080, 0x00FFFFFF, 0x00000000, 0x80FF0000, 0x80FF0000};
+
+TEST(SurfaceBlit, RunRouteKeepsTransparentPiecesAndAddsTheSourceWord)
+{
+    for (const Format& f : {kXrgb8888, kRgb565, kRgb555, kRgb444}) {
+        const TestSource src(6, 1, kRow, f);
+        TestSurface s(f, 6, 1);
+        s.Fill(f.bits == 32 ? 0x00FFFFFF : (f.r | f.g | f.b));
+        const uint32_t before = s.At(2, 0);
+        SurfaceBlitRuns(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 6, 1)), WhiteColor);
+        const uint32_t low = f.bits == 32 ? 0xFFFFFFFF : 0xFFFF;
+        EXPECT_EQ(s.At(0, 0), src.Word(0) & low) << f.name << ": opaque pieces are the word itself";
+        EXPECT_EQ(s.At(2, 0), before) << f.name;
+        EXPECT_EQ(s.At(3, 0), before) << f.name;
+        EXPECT_NE(s.At(4, 0), before) << f.name;
+    }
+    // 32 bits: the destination's share plus the word, whose alpha lands on top.
+    const TestSource src(6, 1, kRow, kXrgb8888);
+    TestSurface s(kXrgb8888, 6, 1);
+    s.Fill(0x00FFFFFF);
+    SurfaceBlitRuns(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 6, 1)), WhiteColor);
+    EXPECT_EQ(s.At(0, 0), 0xFF204080u);
+    EXPECT_EQ(s.At(4, 0), 0x007F7F7Fu + 0x80800000u) << "(255 x 128) >> 8 kept, red premultiplied by 129";
+    // 5-6-5: the spread blend with 5-bit weights.
+    const TestSource src565(6, 1, kRow, kRgb565);
+    TestSurface t(kRgb565, 6, 1);
+    t.Fill(0xFFFF);
+    SurfaceBlitRuns(t.View(), src565.Alpha(), At(0, 0, Rect(0, 0, 6, 1)), WhiteColor);
+    EXPECT_EQ(t.At(4, 0), ((15u << 11) | (31u << 5) | 15u) + (src565.Word(4) & 0xFFFF));
+}
+
+TEST(SurfaceBlit, AColourAlphaBelowFullMakesOpaquePixelsPartial)
+{
+    const TestSource src(1, 1, {0xFFFFFFFF}, kXrgb8888);
+    TestSurface s(kXrgb8888, 1, 1);
+    SurfaceBlitRuns(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 1, 1)), Color(255, 255, 255, 128));
+    // Grey: cr = 128; a' = 128 over black: (255 x 128) >> 8 in each channel.
+    EXPECT_EQ(s.At(0, 0), 0x007F7F7Fu);
+    TestSurface t(kXrgb8888, 1, 1);
+    SurfaceBlitRuns(t.View(), src.Alpha(), At(0, 0, Rect(0, 0, 1, 1)), Color(255, 0, 0));
+    EXPECT_EQ(t.At(0, 0), 0x00FE0000u) << "not grey: channel by channel, top byte 0";
+}
+
+TEST(SurfaceBlit, GreyColoursOnFiveSixFiveTakeTheSpreadLoop)
+{
+    const TestSource src(1, 1, {0xFFFFFFFF}, kRgb565);
+    const struct {
+        Color color;
+        uint32_t expected;
+    } cases[] = {
+        // k = 16: each channel halved in 5-bit steps.
+        {Color(128, 128, 128, 255), (15u << 11) | (31u << 5) | 15u},
+        // k = 8 and a' = 128 over black.
+        {Color(128, 128, 128, 128), (7u << 11) | (15u << 5) | 7u},
+        // Not grey: the mask loop, ((S & M) x c) >> 8 per channel.
+        {Color(255, 0, 0, 255), (30u << 11)},
+    };
+    for (const auto& c : cases) {
+        TestSurface s(kRgb565, 1, 1);
+        SurfaceBlitRuns(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 1, 1)), c.color);
+        EXPECT_EQ(s.At(0, 0), c.expected) << c.color.mRed << "," << c.color.mAlpha;
+    }
+}
+
+TEST(SurfaceBlit, CopyStoresWordsAndSkipsKeyedPixels)
+{
+    const TestSource src(3, 1, {0xFF112233, 0x00445566, 0xFF778899}, kXrgb8888);
+    TestSurface s(kXrgb8888, 3, 1);
+    s.Fill(0x00ABCDEF);
+    SurfaceBlitCopy(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 3, 1)), true);
+    EXPECT_EQ(s.At(0, 0), 0xFF112233u) << "the top byte is the source's alpha";
+    EXPECT_EQ(s.At(1, 0), 0x00ABCDEFu);
+    SurfaceBlitCopy(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 3, 1)), false);
+    EXPECT_EQ(s.At(1, 0), 0u) << "unkeyed, a transparent word is stored too";
+}
+
+TEST(SurfaceBlit, DynamicRouteBlendsTheStraightPixels)
+{
+    const std::vector<uint32_t> pixels = {0x80FF0000, 0x00FFFFFF, 0xFF00FF00};
+    const TestSource src(3, 1, pixels, kXrgb8888);
+    const struct {
+        Format format;
+        bool ordered;
+        uint32_t fill, first, second;
+    } cases[] = {
+        {kXrgb8888, true, 0xFF000000, 0x007F0000, 0},
+        {kXrgb8888, false, 0x00000000, 0x007F0000, 0},
+        {kRgb565, true, 0, 15u << 11, 0},
+        {kRgb565, false, 0, 15u << 11, 0},
+    };
+    for (const auto& c : cases) {
+        TestSurface s(c.format, 3, 1);
+        s.Fill(c.fill);
+        SurfaceBlitDynamic(s.View(), src.Alpha(), At(0, 0, Rect(0, 0, 3, 1)), c.ordered);
+        EXPECT_EQ(s.At(0, 0), c.first) << c.format.name << c.ordered;
+        EXPECT_EQ(s.At(1, 0), c.second) << c.format.name << c.ordered << ": alpha 0 keeps the colour";
+    }
+}
+
+TEST(SurfaceBlit, AdditiveSaturatesAndSkipsBlack)
+{
+    const TestSource src(3, 1, {0xFF000000, 0xFF808080, 0x80FF0000}, kRgb565);
+    TestSurface s(kRgb565, 3, 1);
+    s.Fill((20u << 11) | (40u << 5) | 20u);
+    SurfaceBlitAdditive(s.View(), s.Channels(), src.Additive(), At(0, 0, Rect(0, 0, 3, 1)), WhiteColor);
+    EXPECT_EQ(s.At(0, 0), (20u << 11) | (40u << 5) | 20u) << "black adds nothing";
+    EXPECT_EQ(s.At(1, 0), (31u << 11) | (63u << 5) | 31u) << "16 + 20 saturates at 31";
+    EXPECT_EQ(s.At(2, 0), (31u << 11) | (40u << 5) | 20u);
+    TestSurface t(kXrgb8888, 1, 1);
+    t.Fill(0xFF102030);
+    const TestSource white(1, 1, {0xFFFFFFFF}, kXrgb8888);
+    SurfaceBlitAdditive(t.View(), t.Channels(), white.Additive(), At(0, 0, Rect(0, 0, 1, 1)), Color(0, 128, 64, 255));
+    EXPECT_EQ(t.At(0, 0), 0x00109F6Fu) << "colourised: (channel x c x ca / 255) >> 8 added, top byte 0";
+}
+
+TEST(SurfaceBlit, MirroredLandsRightToLeft)
+{
+    const TestSource src(6, 1, kRow, kXrgb8888);
+    TestSurface s(kXrgb8888, 8, 1);
+    s.Fill(0x00FFFFFF);
+    SurfaceBlitRuns(s.View(), src.Alpha(), At(1, 0, Rect(0, 0, 6, 1), true), WhiteColor);
+    EXPECT_EQ(s.At(6, 0), 0xFF204080u) << "the first column on the last";
+    EXPECT_EQ(s.At(5, 0), 0xFF204080u);
+    EXPECT_EQ(s.At(4, 0), 0x00FFFFFFu);
+    EXPECT_EQ(s.At(3, 0), 0x00FFFFFFu);
+    EXPECT_EQ(s.At(2, 0), 0x007F7F7Fu + 0x80800000u);
+    EXPECT_EQ(s.At(1, 0), 0x007F7F7Fu + 0x80800000u);
+    EXPECT_EQ(s.At(0, 0), 0x00FFFFFFu);
+    EXPECT_EQ(s.At(7, 0), 0x00FFFFFFu);
+    // One column wide, mirrored and plain agree.
+    TestSurface a(kXrgb8888, 2, 1), b(kXrgb8888, 2, 1);
+    SurfaceBlitRuns(a.View(), src.Alpha(), At(1, 0, Rect(4, 0, 1, 1), true), WhiteColor);
+    SurfaceBlitRuns(b.View(), src.Alpha(), At(1, 0, Rect(4, 0, 1, 1), false), WhiteColor);
+    EXPECT_EQ(a.Bytes(), b.Bytes());
+}
+
+TEST(SurfaceBlit, PlacesOutsideEitherImageAreCut)
+{
+    std::mt19937 random(8);
+    std::vector<uint32_t> pixels(25);
+    for (uint32_t& p : pixels)
+        p = uint32_t(random()) | 0xFF000000;
+    const TestSource src(5, 5, pixels, kXrgb8888);
+    auto source = [&](int x, int y) { return pixels[size_t(y) * 5 + size_t(x)]; };
+    // The area is 9 x 9 at (-2, -1) from source (1, 1): the source ends
+    // after 4 columns and rows, the surface cuts the rest.
+    TestSurface plain(kXrgb8888, 4, 4, 0);
+    SurfaceBlitRuns(plain.View(), src.Alpha(), At(-2, -1, Rect(1, 1, 9, 9)), WhiteColor);
+    EXPECT_EQ(plain.At(0, 0), source(3, 2));
+    EXPECT_EQ(plain.At(1, 2), source(4, 4));
+    EXPECT_EQ(plain.At(2, 0), 0u);
+    EXPECT_EQ(plain.At(0, 3), 0u);
+    // Mirrored, source column 1 + i lands on 6 - i: only column 4 reaches
+    // the surface, at 3.
+    TestSurface mirrored(kXrgb8888, 4, 4, 0);
+    SurfaceBlitRuns(mirrored.View(), src.Alpha(), At(-2, -1, Rect(1, 1, 9, 9), true), WhiteColor);
+    EXPECT_EQ(mirrored.At(3, 0), source(4, 2));
+    EXPECT_EQ(mirrored.At(3, 2), source(4, 4));
+    EXPECT_EQ(mirrored.At(2, 0), 0u);
+}
+
+// Random sources with alpha 0, 1, 128, 254, 255 and anything, in runs.
+std::vector<uint32_t> RandomPicture(std::mt19937& random, size_t count)
+{
+    static const uint32_t kAlphas[] = {0, 1, 128, 254, 255};
+    std::vector<uint32_t> out(count);
+    uint32_t alpha = 255;
+    for (uint32_t& p : out) {
+        if (random() % 4 == 0)
+            alpha = random() % 6 == 5 ? random() % 256 : kAlphas[random() % 5];
+        p = (alpha << 24) | (uint32_t(random()) & 0xFFFFFF);
+    }
+    return out;
+}
+
+TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
+{
+    std::mt19937 random(77);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats) {
+            for (int w = 1; w <= 67; ++w)
+            for (int route = 0; route < 4; ++route) {
+                const TestSource src(w + 2, 3, RandomPicture(random, size_t(w + 2) * 3), f);
+                const bool mirrored = random() % 3 == 0;
+                // Cut at a random edge now and then.
+                const BlitPlace place = At(int(random() % 5) - 2, int(random() % 3) - 1,
+                                           Rect(int(random() % 3), int(random() % 2), w, 2), mirrored);
+                const Color color = route == 0 || random() % 2 ? WhiteColor : RandomColor(random);
+                TestSurface fast(f, w + 2, 3);
+                fast.Randomise(random);
+                TestSurface reference = fast;
+                switch (route) {
+                case 0:
+                case 3:
+                    SurfaceBlitRuns(fast.View(), src.Alpha(), place, color);
+                    SurfaceBlitRuns(reference.View(), src.Alpha(), place, color, Loops::Reference);
+                    break;
+                case 1:
+                    SurfaceBlitAdditive(fast.View(), fast.Channels(), src.Additive(), place, color);
+                    SurfaceBlitAdditive(reference.View(), reference.Channels(), src.Additive(), place, color,
+                                        Loops::Reference);
+                    break;
+                default:
+                    SurfaceBlitDynamic(fast.View(), src.Alpha(), place, w % 2 == 0);
+                    SurfaceBlitDynamic(reference.View(), src.Alpha(), place, w % 2 == 0, Loops::Reference);
+                    break;
+                }
+                ASSERT_EQ(fast.Bytes(), reference.Bytes())
+                    << f.name << " width " << w << " route " << route << " level " << level;
+            }
+        }
+    }
+    SetSimdLevel(2);
+}
+
+TEST(MemoryBlit, EachRouteGivesTheRulesPixels)
+{
+    const TestSource half(1, 1, {0x80FF0000}, kXrgb8888);
+    const TestSource opaque(1, 1, {0xFF123456}, kXrgb8888);
+    struct Case {
+        const char* what;
+        uint32_t before;
+        const TestSource* source;
+        int route; // 0 runs, 1 composite, 2 colourised, 3 additive
+        Color color;
+        uint32_t after;
+    } cases[] = {
+        {"opaque source copied exactly", 0xFF000000, &opaque, 0, WhiteColor, 0xFF123456},
+        {"half red onto opaque black: alpha 255 and the mix", 0xFF0000FF, &half, 0, WhiteColor, 0xFF7F007F},
+        {"half over nothing: alpha 128, weight 255", 0x00000000, &half, 1, WhiteColor, 0x80FE0000},
+        {"half over opaque: alpha 255, weight 128", 0xFF0000FF, &half, 1, WhiteColor, 0xFF7F007F},
+        {"colour alpha 0 leaves the pixel", 0x40302010, &opaque, 2, Color(255, 255, 255, 0), 0x40302010},
+        {"black is grey: pulled to black", 0xFFFFFFFF, &half, 2, Color(0, 0, 0, 255), 0xFF7F7F7F},
+        {"not grey, channel by channel", 0xFF000000, &opaque, 2, Color(255, 0, 255, 255), 0xFF110055},
+        {"additive saturates, alpha kept", 0x40C86400, &opaque, 3, WhiteColor, 0x40DA9856},
+    };
+    for (const Case& c : cases) {
+        TestPixels p(1, 1, c.before);
+        const BlitPlace place = At(0, 0, Rect(0, 0, 1, 1));
+        switch (c.route) {
+        case 0: MemoryBlitRuns(p.View(), c.source->Alpha(), place); break;
+        case 1: MemoryBlitComposite(p.View(), c.source->Alpha(), place); break;
+        case 2: MemoryBlitColourised(p.View(), c.source->Alpha(), place, c.color); break;
+        default: MemoryBlitAdditive(p.View(), DefaultAdditiveClamp(), c.source->Alpha(), place, c.color, false);
+        }
+        EXPECT_EQ(p.At(0, 0), c.after) << c.what;
+    }
+    // Additive without the has-alpha flag adds a transparent pixel's colour too.
+    const TestSource hidden(1, 1, {0x00C80000}, kXrgb8888);
+    TestPixels p(1, 1, 0xFF640000);
+    MemoryBlitAdditive(p.View(), DefaultAdditiveClamp(), hidden.Alpha(), At(0, 0, Rect(0, 0, 1, 1)), WhiteColor, false);
+    EXPECT_EQ(p.At(0, 0), 0xFFFF0000u);
+    TestPixels q(1, 1, 0xFF640000);
+    MemoryBlitAdditive(q.View(), DefaultAdditiveClamp(), hidden.Alpha(), At(0, 0, Rect(0, 0, 1, 1)), WhiteColor, true);
+    EXPECT_EQ(q.At(0, 0), 0xFF640000u) << "with it, alpha 0 weighs the colour to nothing";
+}
+
+TEST(MemoryBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
+{
+    std::mt19937 random(31);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int w = 1; w <= 67; ++w)
+        for (int route = 0; route < 4; ++route) {
+            const TestSource src(w + 2, 3, RandomPicture(random, size_t(w + 2) * 3), kXrgb8888);
+            const BlitPlace place = At(int(random() % 5) - 2, int(random() % 3) - 1,
+                                       Rect(int(random() % 3), int(random() % 2), w, 2));
+            TestPixels fast(w + 2, 3);
+            fast.Randomise(random);
+            TestPixels reference = fast;
+            const Color color = RandomColor(random);
+            switch (route) {
+            case 0:
+                MemoryBlitRuns(fast.View(), src.Alpha(), place);
+                MemoryBlitRuns(reference.View(), src.Alpha(), place, Loops::Reference);
+                break;
+            case 1:
+                MemoryBlitComposite(fast.View(), src.Alpha(), place);
+                MemoryBlitComposite(reference.View(), src.Alpha(), place, Loops::Reference);
+                break;
+            case 2:
+                MemoryBlitColourised(fast.View(), src.Alpha(), place, color);
+                MemoryBlitColourised(reference.View(), src.Alpha(), place, color, Loops::Reference);
+                break;
+            default:
+                MemoryBlitAdditive(fast.View(), DefaultAdditiveClamp(), src.Alpha(), place, color, w % 2);
+                MemoryBlitAdditive(reference.View(), DefaultAdditiveClamp(), src.Alpha(), place, color, w % 2,
+                                   Loops::Reference);
+            }
+            ASSERT_EQ(fast.All(), reference.All()) << "width " << w << " route " << route << " level " << level;
+        }
+    }
+    SetSimdLevel(2);
+}
+
+TEST(MemoryBlit, TheQuotientsAreExactForEveryOperand)
+{
+    for (uint32_t x = 0; x <= 255 * 255; ++x)
+        ASSERT_EQ(DivideBy255(x), x / 255) << x;
+    for (uint32_t t = 1; t < 256; ++t)
+        for (uint32_t a = 1; a <= t; ++a)
+            ASSERT_EQ(CompositeWeight(a, t), a * 255 / t) << a << " / " << t;
+}
+
+} // namespace
