@@ -1,19 +1,19 @@
 // A generated scene of 300 objects (a third hanging from another object and
 // turned, a quarter tinted, a tenth additive) over a full-screen
-// background, drawn in 32-bit software: one update plus one draw per frame,
-// and the hover's hit test over every object. pixman composites the same
-// pictures through the same transforms, and transforms the same point into
-// each picture, in the same run; the counters give milliseconds and the
-// ratio to pixman.
+// background, drawn in 32-bit software: one update plus one draw per frame
+// (the row's time), and the hover's hit test over every object (one pixel
+// read per object). pixman composites the same pictures through the same
+// transforms, and transforms the same point into each picture, in the same
+// run.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
-#include <chrono>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "SideBySide.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "game/scene/Level.h"
@@ -216,6 +216,15 @@ public:
                                      e.mTop - 1, e.mWidth + 2, e.mHeight + 2);
     }
 
+    // The pixels the pictures cover on the screen.
+    double DrawnPixels() const
+    {
+        double pixels = 0;
+        for (const Entry& e : mEntries)
+            pixels += double(e.mWidth) * double(e.mHeight);
+        return pixels;
+    }
+
     // The topmost picture whose pixel under the point is not clear.
     int ObjectAt(int x, int y)
     {
@@ -247,34 +256,12 @@ private:
     std::vector<Entry> mEntries;
 };
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-template <typename Ours, typename Peer>
-void Compare(benchmark::State& state, Ours ours, Peer peer)
-{
-    double oursTotal = 0, peerTotal = 0;
-    for (auto _ : state) {
-        auto t0 = std::chrono::steady_clock::now();
-        ours();
-        auto t1 = std::chrono::steady_clock::now();
-        peer();
-        auto t2 = std::chrono::steady_clock::now();
-        oursTotal += Seconds(t1 - t0);
-        peerTotal += Seconds(t2 - t1);
-        state.SetIterationTime(Seconds(t1 - t0));
-    }
-    const double n = double(state.iterations());
-    state.counters["ms"] = oursTotal / n * 1e3;
-    state.counters["pixman_ms"] = peerTotal / n * 1e3;
-    state.counters["ratio"] = peerTotal > 0 ? oursTotal / peerTotal : 0;
-}
-
 void BM_SceneUpdateAndDraw(benchmark::State& state)
 {
     BenchScene& scene = Scene();
     scene.Draw();
     PixmanScene peer(scene);
-    Compare(state, [&] { scene.UpdateAndDraw(); }, [&] { peer.Draw(); });
+    Bench::SideBySide(state, peer.DrawnPixels(), [&] { scene.UpdateAndDraw(); }, [&] { peer.Draw(); });
 }
 
 // The hover's worst case: a point only the background covers, so every
@@ -292,8 +279,8 @@ void BM_SceneObjectAt(benchmark::State& state)
         if (x < kWidth)
             break;
     }
-    Compare(
-        state, [&] { benchmark::DoNotOptimize(scene.mLevel.ObjectAt(x, y)); },
+    Bench::SideBySide(
+        state, kObjects, [&] { benchmark::DoNotOptimize(scene.mLevel.ObjectAt(x, y)); },
         [&] { benchmark::DoNotOptimize(peer.ObjectAt(x, y)); });
 }
 
