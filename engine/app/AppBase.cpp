@@ -78,6 +78,7 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     mWidgetManager = new WidgetManager(this);
     mResourceManager = new ResourceManager(this);
     SetImageRegistry(this);
+    SetWidgetHost(this);
     SetCrashApp(this);
     SetSoundHost(this);
     SetDemoChannel(this);

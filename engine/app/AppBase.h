@@ -26,6 +26,7 @@
 #include "engine/util/Ratio.h"
 #include "engine/widget/ButtonListener.h"
 #include "engine/widget/DialogListener.h"
+#include "engine/widget/WidgetHost.h"
 
 #include <atomic>
 #include <cstdint>
@@ -78,7 +79,8 @@ class JorlAppBase : public ButtonListener,
                     public DisplayHost,
                     public CrashApp,
                     public DemoChannel,
-                    public SoundHost {
+                    public SoundHost,
+                    public WidgetHost {
 public:
     // --- Identity and start-up ---
     std::string mCompanyName;
@@ -378,7 +380,7 @@ public:
     virtual void AddDialog(Dialog* dialog);
     virtual void AddDialogWithId(int id, Dialog* dialog);
     virtual void KillDialog(Dialog* dialog);
-    virtual bool KillDialogById(int id);
+    bool KillDialogById(int id) override;
     virtual bool KillDialogEx(int id, bool removeWidget, bool deleteDialog);
     virtual int GetDialogCount();
     virtual void OnModalDialogAdded();
@@ -396,7 +398,7 @@ public:
     virtual void Redraw(const Rect* clip);
     virtual void OnInitStart();
     virtual void MainLoop();
-    virtual bool LoopStep(bool* updated);
+    bool LoopStep(bool* updated) override;
     virtual bool LoopUntilUpdate();
     virtual bool CanRestoreWindow();
 
@@ -414,6 +416,14 @@ public:
     NativeDisplay* GetNativeDisplay() override;
     bool ReadTextureIntoBits(MemoryImage* image) override;
     void SetSharedImageCleanupDue() override;
+
+    // WidgetHost: what the widget toolkit asks of the application.
+    // The game's cursor picture over the widgets; the base draws none.
+    void DrawCursor(Graphics* graphics) override;
+    int GetLoopDepth() override { return mLoopDepth; }
+    DialogListener* GetDialogListener() override { return this; }
+    bool IsCaretMode() override { return mCaretMode; }
+    bool AcceptsHighCharacters() override { return mHighCharacters; }
 
     // SoundHost: the sound output shared by the sound manager and the
     // music, and the end of the program on a fatal sound error (a box with
@@ -455,8 +465,8 @@ public:
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
     DDImage* CopyImage(Image* image);
-    void CopyToClipboard(const std::string& text);
-    std::string GetClipboardText();
+    void CopyToClipboard(const std::string& text) override;
+    std::string GetClipboardText() override;
 
     // --- Engine texts ---
     void SetString(const std::string& id, const std::wstring& text);
@@ -468,7 +478,7 @@ public:
     bool Is3DTestPassed();
     bool Is3DTestClean();
     void UpdateRefreshRate();
-    void SetCursor(int type);
+    void SetCursor(int type) override;
     void EnableCustomCursors(bool on);
     // Whether the layer shows a system cursor for the current state.
     Platform::Backend& GetBackend() { return *mBackend; }

@@ -20,6 +20,8 @@ using namespace Platform;
 constexpr int kMaxHeaderDelta = 15;
 // The largest relative mouse move a short record holds.
 constexpr int kMaxRelativeMove = 31;
+// The largest coordinate a recording holds (12 bits).
+constexpr int kMaxRecordedCoordinate = 4095;
 
 bool IsMouseMessage(uint32_t message) { return message >= WM_MOUSEMOVE && message <= WM_MBUTTONUP; }
 
@@ -119,8 +121,10 @@ void JorlAppBase::RecordDeferredMessage(const Message& message)
 {
     const uint32_t m = message.message;
     if (IsMouseMessage(m)) {
-        int x = LParamX(message.lParam);
-        int y = LParamY(message.lParam);
+        // A drag outside the window gives coordinates the 12-bit fields
+        // cannot hold; only the recording is clamped, the live input is not.
+        int x = std::clamp(LParamX(message.lParam), 0, kMaxRecordedCoordinate);
+        int y = std::clamp(LParamY(message.lParam), 0, kMaxRecordedCoordinate);
         int dx = x - mDemoMouseX;
         int dy = y - mDemoMouseY;
         if (std::abs(dx) > kMaxRelativeMove || std::abs(dy) > kMaxRelativeMove) {

@@ -251,6 +251,8 @@ void JorlAppBase::SetCursor(int type)
     UpdateCursor();
 }
 
+void JorlAppBase::DrawCursor(Graphics*) {}
+
 void JorlAppBase::EnableCustomCursors(bool on)
 {
     mCustomCursors = on;

@@ -237,6 +237,8 @@ JorlAppBase::~JorlAppBase()
         gApp = nullptr;
     if (GetImageRegistry() == this)
         SetImageRegistry(nullptr);
+    if (GetWidgetHost() == this)
+        SetWidgetHost(nullptr);
     if (GetCrashApp() == this)
         SetCrashApp(nullptr);
     if (GetSoundHost() == this)

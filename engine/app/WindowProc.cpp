@@ -21,9 +21,6 @@ using namespace Platform;
 // The tick count of the last monitor-power command.
 uint32_t gMonitorPowerTick = 0;
 
-// The largest coordinate a recording can hold (12 bits).
-constexpr int kMaxRecordedCoordinate = 4095;
-
 bool IsQueuedMessage(uint32_t message)
 {
     switch (message) {
@@ -279,15 +276,8 @@ LResult JorlAppBase::HandleWindowMessage(WindowHandle window, uint32_t message, 
 bool JorlAppBase::ProcessDeferredMessages(bool onlyOne)
 {
     while (!mDeferredMessages.empty()) {
-        Message message = mDeferredMessages.front();
+        const Message message = mDeferredMessages.front();
         mDeferredMessages.pop_front();
-        if (IsMouseMessage(message.message)) {
-            // A drag outside the window gives coordinates a recording cannot
-            // hold; clamp them alike live and recorded so replays agree.
-            int x = std::clamp(LParamX(message.lParam), 0, kMaxRecordedCoordinate);
-            int y = std::clamp(LParamY(message.lParam), 0, kMaxRecordedCoordinate);
-            message.lParam = MakeLParam(x, y);
-        }
         if (mRecordingDemo && !mClosing)
             RecordDeferredMessage(message);
         if (!mPlayingDemo)

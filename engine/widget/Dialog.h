@@ -1,13 +1,14 @@
 #pragma once
-// The engine's message box: a widget with a header line, a body text, an
-// optional footer and up to two buttons along its bottom edge. It keeps a
-// result that stays DIALOG_RESULT_NONE until one of its buttons is clicked,
-// reports its buttons' presses and clicks to a dialog listener (by default
-// the application), and can wait for its result by running the
-// application's loop.
+// The engine's message box: a draggable widget with a header line, a
+// word-wrapped body, an optional footer line and up to two buttons along
+// its bottom edge. Its buttons are top-level widgets of their own, kept in
+// front of it; it listens to them, keeps the result of the one clicked and
+// reports presses and clicks to its dialog listener (by default the
+// application's). It can wait for its result by running the application's
+// loop.
 //
-// The buttons' widgets and the drawing arrive with the rest of the toolkit;
-// the button operations below are what those buttons call.
+// Colours: 0 header, 1 body, 2 footer, 3 and 4 its buttons' labels (also
+// set on the buttons), 5 frame fill, 6 frame outline.
 #include "engine/widget/ButtonListener.h"
 #include "engine/widget/DialogListener.h"
 #include "engine/widget/Widget.h"
@@ -37,14 +38,19 @@ extern const std::wstring DialogLabelCancel;
 
 class Dialog : public Widget, public ButtonListener {
 public:
+    // Not owned.
     DialogListener* mDialogListener = nullptr;
+    // Not owned; null draws a frame instead.
     Image* mComponentImage = nullptr;
+    // Owned; null when the mode makes none.
     DialogButton* mFirstButton = nullptr;
     DialogButton* mSecondButton = nullptr;
     std::wstring mHeader;
+    // Under the body, or the single button's label.
     std::wstring mFooter;
     std::wstring mBody;
     int mButtonMode = DIALOG_BUTTONS_NONE;
+    // Owned; made on first use. The header font also draws the footer.
     Font* mHeaderFont = nullptr;
     Font* mBodyFont = nullptr;
     int mBodyJustification = 0;
@@ -61,7 +67,7 @@ public:
     int mResult = DIALOG_RESULT_NONE;
     int mButtonSpacing = 8;
     int mButtonSideMargin = 0;
-    // The loop depth of a WaitForResult in progress, -1 when none: the
+    // The loop depth outside a WaitForResult in progress, -1 when none: the
     // application defers the dialog's deletion to that depth, so a dialog
     // killed inside the nested loop outlives the wait.
     int mWaitLoopDepth = -1;
@@ -70,18 +76,35 @@ public:
            const std::wstring& body, const std::wstring& footer, int buttonMode);
     ~Dialog() override;
 
+    void AddedToManager(WidgetManager* manager) override;
+    void RemovedFromManager(WidgetManager* manager) override;
+    void Update() override;
+    void Draw(Graphics* g) override;
+    void ZOrderChanged() override;
+    void SetColor(int index, const Color& color) override;
+    // Lays the buttons out along the bottom edge.
+    void Resize(int x, int y, int width, int height) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUp(int x, int y, int button, int clickCount) override;
+    // Moves the dialog, never more than 8 pixels past the manager's edges.
+    void MouseDrag(int x, int y) override;
+
+    virtual void SetButtonFont(Font* font);
+    virtual void SetHeaderFont(Font* font);
+    virtual void SetBodyFont(Font* font);
+    virtual int GetPreferredHeight(int width);
+    virtual bool IsModal();
+    // Runs the application's loop step until a button sets a result, the
+    // dialog leaves the widget manager or the loop ends; the result, or
+    // DIALOG_RESULT_NONE.
+    virtual int WaitForResult(bool autoKill);
+
+    // For the ids 1000 and 1001 only.
     void ButtonPressed(int id) override;
     void ButtonClicked(int id) override;
     void ButtonHeld(int id) override;
 
-    virtual int GetPreferredHeight(int width);
-    virtual bool IsModal();
-    // Runs the application's loop step until a button sets a result, the
-    // dialog leaves the widget manager or the loop ends.
-    virtual int WaitForResult(bool autoKill);
-
-    // The number of buttons the mode makes.
-    int ButtonCount() const;
+    void CreateDefaultFonts();
 };
 
 } // namespace Jorl

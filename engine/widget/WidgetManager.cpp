@@ -1,12 +1,22 @@
 #include "engine/widget/WidgetManager.h"
 
-#include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
+#include "engine/widget/WidgetHost.h"
 
 #include <algorithm>
 
 namespace Jorl {
+
+namespace {
+
+WidgetHost* gWidgetHost = nullptr;
+
+} // namespace
+
+WidgetHost* GetWidgetHost() { return gWidgetHost; }
+
+void SetWidgetHost(WidgetHost* host) { gWidgetHost = host; }
 
 int MouseCodeToBit(int code)
 {
@@ -15,19 +25,40 @@ int MouseCodeToBit(int code)
     return code < 0 ? MOUSE_BIT_RIGHT : MOUSE_BIT_LEFT;
 }
 
-WidgetManager::WidgetManager(JorlAppBase* application) : mApplication(application)
-{
-    mManager = this;
-}
+WidgetManager::WidgetManager(WidgetHost* application) : mApplication(application) { mManager = this; }
 
 WidgetManager::~WidgetManager() = default;
 
+// --- Hover, capture and focus ---
+
+void WidgetManager::EnterWidget(Widget* widget)
+{
+    widget->mIsOver = true;
+    widget->MouseEnter();
+    if (widget->mWantsHandCursor)
+        widget->SetHandCursor(true);
+}
+
+void WidgetManager::LeaveWidget(Widget* widget)
+{
+    widget->mIsOver = false;
+    widget->MouseLeave();
+    if (widget->mWantsHandCursor)
+        widget->SetHandCursor(false);
+}
+
+void WidgetManager::DropHover()
+{
+    Widget* old = mHoverWidget;
+    mHoverWidget = nullptr;
+    if (old)
+        LeaveWidget(old);
+}
+
 void WidgetManager::DropWidgetInput(Widget* widget)
 {
-    if (widget == mHoverWidget) {
-        mHoverWidget = nullptr;
-        LeaveWidget(widget);
-    }
+    if (widget == mHoverWidget)
+        DropHover();
     if (widget == mPressedWidget) {
         mPressedWidget = nullptr;
         SendMouseUps(widget, mPressedButtons);
@@ -52,6 +83,8 @@ void WidgetManager::SetFocus(Widget* widget)
         mFocusWidget->GotFocus();
 }
 
+// --- View ---
+
 void WidgetManager::SetViewRects(const Rect& destination, const Rect& source)
 {
     mWidth = destination.mWidth + 2 * destination.mX;
@@ -62,12 +95,13 @@ void WidgetManager::SetViewRects(const Rect& destination, const Rect& source)
 
 void WidgetManager::RemapMouse(int& x, int& y) const
 {
-    // An empty source leaves the point alone rather than dividing by zero.
     if (mViewSource.mWidth == 0 || mViewSource.mHeight == 0)
         return;
     x = (x - mViewSource.mX) * mViewDestination.mWidth / mViewSource.mWidth + mViewDestination.mX;
     y = (y - mViewSource.mY) * mViewDestination.mHeight / mViewSource.mHeight + mViewDestination.mY;
 }
+
+// --- Flags and hit testing ---
 
 int WidgetManager::GetWidgetFlags() const
 {
@@ -80,6 +114,20 @@ void WidgetManager::InitModalFlags(ModalFlagState& state) const
     state.mOverFlags = GetWidgetFlags();
     state.mUnderFlags = mBelowModalChange.Apply(state.mOverFlags);
 }
+
+Widget* WidgetManager::GetAnyWidgetAt(int x, int y, int* localX, int* localY)
+{
+    return GetWidgetAtFlags(x, y, GetWidgetFlags(), nullptr, localX, localY);
+}
+
+Widget* WidgetManager::GetWidgetAt(int x, int y, int* localX, int* localY)
+{
+    // A disabled widget hides what lies below it without taking the input.
+    Widget* widget = GetAnyWidgetAt(x, y, localX, localY);
+    return widget && !widget->mDisabled ? widget : nullptr;
+}
+
+// --- Updates ---
 
 bool WidgetManager::UpdateFrame()
 {
@@ -99,30 +147,33 @@ bool WidgetManager::UpdateFrameFraction(float fraction)
     return mDirty;
 }
 
+// --- Drawing ---
+
 bool WidgetManager::DrawScreen()
 {
     ModalFlagState state;
     InitModalFlags(state);
     bool drawn = false;
-    int dirty = 0;
-    for (Widget* widget : mChildren)
-        dirty += widget->mDirty ? 1 : 0;
+    const int dirty = int(std::count_if(mChildren.begin(), mChildren.end(), [](Widget* w) { return w->mDirty; }));
+    mLowestOverlayPriority = kNoOverlayPriority;
+    mDeferredOverlays.clear();
 
     Graphics screen(mScreenImage);
     mCurrentGraphics = &screen;
-    // The surface is locked once around the frame, not per drawing.
+    // The surface is locked once around the frame, not per drawing; the
+    // 3-D draw target refuses the lock and draws without it.
     auto* surfaceImage = dynamic_cast<DDImage*>(mScreenImage);
-    bool locked = surfaceImage && surfaceImage->LockSurface();
+    const bool locked = surfaceImage && surfaceImage->LockSurface();
     if (dirty > 0) {
-        Graphics base(screen);
-        base.Translate(-mViewDestination.mX, -mViewDestination.mY);
-        bool accelerated = mApplication && mApplication->Is3DAccelerated();
+        Graphics canvas(screen);
+        canvas.Translate(-mViewDestination.mX, -mViewDestination.mY);
+        const bool accelerated = mApplication && mApplication->Is3DAccelerated();
         for (Widget* widget : mChildren) {
             if (widget == mModalWidget)
                 state.mIsOver = true;
             if (!widget->mDirty || !widget->mVisible)
                 continue;
-            Graphics g(base);
+            Graphics g(canvas);
             g.SetQuickStretch(!accelerated);
             g.SetSmoothFiltering(accelerated);
             g.Translate(widget->mX, widget->mY);
@@ -130,62 +181,62 @@ bool WidgetManager::DrawScreen()
             drawn = true;
             widget->mDirty = false;
         }
+        if (mApplication)
+            mApplication->DrawCursor(&canvas);
     }
+    FlushDeferredOverlays(kNoOverlayPriority);
     if (locked)
         surfaceImage->UnlockSurface();
     mCurrentGraphics = nullptr;
     return drawn;
 }
 
-Widget* WidgetManager::FindAt(WidgetContainer* container, int x, int y, int* localX, int* localY, bool& blocked)
+void WidgetManager::DeferOverlay(Widget* widget, int priority)
 {
-    for (auto it = container->mChildren.rbegin(); it != container->mChildren.rend(); ++it) {
-        Widget* child = *it;
-        if (child->mVisible) {
-            if (Widget* inner = FindAt(child, x - child->mX, y - child->mY, localX, localY, blocked))
-                return inner;
-            if (blocked)
-                return nullptr;
-            Rect inset = child->GetInsetRect();
-            if (child->mMouseVisible && inset.Contains(x, y) && child->HitTestPoint(x - child->mX, y - child->mY)) {
-                if (localX)
-                    *localX = x - child->mX;
-                if (localY)
-                    *localY = y - child->mY;
-                return child;
+    mDeferredOverlays.push_back({widget, priority});
+    mLowestOverlayPriority = std::min(mLowestOverlayPriority, priority);
+}
+
+void WidgetManager::FlushDeferredOverlays(int limit)
+{
+    if (!mCurrentGraphics)
+        return;
+    for (;;) {
+        int lowest = kNoOverlayPriority;
+        // An overlay's draw may queue more; index, as the array can grow.
+        for (size_t i = 0; i < mDeferredOverlays.size(); ++i) {
+            Widget* widget = mDeferredOverlays[i].mWidget;
+            if (!widget)
+                continue;
+            const int priority = mDeferredOverlays[i].mPriority;
+            if (priority != mLowestOverlayPriority) {
+                lowest = std::min(lowest, priority);
+                continue;
             }
+            Graphics g(*mCurrentGraphics);
+            g.Translate(-mViewDestination.mX, -mViewDestination.mY);
+            g.Translate(widget->mX, widget->mY);
+            const bool accelerated = mApplication && mApplication->Is3DAccelerated();
+            g.SetQuickStretch(!accelerated);
+            g.SetSmoothFiltering(accelerated);
+            mDeferredOverlays[i].mWidget = nullptr;
+            widget->DrawOverlayPriority(&g, priority);
         }
-        // Nothing below the modal widget takes the mouse.
-        if (child == mModalWidget) {
-            blocked = true;
-            return nullptr;
+        mLowestOverlayPriority = lowest;
+        if (lowest == kNoOverlayPriority) {
+            mDeferredOverlays.clear();
+            return;
         }
+        if (limit <= lowest)
+            return;
     }
-    return nullptr;
 }
 
-Widget* WidgetManager::GetWidgetAt(int x, int y, int* localX, int* localY)
-{
-    bool blocked = false;
-    Widget* widget = FindAt(this, x, y, localX, localY, blocked);
-    return widget && !widget->mDisabled ? widget : nullptr;
-}
-
-void WidgetManager::EnterWidget(Widget* widget)
-{
-    widget->mIsOver = true;
-    widget->MouseEnter();
-}
-
-void WidgetManager::LeaveWidget(Widget* widget)
-{
-    widget->mIsOver = false;
-    widget->MouseLeave();
-}
+// --- Mouse ---
 
 void WidgetManager::SetMousePosition(int x, int y)
 {
-    bool moved = x != mLastMouseX || y != mLastMouseY;
+    const bool moved = x != mLastMouseX || y != mLastMouseY;
     mLastMouseX = x;
     mLastMouseY = y;
     int lx = 0;
@@ -196,10 +247,7 @@ void WidgetManager::SetMousePosition(int x, int y)
             widget->MouseMove(lx, ly);
         return;
     }
-    Widget* old = mHoverWidget;
-    mHoverWidget = nullptr;
-    if (old)
-        LeaveWidget(old);
+    DropHover();
     mHoverWidget = widget;
     if (widget) {
         EnterWidget(widget);
@@ -213,49 +261,59 @@ void WidgetManager::RecheckMouseOver()
         if (mMouseInWindow)
             SetMousePosition(mLastMouseX, mLastMouseY);
     } else if (mHoverWidget && GetWidgetAt(mLastMouseX, mLastMouseY, nullptr, nullptr) != mPressedWidget) {
-        Widget* old = mHoverWidget;
-        mHoverWidget = nullptr;
-        LeaveWidget(old);
+        DropHover();
     }
 }
 
 bool WidgetManager::MouseMove(int x, int y)
 {
+    if (mPressedButtons != 0)
+        return MouseDrag(x, y);
     mMouseInWindow = true;
-    if (mPressedButtons == 0) {
-        SetMousePosition(x, y);
-        return true;
-    }
+    SetMousePosition(x, y);
+    return true;
+}
+
+bool WidgetManager::MouseDrag(int x, int y)
+{
+    mMouseInWindow = true;
     mLastMouseX = x;
     mLastMouseY = y;
-    if (mHoverWidget && mHoverWidget != mPressedWidget) {
-        Widget* old = mHoverWidget;
-        mHoverWidget = nullptr;
-        LeaveWidget(old);
-    }
-    if (mPressedWidget) {
-        Point p = mPressedWidget->GetAbsolutePosition();
-        mPressedWidget->MouseDrag(x - p.mX, y - p.mY);
+    // While buttons are held only the pressed widget hears of the pointer.
+    if (mHoverWidget && mHoverWidget != mPressedWidget)
+        DropHover();
+    if (Widget* pressed = mPressedWidget) {
+        const Point p = pressed->GetAbsolutePosition();
+        pressed->MouseDrag(x - p.mX, y - p.mY);
+        // The drag may have dropped or re-pressed the widget.
+        if (pressed == mPressedWidget) {
+            if (GetWidgetAt(x, y, nullptr, nullptr) == pressed) {
+                if (!mHoverWidget) {
+                    mHoverWidget = pressed;
+                    EnterWidget(pressed);
+                }
+            } else {
+                DropHover();
+            }
+        }
     }
     return true;
 }
 
 bool WidgetManager::MouseDown(int x, int y, int code)
 {
-    int bit = MouseCodeToBit(code);
+    const int bit = MouseCodeToBit(code);
     mHeldButtons |= bit;
     SetMousePosition(x, y);
-    if (mPopupWidget && !mPopupWidget->Contains(x, y)) {
-        Widget* popup = mPopupWidget;
-        mPopupWidget = nullptr;
-        RemoveWidget(popup);
-    }
+    if (mPopupWidget && !mPopupWidget->Contains(x, y))
+        RemovePopups();
     int lx = 0;
     int ly = 0;
     Widget* target = nullptr;
     if (mPressedWidget) {
+        // A further button goes to the widget that holds the capture.
         target = mPressedWidget;
-        Point p = target->GetAbsolutePosition();
+        const Point p = target->GetAbsolutePosition();
         lx = x - p.mX;
         ly = y - p.mY;
     } else {
@@ -274,7 +332,7 @@ bool WidgetManager::MouseDown(int x, int y, int code)
 
 bool WidgetManager::MouseUp(int x, int y, int code)
 {
-    int bit = MouseCodeToBit(code);
+    const int bit = MouseCodeToBit(code);
     mHeldButtons &= ~bit;
     Widget* pressed = mPressedWidget;
     if (pressed && (mPressedButtons & bit)) {
@@ -282,7 +340,9 @@ bool WidgetManager::MouseUp(int x, int y, int code)
         if (mPressedButtons == 0)
             mPressedWidget = nullptr;
         pressed->mIsDown = false;
-        pressed->MouseUpCode(x - pressed->mX, y - pressed->mY, code);
+        // In the widget's own coordinates, as the press and the drags were.
+        const Point p = pressed->GetAbsolutePosition();
+        pressed->MouseUpCode(x - p.mX, y - p.mY, code);
     } else {
         mPressedButtons &= ~bit;
     }
@@ -290,12 +350,33 @@ bool WidgetManager::MouseUp(int x, int y, int code)
     return true;
 }
 
+void WidgetManager::SendMouseUps(Widget* widget, int buttons)
+{
+    static const int kCodes[3][2] = {
+        {MOUSE_BIT_LEFT, MOUSE_CODE_LEFT}, {MOUSE_BIT_RIGHT, MOUSE_CODE_RIGHT}, {MOUSE_BIT_MIDDLE, MOUSE_CODE_MIDDLE}};
+    for (const auto& [bit, code] : kCodes) {
+        if (buttons & bit) {
+            widget->mIsDown = false;
+            const Point p = widget->GetAbsolutePosition();
+            widget->MouseUpCode(mLastMouseX - p.mX, mLastMouseY - p.mY, code);
+        }
+    }
+}
+
+void WidgetManager::ReleaseMouseButtons()
+{
+    if (mPressedWidget && mPressedButtons)
+        SendMouseUps(mPressedWidget, mPressedButtons);
+    mPressedButtons = 0;
+    mPressedWidget = nullptr;
+}
+
 bool WidgetManager::MouseExit(int, int)
 {
     mMouseInWindow = false;
     if (Widget* old = mHoverWidget) {
-        mHoverWidget = nullptr;
         LeaveWidget(old);
+        mHoverWidget = nullptr;
     }
     return true;
 }
@@ -305,6 +386,8 @@ void WidgetManager::MouseWheel(int notches)
     if (mFocusWidget)
         mFocusWidget->MouseWheel(notches);
 }
+
+// --- Keys ---
 
 bool WidgetManager::KeyDown(int key)
 {
@@ -319,7 +402,7 @@ bool WidgetManager::KeyUp(int key)
 {
     if (key >= 0 && key < kKeyCount)
         mKeyDown[key] = false;
-    if (key == 9 && mKeyDown[17])
+    if (key == WIDGET_KEY_TAB && mKeyDown[WIDGET_KEY_CTRL])
         return true;
     if (mFocusWidget)
         mFocusWidget->KeyUp(key);
@@ -328,7 +411,7 @@ bool WidgetManager::KeyUp(int key)
 
 bool WidgetManager::KeyChar(uint16_t character)
 {
-    if (character == 9 && mKeyDown[17]) {
+    if (character == WIDGET_KEY_TAB && mKeyDown[WIDGET_KEY_CTRL]) {
         if (mDefaultTabWidget)
             mDefaultTabWidget->KeyChar(character);
         return true;
@@ -361,68 +444,66 @@ void WidgetManager::AppLostFocus()
         mFocusWidget->LostFocus();
 }
 
-void WidgetManager::SendMouseUps(Widget* widget, int buttons)
+// --- Modal stack and pop-ups ---
+
+void WidgetManager::SetModalWidget(Widget* widget, const FlagChange& belowModal)
 {
-    static const int kCodes[3][2] = {{MOUSE_BIT_LEFT, MOUSE_CODE_LEFT},
-                                     {MOUSE_BIT_RIGHT, MOUSE_CODE_RIGHT},
-                                     {MOUSE_BIT_MIDDLE, MOUSE_CODE_MIDDLE}};
-    for (const auto& [bit, code] : kCodes) {
-        if (buttons & bit) {
-            widget->mIsDown = false;
-            widget->MouseUpCode(mLastMouseX - widget->mX, mLastMouseY - widget->mY, code);
+    mModalWidget = widget;
+    mBelowModalChange = belowModal;
+    // The widget itself counts as below: it loses these states too, the
+    // widgets inside it and above it keep theirs.
+    if (belowModal.mRemove & WIDGET_FLAG_MOUSE) {
+        if (mHoverWidget && IsBelow(mHoverWidget, widget))
+            DropHover();
+        if (mPressedWidget && IsBelow(mPressedWidget, widget)) {
+            Widget* old = mPressedWidget;
+            const int buttons = mPressedButtons;
+            mPressedButtons = 0;
+            mPressedWidget = nullptr;
+            SendMouseUps(old, buttons);
         }
     }
-}
-
-void WidgetManager::ReleaseMouseButtons()
-{
-    if (mPressedWidget && mPressedButtons)
-        SendMouseUps(mPressedWidget, mPressedButtons);
-    mPressedButtons = 0;
-    mPressedWidget = nullptr;
-}
-
-void WidgetManager::PushModal(Widget* widget)
-{
-    mModalStack.push_back({widget, mModalWidget, mFocusWidget, mBelowModalChange});
-    mModalWidget = widget;
-    mBelowModalChange = mDefaultBelowModalChange;
-    // The hover, pressed and focus widgets below it lose those states.
-    if (mHoverWidget && mHoverWidget != widget && !widget->HasWidget(mHoverWidget)) {
-        Widget* old = mHoverWidget;
-        mHoverWidget = nullptr;
-        LeaveWidget(old);
-    }
-    if (mPressedWidget && mPressedWidget != widget) {
-        Widget* old = mPressedWidget;
-        int buttons = mPressedButtons;
-        mPressedButtons = 0;
-        mPressedWidget = nullptr;
-        SendMouseUps(old, buttons);
-    }
-    if (mFocusWidget && mFocusWidget != widget) {
+    if ((belowModal.mRemove & WIDGET_FLAG_FOCUS) && mFocusWidget && IsBelow(mFocusWidget, widget)) {
         Widget* old = mFocusWidget;
         mFocusWidget = nullptr;
         old->LostFocus();
     }
 }
 
+void WidgetManager::PushModalFlags(Widget* widget, const FlagChange& belowModal)
+{
+    mModalStack.push_back({widget, mModalWidget, mFocusWidget, mBelowModalChange});
+    SetModalWidget(widget, belowModal);
+}
+
+void WidgetManager::PushModal(Widget* widget) { PushModalFlags(widget, mDefaultBelowModalChange); }
+
 void WidgetManager::PopModal(Widget* widget)
 {
     if (mModalStack.empty() || mModalStack.back().mModalWidget != widget)
         return;
+    // Entries whose previous modal widget has left the tree go with the one
+    // above them.
     for (;;) {
-        ModalStackEntry entry = mModalStack.back();
-        bool last = entry.mPreviousModalWidget != nullptr || mModalStack.size() == 1;
-        mModalWidget = entry.mPreviousModalWidget;
-        mBelowModalChange = entry.mPreviousBelowModalChange;
-        if (!mFocusWidget && entry.mPreviousFocusWidget) {
+        const ModalStackEntry entry = mModalStack.back();
+        const bool last = entry.mPreviousModalWidget != nullptr || mModalStack.size() == 1;
+        SetModalWidget(entry.mPreviousModalWidget, entry.mPreviousBelowModalChange);
+        if (!mFocusWidget) {
             mFocusWidget = entry.mPreviousFocusWidget;
-            mFocusWidget->GotFocus();
+            if (mFocusWidget)
+                mFocusWidget->GotFocus();
         }
         mModalStack.pop_back();
         if (last)
             break;
+    }
+}
+
+void WidgetManager::RemovePopups()
+{
+    if (Widget* popup = mPopupWidget) {
+        mPopupWidget = nullptr;
+        RemoveWidget(popup);
     }
 }
 

@@ -11,6 +11,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
 
 uint8_t gAppFocusLost = 0;
 
@@ -105,6 +106,8 @@ void App::OnLoadingCompleted()
 }
 
 void App::OnShutdownStart() {}
+
+void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics, Jorl::Point(mMouseX, mMouseY)); }
 
 void App::OnLostFocus()
 {

@@ -20,6 +20,7 @@ public:
     void Init() override;
     void OnGotFocus() override;
     void OnLostFocus() override;
+    void DrawCursor(Jorl::Graphics* graphics) override;
 
     // List.xml did not exist at this start.
     bool mFirstRun = false;

@@ -2,12 +2,19 @@
 // The game's own cursor pictures: the current one, drawn into every frame
 // while custom cursors are on, and the default pointer; and the pixel test
 // that every picture hit test of the game uses.
+#include "engine/util/Geometry.h"
+
 namespace Jorl {
+class Graphics;
 class MemoryImage;
 }
 
 extern Jorl::MemoryImage* gCursorImage;
 extern Jorl::MemoryImage* gPointerCursorImage;
+
+// The current cursor picture, untinted, centred on the pointer (canvas
+// coordinates); nothing while there is none.
+void DrawCursor(Jorl::Graphics* graphics, const Jorl::Point& pointer);
 
 // Selects the cursor of a game cursor type (13 pointer, 14 hand, 15 to 20
 // the walking arrows, loupe and gears): with custom cursors on, its

@@ -5,6 +5,7 @@
 
 #include "engine/platform/window/MessageBox.h"
 #include "engine/widget/Dialog.h"
+#include "engine/widget/DialogButton.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +102,10 @@ TEST_F(DialogTest, AModalDialogBlocksTheWidgetsBelowUntilItIsKilled)
     Dialog* dialog = mApp.ShowDialog(3, true, L"", L"Sure?", L"", DIALOG_BUTTONS_YES_NO);
     EXPECT_EQ(mApp.mWidgetManager->mModalWidget, dialog);
     EXPECT_EQ(mApp.mWidgetManager->GetWidgetAt(5, 5, nullptr, nullptr), nullptr);
-    EXPECT_EQ(mApp.mWidgetManager->GetWidgetAt(300, 200, nullptr, nullptr), dialog);
+    EXPECT_EQ(mApp.mWidgetManager->GetWidgetAt(300, 160, nullptr, nullptr), dialog);
+    EXPECT_EQ(mApp.mWidgetManager->GetWidgetAt(300, dialog->mY + dialog->mHeight - 30, nullptr, nullptr),
+              static_cast<Widget*>(dialog->mFirstButton))
+        << "its buttons, in front of it, are not blocked";
     mApp.KillDialogById(3);
     EXPECT_EQ(mApp.mWidgetManager->mModalWidget, nullptr);
     EXPECT_EQ(mApp.mWidgetManager->GetWidgetAt(5, 5, nullptr, nullptr), &below);

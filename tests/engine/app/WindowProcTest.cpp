@@ -274,14 +274,28 @@ TEST_F(WindowProcTest, ButtonsReachTheWidgetsWithTheirCodesAndCaptureTheMouse)
     }
 }
 
-TEST_F(WindowProcTest, ADragOutsideTheWindowIsClampedToTheRecordableRange)
+TEST_F(WindowProcTest, ADragOutsideTheWindowReachesTheWidgetsUnclampedAndIsRecordedClamped)
 {
+    mApp.mRecordingDemo = true;
+    mApp.mDemoFileName = mHomes.Path() + "/drag.dmo";
     Send(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 10));
+    mApp.ProcessDeferredMessages(false);
+    const int before = mApp.mDemoBuffer.GetWriteBitPos();
+    // A desktop wider than the recordable range: the pointer must not stick.
     Send(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(-40, 5000));
     mApp.ProcessDeferredMessages(false);
-    EXPECT_EQ(mWidget.Last(), "drag 0,4095");
-    EXPECT_EQ(mApp.mMouseX, 0);
-    EXPECT_EQ(mApp.mMouseY, 4095);
+    EXPECT_EQ(mWidget.Last(), "drag -40,5000");
+    EXPECT_EQ(mApp.mMouseX, -40);
+    EXPECT_EQ(mApp.mMouseY, 5000);
+
+    Buffer& s = mApp.mDemoBuffer;
+    s.SetReadBitPos(before);
+    s.ReadBits(4, false);
+    EXPECT_EQ(s.ReadBits(1, false), 0);
+    EXPECT_EQ(s.ReadBits(5, false), DEMO_MOUSE_POSITION);
+    EXPECT_EQ(s.ReadBits(12, false), 0);
+    EXPECT_EQ(s.ReadBits(12, false), 4095);
+    mApp.mRecordingDemo = false;
 }
 
 TEST_F(WindowProcTest, TheTimerStepNoticesThePointerEnteringAndLeaving)
