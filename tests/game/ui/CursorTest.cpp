@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -42,6 +43,25 @@ TEST(CursorTest, TheCursorPictureIsCentredOnThePointerUntinted)
     EXPECT_EQ(at(50, 53), 0u);
     delete gCursorImage;
     gCursorImage = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(CursorTest, APixelIsOpaqueWhenItsAlphaIsNotZeroAndItLiesInThePicture)
+{
+    std::unique_ptr<MemoryImage> image(Solid(4, 3, 0x00FFFFFFu));
+    image->GetPixels()[1 * 4 + 2] = 0x01000000u;
+    image->GetPixels()[2 * 4 + 3] = 0xFF000000u;
+    image->MarkBitsChanged();
+    const struct {
+        int x, y;
+        bool opaque;
+    } cases[] = {{2, 1, true}, {3, 2, true}, {0, 0, false}, {4, 2, false}, {3, 3, false}, {-1, 1, false}, {2, -1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPixelOpaque(image.get(), c.x, c.y), c.opaque) << c.x << "," << c.y;
+    EXPECT_FALSE(IsPixelOpaque(nullptr, 0, 0));
 }
 
 } // namespace
