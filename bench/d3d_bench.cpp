@@ -1,3 +1,7 @@
+// The 3-D path: uploading a 1024 x 768 image into texture pieces, beside a
+// memcpy of its pixels (8-8-8-8) and pixman converting them (5-6-5); the
+// vertices of a full-screen blit; a frame's copy out of the SDL device.
+#include "bench/Anchors.h"
 #include "engine/display/D3DInterface.h"
 #include "engine/display/TexturePieceGrid.h"
 #include "engine/image/ImageRegistry.h"
@@ -7,7 +11,9 @@
 #include "engine/util/Matrix3x3.h"
 
 #include <benchmark/benchmark.h>
+#include <pixman.h>
 
+#include <cstring>
 #include <vector>
 
 using namespace Jorl;
@@ -62,6 +68,42 @@ void BM_UploadImage(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1024 * 768);
 }
 BENCHMARK(BM_UploadImage)->Arg(0)->Arg(1)->ArgNames({"alpha"});
+
+// The least an upload of 8-8-8-8 texels can do: copy the pixels.
+void BM_MemcpyImage(benchmark::State& state)
+{
+    auto image = MakeImage(1024, 768, 0x80000000u);
+    std::vector<uint32_t> texels(1024 * 768);
+    for (auto _ : state) {
+        std::memcpy(texels.data(), image->GetPixels(), texels.size() * 4);
+        benchmark::DoNotOptimize(texels.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * 1024 * 768);
+}
+BENCHMARK(BM_MemcpyImage);
+
+// pixman converting the same opaque pixels to 5-6-5.
+void BM_PixmanTo565(benchmark::State& state)
+{
+    auto image = MakeImage(1024, 768, 0xFF000000u);
+    std::vector<uint16_t> texels(1024 * 768);
+    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 768, image->GetPixels(), 1024 * 4);
+    pixman_image_t* to = pixman_image_create_bits(PIXMAN_r5g6b5, 1024, 768,
+                                                  reinterpret_cast<uint32_t*>(texels.data()), 1024 * 2);
+    for (auto _ : state) {
+        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 1024, 768);
+        benchmark::DoNotOptimize(texels.data());
+        benchmark::ClobberMemory();
+    }
+    pixman_image_unref(from);
+    pixman_image_unref(to);
+    state.SetItemsProcessed(state.iterations() * 1024 * 768);
+}
+BENCHMARK(BM_PixmanTo565);
+
+JORL_COMPARE("Texture upload 8-8-8-8 (image with alpha)", "BM_UploadImage/alpha:1", "BM_MemcpyImage", 0.5);
+JORL_COMPARE("Texture upload 5-6-5 (opaque image)", "BM_UploadImage/alpha:0", "BM_PixmanTo565", 1.0);
 
 void BM_BlitScreen(benchmark::State& state)
 {

@@ -1,13 +1,16 @@
 // Decoding a 1024 x 768 picture from PNG, JPEG and JPEG 2000 files through
-// LoadImageFile, reported in Mpixel/s. The JPEG 2000 decoder may use its own
-// worker threads.
+// LoadImageFile, reported in Mpixel/s; the JPEG beside libjpeg-turbo
+// decoding the same file into 32-bit BGRA rows itself. The JPEG 2000
+// decoder may use its own worker threads.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "ImageFixtures.h"
+#include "bench/Anchors.h"
 #include "engine/image/ImageLib.h"
 
 namespace {
@@ -78,8 +81,29 @@ void BM_DecodePNG(benchmark::State& state) { Decode(state, "picture.png"); }
 void BM_DecodeJPEG(benchmark::State& state) { Decode(state, "picture.jpg"); }
 void BM_DecodeJPEG2000(benchmark::State& state) { Decode(state, "picture.j2k"); }
 
+// libjpeg-turbo on its own: the same file through its stdio source, each
+// pixel written as blue, green, red, alpha into rows it already has.
+void BM_DecodeJPEGWithLibjpegTurbo(benchmark::State& state)
+{
+    const std::string path = GetPictures().Path("picture.jpg");
+    std::vector<uint32_t> pixels;
+    for (auto _ : state) {
+        if (!ImageTest::DecodeJPEGToBGRA(path, pixels) || pixels.size() != size_t(kWidth) * kHeight) {
+            state.SkipWithError("decoding failed");
+            break;
+        }
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["Mpixel/s"] =
+        benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+}
+
 } // namespace
 
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DecodeJPEGWithLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG2000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+JORL_COMPARE("JPEG decode, 1024 x 768 to 32-bit rows", "BM_DecodeJPEG/real_time",
+             "BM_DecodeJPEGWithLibjpegTurbo/real_time", 0.9);

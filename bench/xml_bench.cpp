@@ -1,15 +1,20 @@
-// Parsing a 1 MB scene-like XML file, from disk and from a pak archive.
+// Parsing a 1 MB scene-like XML file, from disk and from a pak archive,
+// beside expat parsing the same file from disk.
+#include "bench/Anchors.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/files/AtomicFile.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkpak/PakWriter.h"
 
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -90,7 +95,59 @@ void Parse(benchmark::State& state, const std::string& path)
 void BM_ParseSceneFromDisk(benchmark::State& state) { Parse(state, TheFiles().diskPath); }
 void BM_ParseSceneFromPak(benchmark::State& state) { Parse(state, TheFiles().pakName); }
 
+// Expat on the same file, read from disk in blocks of the same size as
+// ours; its handlers count what they are handed, as a reader's would look
+// at every element, attribute and piece of text.
+struct ExpatCounts {
+    size_t tokens = 0;
+    size_t attributes = 0;
+    size_t textBytes = 0;
+};
+
+void BM_ParseSceneWithExpat(benchmark::State& state)
+{
+    const std::string& path = TheFiles().diskPath;
+    std::vector<char> block(64 * 1024);
+    size_t tokens = 0;
+    for (auto _ : state) {
+        ExpatCounts counts;
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetUserData(parser, &counts);
+        XML_SetElementHandler(
+            parser,
+            [](void* data, const XML_Char*, const XML_Char** attributes) {
+                auto* c = static_cast<ExpatCounts*>(data);
+                ++c->tokens;
+                for (; *attributes; attributes += 2)
+                    ++c->attributes;
+            },
+            [](void* data, const XML_Char*) { ++static_cast<ExpatCounts*>(data)->tokens; });
+        XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char*, int length) {
+            static_cast<ExpatCounts*>(data)->textBytes += size_t(length);
+        });
+        FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file)
+            std::abort();
+        for (;;) {
+            const size_t got = std::fread(block.data(), 1, block.size(), file);
+            if (XML_Parse(parser, block.data(), int(got), got == 0) == XML_STATUS_ERROR)
+                std::abort();
+            if (got == 0)
+                break;
+        }
+        std::fclose(file);
+        XML_ParserFree(parser);
+        tokens += counts.tokens;
+        benchmark::DoNotOptimize(counts);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheFiles().size));
+    state.counters["tokens"] = double(tokens) / double(state.iterations());
+}
+
 } // namespace
 
 BENCHMARK(BM_ParseSceneFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSceneFromPak)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSceneWithExpat)->Unit(benchmark::kMillisecond);
+
+JORL_COMPARE("XML parse of a 1 MB scene (from disk)", "BM_ParseSceneFromDisk", "BM_ParseSceneWithExpat", 1.0);

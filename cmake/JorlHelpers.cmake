@@ -11,9 +11,10 @@ function(jorl_library name)
 endfunction()
 
 # jorl_test(<name> SOURCES ... DEPS ...)
-# A GoogleTest program registered with CTest. Tests run from the test's own
-# source folder so fixtures beside it are found by relative path, with SDL
-# forced onto its dummy drivers so nothing needs a display or a sound card.
+# A GoogleTest program registered with CTest, with SDL forced onto its dummy
+# drivers so nothing needs a display or a sound card. Fixtures are found
+# through JORL_TEST_SOURCE_DIR (the test's own source folder) and
+# JORL_SOURCE_DIR (the top of the tree), so the program runs from any folder.
 # The environment is given through a launcher: a list given as the tests'
 # ENVIRONMENT property keeps only its first entry once discovery writes it.
 function(jorl_test name)
@@ -25,6 +26,9 @@ function(jorl_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${name} PRIVATE
+    JORL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+    JORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
   gtest_discover_tests(${name}
@@ -49,11 +53,12 @@ function(jorl_fuzzer name)
 endfunction()
 
 # jorl_bench(<name> SOURCES ... DEPS ...)
+# A Google Benchmark program whose main also prints the comparisons with
+# the field's libraries registered through bench/Anchors.h.
 function(jorl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
-  find_package(benchmark REQUIRED)
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark_main)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} jorl_bench_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()

@@ -28,6 +28,40 @@
 
 namespace Jorl {
 
+namespace {
+
+// The lock of the running copy: in the application-data folder, or, when
+// there is none to hold it, in the user's runtime folder, so that a second
+// copy is refused all the same. Either way the log says where it went.
+std::unique_ptr<Platform::SingleInstance> AcquireInstanceLock(const std::string& companyKey,
+                                                              const std::string& productKey,
+                                                              Platform::SingleInstance::Result& result)
+{
+    using Result = Platform::SingleInstance::Result;
+    auto instance = std::make_unique<Platform::SingleInstance>();
+    result = Result::Failed;
+    const std::string appData = GetAppDataFolder();
+    if (!appData.empty())
+        result = instance->Acquire(RemoveTrailingSlash(appData), productKey + "Mutex");
+    if (result != Result::Failed)
+        return instance;
+
+    // The runtime folder is shared by every program of the user: the
+    // company goes into the name as well.
+    const std::string runtime = Platform::RuntimeFolder();
+    const std::string name = (companyKey.empty() ? std::string() : companyKey + ".") + productKey + "Mutex";
+    if (!runtime.empty())
+        result = instance->Acquire(runtime, name);
+    if (result != Result::Failed)
+        OutputDebugString("Single instance: no application-data folder to hold the lock; using " + runtime + "/" +
+                          name + ".lock\n");
+    else
+        OutputDebugString("Single instance: no folder can hold the lock; a second copy will not be refused\n");
+    return instance;
+}
+
+} // namespace
+
 JorlAppBase* gApp = nullptr;
 
 bool gIdle = false;
@@ -131,11 +165,10 @@ void JorlAppBase::Init()
 
     mNotifyMessage = mBackend->RegisterWindowMessage("Notify" + mProductKey);
 
-    // One running copy per product: the lock lives in the application-data folder.
-    if (!GetAppDataFolder().empty()) {
-        auto instance = std::make_unique<Platform::SingleInstance>();
-        Platform::SingleInstance::Result result = instance->Acquire(RemoveTrailingSlash(GetAppDataFolder()),
-                                                                    mProductKey + "Mutex");
+    // One running copy per product.
+    {
+        Platform::SingleInstance::Result result = Platform::SingleInstance::Result::Failed;
+        std::unique_ptr<Platform::SingleInstance> instance = AcquireInstanceLock(mCompanyKey, mProductKey, result);
         if (result == Platform::SingleInstance::Result::First) {
             instance->SetNotifyMessage(mNotifyMessage);
             mBackend->AddMessageSource(instance.get());
@@ -154,7 +187,8 @@ void JorlAppBase::Init()
         if (!ReadDemoHeader(error)) {
             mPlayingDemo = false;
             ShowFatalErrorBoxNarrow(error);
-            Exit(0);
+            // A fatal error: the caller learns of it from the code.
+            Exit(1);
         }
     }
 

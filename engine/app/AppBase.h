@@ -29,6 +29,7 @@
 #include "engine/widget/WidgetHost.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <list>
@@ -177,6 +178,12 @@ public:
     uint32_t mLastDisplayReinitTime = 0;
     // The display's refresh period as the cursor thread reads it.
     std::atomic<int> mMsPerRefresh{10};
+    // The display shows a software-cursor picture: only then does the
+    // cursor thread follow the mouse every 10 ms; otherwise it waits to be
+    // woken (or for a while).
+    std::atomic<bool> mCursorPictureSet{false};
+    std::mutex mCursorWakeMutex;
+    std::condition_variable mCursorWake;
 
     // --- Main loop and pacing ---
     bool mVsyncBroken = false;
@@ -450,6 +457,7 @@ public:
     Platform::SettingsStore* GetSettingsStore() override;
     std::string GetRegistryKey() override;
     bool IsPlayingDemo() override;
+    bool WriteSettingString(const std::string& name, const std::string& value) override;
     void DemoSyncString(std::string& text) override;
     void DemoSyncBool(bool& value) override;
 

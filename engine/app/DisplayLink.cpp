@@ -58,7 +58,17 @@ void JorlAppBase::SetDisplay3D(bool on)
 
 bool JorlAppBase::DisplayTestedFresh() { return mDisplay && mDisplay->mNew3DTestResults; }
 
-bool JorlAppBase::SetDisplayCursorImage(Image* image) { return mDisplay && mDisplay->SetCursorImage(image); }
+bool JorlAppBase::SetDisplayCursorImage(Image* image)
+{
+    const bool changed = mDisplay && mDisplay->SetCursorImage(image);
+    if (mDisplay && image && !mCursorPictureSet.exchange(true)) {
+        std::lock_guard<std::mutex> hold(mCursorWakeMutex);
+        mCursorWake.notify_all();
+    } else if (!image) {
+        mCursorPictureSet = false;
+    }
+    return changed;
+}
 
 void JorlAppBase::MoveDisplayCursor(int x, int y)
 {
@@ -162,6 +172,11 @@ Platform::SettingsStore* JorlAppBase::GetSettingsStore()
 std::string JorlAppBase::GetRegistryKey() { return mRegistryKey; }
 
 bool JorlAppBase::IsPlayingDemo() { return mPlayingDemo; }
+
+bool JorlAppBase::WriteSettingString(const std::string& name, const std::string& value)
+{
+    return RegistryWriteString(name, value);
+}
 
 void JorlAppBase::DemoSyncString(std::string& text) { SyncDemoString(text); }
 

@@ -2,6 +2,9 @@
 // cursor thread, which follows the mouse between frames.
 #include "engine/app/AppBase.h"
 
+#include <chrono>
+#include <mutex>
+
 #include "engine/platform/system/Time.h"
 #include "engine/util/DebugOutput.h"
 
@@ -60,8 +63,17 @@ void JorlAppBase::CursorThreadProc()
                 StoreDisplayCursorPosition(position.mX, position.mY);
             }
         }
-        // The mouse is followed in real time, whatever clock the game runs on.
-        Platform::SystemClock().SleepMilliseconds(10);
+        // The mouse is followed in real time, whatever clock the game runs
+        // on. Without a software-cursor picture nothing shows where it is,
+        // so the thread waits until one is set rather than waking a hundred
+        // times a second for nothing.
+        if (mCursorPictureSet || mPlayingDemo) {
+            Platform::SystemClock().SleepMilliseconds(10);
+        } else {
+            std::unique_lock<std::mutex> hold(mCursorWakeMutex);
+            mCursorWake.wait_for(hold, std::chrono::milliseconds(50),
+                                 [this] { return mCursorPictureSet.load() || mClosing.load(); });
+        }
     }
     mCursorThreadAlive = false;
 }

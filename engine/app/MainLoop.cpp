@@ -257,17 +257,20 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
             if (mUpdatePending) {
                 DrawFrame();
             } else {
-                int wait = int(stepLength - mTimeAccumulator);
-                // Under a millisecond to go, a real clock gets there while
-                // the loop spins; a virtual clock has to be moved on.
-                if (wait <= 0 && Platform::CurrentClock().IsVirtual())
-                    wait = 1;
-                if (wait > 0) {
+                // The accumulator grows with the millisecond clock: the step
+                // is due when that clock reaches the tick that makes up the
+                // rest. Sleeping to that tick exactly, rather than for the
+                // whole milliseconds left, keeps the loop from spinning
+                // through the last fraction of one.
+                const int rest = int(std::ceil(stepLength - mTimeAccumulator));
+                if (rest > 0) {
                     if (!allowSleep)
                         return false;
                     ++mSleepCount;
-                    Platform::Sleep(uint32_t(wait));
-                    slept += uint32_t(wait);
+                    const uint32_t due = mLastAccumulateTime + uint32_t(rest);
+                    const uint32_t before = Now();
+                    Platform::SleepUntilTick(due);
+                    slept += Now() - before;
                 }
             }
         }

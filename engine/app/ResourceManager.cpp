@@ -302,7 +302,8 @@ bool ResourceManager::ReadImageElement(const XMLToken& token)
             ParseIntList(*value, res->mAnimation.mPerFrameDelays);
         if (const std::wstring* value = Attribute(token, L"framemap"))
             ParseIntList(*value, res->mAnimation.mFrameMap);
-        res->mAnimation.Build(res->mTotal, begin, end);
+        if (!res->mAnimation.Build(res->mTotal, begin, end))
+            return Fail("Animation too long.");
     }
     return true;
 }

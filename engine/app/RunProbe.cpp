@@ -7,6 +7,7 @@
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/WidgetManager.h"
 
+#include <chrono>
 #include <cstdlib>
 
 namespace Jorl {
@@ -54,6 +55,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
     while (start <= text.size()) {
         size_t end = text.find(';', start);
         std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (item == "loaded")
+            probe->mReportLoaded = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);
@@ -111,6 +114,12 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             if (post.mUpdate == update)
                 app.GetBackend().PostMessage(app.mMainWindow, post.mMessage, post.mWParam, post.mLParam);
         }
+    }
+    if (mReportLoaded && !mLoadedReported && app.mLoadingCompleted) {
+        mLoadedReported = true;
+        const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+        OutputDebugString(FormatString("PROBE loaded %d %lld\n", update,
+                                       (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count()));
     }
     if (mEvery > 0 && update % mEvery == 0)
         OutputDebugString(FormatString("PROBE %d %s\n", update, DescribeState(app).c_str()));

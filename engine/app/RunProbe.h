@@ -6,7 +6,10 @@
 //                      goes to the debug output: "PROBE <update> ...";
 //   post=U,M,W,L       once update U has run, the window message M with
 //                      wParam W and lParam L (decimal) is posted to the main
-//                      window, as the window system would deliver input.
+//                      window, as the window system would deliver input;
+//   loaded             after the first update once loading has completed,
+//                      one line "PROBE loaded <update> <ns>" with the wall
+//                      clock in nanoseconds since 1970 (start-up timing).
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written.
 #include <cstdint>
@@ -38,6 +41,8 @@ public:
 
     int mEvery = 0;
     std::vector<Post> mPosts;
+    bool mReportLoaded = false;
+    bool mLoadedReported = false;
     bool mEnded = false;
 };
 

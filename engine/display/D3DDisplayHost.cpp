@@ -57,9 +57,13 @@ public:
         return driver && driver->GetBackend().IsWindowMinimised(mDisplay->mWindow);
     }
 
-    // The settings keep nothing for this program (no registry key); the
-    // text stays the last 3-D error.
-    void StoreRuntimeError(const std::string&) override {}
+    // Through the application's settings layer, which keeps it only while
+    // the application has a registry key.
+    void StoreRuntimeError(const std::string& text) override
+    {
+        if (mDisplay->mApplication)
+            mDisplay->mApplication->WriteSettingString("Test3D\\RuntimeError", text);
+    }
 
     CriticalSection& GetDisplayLock() override { return mDisplay->mDisplayLock; }
 

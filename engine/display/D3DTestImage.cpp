@@ -17,15 +17,22 @@ constexpr int kTextureSize = 64;
 constexpr int kMatchThreshold = 768;
 
 // A channel moved so that its top bit lands on `target`; narrow channels
-// keep their low bits 0.
-uint32_t PlaceChannel(uint32_t pixel, uint32_t mask, int target)
-{
-    const int shift = target - HighestBit(mask);
-    const uint32_t value = pixel & mask;
-    if (shift > 0)
-        return value << shift;
-    return uint32_t(int32_t(value) >> -shift);
-}
+// keep their low bits 0. The mask's top bit is found once, not per pixel.
+class ChannelPlacer {
+public:
+    ChannelPlacer(uint32_t mask, int target) : mMask(mask), mShift(target - HighestBit(mask)) {}
+    uint32_t operator()(uint32_t pixel) const
+    {
+        const uint32_t value = pixel & mMask;
+        if (mShift > 0)
+            return value << mShift;
+        return uint32_t(int32_t(value) >> -mShift);
+    }
+
+private:
+    uint32_t mMask;
+    int mShift;
+};
 
 template <typename Word>
 void ReadSurface(D3DTestImage& image, const SurfaceDesc& desc)
@@ -35,6 +42,7 @@ void ReadSurface(D3DTestImage& image, const SurfaceDesc& desc)
     const int width = std::min(image.mWidth, desc.width);
     const int height = std::min(image.mHeight, desc.height);
     const PixelFormat& f = desc.format;
+    const ChannelPlacer red(f.redMask, 23), green(f.greenMask, 15), blue(f.blueMask, 7);
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = desc.pixels + size_t(y) * size_t(desc.pitch);
         uint32_t* out = image.mPixels.get() + size_t(y) * size_t(image.mWidth);
@@ -42,8 +50,7 @@ void ReadSurface(D3DTestImage& image, const SurfaceDesc& desc)
             Word word;
             std::memcpy(&word, row + size_t(x) * sizeof(Word), sizeof(Word));
             const uint32_t p = word;
-            out[x] = 0xFF000000u | PlaceChannel(p, f.redMask, 23) | PlaceChannel(p, f.greenMask, 15) |
-                     PlaceChannel(p, f.blueMask, 7);
+            out[x] = 0xFF000000u | red(p) | green(p) | blue(p);
         }
     }
 }

@@ -32,16 +32,25 @@ constexpr int kCardListLineBuffer = 4000;
 constexpr const char* kBlendNormalText = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA";
 constexpr const char* kBlendAdditiveText = "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE";
 
-// A channel's 8-bit value placed into its mask.
-uint32_t PackChannel(uint32_t value, uint32_t mask)
-{
-    const uint32_t bits = NativeDisplay::MaskBits(mask);
-    const uint32_t shift = NativeDisplay::MaskShift(mask);
-    if (bits == 0)
-        return 0;
-    const uint32_t scaled = bits <= 8 ? value >> (8 - bits) : value << (bits - 8);
-    return (scaled << shift) & mask;
-}
+// Places a channel's 8-bit value into its mask; the mask's width and
+// position are worked out once, not for every pixel.
+class ChannelPacker {
+public:
+    explicit ChannelPacker(uint32_t mask)
+        : mMask(mask), mBits(NativeDisplay::MaskBits(mask)), mShift(NativeDisplay::MaskShift(mask))
+    {
+    }
+    uint32_t operator()(uint32_t value) const
+    {
+        if (mBits == 0)
+            return 0;
+        const uint32_t scaled = mBits <= 8 ? value >> (8 - mBits) : value << (mBits - 8);
+        return (scaled << mShift) & mMask;
+    }
+
+private:
+    uint32_t mMask, mBits, mShift;
+};
 
 std::optional<uint32_t> ReadDword(SettingsStore& store, const std::string& key, const char* name)
 {
@@ -62,10 +71,17 @@ std::optional<std::string> ReadText(SettingsStore& store, const std::string& key
     return std::string(value->data.begin(), end);
 }
 
-void WriteText(SettingsStore& store, const std::string& key, const char* name, const std::string& text)
+SettingsStore::NamedValue Dword(const char* name, uint32_t value)
+{
+    return {name, {REG_DWORD, {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)}}};
+}
+
+SettingsStore::NamedValue Text(const char* name, const std::string& text)
 {
     // Stored with its terminator, as the verdict always was.
-    store.WriteValue(key, name, REG_SZ, text.c_str(), text.size() + 1);
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return {name, {REG_SZ, std::move(bytes)}};
 }
 
 } // namespace
@@ -262,14 +278,12 @@ void D3DTester::WriteCachedResults()
 {
     if (!mCacheKey)
         return;
-    SettingsStore& store = *mCacheStore;
-    const std::string& key = *mCacheKey;
-    store.WriteDword(key, "Version", kCacheVersion);
-    store.WriteDword(key, "MinVidMemory", mMinVidMemory);
-    store.WriteDword(key, "RecVidMemory", mRecVidMemory);
-    store.WriteValue(key, "DisplayGUID", REG_BINARY, mDisplayGuid, sizeof(mDisplayGuid));
-    WriteText(store, key, "FailureReason", mFailureReason);
-    WriteText(store, key, "Warning", mWarning);
+    // One write of the settings file for the whole verdict.
+    const uint8_t* guid = mDisplayGuid;
+    mCacheStore->WriteValues(*mCacheKey, {Dword("Version", kCacheVersion), Dword("MinVidMemory", mMinVidMemory),
+                                          Dword("RecVidMemory", mRecVidMemory),
+                                          {"DisplayGUID", {REG_BINARY, {guid, guid + sizeof(mDisplayGuid)}}},
+                                          Text("FailureReason", mFailureReason), Text("Warning", mWarning)});
 }
 
 bool D3DTester::FindCardInList(DiskFile& file, const std::string& description)
@@ -403,10 +417,10 @@ void D3DTester::CopyRenderTarget()
         throw TestException("Invalid Color Depth");
     const int bytes = format.BytesPerPixel();
     std::vector<uint8_t> surface(argb.size() * size_t(bytes));
+    const ChannelPacker red(format.redMask), green(format.greenMask), blue(format.blueMask);
     for (size_t i = 0; i < argb.size(); ++i) {
         const uint32_t p = argb[i];
-        const uint32_t word = PackChannel((p >> 16) & 255, format.redMask) |
-                              PackChannel((p >> 8) & 255, format.greenMask) | PackChannel(p & 255, format.blueMask);
+        const uint32_t word = red((p >> 16) & 255) | green((p >> 8) & 255) | blue(p & 255);
         if (bytes == 4) {
             std::memcpy(&surface[i * 4], &word, 4);
         } else {

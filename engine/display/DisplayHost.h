@@ -58,6 +58,9 @@ public:
     virtual void DemoSyncBool(bool& /*value*/) {}
     // The test produced a verdict now rather than from its cache.
     virtual void OnNew3DTestResults() {}
+    // Keeps a text in the application's settings layer under its registry
+    // key ("a\\b" is the value b of the sub-key a); false when nothing was kept.
+    virtual bool WriteSettingString(const std::string& /*name*/, const std::string& /*value*/) { return false; }
 
 protected:
     ~DisplayHost() = default;

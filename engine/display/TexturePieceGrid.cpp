@@ -1,10 +1,12 @@
 #include "engine/display/TexturePieceGrid.h"
 
+#include "engine/display/TexelRows.h"
 #include "engine/image/MemoryImage.h"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace Jorl {
 
@@ -33,13 +35,6 @@ const std::array<int, 1024>& GoodSizes()
         return t;
     }();
     return table;
-}
-
-uint32_t ToTexel16(uint32_t argb, TextureFormat format)
-{
-    if (format == TEXTUREFORMAT_A4R4G4B4)
-        return ((argb >> 16) & 0xF000u) | ((argb >> 12) & 0x0F00u) | ((argb >> 8) & 0x00F0u) | ((argb >> 4) & 0x000Fu);
-    return ((argb >> 8) & 0xF800u) | ((argb >> 5) & 0x07E0u) | ((argb >> 3) & 0x001Fu);
 }
 
 uint32_t FromTexel16(uint32_t t, TextureFormat format)
@@ -276,25 +271,20 @@ bool UploadPiece(D3DInterface* device, DeviceTexture* texture, MemoryImage* imag
     const int copyHeight = std::min(height, image->mHeight - y);
     const int bytes = BytesPerTexel(format);
     if (copyWidth > 0 && copyHeight > 0) {
+        // The format and the source are settled once per piece; each row is
+        // then one conversion.
         const bool paletteForm = HasPaletteForm(image);
         const uint32_t* pixels = paletteForm ? nullptr : image->GetPixels();
+        std::optional<PaletteTexels> fromPalette;
+        if (paletteForm)
+            fromPalette.emplace(image->mPalette.get(), format);
         for (int row = 0; row < copyHeight; ++row) {
             uint8_t* out = bits + size_t(row) * size_t(pitch);
             const size_t sourceIndex = size_t(y + row) * size_t(image->mWidth) + size_t(x);
-            for (int column = 0; column < copyWidth; ++column) {
-                const size_t i = sourceIndex + size_t(column);
-                if (format == TEXTUREFORMAT_P8) {
-                    out[column] = paletteForm ? image->mPaletteIndices[i] : 0;
-                    continue;
-                }
-                const uint32_t argb = paletteForm ? image->mPalette[image->mPaletteIndices[i]] : pixels[i];
-                if (bytes == 4) {
-                    std::memcpy(out + column * 4, &argb, 4);
-                } else {
-                    const uint16_t t = uint16_t(ToTexel16(argb, format));
-                    std::memcpy(out + column * 2, &t, 2);
-                }
-            }
+            if (fromPalette)
+                fromPalette->Convert(image->mPaletteIndices.get() + sourceIndex, out, copyWidth);
+            else
+                PixelsToTexels(pixels + sourceIndex, out, copyWidth, format);
             // One texel of the image's edge beyond it, so filtering at the
             // edge does not pick up what lies outside the picture.
             if (copyWidth < width)

@@ -1,5 +1,8 @@
 #include "engine/image/CelAnimation.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace Jorl {
 
 void CelAnimation::SetFrameDelay(int frameIndex, int delay)
@@ -11,7 +14,7 @@ void CelAnimation::SetFrameDelay(int frameIndex, int delay)
     mPerFrameDelays[frameIndex] = delay;
 }
 
-void CelAnimation::Build(int frameCount, int beginDelay, int endDelay)
+bool CelAnimation::Build(int frameCount, int beginDelay, int endDelay)
 {
     mFrameCount = frameCount > 0 ? frameCount : 1;
     if (mFrameDelay <= 0)
@@ -34,17 +37,24 @@ void CelAnimation::Build(int frameCount, int beginDelay, int endDelay)
     if (endDelay > 0)
         SetFrameDelay(mFrameCount - 1, endDelay);
 
+    // Summed in 64 bits: large delays or many frames must not wrap round.
+    int64_t total = 0;
     if (mPerFrameDelays.empty()) {
-        mTotal = mFrameDelay * mFrameCount;
+        total = int64_t(mFrameDelay) * mFrameCount;
     } else {
         mPerFrameDelays.resize(mFrameCount, 0);
-        mTotal = 0;
         for (int& delay : mPerFrameDelays) {
             if (delay < 1)
                 delay = mFrameDelay;
-            mTotal += delay;
+            total += delay;
         }
     }
+    if (total > INT_MAX) {
+        mTotal = 0;
+        return false;
+    }
+    mTotal = int(total);
+    return true;
 }
 
 int CelAnimation::FrameAtTime(int time) const

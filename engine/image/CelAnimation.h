@@ -22,8 +22,9 @@ public:
 
     // Grows the per-frame delays with zeros up to the index.
     void SetFrameDelay(int frameIndex, int delay);
-    // Completes the animation once kind, delays and frame map are set.
-    void Build(int frameCount, int beginDelay, int endDelay);
+    // Completes the animation once kind, delays and frame map are set. False
+    // (and a total of 0) when one cycle is too long for an int.
+    bool Build(int frameCount, int beginDelay, int endDelay);
     // Frame index for a time within one cycle (0 .. total - 1).
     int FrameAtTime(int time) const;
     int CelAtTime(int time) const;

@@ -1,5 +1,6 @@
 #include "engine/image/ImageLib.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <new>
@@ -54,15 +55,19 @@ std::unique_ptr<Image> LoadByExtension(const std::string& path)
 
 Image::~Image() = default;
 
-bool Image::Allocate(int width, int height)
+bool Image::Allocate(int width, int height) { return Reserve(width, height, true); }
+
+bool Image::AllocateUncleared(int width, int height) { return Reserve(width, height, false); }
+
+bool Image::Reserve(int width, int height, bool clear)
 {
     mWidth = 0;
     mHeight = 0;
     mBits.reset();
     if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > GetMaxPixels())
         return false;
-    const size_t count = size_t(width) * size_t(height);
-    mBits.reset(new (std::nothrow) uint32_t[count > 0 ? count : 1]());
+    const size_t count = std::max<size_t>(size_t(width) * size_t(height), 1);
+    mBits.reset(clear ? new (std::nothrow) uint32_t[count]() : new (std::nothrow) uint32_t[count]);
     if (!mBits)
         return false;
     mWidth = width;

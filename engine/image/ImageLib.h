@@ -29,6 +29,12 @@ public:
     // Sets the size and a zeroed pixel array; false (and 0 x 0) when the
     // size is negative, above the pixel limit or cannot be allocated.
     bool Allocate(int width, int height);
+    // As Allocate, but the pixels are left as they come: for a reader that
+    // writes every one of them before the picture is used.
+    bool AllocateUncleared(int width, int height);
+
+private:
+    bool Reserve(int width, int height, bool clear);
 };
 
 // Colour given to a picture that exists only as an alpha file.

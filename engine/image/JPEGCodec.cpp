@@ -1,11 +1,12 @@
-// JPEG pictures through libjpeg. Grey files give grey opaque pixels, colour
-// files opaque RGB, and CMYK files are converted to RGB. A file that ends
+// JPEG pictures through libjpeg-turbo. Grey files give grey opaque pixels,
+// colour files opaque RGB, and CMYK files are converted to RGB. A file that ends
 // early decodes to its end as if an end-of-image marker followed.
 //
 // libjpeg reports errors through a long jump back into the function that
 // set the recovery point; those functions keep no object with a destructor
 // of its own, what must be freed lives in a state record owned by the
 // caller.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -173,34 +174,46 @@ bool DecodeJPEG(JPEGReadState& s)
     jpeg_read_header(&s.cinfo, TRUE);
     if (int64_t(s.cinfo.image_width) * int64_t(s.cinfo.image_height) > GetMaxPixels())
         return false;
-    if (s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK)
-        s.cinfo.out_color_space = JCS_CMYK;
+    const bool cmyk = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    // Grey and colour files are decoded by the library straight into the
+    // pixel words (bytes blue, green, red, alpha with alpha 255); CMYK
+    // files come out as inks and are converted here.
+    s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     jpeg_start_decompress(&s.cinfo);
 
     const int components = s.cinfo.output_components;
-    if (components != 1 && components != 3 && !(components == 4 && s.cinfo.out_color_space == JCS_CMYK))
+    if (cmyk ? components != 4 : components != 4 || s.cinfo.out_color_space != JCS_EXT_BGRA)
         return false;
     const int width = int(s.cinfo.output_width);
     const int height = int(s.cinfo.output_height);
+    s.image = std::make_unique<Image>();
+    // Every row is written below before the picture is handed out.
+    if (!s.image->AllocateUncleared(width, height))
+        return false;
+    if (!cmyk) {
+        // Several rows per call, as many as the library hands out at once.
+        JSAMPROW rows[16];
+        while (s.cinfo.output_scanline < s.cinfo.output_height) {
+            const JDIMENSION first = s.cinfo.output_scanline;
+            const JDIMENSION count = std::min<JDIMENSION>(16, s.cinfo.output_height - first);
+            for (JDIMENSION i = 0; i < count; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(s.image->GetBits() + size_t(first + i) * size_t(width));
+            if (jpeg_read_scanlines(&s.cinfo, rows, count) == 0)
+                return false;
+        }
+        jpeg_finish_decompress(&s.cinfo);
+        return true;
+    }
     JSAMPARRAY row = (*s.cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&s.cinfo), JPOOL_IMAGE,
                                                   JDIMENSION(width) * JDIMENSION(components), 1);
-    s.image = std::make_unique<Image>();
-    if (!s.image->Allocate(width, height))
-        return false;
     const bool inverted = s.cinfo.saw_Adobe_marker;
     while (s.cinfo.output_scanline < s.cinfo.output_height) {
         uint32_t* out = s.image->GetBits() + size_t(s.cinfo.output_scanline) * size_t(width);
         if (jpeg_read_scanlines(&s.cinfo, row, 1) != 1)
             return false;
         const JSAMPLE* in = row[0];
-        for (int x = 0; x < width; ++x, in += components) {
-            if (components == 1)
-                out[x] = 0xFF000000u | (uint32_t(in[0]) * 0x010101u);
-            else if (components == 3)
-                out[x] = 0xFF000000u | (uint32_t(in[0]) << 16) | (uint32_t(in[1]) << 8) | in[2];
-            else
-                out[x] = CMYKToPixel(in, inverted);
-        }
+        for (int x = 0; x < width; ++x, in += components)
+            out[x] = CMYKToPixel(in, inverted);
     }
     jpeg_finish_decompress(&s.cinfo);
     return true;

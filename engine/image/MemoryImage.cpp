@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 #include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Lines.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/NativeDisplay.h"
+#include "engine/util/CpuFeatures.h"
 
 namespace Jorl {
 
@@ -28,6 +33,87 @@ std::unique_ptr<uint32_t[]> AllocatePixels(size_t count)
     auto pixels = std::make_unique<uint32_t[]>(count + 1); // zeroed
     pixels[count] = MemoryImage::kGuardWord;
     return pixels;
+}
+
+// Sets `transparent` when some colour has alpha 0 and `partial` when some
+// has alpha 1 to 254; stops once both are known. With each alpha byte less
+// one (wrapping), alpha 0 becomes 255 and the partial ones fall below 254:
+// the running byte-wise maximum and minimum of a block tell both, with no
+// branch per colour.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) size_t ScanAlphaBlocksAvx2(const uint32_t* colors, size_t count, bool& transparent,
+                                                            bool& partial)
+{
+    constexpr size_t kBlock = 64;
+    const __m256i minusOne = _mm256_set1_epi8(-1);
+    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i limit = _mm256_set1_epi8(char(253));
+    size_t i = 0;
+    for (; i + kBlock <= count && !(transparent && partial); i += kBlock) {
+        const __m256i* p = reinterpret_cast<const __m256i*>(colors + i);
+        __m256i lo = minusOne, hi = _mm256_setzero_si256();
+        for (int j = 0; j < 8; j += 2) {
+            const __m256i a = _mm256_add_epi8(_mm256_loadu_si256(p + j), minusOne);
+            const __m256i b = _mm256_add_epi8(_mm256_loadu_si256(p + j + 1), minusOne);
+            lo = _mm256_min_epu8(lo, _mm256_min_epu8(a, b));
+            hi = _mm256_max_epu8(hi, _mm256_max_epu8(a, b));
+        }
+        const __m256i zeroAlpha = _mm256_and_si256(_mm256_cmpeq_epi8(hi, minusOne), alphaBytes);
+        const __m256i partAlpha = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, limit), lo), alphaBytes);
+        transparent = transparent || _mm256_movemask_epi8(zeroAlpha) != 0;
+        partial = partial || _mm256_movemask_epi8(partAlpha) != 0;
+    }
+    return i;
+}
+#endif
+
+size_t ScanAlphaBlocks(const uint32_t* colors, size_t count, bool& transparent, bool& partial)
+{
+    constexpr size_t kBlock = 64;
+    size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i minusOne = _mm_set1_epi8(-1);
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i limit = _mm_set1_epi8(char(253));
+    for (; i + kBlock <= count && !(transparent && partial); i += kBlock) {
+        const __m128i* p = reinterpret_cast<const __m128i*>(colors + i);
+        __m128i lo0 = minusOne, lo1 = minusOne, hi0 = _mm_setzero_si128(), hi1 = hi0;
+        for (int j = 0; j < 16; j += 4) {
+            const __m128i a = _mm_add_epi8(_mm_loadu_si128(p + j), minusOne);
+            const __m128i b = _mm_add_epi8(_mm_loadu_si128(p + j + 1), minusOne);
+            const __m128i c = _mm_add_epi8(_mm_loadu_si128(p + j + 2), minusOne);
+            const __m128i d = _mm_add_epi8(_mm_loadu_si128(p + j + 3), minusOne);
+            lo0 = _mm_min_epu8(lo0, _mm_min_epu8(a, c));
+            hi0 = _mm_max_epu8(hi0, _mm_max_epu8(a, c));
+            lo1 = _mm_min_epu8(lo1, _mm_min_epu8(b, d));
+            hi1 = _mm_max_epu8(hi1, _mm_max_epu8(b, d));
+        }
+        const __m128i lo = _mm_min_epu8(lo0, lo1), hi = _mm_max_epu8(hi0, hi1);
+        const __m128i zeroAlpha = _mm_and_si128(_mm_cmpeq_epi8(hi, minusOne), alphaBytes);
+        const __m128i partAlpha = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(lo, limit), lo), alphaBytes);
+        transparent = transparent || _mm_movemask_epi8(zeroAlpha) != 0;
+        partial = partial || _mm_movemask_epi8(partAlpha) != 0;
+    }
+#else
+    (void)kBlock, (void)colors, (void)count, (void)transparent, (void)partial;
+#endif
+    return i;
+}
+
+void ScanAlpha(const uint32_t* colors, size_t count, bool& transparent, bool& partial)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    size_t i = CpuHasAvx2() ? ScanAlphaBlocksAvx2(colors, count, transparent, partial)
+                            : ScanAlphaBlocks(colors, count, transparent, partial);
+#else
+    size_t i = ScanAlphaBlocks(colors, count, transparent, partial);
+#endif
+    for (; i < count && !(transparent && partial); ++i) {
+        if (colors[i] < 0x01000000u)
+            transparent = true;
+        else if (colors[i] < 0xFF000000u)
+            partial = true;
+    }
 }
 
 } // namespace
@@ -419,12 +505,8 @@ void MemoryImage::ScanAlphaFlags()
     } else {
         mHasTransparency = true;
     }
-    for (size_t i = 0; i < count && !(mHasTransparency && mHasAlpha); ++i) {
-        if (colors[i] < 0x01000000u)
-            mHasTransparency = true;
-        else if (colors[i] < 0xFF000000u)
-            mHasAlpha = true;
-    }
+    if (count > 0)
+        ScanAlpha(colors, count, mHasTransparency, mHasAlpha);
     mBitsChanged = false;
 }
 

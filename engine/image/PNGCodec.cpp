@@ -19,6 +19,10 @@ namespace ImageLib {
 
 namespace {
 
+// The most any one chunk other than the picture data may make the library
+// allocate; the palette and transparency chunks need under a kilobyte.
+constexpr png_alloc_size_t kMaxChunkBytes = 1 << 20;
+
 void PNGError(png_structp png, png_const_charp message)
 {
     Jorl::OutputDebugString(std::string("PNG error: ") + (message ? message : "") + "\n");
@@ -39,7 +43,6 @@ struct PNGReadState {
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::unique_ptr<Image> image;
-    std::unique_ptr<png_bytep[]> rows;
 
     ~PNGReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
@@ -52,6 +55,11 @@ bool DecodePNG(PNGReadState& s)
     png_set_read_fn(s.png, &s.file, PNGReadCallback);
     const png_uint_32 limit = png_uint_32(std::min<int64_t>(GetMaxPixels(), 0x7FFFFFFF));
     png_set_user_limits(s.png, limit, limit);
+    // Only the pixels are wanted: every ancillary chunk but the transparency
+    // is skipped unread, so a text or palette-suggestion chunk claiming
+    // gigabytes costs nothing; and no chunk may ask for more than this.
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_chunk_malloc_max(s.png, kMaxChunkBytes);
     png_read_info(s.png, s.info);
 
     png_uint_32 width = 0, height = 0;
@@ -65,7 +73,7 @@ bool DecodePNG(PNGReadState& s)
     png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
     png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
-    png_set_interlace_handling(s.png);
+    const int passes = png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
     if (png_get_rowbytes(s.png, s.info) != png_size_t(width) * 4)
         return false; // a layout the transforms did not bring to 4 bytes
@@ -73,10 +81,11 @@ bool DecodePNG(PNGReadState& s)
     s.image = std::make_unique<Image>();
     if (!s.image->Allocate(int(width), int(height)))
         return false;
-    s.rows = std::make_unique<png_bytep[]>(height);
-    for (png_uint_32 y = 0; y < height; ++y)
-        s.rows[y] = reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width);
-    png_read_image(s.png, s.rows.get());
+    // Row by row, pass by pass: no table of row pointers, which for a tall
+    // picture would outweigh the pixels themselves.
+    for (int pass = 0; pass < passes; ++pass)
+        for (png_uint_32 y = 0; y < height; ++y)
+            png_read_row(s.png, reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width), nullptr);
     png_read_end(s.png, nullptr);
     return true;
 }

@@ -123,7 +123,12 @@ bool PakInterface::AddPakFile(const std::string& path)
     self.mStoredName = path;
     self.mStart = 0;
     self.mSize = int64_t(size);
-    mDirectory[Jorl::StringToUpper(path)] = std::move(self);
+    // Keyed as a request for the same path is, so that any spelling of it
+    // that opens the archive's own file finds this record.
+    std::string selfKey;
+    if (!NormalizeName(path, &selfKey))
+        selfKey = Jorl::StringToUpper(path);
+    mDirectory[std::move(selfKey)] = std::move(self);
     for (Entry& e : entries) {
         PakRecord r;
         r.mCollection = collection.get();

@@ -3,6 +3,7 @@
 #include "engine/platform/system/TextEncoding.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace Jorl {
 namespace {
@@ -162,20 +163,20 @@ std::wstring DecodeXMLEntities(const std::wstring& s)
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        wchar_t c = s[i];
-        if (c != L'&') {
-            out += c;
-            ++i;
-            continue;
-        }
-        size_t semi = s.find(L';', i + 1);
-        if (semi == std::wstring::npos) {
-            // No ';' follows, so no later '&' starts an entity either; taking
-            // the rest at once keeps long texts linear.
+        const size_t amp = s.find(L'&', i);
+        if (amp == std::wstring::npos) {
             out.append(s, i, std::wstring::npos);
             break;
         }
-        std::wstring name = s.substr(i + 1, semi - i - 1);
+        out.append(s, i, amp - i);
+        size_t semi = s.find(L';', amp + 1);
+        if (semi == std::wstring::npos) {
+            // No ';' follows, so no later '&' starts an entity either; taking
+            // the rest at once keeps long texts linear.
+            out.append(s, amp, std::wstring::npos);
+            break;
+        }
+        const std::wstring_view name(s.data() + amp + 1, semi - amp - 1);
         wchar_t replacement = L'&';
         for (const auto& e : kEntities)
             if (name == e.name)

@@ -5,10 +5,15 @@
 
 #include <algorithm>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Jorl {
 namespace {
 
 constexpr size_t kBufferSize = 64 * 1024;
+constexpr size_t kCharBlock = 4096;
 
 // The white-space test the data was written against: the ASCII controls
 // tab to carriage return, the space, and the Unicode space separators.
@@ -22,17 +27,65 @@ inline bool IsXMLSpace(wchar_t c)
            c == 0x205F || c == 0x3000;
 }
 
+// ASCII characters that a word of text or a name cannot hold: controls,
+// the space, and the characters the token rules treat apart.
+struct WordBreaks {
+    bool table[128] = {};
+    constexpr WordBreaks()
+    {
+        for (int c = 0; c <= 0x20; ++c)
+            table[c] = true;
+        for (char c : {'"', '<', '>', '=', '/', '?', '&'})
+            table[int(c)] = true;
+    }
+};
+constexpr WordBreaks kWordBreaks;
+
+inline bool IsWordChar(wchar_t c)
+{
+    if (uint32_t(c) < 128)
+        return !kWordBreaks.table[c];
+    return c < 0xA0 || !IsXMLSpace(c);
+}
+
 // Length first: the hot loop compares against short literals often.
 template <size_t N>
 inline bool Is(const std::wstring& s, const wchar_t (&literal)[N])
 {
-    return s.size() == N - 1 && s.compare(0, N - 1, literal, N - 1) == 0;
+    if (s.size() != N - 1)
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (s[i] != literal[i])
+            return false;
+    return true;
 }
 
 inline void DecodeInPlace(std::wstring& s)
 {
     if (s.find(L'&') != std::wstring::npos)
         s = DecodeXMLEntities(s);
+}
+
+// The same for a string known to hold no '&' unless `mayHold` is set.
+// (Once decoded it may hold one, from "&amp;": the flag stays set.)
+inline void DecodeInPlace(std::wstring& s, bool mayHold)
+{
+    if (mayHold)
+        DecodeInPlace(s);
+}
+
+// A tag name whose end tag, read character by character, would give back
+// exactly this name and close its element: none of the characters that
+// the reading treats apart, and nothing to decode.
+bool IsPlainName(const std::wstring& name)
+{
+    if (name.empty())
+        return false;
+    for (wchar_t c : name)
+        if (c <= 0x20 || c == L'"' || c == L'<' || c == L'>' || c == L'/' || c == L'?' || c == L'=' || c == L'&' ||
+            (c >= 0xA0 && IsXMLSpace(c)))
+            return false;
+    return true;
 }
 
 } // namespace
@@ -84,6 +137,9 @@ bool XMLParser::Open(const std::string& path)
     mBufferPos = mBufferEnd = 0;
     mInputEnded = false;
     mFinished = false;
+    mCharPos = mCharEnd = 0;
+    mCharStop = ReadResult::Ok;
+    mPendingEnd.clear();
 
     mFile = PakFOpen(path, "r");
     if (!mFile) {
@@ -262,15 +318,8 @@ XMLParser::ReadResult XMLParser::ReadUTF16FixedChar(wchar_t* c, bool bigEndian)
     return ReadResult::Ok;
 }
 
-inline XMLParser::ReadResult XMLParser::ReadChar(wchar_t* c)
+inline XMLParser::ReadResult XMLParser::DecodeChar(wchar_t* c)
 {
-    if (!mPushBack.empty()) {
-        *c = mPushBack.back();
-        mPushBack.pop_back();
-        return ReadResult::Ok;
-    }
-    if (!mFile)
-        return ReadResult::End;
     switch (mDecoder) {
     case ENCODING_BYTE: return ReadByteChar(c);
     case ENCODING_UTF8: return ReadUTF8Char(c);
@@ -280,11 +329,122 @@ inline XMLParser::ReadResult XMLParser::ReadChar(wchar_t* c)
     }
 }
 
+bool XMLParser::FillChars()
+{
+    if (mCharStop != ReadResult::Ok)
+        return false;
+    if (!mFile) {
+        mCharStop = ReadResult::End;
+        return false;
+    }
+    if (mChars.size() < kCharBlock)
+        mChars.resize(kCharBlock);
+    size_t n = 0;
+    // Plain ASCII bytes are their own characters in the byte and UTF-8
+    // forms: whole stretches of them are copied without the decoders.
+    const bool asciiIsItself = mDecoder == ENCODING_BYTE || mDecoder == ENCODING_UTF8;
+    while (n < kCharBlock) {
+        if (asciiIsItself && mBufferPos < mBufferEnd) {
+            const uint8_t* bytes = mBuffer.get();
+            size_t i = mBufferPos;
+            const size_t stop = std::min(mBufferEnd, mBufferPos + (kCharBlock - n));
+#if defined(__SSE2__)
+            static_assert(sizeof(wchar_t) == 4, "the widening below writes 32-bit characters");
+            // Sixteen bytes at a time while none has its top bit set.
+            const __m128i zero = _mm_setzero_si128();
+            while (i + 16 <= stop) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+                if (_mm_movemask_epi8(v) != 0)
+                    break;
+                const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
+                __m128i* out = reinterpret_cast<__m128i*>(mChars.data() + n);
+                _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
+                _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
+                _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
+                _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero));
+                i += 16;
+                n += 16;
+            }
+#endif
+            while (i < stop && bytes[i] < 0x80)
+                mChars[n++] = wchar_t(bytes[i++]);
+            mBufferPos = i;
+            if (n == kCharBlock)
+                break;
+        }
+        wchar_t c;
+        const ReadResult r = DecodeChar(&c);
+        if (r != ReadResult::Ok) {
+            mCharStop = r;
+            break;
+        }
+        mChars[n++] = c;
+    }
+    mCharPos = 0;
+    mCharEnd = n;
+    return n > 0;
+}
+
+inline XMLParser::ReadResult XMLParser::ReadChar(wchar_t* c)
+{
+    if (!mPushBack.empty()) {
+        *c = mPushBack.back();
+        mPushBack.pop_back();
+        return ReadResult::Ok;
+    }
+    if (mCharPos == mCharEnd && !FillChars())
+        return mCharStop;
+    *c = mChars[mCharPos++];
+    return ReadResult::Ok;
+}
+
+void XMLParser::ClearAttributes(XMLToken* token)
+{
+    auto& map = token->mAttributes;
+    while (!map.empty())
+        mSpareAttributes.push_back(map.extract(map.begin()));
+}
+
 bool XMLParser::AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value)
 {
-    auto [it, added] = token->mAttributes.insert_or_assign(name, value);
-    (void)it;
-    return added;
+    // As insert_or_assign, with a spare node when there is one.
+    auto& map = token->mAttributes;
+    // Names often come in order: one comparison with the last then finds
+    // the place.
+    auto it = map.end();
+    const int last = map.empty() ? -1 : map.rbegin()->first.compare(name);
+    if (last >= 0) {
+        it = last == 0 ? std::prev(map.end()) : map.lower_bound(name);
+        if (it->first == name) {
+            it->second = value;
+            return false;
+        }
+    }
+    if (mSpareAttributes.empty()) {
+        map.emplace_hint(it, name, value);
+        return true;
+    }
+    AttributeNode node = std::move(mSpareAttributes.back());
+    mSpareAttributes.pop_back();
+    node.key() = name;
+    node.mapped() = value;
+    map.insert(it, std::move(node));
+    return true;
+}
+
+bool XMLParser::TakePendingEnd(XMLToken* token)
+{
+    // The end token "</name>" of a self-closing element, as reading those
+    // characters would give it.
+    XMLToken& t = *token;
+    t.mType = XMLToken::TYPE_END;
+    t.mSection = mSection;
+    t.mValue = mPendingEnd;
+    t.mInstruction.clear();
+    ClearAttributes(token);
+    mSection.resize(mSection.size() > mPendingEnd.size() ? mSection.size() - mPendingEnd.size() - 1 : 0);
+    mPendingEnd.clear();
+    return true;
 }
 
 bool XMLParser::NextToken(XMLToken* token)
@@ -294,22 +454,28 @@ bool XMLParser::NextToken(XMLToken* token)
     // reading would resume is meaningless.
     if (!token || mFailed || mFinished)
         return false;
+    if (!mPendingEnd.empty())
+        return TakePendingEnd(token);
     XMLToken& t = *token;
-    std::wstring attrName, attrValue;
+    std::wstring& attrName = mAttrName;
+    std::wstring& attrValue = mAttrValue;
 
     for (;;) {
         t.mType = XMLToken::TYPE_NONE;
         t.mSection = mSection;
         t.mValue.clear();
         t.mInstruction.clear();
-        t.mAttributes.clear();
+        ClearAttributes(&t);
         attrName.clear();
         attrValue.clear();
         bool pendingSpace = false, inQuotes = false, quoteClosed = false, haveName = false, inValue = false;
         const bool keepSpace = Is(t.mSection, L"Root/T");
+        // Whether the value, the attribute name or its value may hold an
+        // '&': runs stop at one, so only single characters add it.
+        bool valueAmp = false, nameAmp = false, attrAmp = false;
 
         // Adds a character to the token by the rules of its type.
-        auto add = [&](wchar_t c) {
+        auto add = [&](wchar_t c) __attribute__((always_inline)) {
             if (t.mType == XMLToken::TYPE_NONE)
                 t.mType = XMLToken::TYPE_TEXT;
             if (t.mType != XMLToken::TYPE_START) {
@@ -318,6 +484,7 @@ bool XMLParser::NextToken(XMLToken* token)
                     pendingSpace = false;
                 }
                 t.mValue += c;
+                valueAmp = valueAmp || c == L'&';
                 return;
             }
             if (pendingSpace) {
@@ -327,11 +494,12 @@ bool XMLParser::NextToken(XMLToken* token)
                             (inValue && attrValue.empty() && !quoteClosed);
                 if (!keep) {
                     if (!attrName.empty()) {
-                        DecodeInPlace(attrName);
-                        DecodeInPlace(attrValue);
+                        DecodeInPlace(attrName, nameAmp);
+                        DecodeInPlace(attrValue, attrAmp);
                         AddAttribute(&t, attrName, attrValue);
                         attrName.clear();
                         attrValue.clear();
+                        nameAmp = attrAmp = false;
                     } else {
                         haveName = true;
                     }
@@ -339,20 +507,135 @@ bool XMLParser::NextToken(XMLToken* token)
                 }
                 pendingSpace = false;
             }
-            if (!haveName)
+            const bool amp = c == L'&';
+            if (!haveName) {
                 t.mValue += c;
-            else if (c == L'=') {
+                valueAmp = valueAmp || amp;
+            } else if (c == L'=') {
                 inValue = true;
                 quoteClosed = false;
-            } else if (inValue)
+            } else if (inValue) {
                 attrValue += c;
-            else
+                attrAmp = attrAmp || amp;
+            } else {
                 attrName += c;
+                nameAmp = nameAmp || amp;
+            }
+        };
+
+        // Where a run of characters that the rules below would each only
+        // append goes, and where the run ends; null when the next character
+        // needs the rules.
+        auto runTarget = [&](const wchar_t* p, const wchar_t* end, const wchar_t*& stop) -> std::wstring* {
+            const int type = t.mType;
+            stop = p;
+            if (type == XMLToken::TYPE_COMMENT) {
+                while (stop < end && *stop != L'>')
+                    ++stop;
+                return &t.mInstruction;
+            }
+            if (type == XMLToken::TYPE_INSTRUCTION) {
+                if (!t.mInstruction.empty()) {
+                    while (stop < end && *stop != L'>')
+                        ++stop;
+                    return &t.mInstruction;
+                }
+                while (stop < end && *stop != L'>' && *stop != L'&' && !IsXMLSpace(*stop))
+                    ++stop;
+                return &t.mValue;
+            }
+            if (type == XMLToken::TYPE_NONE || pendingSpace)
+                return nullptr;
+            if (inQuotes) {
+                if (type == XMLToken::TYPE_START && haveName) {
+                    while (stop < end && *stop != L'"' && *stop != L'=' && *stop != L'&')
+                        ++stop;
+                    return inValue ? &attrValue : &attrName;
+                }
+                while (stop < end && *stop != L'"' && *stop != L'&')
+                    ++stop;
+                return &t.mValue;
+            }
+            // Outside quotes: a name or a word of text.
+            while (stop < end && IsWordChar(*stop))
+                ++stop;
+            if (type != XMLToken::TYPE_START || !haveName)
+                return &t.mValue;
+            return inValue ? &attrValue : &attrName;
         };
 
         bool complete = false;
         while (!complete) {
-            wchar_t c;
+            if (mPushBack.empty() && (mCharPos < mCharEnd || FillChars())) {
+                const wchar_t* const begin = mChars.data();
+                const wchar_t* const end = begin + mCharEnd;
+                const wchar_t* p = begin + mCharPos;
+                // Characters that the rules below would each only append, or
+                // that only change the reading state, are taken here; the
+                // loop stops at the first one that needs the rules.
+                while (p < end) {
+                    const wchar_t* stop = p;
+                    std::wstring* target = runTarget(p, end, stop);
+                    if (target && stop > p) {
+                        // Words and names hold no line feed.
+                        if (inQuotes || t.mType == XMLToken::TYPE_COMMENT || t.mType == XMLToken::TYPE_INSTRUCTION)
+                            mLineNumber += int(std::count(p, stop, L'\n'));
+                        target->append(p, stop);
+                        p = stop;
+                        continue;
+                    }
+                    const wchar_t next = *p;
+                    const int type = t.mType;
+                    if (type == XMLToken::TYPE_COMMENT || type == XMLToken::TYPE_INSTRUCTION)
+                        break;
+                    // Quotes and '=' inside a tag only change the reading state.
+                    if (next == L'"' && (type == XMLToken::TYPE_START || type == XMLToken::TYPE_END)) {
+                        inQuotes = !inQuotes;
+                        if (!inQuotes)
+                            quoteClosed = true;
+                        ++p;
+                        continue;
+                    }
+                    if (next == L'=' && type == XMLToken::TYPE_START && haveName && !pendingSpace) {
+                        inValue = true;
+                        quoteClosed = false;
+                        ++p;
+                        continue;
+                    }
+                    if (inQuotes)
+                        break;
+                    // A tag begins, or a word character starts a token or
+                    // follows a gap.
+                    if (next == L'<' && type == XMLToken::TYPE_NONE) {
+                        t.mType = XMLToken::TYPE_START;
+                        ++p;
+                        continue;
+                    }
+                    if (IsWordChar(next)) {
+                        add(next);
+                        ++p;
+                        continue;
+                    }
+                    // White space between words and tags only marks a gap.
+                    if (!target && !keepSpace && !(type == XMLToken::TYPE_START && Is(t.mValue, L"!--"))) {
+                        while (stop < end && *stop <= 0x20 && IsXMLSpace(*stop))
+                            ++stop;
+                        if (stop > p) {
+                            mLineNumber += int(std::count(p, stop, L'\n'));
+                            if (!t.mValue.empty())
+                                pendingSpace = true;
+                            p = stop;
+                            continue;
+                        }
+                    }
+                    break;
+                }
+                mCharPos = size_t(p - begin);
+                if (p == end)
+                    continue;
+            }
+
+            wchar_t c = 0;
             ReadResult r = ReadChar(&c);
             if (r == ReadResult::Illegal) {
                 SetError(L"Illegal Character");
@@ -380,6 +663,7 @@ bool XMLParser::NextToken(XMLToken* token)
             if (t.mType == XMLToken::TYPE_INSTRUCTION) {
                 std::wstring& s = (!t.mInstruction.empty() || IsXMLSpace(c)) ? t.mInstruction : t.mValue;
                 s += c;
+                valueAmp = valueAmp || (c == L'&' && &s == &t.mValue);
                 size_t n = s.size();
                 if (c == L'>' && n >= 2 && s[n - 2] == L'?') {
                     s.resize(n - 2);
@@ -420,17 +704,19 @@ bool XMLParser::NextToken(XMLToken* token)
                     } else {
                         bool completed = false;
                         if (!attrName.empty()) {
-                            DecodeInPlace(attrName);
-                            DecodeInPlace(attrValue);
+                            DecodeInPlace(attrName, nameAmp);
+                            DecodeInPlace(attrValue, attrAmp);
                             AddAttribute(&t, attrName, attrValue);
                             completed = true;
                             if (!attrValue.empty() && attrValue.back() == L'/') {
                                 attrValue.pop_back();
-                                DecodeInPlace(attrValue);
+                                // Decoded once more, as the value was.
+                                DecodeInPlace(attrValue, attrAmp);
                                 AddAttribute(&t, attrName, attrValue);
                                 selfClosing = true;
                             }
                             attrValue.clear();
+                            attrAmp = false;
                         }
                         if (!completed && !t.mValue.empty() && t.mValue.back() == L'/') {
                             t.mValue.pop_back();
@@ -438,11 +724,16 @@ bool XMLParser::NextToken(XMLToken* token)
                         }
                     }
                     if (selfClosing) {
-                        // Read "</name>" next, in its written order.
-                        mPushBack.push_back(L'>');
-                        mPushBack.insert(mPushBack.end(), t.mValue.rbegin(), t.mValue.rend());
-                        mPushBack.push_back(L'/');
-                        mPushBack.push_back(L'<');
+                        // "</name>" is read next, in its written order; a
+                        // plain name is handed out as its end token at once.
+                        if (IsPlainName(t.mValue)) {
+                            mPendingEnd = t.mValue;
+                        } else {
+                            mPushBack.push_back(L'>');
+                            mPushBack.insert(mPushBack.end(), t.mValue.rbegin(), t.mValue.rend());
+                            mPushBack.push_back(L'/');
+                            mPushBack.push_back(L'<');
+                        }
                     }
                     attrName.clear();
                     if (!mSection.empty())
@@ -455,9 +746,9 @@ bool XMLParser::NextToken(XMLToken* token)
                         SetError(L"Unexpected End");
                         return false;
                     }
-                    std::wstring open = slash == std::wstring::npos ? mSection : mSection.substr(slash + 1);
-                    if (open != t.mValue) {
-                        SetError(L"End '" + t.mValue + L"' Doesn't Match Start '" + open + L"'");
+                    const size_t open = slash == std::wstring::npos ? 0 : slash + 1;
+                    if (mSection.compare(open, std::wstring::npos, t.mValue) != 0) {
+                        SetError(L"End '" + t.mValue + L"' Doesn't Match Start '" + mSection.substr(open) + L"'");
                         return false;
                     }
                     mSection.resize(slash == std::wstring::npos ? 0 : slash);
@@ -494,7 +785,7 @@ bool XMLParser::NextToken(XMLToken* token)
                 add(c);
         }
 
-        DecodeInPlace(t.mValue);
+        DecodeInPlace(t.mValue, valueAmp);
         if (t.mType != XMLToken::TYPE_COMMENT)
             return true;
     }

@@ -77,18 +77,25 @@ public:
 
 private:
     enum class ReadResult { Ok, End, Illegal };
+    using AttributeNode = std::map<std::wstring, std::wstring>::node_type;
 
     void SetError(const std::wstring& text);
     void Reset();
     bool FillBuffer();
     bool GetByte(uint8_t* byte);
     ReadResult ReadChar(wchar_t* c);
+    // Decodes the next block of characters; false when none came.
+    bool FillChars();
+    ReadResult DecodeChar(wchar_t* c);
     ReadResult ReadByteChar(wchar_t* c);
     ReadResult ReadUTF8Char(wchar_t* c);
     ReadResult ReadUTF16Char(wchar_t* c);
     ReadResult ReadUTF16FixedChar(wchar_t* c, bool bigEndian);
     bool ReadUnit(uint16_t* unit, bool bigEndian);
-    static bool AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value);
+    bool AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value);
+    // Moves the token's attributes into mSpareAttributes for later tokens.
+    void ClearAttributes(XMLToken* token);
+    bool TakePendingEnd(XMLToken* token);
 
     std::string mFileName;
     std::wstring mErrorText;
@@ -108,6 +115,22 @@ private:
     size_t mBufferEnd = 0;
     bool mInputEnded = false;
     bool mFinished = false;
+
+    // Decoded characters not read yet, and what stopped the decoding once
+    // they are used up (Ok: more may come).
+    std::vector<wchar_t> mChars;
+    size_t mCharPos = 0;
+    size_t mCharEnd = 0;
+    ReadResult mCharStop = ReadResult::Ok;
+
+    // Storage kept from token to token: the attribute being read, and map
+    // nodes whose strings keep their capacity.
+    std::wstring mAttrName;
+    std::wstring mAttrValue;
+    std::vector<AttributeNode> mSpareAttributes;
+    // A self-closing element's end token, handed out by the next call (the
+    // raw name; empty for none).
+    std::wstring mPendingEnd;
 };
 
 } // namespace Jorl

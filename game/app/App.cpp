@@ -1,6 +1,7 @@
 #include "game/app/App.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/util/StringUtil.h"
@@ -78,7 +79,15 @@ void App::Init()
     mProfileCheckFailed = !CheckProfilesAndSaves();
     ProfileManager* profiles = ProfileManager::GetInstance();
     mFirstRun = profiles->LoadProfileList();
+    // A player whose save was set aside (or never written) gets a new game
+    // now, so that the check passes on the next start.
+    profiles->CreateMissingSaveFiles();
     SwitchScreenMode(profiles->mWindowed, true, false);
+
+    // The window's icon, drawn at build time beside the program; without it
+    // the window keeps the system's.
+    if (std::unique_ptr<ImageLib::Image> icon = ImageLib::LoadImageFile(kWindowIconFile, false))
+        GetBackend().SetWindowIcon(mMainWindow, icon->GetBits(), icon->GetWidth(), icon->GetHeight());
 
     if (mWidgetManager) {
         Controller* controller = Controller::GetInstance();

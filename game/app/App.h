@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <memory>
 
+// The window icon's picture, in the program's folder.
+inline constexpr const char* kWindowIconFile = "icon.png";
+
 class App : public Jorl::JorlAppBase {
 public:
     explicit App(std::unique_ptr<Jorl::Platform::Backend> backend);

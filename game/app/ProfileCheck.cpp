@@ -1,6 +1,7 @@
 #include "game/app/ProfileCheck.h"
 
 #include "engine/platform/files/FileMove.h"
+#include "engine/platform/files/FileSearch.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 #include "engine/util/Format.h"
@@ -147,6 +148,18 @@ void SetAside(const std::string& folder, const std::string& name)
         Jorl::OutputDebugString("Profile check: moved damaged " + name + " to " + folder + kDamagedFolder + "\n");
 }
 
+// "SaveFile_<number>.xml", exactly as the game names them.
+bool IsSaveFileName(const std::string& name)
+{
+    static const std::string kPrefix = "SaveFile_", kSuffix = ".xml";
+    if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
+        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+        return false;
+    const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    int number = 0;
+    return Jorl::WStringToInt(Jorl::StringToWString(digits), &number) && SaveFileName(number) == name;
+}
+
 // Reads the player list; false when it cannot be opened. Sets `valid` and
 // collects the player numbers whose save files are to be checked.
 bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numbers)
@@ -206,9 +219,18 @@ bool CheckProfilesAndSaves()
     if (!ReadPlayerList(folder + "List.xml", listValid, numbers))
         return true; // no list: a first run
 
-    bool passed = listValid;
-    if (!listValid)
+    if (!listValid) {
+        // Without the list nobody owns the save files any more, and the
+        // first-run player written next would take over the one of its
+        // number: they all go aside with the list.
         SetAside(folder, "List.xml");
+        for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml"))
+            if (!found.mIsFolder && IsSaveFileName(found.mName))
+                SetAside(folder, found.mName);
+        return false;
+    }
+
+    bool passed = true;
     std::vector<int> checked;
     for (int number : numbers) {
         if (std::find(checked.begin(), checked.end(), number) != checked.end())

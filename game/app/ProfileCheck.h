@@ -4,10 +4,15 @@
 // element structure and attributes the game writes.
 
 // True when there is no player list, or when the list and every listed save
-// file pass. Otherwise false: a damaged list or save file is moved into the
-// "damaged" sub-folder of the application-data folder (nothing is deleted,
-// and the files of other players stay where they are); a listed player
-// whose save file is missing fails the check but has nothing to move.
+// file pass. Otherwise false, and what failed is moved into the "damaged"
+// sub-folder of the application-data folder (nothing is deleted):
+// - a damaged list goes with every save file beside it, whose owners are
+//   no longer known; the game then starts as on its first run;
+// - a damaged save file of a listed player goes alone: the player stays
+//   listed, and the files of the other players stay where they are.
+// A listed player whose save file is missing fails the check with nothing
+// to move. The profile manager gives such players a new-game save
+// (ProfileManager::CreateMissingSaveFiles), so the next start is clean.
 bool CheckProfilesAndSaves();
 
 // True when the save file of that player number passes.

@@ -40,9 +40,28 @@ ProfileManager* ProfileManager::GetInstance()
 
 std::string ProfileManager::ListPath() const { return Jorl::GetAppDataFolder() + "List.xml"; }
 
-std::string ProfileManager::SaveFilePath() const
+std::string ProfileManager::SaveFilePath() const { return SaveFilePath(mCurrentNumber); }
+
+std::string ProfileManager::SaveFilePath(int number) const
 {
-    return Jorl::GetAppDataFolder() + Jorl::FormatString("SaveFile_%d.xml", mCurrentNumber);
+    return Jorl::GetAppDataFolder() + Jorl::FormatString("SaveFile_%d.xml", number);
+}
+
+bool ProfileManager::WriteNewGameSave(int number)
+{
+    return Jorl::Platform::WriteFileAtomically(SaveFilePath(number),
+                                               "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>");
+}
+
+void ProfileManager::CreateMissingSaveFiles()
+{
+    for (const auto& [number, name] : mNumberToName) {
+        if (PakFile* file = PakFOpen(SaveFilePath(number), "rb")) {
+            PakFClose(file);
+            continue;
+        }
+        WriteNewGameSave(number);
+    }
 }
 
 bool ProfileManager::LoadProfileList()
@@ -140,6 +159,5 @@ void ProfileManager::LoadGame()
         PakFClose(file);
         return;
     }
-    Jorl::Platform::WriteFileAtomically(SaveFilePath(),
-                                        "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>");
+    WriteNewGameSave(mCurrentNumber);
 }

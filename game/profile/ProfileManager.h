@@ -26,8 +26,14 @@ public:
     // replaced by a new-game save.
     void LoadGame();
 
+    // Gives every listed player without a save file a new-game save, as
+    // LoadGame would when that player is loaded; the start-up check then
+    // finds nothing missing on the next start.
+    void CreateMissingSaveFiles();
+
     std::string ListPath() const;
     std::string SaveFilePath() const;
+    std::string SaveFilePath(int number) const;
 
     int mCurrentNumber = 0;
     std::wstring mCurrentName;
@@ -42,4 +48,5 @@ public:
 private:
     ProfileManager() = default;
     bool ReadProfileList();
+    bool WriteNewGameSave(int number);
 };

@@ -6,12 +6,12 @@
 
 void DrawCursor(Jorl::Graphics* graphics, const Jorl::Point& pointer)
 {
-    if (!gCursorImage)
+    Jorl::MemoryImage* cursor = gCursorImage.load();
+    if (!cursor)
         return;
     graphics->SetColor(Jorl::Color(255, 255, 255, 255));
     graphics->SetTintImages(true);
-    graphics->DrawImage(gCursorImage, pointer.mX - gCursorImage->GetWidth() / 2,
-                        pointer.mY - gCursorImage->GetHeight() / 2);
+    graphics->DrawImage(cursor, pointer.mX - cursor->GetWidth() / 2, pointer.mY - cursor->GetHeight() / 2);
 }
 
 void SetCursorType(int type)

@@ -4,12 +4,15 @@
 // that every picture hit test of the game uses.
 #include "engine/util/Geometry.h"
 
+#include <atomic>
+
 namespace Jorl {
 class Graphics;
 class MemoryImage;
 }
 
-extern Jorl::MemoryImage* gCursorImage;
+// Set by the loading thread and read by the main thread as it draws.
+extern std::atomic<Jorl::MemoryImage*> gCursorImage;
 extern Jorl::MemoryImage* gPointerCursorImage;
 
 // The current cursor picture, untinted, centred on the pointer (canvas

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-Jorl::MemoryImage* gCursorImage = nullptr;
+std::atomic<Jorl::MemoryImage*> gCursorImage{nullptr};
 Jorl::MemoryImage* gPointerCursorImage = nullptr;
 
 namespace {

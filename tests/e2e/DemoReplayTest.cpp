@@ -120,7 +120,7 @@ TEST(DemoReplayTest, PlayingWithoutARecordingEndsWithTheReadersMessage)
     TempFolder homes;
     Game game(homes, "missing", {"-play"});
     ASSERT_TRUE(game.Started());
-    EXPECT_EQ(game.Wait(60), 0);
+    EXPECT_EQ(game.Wait(60), 1) << "a fatal error";
     std::string errors = game.Errors();
     EXPECT_NE(errors.find("Demo file not found: "), std::string::npos) << errors;
     EXPECT_EQ(errors.find("Update Count"), std::string::npos) << errors;

@@ -1,20 +1,155 @@
-// The sample-data generator: its picture descriptions, the pictures they
-// paint, and the tool end to end (deterministic, refusing bad data).
+// mkdata's painter and the pictures it draws: coverage and blending of the
+// painter, the window icon's look, the pictures the data describes, and the
+// tool's output, the same bytes on every run and refusing bad data.
+#include "engine/image/ImageLib.h"
+#include "tests/engine/pak/TestFiles.h"
+#include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/PictureSpec.h"
-#include "tests/engine/app/TestApp.h"
+#include "tools/mkdata/WindowIcon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-using MkData::ParsePictureSpec;
-using MkData::PictureSpec;
-using MkData::RenderPicture;
+using namespace MkData;
+
+int RunMkdata(const std::string& args)
+{
+    std::string command = std::string(MKDATA_PATH) + " " + args + " >/dev/null 2>&1";
+    int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+double Alpha(uint32_t argb) { return double(argb >> 24) / 255.0; }
+
+double TotalAlpha(const Canvas& canvas)
+{
+    double total = 0;
+    for (int y = 0; y < canvas.Height(); ++y)
+        for (int x = 0; x < canvas.Width(); ++x)
+            total += Alpha(canvas.At(x, y));
+    return total;
+}
+
+} // namespace
+
+// The covered area matches the shape's own, inside pixels take the paint
+// exactly, and the edge is soft.
+TEST(MkdataCanvas, ShapesCoverTheirArea)
+{
+    struct Case {
+        const char* name;
+        Shape shape;
+        double area;
+        int insideX, insideY;
+    } cases[] = {
+        {"circle", Circle(16, 16, 10), M_PI * 100, 16, 16},
+        {"ring", Ring(16, 16, 6, 12), M_PI * (144 - 36), 16, 7},
+        {"capsule", Capsule(6, 16, 26, 16, 3), 20 * 6 + M_PI * 9, 16, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(32, 32);
+        canvas.Fill(c.shape, Solid(0xFF204080));
+        EXPECT_NEAR(TotalAlpha(canvas), c.area, c.area * 0.01);
+        EXPECT_EQ(canvas.At(c.insideX, c.insideY), 0xFF204080u);
+        EXPECT_EQ(canvas.At(0, 0), 0u);
+        int partial = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                partial += (canvas.At(x, y) >> 24) % 255 != 0 ? 1 : 0;
+        EXPECT_GT(partial, 0) << "anti-aliased edge";
+    }
+}
+
+TEST(MkdataCanvas, PaintsBlendOverWhatIsThere)
+{
+    const struct {
+        const char* name;
+        uint32_t under, over, expected;
+    } cases[] = {
+        {"opaque over anything", 0xFF0000FF, 0xFFFF0000, 0xFFFF0000},
+        {"half over opaque", 0xFF0000FF, 0x80FF0000, 0xFF80007F},
+        {"half over nothing keeps its colour", 0x00000000, 0x80FF0000, 0x80FF0000},
+        {"nothing over opaque", 0xFF00FF00, 0x00FF0000, 0xFF00FF00},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas canvas(1, 1);
+        canvas.Fill(Circle(0.5, 0.5, 2), Solid(c.under));
+        canvas.Fill(Circle(0.5, 0.5, 2), Solid(c.over));
+        EXPECT_EQ(canvas.At(0, 0), c.expected);
+    }
+    // Gradients run from end to end and stay at the ends beyond them.
+    EXPECT_EQ(LinearGradient(0, 0, 0xFF000000, 10, 0, 0xFFFFFFFF)(5, 3), 0xFF808080u);
+    EXPECT_EQ(LinearGradient(0, 0, 0xFF000000, 10, 0, 0xFFFFFFFF)(-5, 0), 0xFF000000u);
+    EXPECT_EQ(RadialGradient(0, 0, 10, 0xFFFFFFFF, 0x00000000)(30, 40), 0x00000000u);
+}
+
+// A round badge on a transparent square: clear corners, an opaque middle,
+// and colour in between.
+TEST(MkdataWindowIcon, IsARoundBadgeOnAClearSquare)
+{
+    Canvas icon(kWindowIconSize, kWindowIconSize);
+    DrawWindowIcon(icon);
+    const int last = kWindowIconSize - 1;
+    for (auto [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}})
+        EXPECT_EQ(icon.At(x, y), 0u) << x << "," << y;
+    EXPECT_EQ(icon.At(32, 32) >> 24, 0xFFu);
+    std::vector<uint32_t> colours;
+    int soft = 0;
+    for (int y = 0; y < kWindowIconSize; ++y) {
+        for (int x = 0; x < kWindowIconSize; ++x) {
+            const uint32_t alpha = icon.At(x, y) >> 24;
+            if (alpha == 0xFF)
+                colours.push_back(icon.At(x, y) & 0xFFFFFF);
+            else if (alpha > 0)
+                ++soft;
+        }
+    }
+    EXPECT_GT(soft, 50) << "the badge's edge is soft";
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 100u) << "shaded, not flat";
+}
+
+// The tool writes the icon the library draws, byte for byte the same on
+// every run; without its one argument it refuses.
+TEST(Mkdata, WritesTheSameIconOnEveryRun)
+{
+    JorlTest::TempFolder first, second;
+    ASSERT_EQ(RunMkdata(first.Path()), 0);
+    ASSERT_EQ(RunMkdata(second.Path() + "/"), 0);
+    const std::string bytes = JorlTest::ReadFile(first / kWindowIconFile);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(JorlTest::ReadFile(second / kWindowIconFile), bytes);
+
+    auto written = ImageLib::ReadPNG(first / kWindowIconFile);
+    ASSERT_NE(written, nullptr);
+    Canvas drawn(kWindowIconSize, kWindowIconSize);
+    DrawWindowIcon(drawn);
+    ASSERT_EQ(written->GetWidth(), kWindowIconSize);
+    ASSERT_EQ(written->GetHeight(), kWindowIconSize);
+    for (int y = 0; y < kWindowIconSize; ++y)
+        for (int x = 0; x < kWindowIconSize; ++x)
+            ASSERT_EQ(written->GetBits()[y * kWindowIconSize + x], drawn.At(x, y)) << x << "," << y;
+
+    EXPECT_EQ(RunMkdata(""), 2);
+    EXPECT_EQ(RunMkdata(first / "no/such/folder"), 1);
+}
+
+namespace {
+
+uint32_t Pixel(const ImageLib::Image& image, int x, int y) { return image.GetBits()[y * image.mWidth + x]; }
+
+} // namespace
 
 TEST(MkdataSpec, DescriptionsAreReadOrRefused)
 {
@@ -40,8 +175,6 @@ TEST(MkdataSpec, DescriptionsAreReadOrRefused)
         EXPECT_FALSE(error.empty());
     }
 }
-
-uint32_t Pixel(const ImageLib::Image& image, int x, int y) { return image.GetBits()[y * image.mWidth + x]; }
 
 TEST(MkdataSpec, TheAlphaHugsTheShape)
 {
@@ -72,8 +205,9 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
 
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
-    EXPECT_GT(Pixel(*glow, 10, 10) >> 24, 0xE0u);
-    EXPECT_LT(Pixel(*glow, 15, 10) >> 24, 0x80u);
+    EXPECT_EQ(Pixel(*glow, 10, 10), 0xFFFFFFFFu);
+    EXPECT_LT(Pixel(*glow, 15, 10) >> 24, 0xA0u);
+    EXPECT_LT(Pixel(*glow, 19, 10) >> 24, Pixel(*glow, 15, 10) >> 24);
     EXPECT_EQ(Pixel(*glow, 0, 0), 0u);
 }
 
@@ -93,54 +227,42 @@ TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
     EXPECT_EQ(Pixel(*strip, 0, 0), 0xFF000000u);
 }
 
-class MkdataTool : public ::testing::Test {
+// The pictures the data describes: one per "gen" beside a picture
+// attribute and one per row of the asset table, the same bytes on every
+// run; any bad description fails the run.
+class MkdataData : public ::testing::Test {
 protected:
     int Run(const std::string& out)
     {
-        const std::string command = std::string(MKDATA_PATH) + " " + mFolder.Path() + "/data " + mFolder.Path() +
-                                    "/assets.tsv " + out + " >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        Jorl::Platform::MakeFolderTree(out);
+        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv");
     }
+    void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(mFolder / name, text); }
 
-    void Write(const std::string& name, const std::string& text)
-    {
-        Jorl::Platform::MakeFolderTree(mFolder.Path() + "/data");
-        std::ofstream(mFolder.Path() + "/" + name, std::ios::binary) << text;
-    }
-
-    std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    Jorl::Testing::TempFolder mFolder;
+    JorlTest::TempFolder mFolder;
 };
 
-TEST_F(MkdataTool, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
+TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
 {
     Write("data/S.xml", R"(<level><object name="a"><state img="data/S/a" gen="ellipse 30x20 #102030"/>
         <state img="data/S/a" gen="ellipse 30x20 #102030"/></object></level>)");
     Write("data/inventory.xml", R"(<inventory><item name="i" full="data/items/i" icon="data/items/i_icon"
         gen="rect 12x12 #ffffff"/></inventory>)");
     Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n");
-    ASSERT_EQ(Run(mFolder.Path() + "/one"), 0);
-    ASSERT_EQ(Run(mFolder.Path() + "/two"), 0);
+    ASSERT_EQ(Run(mFolder / "one"), 0);
+    ASSERT_EQ(Run(mFolder / "two"), 0);
     for (const char* file : {"data/S/a.png", "data/items/i.png", "data/items/i_icon.png", "data/menu/bar.png"}) {
         SCOPED_TRACE(file);
-        const std::string one = Read(mFolder.Path() + "/one/" + file);
+        const std::string one = JorlTest::ReadFile(mFolder / "one/" + file);
         EXPECT_FALSE(one.empty());
-        EXPECT_EQ(one, Read(mFolder.Path() + "/two/" + file));
+        EXPECT_EQ(one, JorlTest::ReadFile(mFolder / "two/" + file));
     }
-    auto bar = ImageLib::LoadImageFile(mFolder.Path() + "/one/data/menu/bar.png", false);
-    ASSERT_TRUE(bar);
-    EXPECT_EQ(bar->mWidth, 16);
+    auto bar = ImageLib::ReadPNG(mFolder / "one/data/menu/bar.png");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetWidth(), 16);
 }
 
-TEST_F(MkdataTool, BadDataFailsTheRun)
+TEST_F(MkdataData, BadDataFailsTheRun)
 {
     const char* scenes[] = {
         R"(<level><object><state img="data/S/a" gen="blob 1x1 #000000"/></object></level>)",
@@ -152,11 +274,11 @@ TEST_F(MkdataTool, BadDataFailsTheRun)
     for (const char* scene : scenes) {
         SCOPED_TRACE(scene);
         Write("data/S.xml", scene);
-        EXPECT_EQ(Run(mFolder.Path() + "/out"), 1);
+        EXPECT_EQ(Run(mFolder / "out"), 1);
     }
     Write("data/S.xml", "<level/>");
     Write("assets.tsv", "data/x\t8x8\trect #000000\t1\tA label\n");
-    EXPECT_EQ(Run(mFolder.Path() + "/out"), 1);
+    EXPECT_EQ(Run(mFolder / "out"), 1);
+    Write("assets.tsv", "");
+    EXPECT_EQ(RunMkdata(mFolder / "out" + " " + mFolder / "data"), 2);
 }
-
-} // namespace

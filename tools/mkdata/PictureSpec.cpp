@@ -1,5 +1,7 @@
 #include "tools/mkdata/PictureSpec.h"
 
+#include "tools/mkdata/Canvas.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -13,8 +15,7 @@ namespace {
 
 constexpr int kMaxSide = 4096;
 constexpr int kMaxCels = 64;
-constexpr int kSamples = 4; // per axis, for the edges' coverage
-constexpr int kFrameWidth = 6;
+constexpr double kFrameWidth = 6;
 
 const char* const kShapes[] = {"rect", "frame", "ellipse", "arch", "triangle", "vgrad", "hgrad", "glow"};
 
@@ -43,49 +44,6 @@ bool ParseSize(const std::string& text, int* width, int* height)
     *width = std::atoi(text.substr(0, x).c_str());
     *height = std::atoi(text.substr(x + 1).c_str());
     return *width >= 1 && *height >= 1 && *width <= kMaxSide && *height <= kMaxSide;
-}
-
-uint32_t Channel(uint32_t color, int shift) { return (color >> shift) & 255; }
-
-uint32_t Mix(uint32_t a, uint32_t b, double t)
-{
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const double v = Channel(a, shift) + (double(Channel(b, shift)) - double(Channel(a, shift))) * t;
-        out |= uint32_t(std::lround(std::clamp(v, 0.0, 255.0))) << shift;
-    }
-    return out;
-}
-
-// How much of a shape covers the point (cel-relative, in units of the
-// cel's size: 0..1 across), from 0 to 1.
-double Inside(const std::string& shape, double u, double v, int width, int height)
-{
-    if (shape == "ellipse") {
-        const double dx = u * 2 - 1, dy = v * 2 - 1;
-        return dx * dx + dy * dy <= 1 ? 1 : 0;
-    }
-    if (shape == "arch") {
-        // A half disc as wide as the picture on top of a rectangle.
-        const double radius = 0.5 * width;
-        const double y = v * height, x = u * width;
-        if (y >= radius)
-            return 1;
-        const double dx = x - radius, dy = y - radius;
-        return dx * dx + dy * dy <= radius * radius ? 1 : 0;
-    }
-    if (shape == "triangle")
-        return std::fabs(u - 0.5) * 2 <= v ? 1 : 0;
-    if (shape == "frame") {
-        const double x = u * width, y = v * height;
-        return x < kFrameWidth || y < kFrameWidth || x >= width - kFrameWidth || y >= height - kFrameWidth ? 1 : 0;
-    }
-    if (shape == "glow") {
-        const double dx = u * 2 - 1, dy = v * 2 - 1;
-        const double d = std::sqrt(dx * dx + dy * dy);
-        return d >= 1 ? 0 : (1 - d) * (1 - d);
-    }
-    return 1; // rect and the gradients
 }
 
 } // namespace
@@ -142,40 +100,46 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
 
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec)
 {
-    auto image = std::make_unique<ImageLib::Image>();
-    const int width = spec.mWidth * spec.mCels;
-    if (!image->Allocate(width, spec.mHeight))
-        return nullptr;
-    uint32_t* bits = image->GetBits();
+    Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
+    const std::string& shape = spec.mShape;
     for (int cel = 0; cel < spec.mCels; ++cel) {
         const double along = spec.mCels > 1 ? double(cel) / (spec.mCels - 1) : 0.0;
-        const uint32_t celColor = Mix(spec.mColor, spec.mColor2, along);
+        const uint32_t color = Mix(spec.mColor, spec.mColor2, along);
         // Every other cel shrinks a little about its middle.
         const double shrink = cel % 2 ? 0.85 : 1.0;
-        for (int y = 0; y < spec.mHeight; ++y)
-            for (int x = 0; x < spec.mWidth; ++x) {
-                uint32_t color = celColor;
-                if (spec.mShape == "vgrad")
-                    color = Mix(spec.mColor, spec.mColor2, spec.mHeight > 1 ? double(y) / (spec.mHeight - 1) : 0);
-                else if (spec.mShape == "hgrad")
-                    color = Mix(spec.mColor, spec.mColor2, spec.mWidth > 1 ? double(x) / (spec.mWidth - 1) : 0);
-                double coverage = 0;
-                for (int sy = 0; sy < kSamples; ++sy)
-                    for (int sx = 0; sx < kSamples; ++sx) {
-                        double u = (x + (sx + 0.5) / kSamples) / spec.mWidth;
-                        double v = (y + (sy + 0.5) / kSamples) / spec.mHeight;
-                        u = (u - 0.5) / shrink + 0.5;
-                        v = (v - 0.5) / shrink + 0.5;
-                        if (u >= 0 && u < 1 && v >= 0 && v < 1)
-                            coverage += Inside(spec.mShape, u, v, spec.mWidth, spec.mHeight);
-                    }
-                coverage /= kSamples * kSamples;
-                const uint32_t alpha = uint32_t(std::lround(Channel(color, 24) * coverage));
-                bits[size_t(y) * size_t(width) + size_t(cel * spec.mWidth + x)] =
-                    alpha == 0 ? 0u : (alpha << 24) | (color & 0xFFFFFFu);
-            }
+        const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
+        const double x = cel * spec.mWidth + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
+        const Shape box = Box(x, y, w, h);
+        Shape area = box;
+        Paint paint = Solid(color);
+        if (shape == "frame") {
+            const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
+            area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
+        } else if (shape == "ellipse") {
+            area = Ellipse(x + w / 2, y + h / 2, w / 2, h / 2);
+        } else if (shape == "arch") {
+            // A half disc as wide as the picture on top of a rectangle.
+            const double r = w / 2;
+            const Shape top = Circle(x + r, y + r, r);
+            area = [=](double px, double py) { return box(px, py) && (py >= y + r || top(px, py)); };
+        } else if (shape == "triangle") {
+            area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
+        } else if (shape == "vgrad") {
+            paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+        } else if (shape == "hgrad") {
+            paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
+        } else if (shape == "glow") {
+            // Fading out from the middle to the rim.
+            const double cx = x + w / 2, cy = y + h / 2;
+            area = Ellipse(cx, cy, w / 2, h / 2);
+            paint = [=](double px, double py) {
+                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+                return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
+            };
+        }
+        canvas.Fill(area, paint);
     }
-    return image;
+    return canvas.ToImage();
 }
 
 } // namespace MkData

@@ -9,9 +9,10 @@
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
 // (opaque gradients from the first colour to the second), glow (a disc
 // fading out from its middle). Outside its shape a picture is clear, so
-// the game's pixel hit tests follow the shape. A strip of cels repeats the
-// shape side by side, every other cel a little smaller and the colour
-// moving to the second colour along the strip.
+// the game's pixel hit tests follow the shape; its edges are as soft as the
+// painter's coverage makes them. A strip of cels repeats the shape side by
+// side, every other cel a little smaller and the colour moving to the
+// second colour along the strip.
 #include <cstdint>
 #include <memory>
 #include <string>

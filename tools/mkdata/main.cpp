@@ -1,13 +1,19 @@
-// mkdata DATA ASSETS OUT
-// Makes the sample game's pictures: one for every "gen" attribute beside an
-// "img", "icon" or "full" attribute in the XML files directly in DATA, and
-// one for every row of the asset table ASSETS; each is written as
-// OUT/<path>.png. The same inputs always give the same bytes.
+// mkdata: draws the sample game's generated pictures into a folder.
+//
+//   mkdata <output folder> [<data folder> <asset table>]
+//
+// Writes the window icon (icon.png); given the data, also a picture for
+// every "gen" attribute beside an "img", "icon" or "full" attribute in the
+// XML files directly in the data folder, and one for every row of the asset
+// table, each as <output folder>/<path>.png (the paths start with "data/",
+// as the game names its pictures). Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/WindowIcon.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -120,14 +126,19 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: mkdata DATA ASSETS OUT\n");
-        return 2;
-    }
-    const std::string data = argv[1], assets = argv[2], out = argv[3];
+namespace {
 
+bool WritePicture(const std::string& path, const ImageLib::Image* image)
+{
+    if (image && ImageLib::WritePNG(path, *image))
+        return true;
+    std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
+    return false;
+}
+
+// The pictures the data asks for; false after a message on any fault.
+bool MakeDataPictures(const std::string& folder, const std::string& data, const std::string& assets)
+{
     std::vector<std::string> files;
     std::error_code failure;
     for (const auto& entry : std::filesystem::directory_iterator(data, failure))
@@ -135,7 +146,7 @@ int main(int argc, char** argv)
             files.push_back(entry.path().string());
     if (failure) {
         std::fprintf(stderr, "mkdata: cannot list %s\n", data.c_str());
-        return 1;
+        return false;
     }
     std::sort(files.begin(), files.end());
 
@@ -145,17 +156,33 @@ int main(int argc, char** argv)
         ok = ReadXMLFile(file, jobs) && ok;
     ok = ReadAssetTable(assets, jobs) && ok;
     if (!ok)
-        return 1;
-
+        return false;
     for (const auto& [path, job] : jobs) {
-        const std::string target = out + "/" + path + ".png";
-        std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec);
-        if (!picture || !Jorl::Platform::MakeFolderTree(target.substr(0, target.rfind('/'))) ||
-            !ImageLib::WritePNG(target, *picture)) {
-            std::fprintf(stderr, "mkdata: cannot write %s\n", target.c_str());
-            return 1;
-        }
+        const std::string target = folder + path + ".png";
+        if (!Jorl::Platform::MakeFolderTree(target.substr(0, target.rfind('/'))) ||
+            !WritePicture(target, MkData::RenderPicture(job.mSpec).get()))
+            return false;
     }
-    std::printf("mkdata: %zu pictures\n", jobs.size());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 4) {
+        std::fprintf(stderr, "usage: mkdata <output folder> [<data folder> <asset table>]\n");
+        return 2;
+    }
+    std::string folder = argv[1];
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+
+    MkData::Canvas icon(MkData::kWindowIconSize, MkData::kWindowIconSize);
+    MkData::DrawWindowIcon(icon);
+    if (!WritePicture(folder + MkData::kWindowIconFile, icon.ToImage().get()))
+        return 1;
+    if (argc == 4 && !MakeDataPictures(folder, argv[2], argv[3]))
+        return 1;
     return 0;
 }

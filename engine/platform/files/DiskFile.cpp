@@ -2,6 +2,8 @@
 
 #include "engine/platform/files/FileSystem.h"
 
+#include <cstdio>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace Jorl::Platform {
@@ -54,23 +56,32 @@ size_t DiskFile::ReadText(unsigned char* out, size_t size)
             break;
         size_t end = got + n;
         size_t w = got;
-        for (size_t i = got; i < end; ++i) {
-            unsigned char b = out[i];
-            if (b == '\r') {
-                if (i + 1 < end) {
-                    if (out[i + 1] == '\n')
-                        continue;
+        size_t i = got;
+        while (i < end) {
+            // Everything up to the next carriage return moves as one block.
+            const void* found = std::memchr(out + i, '\r', end - i);
+            const size_t stop = found ? size_t(static_cast<unsigned char*>(const_cast<void*>(found)) - out) : end;
+            if (w != i)
+                std::memmove(out + w, out + i, stop - i);
+            w += stop - i;
+            i = stop;
+            if (i == end)
+                break;
+            // out[i] is a carriage return: dropped before a line feed.
+            if (i + 1 < end) {
+                if (out[i + 1] != '\n')
+                    out[w++] = '\r';
+            } else {
+                int next = std::getc(mFile);
+                if (next == '\n') {
+                    out[w++] = '\n';
                 } else {
-                    int next = std::getc(mFile);
-                    if (next == '\n') {
-                        out[w++] = '\n';
-                        continue;
-                    }
                     if (next != EOF)
                         std::ungetc(next, mFile);
+                    out[w++] = '\r';
                 }
             }
-            out[w++] = b;
+            ++i;
         }
         got = w;
     }

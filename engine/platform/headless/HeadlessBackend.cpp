@@ -161,6 +161,7 @@ bool HeadlessBackend::SetWindowIcon(WindowHandle window, const uint32_t* argb, i
         return false;
     it->second.iconWidth = width;
     it->second.iconHeight = height;
+    it->second.icon.assign(argb, argb + size_t(width) * size_t(height));
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace Jorl::Platform {
 
@@ -27,6 +28,7 @@ public:
         bool maximised = false;
         int iconWidth = 0;
         int iconHeight = 0;
+        std::vector<uint32_t> icon; // ARGB, row by row
     };
 
     HeadlessBackend();

@@ -242,6 +242,24 @@ bool SettingsStore::WriteValue(std::string_view keyPath, std::string_view name, 
     });
 }
 
+bool SettingsStore::WriteValues(std::string_view keyPath, const std::vector<NamedValue>& values)
+{
+    std::string key = NormaliseSettingKey(keyPath);
+    if (key.empty())
+        return false;
+    for (const NamedValue& v : values)
+        if (!UsableName(v.name) || v.value.data.size() > kMaxSettingDataLength)
+            return false;
+    return Update([&](SettingsMap& all) {
+        for (const NamedValue& v : values) {
+            if (!all.Find(key, v.name) && all.Size() >= kMaxSettingCount)
+                return false;
+            all.Set(key, v.name, v.value);
+        }
+        return true;
+    });
+}
+
 std::optional<SettingValue> SettingsStore::ReadValue(std::string_view keyPath, std::string_view name)
 {
     std::string key = NormaliseSettingKey(keyPath);

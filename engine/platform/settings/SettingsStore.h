@@ -75,6 +75,13 @@ public:
     // Creates the key when missing. False when the key or name is unusable,
     // the data is too long, or the store cannot be written.
     bool WriteValue(std::string_view keyPath, std::string_view name, uint32_t type, const void* data, size_t size);
+    // Several values of one key in one change: all are kept or none, and a
+    // file store is written once.
+    struct NamedValue {
+        std::string name;
+        SettingValue value;
+    };
+    bool WriteValues(std::string_view keyPath, const std::vector<NamedValue>& values);
     std::optional<SettingValue> ReadValue(std::string_view keyPath, std::string_view name);
     // Reads into the caller's buffer: false (with `size` set to the length
     // needed) when the value is missing or does not fit.

@@ -17,6 +17,7 @@ constexpr char kRequestMagic[4] = {'J', 'N', 'T', 'F'};
 constexpr size_t kRequestSize = 12;
 constexpr size_t kMaxPending = 8;
 constexpr auto kRequestTimeout = std::chrono::seconds(1);
+constexpr auto kAcceptInterval = std::chrono::milliseconds(50);
 
 std::string WithSlash(const std::string& folder)
 {
@@ -183,6 +184,12 @@ void SingleInstance::PollMessages(Backend& backend)
 {
     if (mListenFd < 0)
         return;
+    // The message pump runs hundreds of times a second; a second copy can
+    // wait a few milliseconds, so new connections are looked for less often.
+    auto now = std::chrono::steady_clock::now();
+    if (mPending.empty() && now < mNextAccept)
+        return;
+    mNextAccept = now + kAcceptInterval;
     for (size_t i = 0; i < kMaxPending; ++i) {
         int fd = accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
@@ -194,7 +201,6 @@ void SingleInstance::PollMessages(Backend& backend)
         mPending.push_back({fd, std::chrono::steady_clock::now() + kRequestTimeout, {}});
     }
 
-    auto now = std::chrono::steady_clock::now();
     for (size_t i = 0; i < mPending.size();) {
         Pending& p = mPending[i];
         bool done = false;

@@ -58,6 +58,7 @@ private:
     int mListenFd = -1;
     uint32_t mNotifyMessage = 0;
     std::vector<Pending> mPending;
+    std::chrono::steady_clock::time_point mNextAccept{};
 };
 
 } // namespace Jorl::Platform

@@ -1,5 +1,6 @@
 #include "engine/platform/system/Time.h"
 
+#include <cerrno>
 #include <ctime>
 #include <thread>
 #if defined(__x86_64__) || defined(__i386__)
@@ -20,6 +21,12 @@ public:
     void SleepMilliseconds(uint32_t ms) override
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+    void SleepUntilNanoseconds(uint64_t deadline) override
+    {
+        timespec ts{time_t(deadline / 1'000'000'000ull), long(deadline % 1'000'000'000ull)};
+        while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &ts, nullptr) == EINTR) {
+        }
     }
 };
 
@@ -60,5 +67,16 @@ uint64_t ReadTimeStampCounter()
 }
 
 void Sleep(uint32_t ms) { CurrentClock().SleepMilliseconds(ms); }
+
+void SleepUntilTick(uint32_t tick)
+{
+    Clock& clock = CurrentClock();
+    const uint64_t now = clock.NowNanoseconds();
+    const int32_t ahead = int32_t(tick - uint32_t(now / 1'000'000ull));
+    if (ahead <= 0)
+        return;
+    // The tick begins at the next whole millisecond after `ahead - 1` more.
+    clock.SleepUntilNanoseconds((now / 1'000'000ull + uint64_t(ahead)) * 1'000'000ull);
+}
 
 } // namespace Jorl::Platform

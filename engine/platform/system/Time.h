@@ -12,6 +12,8 @@ public:
     // Monotonic time in nanoseconds from an arbitrary origin.
     virtual uint64_t NowNanoseconds() = 0;
     virtual void SleepMilliseconds(uint32_t ms) = 0;
+    // Returns once NowNanoseconds has reached the deadline (at once when it has).
+    virtual void SleepUntilNanoseconds(uint64_t deadline) = 0;
     // A virtual clock never moves by itself: busy-waits on it must not spin.
     virtual bool IsVirtual() const { return false; }
 };
@@ -33,6 +35,10 @@ int64_t QueryPerformanceFrequency();
 // The processor's time-stamp counter; on a virtual clock, nanoseconds.
 uint64_t ReadTimeStampCounter();
 void Sleep(uint32_t ms);
+// Sleeps until the millisecond clock (GetTickCount) reads `tick`, to the
+// nanosecond; at once when it has got there. Ticks wrap: a tick more than
+// half the range ahead counts as passed.
+void SleepUntilTick(uint32_t tick);
 
 // A clock that moves only when told to; Sleep advances it by the slept time
 // so code that sleeps in a loop still makes progress under test.
@@ -41,6 +47,12 @@ public:
     explicit VirtualClock(uint64_t startNs = 1'000'000'000ull) : now_(startNs) {}
     uint64_t NowNanoseconds() override { return now_.load(); }
     void SleepMilliseconds(uint32_t ms) override { AdvanceMilliseconds(ms); }
+    void SleepUntilNanoseconds(uint64_t deadline) override
+    {
+        uint64_t now = now_.load();
+        while (now < deadline && !now_.compare_exchange_weak(now, deadline)) {
+        }
+    }
     bool IsVirtual() const override { return true; }
     void AdvanceNanoseconds(uint64_t ns) { now_.fetch_add(ns); }
     void AdvanceMilliseconds(uint64_t ms) { now_.fetch_add(ms * 1'000'000ull); }

@@ -5,7 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Jorl::Platform {
 
@@ -63,6 +68,52 @@ inline int SourceAt(int d, int dstStart, int dstSize, int srcStart, int srcSize,
     return srcStart + int((int64_t(2 * (d - dstStart) + 1) * srcSize) / (int64_t(2) * dstSize));
 }
 
+// The keyed copy of one row without stretching: a source pixel whose value
+// lies in the key's range leaves the destination as it was. Eight 16-bit or
+// four 32-bit pixels at a time; the same result as pixel by pixel.
+template <int B>
+void KeyedRow(uint8_t* dst, const uint8_t* src, int count, uint32_t low, uint32_t high)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    if constexpr (B == 2) {
+        if (low <= high && low <= 0xFFFF) {
+            // In range when (v - low), unsigned, is at most high - low.
+            const uint32_t top = std::min<uint32_t>(high, 0xFFFF);
+            const __m128i lowV = _mm_set1_epi16(short(low));
+            const __m128i span = _mm_set1_epi16(short(top - low));
+            const __m128i zero = _mm_setzero_si128();
+            for (; x + 8 <= count; x += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 2));
+                const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x * 2));
+                const __m128i keyed = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(v, lowV), span), zero);
+                const __m128i out = _mm_or_si128(_mm_and_si128(keyed, d), _mm_andnot_si128(keyed, v));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x * 2), out);
+            }
+        }
+    } else if constexpr (B == 4) {
+        // Unsigned order through the signed compare, with the top bit flipped.
+        const __m128i flip = _mm_set1_epi32(int(0x80000000u));
+        const __m128i lowV = _mm_set1_epi32(int(low ^ 0x80000000u));
+        const __m128i highV = _mm_set1_epi32(int(high ^ 0x80000000u));
+        for (; x + 4 <= count; x += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 4));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + x * 4));
+            const __m128i f = _mm_xor_si128(v, flip);
+            const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(lowV, f), _mm_cmpgt_epi32(f, highV));
+            const __m128i out = _mm_or_si128(_mm_andnot_si128(outside, d), _mm_and_si128(outside, v));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x * 4), out);
+        }
+    }
+#endif
+    for (; x < count; ++x) {
+        const uint32_t v = ReadPixel<B>(src + size_t(x) * B);
+        if (v >= low && v <= high)
+            continue;
+        std::memcpy(dst + size_t(x) * B, src + size_t(x) * B, B);
+    }
+}
+
 template <int B, bool Keyed, bool Stretch>
 void RunBlt(const BltJob& j)
 {
@@ -70,7 +121,7 @@ void RunBlt(const BltJob& j)
     const int sw = j.srcRect.Width(), sh = j.srcRect.Height();
     // The source column of every visible destination column, worked out once.
     std::vector<int> columns;
-    if constexpr (Keyed || Stretch) {
+    if constexpr (Stretch) {
         columns.resize(size_t(j.visible.Width()));
         for (int x = j.visible.left; x < j.visible.right; ++x)
             columns[size_t(x - j.visible.left)] = SourceAt(x, j.dstRect.left, dw, j.srcRect.left, sw, Stretch);
@@ -79,9 +130,13 @@ void RunBlt(const BltJob& j)
         const int sy = SourceAt(y, j.dstRect.top, dh, j.srcRect.top, sh, Stretch);
         const uint8_t* srow = j.src + size_t(sy) * size_t(j.srcPitch);
         uint8_t* drow = j.dst + size_t(y) * size_t(j.dstPitch);
-        if constexpr (!Keyed && !Stretch) {
+        if constexpr (!Stretch) {
             const int sx = j.srcRect.left + (j.visible.left - j.dstRect.left);
-            std::memcpy(drow + size_t(j.visible.left) * B, srow + size_t(sx) * B, size_t(j.visible.Width()) * B);
+            if constexpr (Keyed)
+                KeyedRow<B>(drow + size_t(j.visible.left) * B, srow + size_t(sx) * B, j.visible.Width(), j.key.low,
+                            j.key.high);
+            else
+                std::memcpy(drow + size_t(j.visible.left) * B, srow + size_t(sx) * B, size_t(j.visible.Width()) * B);
             continue;
         }
         for (int x = j.visible.left; x < j.visible.right; ++x) {
@@ -133,7 +188,9 @@ Surface::Surface(std::shared_ptr<DriverState> state, int width, int height, cons
 {
     // Rows start on 4-byte boundaries, as display memory rows do.
     mPitch = (mWidth * mFormat.BytesPerPixel() + 3) & ~3;
-    mPixels = std::make_unique<uint8_t[]>(size_t(mPitch) * size_t(mHeight)); // zeroed: black
+    mPixels.reset(static_cast<uint8_t*>(std::calloc(std::max<size_t>(size_t(mPitch) * size_t(mHeight), 1), 1)));
+    if (!mPixels)
+        throw std::bad_alloc();
 }
 
 Surface::~Surface() = default;

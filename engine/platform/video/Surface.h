@@ -15,6 +15,7 @@
 #include "engine/platform/window/Window.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 namespace Jorl::Platform {
@@ -164,7 +165,12 @@ private:
     PixelFormat mFormat;
     uint32_t mCaps;
     WindowHandle mWindow; // where a primary shows; its clipper's window once one is set
-    std::unique_ptr<uint8_t[]> mPixels;
+    struct FreePixels {
+        void operator()(uint8_t* pixels) const { std::free(pixels); }
+    };
+    // From calloc: black from the start without the memory being written,
+    // so a surface that is drawn over at once is written only once.
+    std::unique_ptr<uint8_t[], FreePixels> mPixels;
     bool mLocked = false;
     bool mLockedForReading = false;
     WinRect mLockRect;

@@ -2,12 +2,15 @@
 #include "TestApp.h"
 
 #include "engine/image/MemoryImage.h"
+#include "engine/platform/system/SingleInstance.h"
 #include "engine/platform/window/Cursors.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sys/stat.h>
 #include <thread>
 
@@ -180,6 +183,44 @@ TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
     // Coming forward: restored and active.
     EXPECT_FALSE(first.GetBackend().IsWindowMinimised(first.mMainWindow));
     EXPECT_EQ(first.Headless().GetActiveWindow(), first.mMainWindow);
+}
+
+// Without an application-data folder to hold the lock (here the data home
+// is a file), the lock goes to the user's runtime folder, the log says so,
+// and a second copy is still refused.
+TEST(AppBaseDeathTest, WithoutAnApplicationDataFolderTheLockIsInTheRuntimeFolder)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    ScopedHomes homes;
+    Testing::TempFolder runtime; // private to the user, as made
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    std::ofstream(homes.Path() + "/blocked") << "a file, not a folder";
+    setenv("XDG_DATA_HOME", (homes.Path() + "/blocked").c_str(), 1);
+    std::string log;
+    SetDebugSink([&](const std::string& text) { log += text; });
+
+    TestApp first;
+    first.Init();
+    SetDebugSink({});
+    ASSERT_NE(first.mInstanceMutex, nullptr);
+    EXPECT_TRUE(first.mInstanceMutex->IsFirst());
+    EXPECT_EQ(FolderMode(runtime.Path() + "/JorlTest.AppTestMutex.lock"), 0600);
+    EXPECT_NE(log.find("Single instance: no application-data folder"), std::string::npos) << log;
+
+    EXPECT_EXIT(
+        {
+            TestApp second;
+            second.Init();
+            std::_Exit(9); // not reached: a second copy ends in Init
+        },
+        testing::ExitedWithCode(0), "");
+
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(AppBaseTest, AScreenSaverCopyRunsBesideTheFirst)

@@ -146,6 +146,29 @@ TEST(CommandLineDeathTest, AnUnknownParameterIsFatal)
     }
 }
 
+// Every fatal start-up error ends the program with a failure code: an
+// unknown option, and a demo to play that cannot be read.
+TEST(CommandLineDeathTest, FatalStartErrorsExitWithCodeOne)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::vector<std::vector<std::string>> cases = {
+        {"-nope"},
+        {"-play", "-demofile=missing.dmo"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        EXPECT_EXIT(
+            {
+                ScopedHomes homes;
+                TestApp app;
+                app.mCommandLineArgs = args;
+                app.Init();
+                std::_Exit(0);
+            },
+            testing::ExitedWithCode(1), "");
+    }
+}
+
 TEST(CommandLineDeathTest, CrashEndsTheProgramThroughTheCrashHandling)
 {
     // The option faults as a real crash would. The child is started afresh

@@ -228,6 +228,9 @@ TEST_F(ResourceManagerTest, EachReadingErrorWithItsLineAndFile)
         {R"(<Image path="a.png" rows="0"/>)", "Rows and cols must be at least 1.", 2},
         {R"(<Image path="a.png" cols="-2"/>)", "Rows and cols must be at least 1.", 2},
         {R"(<Image path="a.png" anim="once" total="100000"/>)", "Too many animation frames.", 2},
+        // A cycle whose delays add up past an int.
+        {R"(<Image path="a.png" anim="loop" cols="4" framedelay="1073741824"/>)", "Animation too long.", 2},
+        {R"(<Image path="a.png" anim="once" cols="2" perframedelay="2147483647,1"/>)", "Animation too long.", 2},
         {R"(<Font path="!sys:Arial"/>)", "SysFont needs point size", 2},
         {R"(<Font path="!sys:Arial" size="0"/>)", "SysFont needs point size", 2},
         {"\n<Bogus/>", "Invalid Section 'Bogus'", 3},
@@ -438,6 +441,109 @@ TEST_F(ResourceManagerTest, AlphaImagesAndGridsGiveTheAlphaOfTheirBlueBytes)
                                   0x10FF0000, 0xF0FF0000, 0x10FF0000, 0xF0FF0000};
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(g->GetPixels()[i], expected[i]) << i;
+}
+
+// What loading does with an image's flags: the palette form by default
+// (for pictures of 256 colours or fewer), and the texture flags.
+TEST_F(ResourceManagerTest, LoadingGivesThePaletteFormAndTheTextureFlags)
+{
+    WritePicture("four.png", 2, 2, 0xFF102030);
+    {
+        ImageLib::Image many;
+        ASSERT_TRUE(many.Allocate(32, 16));
+        for (int i = 0; i < 32 * 16; ++i)
+            many.GetBits()[i] = 0xFF000000u | uint32_t(i * 97);
+        ASSERT_TRUE(ImageLib::WritePNG("many.png", many));
+    }
+    struct Case {
+        const char* element;
+        bool palette;
+        int textureFlags;
+    } cases[] = {
+        {R"(<Image id="i" path="four.png"/>)", true, 0},
+        {R"(<Image id="i" path="four.png" nopal=""/>)", false, 0},
+        {R"(<Image id="i" path="many.png"/>)", false, 0}, // over 256 colours: stays as it is
+        {R"(<Image id="i" path="four.png" nopal="" minsubdivide=""/>)", false, MemoryImage::TEXTURE_MIN_SUBDIVIDE},
+        {R"(<Image id="i" path="four.png" nopal="" a4r4g4b4=""/>)", false, MemoryImage::TEXTURE_A4R4G4B4},
+        {R"(<Image id="i" path="four.png" a4r4g4b4="" a8r8g8b8="" minsubdivide=""/>)", true,
+         MemoryImage::TEXTURE_A4R4G4B4 | MemoryImage::TEXTURE_A8R8G8B8 | MemoryImage::TEXTURE_MIN_SUBDIVIDE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.element);
+        rm = std::make_unique<ResourceManager>(&app);
+        app.PurgeSharedImages();
+        ASSERT_TRUE(Read(std::string("<R>") + c.element + "</R>"));
+        ASSERT_TRUE(rm->LoadGroup("main")) << rm->GetErrorText();
+        MemoryImage* image = rm->GetImageOrThrow("i").GetImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->mPalette != nullptr, c.palette);
+        EXPECT_EQ(image->mPixels == nullptr, c.palette) << "the palette form replaces the pixels";
+        EXPECT_EQ(image->mTextureFlags, c.textureFlags);
+        if (c.palette) {
+            EXPECT_EQ(image->mPaletteColorCount, 1);
+            EXPECT_EQ(image->GetPixels()[3], 0xFF102030u) << "the picture is unchanged";
+        }
+    }
+}
+
+// With "ddsurface" a picture without partial alpha moves into a surface of
+// the display and lets go of its pixels; one with partial alpha keeps them.
+TEST_F(ResourceManagerTest, DDSurfaceMovesOpaquePicturesIntoASurface)
+{
+    app.Init(); // a display to make surfaces on
+    WritePicture("opaque.png", 3, 2, 0xFF336699);
+    WritePicture("soft.png", 3, 2, 0x80336699);
+    ASSERT_TRUE(Read(R"(<R><Image id="opaque" path="opaque.png" ddsurface="" nopal=""/>
+                         <Image id="soft" path="soft.png" ddsurface="" nopal=""/>
+                         <Image id="plain" path="opaque.png" variant="p" nopal=""/></R>)"));
+    ASSERT_TRUE(rm->LoadGroup("main")) << rm->GetErrorText();
+
+    DDImage* opaque = rm->GetImageOrThrow("opaque").GetDDImage();
+    ASSERT_NE(opaque, nullptr);
+    EXPECT_TRUE(opaque->mSurfaceWanted);
+    EXPECT_TRUE(opaque->mReleaseBitsWish);
+    EXPECT_NE(opaque->mSurface, nullptr);
+    EXPECT_EQ(opaque->mPixels, nullptr);
+    ASSERT_NE(opaque->GetPixels(), nullptr);
+    EXPECT_EQ(opaque->GetPixels()[5], 0xFF336699u) << "read back from the surface";
+
+    for (const char* id : {"soft", "plain"}) {
+        SCOPED_TRACE(id);
+        DDImage* kept = rm->GetImageOrThrow(id).GetDDImage();
+        ASSERT_NE(kept, nullptr);
+        EXPECT_FALSE(kept->mSurfaceWanted);
+        EXPECT_FALSE(kept->mReleaseBitsWish);
+        EXPECT_NE(kept->mPixels, nullptr);
+    }
+}
+
+// An image that exists only as its alpha file ("_name") takes the colour
+// of "alphacolor", white without it.
+TEST_F(ResourceManagerTest, AlphaOnlyImagesTakeTheAlphaColour)
+{
+    {
+        ImageLib::Image alpha;
+        ASSERT_TRUE(alpha.Allocate(2, 1));
+        alpha.GetBits()[0] = 0xFF404040;
+        alpha.GetBits()[1] = 0xFFC0C0C0;
+        ASSERT_TRUE(ImageLib::WritePNG("_glow.png", alpha));
+    }
+    ASSERT_TRUE(Read(R"(<R><Image id="orange" path="glow.png" alphacolor="FF8000" nopal=""/>
+                         <Image id="white" path="glow.png" variant="w" nopal=""/></R>)"));
+    ASSERT_TRUE(rm->LoadGroup("main")) << rm->GetErrorText();
+    const struct {
+        const char* id;
+        uint32_t colour;
+    } cases[] = {{"orange", 0xFF8000}, {"white", 0xFFFFFF}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        MemoryImage* image = rm->GetImageOrThrow(c.id).GetImage();
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->mWidth, 2);
+        EXPECT_EQ(image->GetPixels()[0], 0x40000000u | c.colour);
+        EXPECT_EQ(image->GetPixels()[1], 0xC0000000u | c.colour);
+    }
+    EXPECT_EQ(ImageLib::gAlphaComposeColor, ImageLib::kDefaultAlphaComposeColor) << "put back after the load";
 }
 
 TEST_F(ResourceManagerTest, ReleaseWishesFollowTheNoBitsFlags)

@@ -96,5 +96,28 @@ TEST(Test3DRecordTest, ALaterRunTakesTheVerdictFromTheSettingsFile)
     EXPECT_EQ(devices, 0) << "no test device for a cached verdict";
 }
 
+// A failed 3-D device call is kept through the settings layer, under the
+// application's registry key; without a key nothing is kept.
+TEST(Test3DRecordTest, TheDevicesLastErrorIsStoredUnderTheRegistryKey)
+{
+    for (const std::string key : {"Company\\Game", ""}) {
+        SCOPED_TRACE(key);
+        ScopedHomes homes;
+        TestApp app;
+        app.mTest3D = false;
+        app.mRegistryKey = key;
+        app.Init();
+        app.SwitchScreenMode(false, true, false); // this display has no 3-D device
+        ASSERT_FALSE(app.Is3DAccelerated());
+        std::string text;
+        const std::string keyPath = key.empty() ? "SOFTWARE\\Test3D" : "SOFTWARE\\" + key + "\\Test3D";
+        const bool stored = app.GetSettingsStore()->ReadString(keyPath, "RuntimeError", text);
+        EXPECT_EQ(stored, !key.empty());
+        if (stored) {
+            EXPECT_EQ(text, "QueryInterface IID_IDirect3D7: DDERR_NO3D");
+        }
+    }
+}
+
 } // namespace
 } // namespace Jorl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "engine/image/CelAnimation.h"
@@ -77,6 +78,39 @@ TEST(CelAnimation, BuildShapesDelaysAndMap)
     CelAnimation grow;
     grow.SetFrameDelay(3, 8);
     EXPECT_EQ(grow.mPerFrameDelays, (std::vector<int>{0, 0, 0, 8}));
+}
+
+// A cycle whose delays add up past an int is refused rather than wrapped;
+// one that just fits is kept.
+TEST(CelAnimation, BuildRefusesACycleTooLongForAnInt)
+{
+    struct Case {
+        const char* name;
+        int frameDelay;
+        std::vector<int> perFrameDelays;
+        int frameCount;
+        bool builds;
+        int total;
+    } cases[] = {
+        {"product of delay and count", 1 << 30, {}, 4, false, 0},
+        {"sum of per-frame delays", 1, {INT_MAX, 1}, 2, false, 0},
+        {"sum of many frames", INT_MAX / 100 + 1, {0}, 100, false, 0},
+        {"exactly the largest int", INT_MAX, {}, 1, true, INT_MAX},
+        {"per-frame delays that fit", 1, {INT_MAX - 1, 1}, 2, true, INT_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CelAnimation anim;
+        anim.mKind = CelAnimation::KIND_LOOP;
+        anim.mFrameDelay = c.frameDelay;
+        for (size_t i = 0; i < c.perFrameDelays.size(); ++i)
+            anim.SetFrameDelay(int(i), c.perFrameDelays[i]);
+        EXPECT_EQ(anim.Build(c.frameCount, 0, 0), c.builds);
+        EXPECT_EQ(anim.mTotal, c.total);
+        if (c.builds) {
+            EXPECT_EQ(anim.CelAtTime(INT_MAX - 1), c.frameCount - 1);
+        }
+    }
 }
 
 TEST(CelAnimation, CopyKeepsEveryField)

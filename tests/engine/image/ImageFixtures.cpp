@@ -251,6 +251,31 @@ void WriteRawPNG(const std::string& path, const PngSpec& spec)
     std::fclose(f);
 }
 
+bool DecodeJPEGToBGRA(const std::string& path, std::vector<uint32_t>& pixels)
+{
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_EXT_BGRA;
+    jpeg_start_decompress(&cinfo);
+    const size_t width = cinfo.output_width;
+    pixels.resize(width * cinfo.output_height);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + width * cinfo.output_scanline);
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return true;
+}
+
 void WriteRawJPEG(const std::string& path, int width, int height, int components, const Bytes& samples,
                   int quality)
 {

@@ -69,6 +69,11 @@ struct PngSpec {
 void WriteRawPNG(const std::string& path, const PngSpec& spec);
 
 // JPEG through the library from interleaved samples of 1, 3 or 4 channels.
+// A JPEG file decoded by libjpeg-turbo on its own into `pixels` (resized
+// to fit), each pixel written as blue, green, red, alpha: the pixel words.
+// False when it cannot be opened.
+bool DecodeJPEGToBGRA(const std::string& path, std::vector<uint32_t>& pixels);
+
 void WriteRawJPEG(const std::string& path, int width, int height, int components, const Bytes& samples,
                   int quality = 95);
 

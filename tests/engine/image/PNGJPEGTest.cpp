@@ -2,8 +2,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "ImageFixtures.h"
 #include "engine/image/ImageLib.h"
@@ -144,6 +147,125 @@ TEST_F(CodecTest, BrokenPNGGivesNullAndLeavesNoFileOpen)
     ImageLib::SetMaxPixels(64 * 63);
     EXPECT_EQ(ImageLib::ReadPNG(Path("good.png")), nullptr);
     ImageLib::SetMaxPixels(ImageLib::kDefaultMaxPixels);
+}
+
+namespace {
+
+Bytes Chunk(const char* type, const Bytes& data, uint32_t claimedLength)
+{
+    Bytes out;
+    for (int shift : {24, 16, 8, 0})
+        out.push_back(uint8_t(claimedLength >> shift));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
+    crc = crc32(crc, data.data(), uInt(data.size()));
+    for (int shift : {24, 16, 8, 0})
+        out.push_back(uint8_t(crc >> shift));
+    return out;
+}
+
+Bytes Chunk(const char* type, const Bytes& data) { return Chunk(type, data, uint32_t(data.size())); }
+
+// The most resident memory the process has used, in kilobytes.
+long PeakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// Chunks besides the pixels and their transparency are passed over unread:
+// a picture carrying text and gamma chunks gives the same words.
+TEST_F(CodecTest, PNGAncillaryChunksAreSkipped)
+{
+    const std::vector<uint32_t> pixels = {0xFF102030, 0x80405060, 0x00000000, 0xFFFFFFFF};
+    ASSERT_TRUE(ImageLib::WritePNG(Path("plain.png"), *MakeImage(2, 2, pixels)));
+    Bytes bytes = ReadBytes(Path("plain.png"));
+    const size_t afterHeader = 8 + 25;
+    Bytes extra = Chunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+    const Bytes gamma = Chunk("gAMA", {0, 0, 0xB1, 0x8F});
+    extra.insert(extra.end(), gamma.begin(), gamma.end());
+    bytes.insert(bytes.begin() + long(afterHeader), extra.begin(), extra.end());
+    WriteBytes(Path("extra.png"), bytes);
+    auto image = ImageLib::ReadPNG(Path("extra.png"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(Words(*image), pixels);
+}
+
+// Files the fuzzer found: tiny pictures whose chunks claim near 2 GB, and
+// a picture one pixel wide and very tall. Each is refused, and reading it
+// takes no memory beyond the pixels the budget allows. Each runs in a
+// fresh process, so the peak of its own memory use can be read.
+TEST(CodecDeathTest, PNGReproducersAreRefusedCheaply)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string corpus = JORL_SOURCE_DIR "/tests/fuzz/corpus/image_png_fuzzer/";
+    TempFolder folder;
+    // 1 x 2^24 grey pixels whose data ends after two rows: 64 MB of pixels,
+    // and before, twice that again for a table of row pointers.
+    const int tallHeight = 1 << 24;
+    Bytes tall = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const Bytes header = Chunk("IHDR", {0, 0, 0, 1, uint8_t(tallHeight >> 24), uint8_t(tallHeight >> 16),
+                                        uint8_t(tallHeight >> 8), uint8_t(tallHeight), 8, 0, 0, 0, 0});
+    const Bytef rows[4] = {};
+    Bytes compressed(64);
+    uLongf compressedSize = uLongf(compressed.size());
+    ASSERT_EQ(compress(compressed.data(), &compressedSize, rows, sizeof rows), Z_OK);
+    compressed.resize(compressedSize);
+    const Bytes data = Chunk("IDAT", compressed);
+    tall.insert(tall.end(), header.begin(), header.end());
+    tall.insert(tall.end(), data.begin(), data.end());
+    WriteBytes(folder.File("tall.png"), tall);
+
+    const struct {
+        std::string path;
+        int64_t budget;
+        long allowedKilobytes;
+    } cases[] = {
+        {corpus + "huge_text_chunk.png", ImageLib::kDefaultMaxPixels, 64 * 1024},
+        {corpus + "huge_splt_chunk.png", ImageLib::kDefaultMaxPixels, 64 * 1024},
+        {corpus + "tall_one_column.png", 1 << 20, 64 * 1024},
+        {folder.File("tall.png"), tallHeight, 64 * 1024 + 4 * tallHeight / 1024},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EXIT(
+            {
+                ImageLib::SetMaxPixels(c.budget);
+                const long before = PeakKilobytes();
+                const bool refused = ImageLib::ReadPNG(c.path) == nullptr;
+                const long used = PeakKilobytes() - before;
+                std::fprintf(stderr, "used %ld KB\n", used);
+                std::_Exit(refused && used < c.allowedKilobytes ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+// Grey and colour files are decoded by the library straight into the
+// pixel words: the same words libjpeg-turbo gives for blue, green, red,
+// alpha output, in pictures whose widths leave partial blocks.
+TEST_F(CodecTest, JPEGDecodesAsTheLibraryWritesBGRA)
+{
+    for (int components : {1, 3}) {
+        for (int width : {17, 64}) {
+            SCOPED_TRACE(std::to_string(components) + " components, " + std::to_string(width) + " wide");
+            const int height = 23;
+            Bytes samples(size_t(width) * height * size_t(components));
+            for (size_t i = 0; i < samples.size(); ++i)
+                samples[i] = uint8_t((i * 37) ^ (i >> 5));
+            WriteRawJPEG(Path("p.jpg"), width, height, components, samples, 85);
+
+            auto ours = ImageLib::ReadJPEG(Path("p.jpg"));
+            ASSERT_NE(ours, nullptr);
+            std::vector<uint32_t> theirs;
+            ASSERT_TRUE(DecodeJPEGToBGRA(Path("p.jpg"), theirs));
+            EXPECT_EQ(Words(*ours), theirs);
+        }
+    }
 }
 
 TEST_F(CodecTest, JPEGGreyColourAndCMYK)

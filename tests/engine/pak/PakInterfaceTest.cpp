@@ -194,8 +194,19 @@ TEST_F(PakFixture, LaterArchiveWinsAndTheArchiveItselfIsReadable)
     EXPECT_EQ(ReadAll(Open("only1.txt").get()), "1");
     const auto& dir = mPak.GetDirectory();
     EXPECT_EQ(dir.at("SAME.TXT").mStoredName, "SAME.TXT");
-    // The archive is registered under its own upper-cased path.
-    EXPECT_EQ(dir.at(Jorl::StringToUpper(mDir / "two.pak")).mSize, int64_t(JorlTest::ReadFile(mDir / "two.pak").size()));
+    // The archive is registered under its own path, keyed as requests are:
+    // every spelling of that path opens the record, never the disk file.
+    std::string key;
+    ASSERT_TRUE(PakInterface::NormalizeName(mDir / "two.pak", &key));
+    EXPECT_EQ(key.find('/'), std::string::npos);
+    EXPECT_EQ(dir.at(key).mSize, int64_t(JorlTest::ReadFile(mDir / "two.pak").size()));
+    for (const std::string& name : {mDir / "two.pak", mDir / "TWO.PAK", mDir.Path() + "//two.pak"}) {
+        SCOPED_TRACE(name);
+        auto file = Open(name);
+        ASSERT_TRUE(file);
+        EXPECT_TRUE(file->IsEntry());
+        EXPECT_EQ(ReadAll(file.get()), JorlTest::ReadFile(mDir / "two.pak"));
+    }
 }
 
 TEST_F(PakFixture, StoredForwardSlashIsNeverFound)

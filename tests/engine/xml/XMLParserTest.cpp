@@ -306,7 +306,7 @@ TEST(XMLParser, CarriageReturnsDifferBetweenDiskAndArchive)
 TEST(XMLParser, FuzzRegressions)
 {
     namespace fs = std::filesystem;
-    for (const auto& entry : fs::directory_iterator("regressions")) {
+    for (const auto& entry : fs::directory_iterator(JORL_TEST_SOURCE_DIR "/regressions")) {
         SCOPED_TRACE(entry.path().string());
         std::string bytes = JorlTest::ReadFile(entry.path().string());
         ASSERT_FALSE(bytes.empty());

@@ -3,6 +3,7 @@
 #include "GameTestSupport.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
@@ -18,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 namespace {
@@ -106,15 +108,83 @@ TEST(GameAppTest, ALaterStartReadsTheListsScreenModeAndCursorChoice)
     EXPECT_EQ(app.mCursorType, 0);
 }
 
-TEST(GameAppTest, DamagedProfileDataIsNotedAtStart)
+// Damaged profile data is noted at the start that finds it, set aside, and
+// mended so that the start after it is clean.
+TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
 {
-    StartFolder start;
-    Jorl::Platform::MakeFolderTree(start.AppData());
-    GameTest::WriteFile(start.AppData() + "List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name");
-    TestGameApp app(Headless());
-    app.Init();
-    EXPECT_TRUE(app.mProfileCheckFailed);
-    EXPECT_TRUE(app.mFirstRun) << "the damaged list was set aside";
+    const std::string newGame = "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+    const std::string oldSave = "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>";
+    const std::string twoPlayers =
+        "<list cur=\"Bo\" fullscreen=\"false\" >\r\n"
+        "\t<player name=\"Bo\" num=\"0\" sound=\"40\" music=\"60\" />\r\n"
+        "\t<player name=\"Cy\" num=\"1\" sound=\"40\" music=\"60\" />\r\n</list>\r\n";
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> files;
+        std::vector<std::string> setAside;
+        bool firstRun;
+    };
+    const Case cases[] = {
+        // The player who is not current keeps the list entry and starts anew.
+        {"damaged save of another player",
+         {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}, {"SaveFile_1.xml", "<save><odd/></save>"}},
+         {"SaveFile_1.xml"},
+         false},
+        {"missing save of another player", {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}}, {}, false},
+        // The new first-run player 0 must not take over the old player 0's save.
+        {"damaged list",
+         {{"List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name"}, {"SaveFile_0.xml", oldSave}},
+         {"List.xml", "SaveFile_0.xml"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartFolder start;
+        Jorl::Platform::MakeFolderTree(start.AppData());
+        for (const auto& [name, text] : c.files)
+            GameTest::WriteFile(start.AppData() + name, text);
+        {
+            TestGameApp first(Headless());
+            first.Init();
+            EXPECT_TRUE(first.mProfileCheckFailed);
+            EXPECT_EQ(first.mFirstRun, c.firstRun);
+        }
+        for (const std::string& name : c.setAside)
+            EXPECT_EQ(GameTest::ReadFile(start.AppData() + "damaged/" + name), c.files.at(name)) << name;
+        TestGameApp second(Headless());
+        second.Init();
+        EXPECT_FALSE(second.mProfileCheckFailed);
+        EXPECT_FALSE(second.mFirstRun);
+        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), c.firstRun ? newGame : oldSave);
+    }
+}
+
+// The window shows the icon drawn at build time, read from the program's
+// folder (here the start folder); without the file it keeps the system's.
+TEST(GameAppTest, TheWindowShowsTheIconDrawnAtBuildTime)
+{
+    const std::string built = std::string(JORL_GAME_BUILD_DIR) + "/" + kWindowIconFile;
+    auto picture = ImageLib::ReadPNG(built);
+    ASSERT_NE(picture, nullptr) << built;
+    for (bool present : {true, false}) {
+        SCOPED_TRACE(present ? "with the icon" : "without it");
+        StartFolder start;
+        if (present)
+            std::filesystem::copy_file(built, start.Path() + "/" + kWindowIconFile);
+        auto backend = Headless();
+        HeadlessBackend* window = backend.get();
+        TestGameApp app(std::move(backend));
+        app.Init();
+        const HeadlessBackend::WindowInfo info = window->GetWindowInfo(app.mMainWindow);
+        if (!present) {
+            EXPECT_TRUE(info.icon.empty());
+            continue;
+        }
+        EXPECT_EQ(info.iconWidth, picture->GetWidth());
+        EXPECT_EQ(info.iconHeight, picture->GetHeight());
+        EXPECT_EQ(info.icon, std::vector<uint32_t>(picture->GetBits(), picture->GetBits() + picture->GetWidth() *
+                                                                                          picture->GetHeight()));
+    }
 }
 
 TEST(GameAppTest, TheFirstLoadingRunReportsProgressAndHandsOverTheFrontEnd)

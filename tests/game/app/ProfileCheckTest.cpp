@@ -31,7 +31,7 @@ protected:
 
     void Load(const std::string& fixture)
     {
-        fs::copy("fixtures/" + fixture, mDir.Path(), fs::copy_options::recursive);
+        fs::copy(JORL_TEST_SOURCE_DIR "/fixtures/" + fixture, mDir.Path(), fs::copy_options::recursive);
         JorlTest::WriteFile(mDir / "crash_minidump.dmp", "unrelated");
     }
     void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(mDir / name, text); }
@@ -57,7 +57,7 @@ TEST_F(ProfileCheck, FixtureFolders)
     } cases[] = {
         {"valid", true, {}},
         {"no_list", true, {}},
-        {"truncated_list", false, {"List.xml"}},
+        {"truncated_list", false, {"List.xml", "SaveFile_0.xml", "SaveFile_3.xml"}},
         {"missing_save", false, {}},
         {"damaged_save", false, {"SaveFile_3.xml"}},
     };
@@ -65,7 +65,7 @@ TEST_F(ProfileCheck, FixtureFolders)
         SCOPED_TRACE(c.fixture);
         JorlTest::TempFolder dir;
         Jorl::SetAppDataFolder(dir.Path());
-        fs::copy(std::string("fixtures/") + c.fixture, dir.Path(), fs::copy_options::recursive);
+        fs::copy(std::string(JORL_TEST_SOURCE_DIR "/fixtures/") + c.fixture, dir.Path(), fs::copy_options::recursive);
         JorlTest::WriteFile(dir / "crash_minidump.dmp", "unrelated");
         const auto before = Snapshot(dir.Path());
 
@@ -113,7 +113,9 @@ TEST_F(ProfileCheck, PlayerListRules)
         Write("SaveFile_0.xml", kNewGame);
         EXPECT_EQ(CheckProfilesAndSaves(), c.passes);
         EXPECT_EQ(fs::exists(mDir / "damaged/List.xml"), !c.passes);
-        EXPECT_TRUE(fs::exists(mDir / "SaveFile_0.xml"));
+        // The saves of a damaged list have no owner: they go with it.
+        EXPECT_EQ(fs::exists(mDir / "SaveFile_0.xml"), c.passes);
+        EXPECT_EQ(fs::exists(mDir / "damaged/SaveFile_0.xml"), !c.passes);
     }
 }
 

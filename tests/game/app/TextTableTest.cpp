@@ -76,7 +76,8 @@ TEST_F(TextTableTest, ShippedTextsShowSingleSpaces)
 {
     // The sample game's texts sit below Root's children so their spaces
     // are not doubled.
-    LoadTextTable(L"../../../data/locbase.xml");
+    const std::string shipped = JORL_SOURCE_DIR "/data/locbase.xml";
+    LoadTextTable(std::wstring(shipped.begin(), shipped.end()));
     EXPECT_EQ(mTable.at(L"APP_TITLE"), L"Umbrafold: Harrowmere");
     for (const auto& [key, text] : mTable)
         EXPECT_EQ(text.find(L"  "), std::wstring::npos) << std::string(key.begin(), key.end());

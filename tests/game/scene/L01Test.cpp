@@ -1,5 +1,5 @@
 // The sample game's first scene on the headless backend, from the data as
-// the build makes it: the scene file beside its generated pictures.
+// the build lays it out for the program.
 #include "tests/game/scene/SceneFixture.h"
 
 #include "game/app/TextTable.h"
@@ -23,14 +23,10 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        // The hand-written data and the generated pictures, side by side.
-        for (const char* root : {JORL_SOURCE_DATA, JORL_GAMEDATA}) {
-            for (const auto& entry : fs::directory_iterator(root)) {
-                const fs::path link = fs::path(mFolder.Path()) / "data" / entry.path().filename();
-                ASSERT_FALSE(fs::exists(link)) << link << " is both written and generated";
-                fs::create_symlink(entry.path(), link);
-            }
-        }
+        // The game's data folder: the written files beside the pictures the
+        // build draws of them.
+        fs::remove(fs::path(mFolder.Path()) / "data");
+        fs::create_directory_symlink(JORL_GAME_DATA, fs::path(mFolder.Path()) / "data");
         gTextTable = &mTexts;
         LoadTextTable(L"data/locbase.xml");
         gMissingTexts = &mMissing;

@@ -41,7 +41,7 @@ TEST(CursorTest, TheCursorPictureIsCentredOnThePointerUntinted)
     EXPECT_EQ(at(55, 50), 0u);
     EXPECT_EQ(at(50, 46), 0u);
     EXPECT_EQ(at(50, 53), 0u);
-    delete gCursorImage;
+    delete gCursorImage.load();
     gCursorImage = nullptr;
 }
 

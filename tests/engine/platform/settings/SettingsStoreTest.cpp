@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <dirent.h>
 #include <memory>
+#include <string>
 #include <sys/stat.h>
 
 namespace Jorl::Platform {
@@ -64,6 +65,25 @@ TEST_P(SettingsStoreTest, TypedValuesRoundTrip)
     ASSERT_TRUE(v);
     EXPECT_EQ(v->type, REG_SZ);
     EXPECT_TRUE(v->data.empty());
+}
+
+// Several values of a key in one change: all kept, or none when one is
+// unusable.
+TEST_P(SettingsStoreTest, ValuesWrittenTogetherAreAllKeptOrNone)
+{
+    ASSERT_TRUE(store->WriteValues(kKey, {{"A", {REG_DWORD, {1, 0, 0, 0}}}, {"B", {REG_SZ, {'x'}}}}));
+    uint32_t a = 0;
+    std::string b;
+    EXPECT_TRUE(store->ReadDword(kKey, "A", a));
+    EXPECT_EQ(a, 1u);
+    EXPECT_TRUE(store->ReadString(kKey, "B", b));
+    EXPECT_EQ(b, "x");
+
+    const std::string tooLong(kMaxSettingNameLength + 1, 'n');
+    EXPECT_FALSE(store->WriteValues(kKey, {{"A", {REG_DWORD, {2, 0, 0, 0}}}, {tooLong, {REG_SZ, {}}}}));
+    EXPECT_TRUE(store->ReadDword(kKey, "A", a));
+    EXPECT_EQ(a, 1u) << "nothing of a refused change is kept";
+    EXPECT_FALSE(store->WriteValues("", {{"A", {REG_DWORD, {2, 0, 0, 0}}}}));
 }
 
 TEST_P(SettingsStoreTest, TypedReadsRefuseOtherTypesAndKeepTheCallersValue)

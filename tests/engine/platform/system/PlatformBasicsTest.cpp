@@ -1,7 +1,8 @@
-// Cursors, text encoding and threads of the platform layer.
+// Cursors, text encoding, sleeping to a tick and threads of the platform layer.
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
+#include "engine/platform/system/Time.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,22 @@ TEST(TextEncoding, RoundTripsAndRepairs)
         EXPECT_EQ(Utf8ToUtf16(b.in), b.out) << b.in.size();
     // A lone surrogate unit cannot be written as UTF-8.
     EXPECT_EQ(Utf16ToUtf8(std::wstring{wchar_t(0xDC00), L'x'}), "\xEF\xBF\xBDx");
+}
+
+// Sleeping to a tick of the millisecond clock ends at that tick's first
+// nanosecond, at once for a tick that has come (wrapping included).
+TEST(Time, SleepUntilTickEndsWhereTheTickBegins)
+{
+    VirtualClock clock(5'000'250'000ull); // tick 5000, a quarter in
+    ScopedClock scope(clock);
+    SleepUntilTick(5003);
+    EXPECT_EQ(clock.NowNanoseconds(), 5'003'000'000ull);
+    SleepUntilTick(5003);
+    SleepUntilTick(4000);
+    EXPECT_EQ(clock.NowNanoseconds(), 5'003'000'000ull) << "a tick that has come";
+    clock.AdvanceNanoseconds(400'000);
+    SleepUntilTick(5004);
+    EXPECT_EQ(clock.NowNanoseconds(), 5'004'000'000ull);
 }
 
 TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)

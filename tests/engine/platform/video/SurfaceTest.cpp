@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace Jorl::Platform {
@@ -76,6 +77,53 @@ TEST(SurfaceTest, BltCopiesStretchesAndSkipsTheSourceKey)
             EXPECT_EQ(dst->Blt(&c.dest, src.get(), &c.source, DDBLT_WAIT | (c.keyed ? DDBLT_KEYSRC : 0), nullptr),
                       DD_OK);
             EXPECT_EQ(Read(*dst), c.expected);
+        }
+    }
+}
+
+// Keyed copies of whole rows (taken several pixels at a time) keep every
+// destination pixel whose source lies in the key's range, for ranges that
+// are one value, wide, reversed or beyond what 16 bits hold, and for rows
+// whose length leaves a tail.
+TEST(SurfaceTest, KeyedRowsSkipExactlyTheKeyRange)
+{
+    const struct {
+        const char* what;
+        ColorKey key;
+    } keys[] = {
+        {"one value", {0x1234, 0x1234}},
+        {"a range", {0x1000, 0x9000}},
+        {"the top values", {0xFFF0, 0xFFFFFFFF}},
+        {"reversed: nothing", {0x9000, 0x1000}},
+        {"beyond 16 bits", {0x10000, 0x20000}},
+        {"everything", {0, 0xFFFFFFFF}},
+    };
+    for (const PixelFormat& format : {kFormatXRGB8888, kFormatRGB565}) {
+        const uint32_t mask = format.BytesPerPixel() == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (int width : {1, 7, 8, 9, 17, 33}) {
+            std::vector<uint32_t> source(size_t(width) * 2), before(size_t(width) * 2);
+            for (size_t i = 0; i < source.size(); ++i) {
+                // Values on both sides of every range above, and on its edges.
+                static const uint32_t kValues[] = {0x1234, 0x0FFF, 0x1000, 0x9000, 0x9001, 0xFFF0,
+                                                   0xFFFF, 0x0000, 0x10000, 0x1FFFF, 0x80001234};
+                source[i] = kValues[(i * 7) % 11] & mask;
+                before[i] = (0xA5A50000u + uint32_t(i)) & mask;
+            }
+            for (const auto& k : keys) {
+                SCOPED_TRACE(std::string(k.what) + ", " + std::to_string(width) + " wide, " +
+                             std::to_string(format.bitsPerPixel) + " bits");
+                SurfacePtr src = Make(width, 2, format), dst = Make(width, 2, format);
+                Write(*src, source);
+                Write(*dst, before);
+                src->SetColorKey(DDCKEY_SRCBLT, &k.key);
+                const WinRect all{0, 0, width, 2};
+                ASSERT_EQ(dst->Blt(&all, src.get(), &all, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+                std::vector<uint32_t> expected = before;
+                for (size_t i = 0; i < source.size(); ++i)
+                    if (!(source[i] >= k.key.low && source[i] <= k.key.high))
+                        expected[i] = source[i];
+                EXPECT_EQ(Read(*dst), expected);
+            }
         }
     }
 }

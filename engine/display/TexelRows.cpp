@@ -1,0 +1,156 @@
+#include "engine/display/TexelRows.h"
+
+#include <cstring>
+
+#include "engine/util/CpuFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace Jorl {
+
+using namespace Platform;
+
+namespace {
+
+#if defined(__SSE2__)
+// 5-6-5 texels of four pixels, each in the low half of its 32-bit lane. Red
+// and blue, masked to their top five bits, are moved into place by one
+// multiply-add of 16-bit halves (blue times 4, red times 0x2000); green,
+// masked, is already where it belongs. The texel is then bits 5 to 20.
+inline __m128i Texels565x4(__m128i v)
+{
+    const __m128i redBlue = _mm_and_si128(v, _mm_set1_epi32(0x00F800F8));
+    const __m128i green = _mm_and_si128(v, _mm_set1_epi32(0x0000FC00));
+    return _mm_srli_epi32(_mm_or_si128(_mm_madd_epi16(redBlue, _mm_set1_epi32(0x20000004)), green), 5);
+}
+
+inline __m128i Texels4444x4(__m128i v)
+{
+    const __m128i alpha = _mm_and_si128(_mm_srli_epi32(v, 16), _mm_set1_epi32(0xF000));
+    const __m128i red = _mm_and_si128(_mm_srli_epi32(v, 12), _mm_set1_epi32(0x0F00));
+    const __m128i green = _mm_and_si128(_mm_srli_epi32(v, 8), _mm_set1_epi32(0x00F0));
+    const __m128i blue = _mm_and_si128(_mm_srli_epi32(v, 4), _mm_set1_epi32(0x000F));
+    return _mm_or_si128(_mm_or_si128(alpha, red), _mm_or_si128(green, blue));
+}
+
+// Eight texels from two vectors of four 32-bit lanes that each hold a
+// 16-bit value: sign-extending the low halves lets the signed pack keep
+// every bit pattern.
+inline __m128i PackLow16(__m128i a, __m128i b)
+{
+    a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+    b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+    return _mm_packs_epi32(a, b);
+}
+
+template <bool kFiveSixFive>
+int To16Sse2(const uint32_t* pixels, uint8_t* texels, int count)
+{
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i + 4));
+        __m128i packed;
+        if constexpr (kFiveSixFive)
+            packed = PackLow16(Texels565x4(a), Texels565x4(b));
+        else
+            packed = PackLow16(Texels4444x4(a), Texels4444x4(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(texels + size_t(i) * 2), packed);
+    }
+    return i;
+}
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline __m256i Texels4444x8(__m256i v)
+{
+    const __m256i alpha = _mm256_and_si256(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(0xF000));
+    const __m256i red = _mm256_and_si256(_mm256_srli_epi32(v, 12), _mm256_set1_epi32(0x0F00));
+    const __m256i green = _mm256_and_si256(_mm256_srli_epi32(v, 8), _mm256_set1_epi32(0x00F0));
+    const __m256i blue = _mm256_and_si256(_mm256_srli_epi32(v, 4), _mm256_set1_epi32(0x000F));
+    return _mm256_or_si256(_mm256_or_si256(alpha, red), _mm256_or_si256(green, blue));
+}
+
+// The same on eight pixels per vector; the pack works within each 128-bit
+// half, so the 64-bit quarters are put back in order after it.
+template <bool kFiveSixFive>
+__attribute__((target("avx2"))) int To16Avx2(const uint32_t* pixels, uint8_t* texels, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i + 8));
+        if constexpr (kFiveSixFive) {
+            const __m256i redBlue = _mm256_set1_epi32(0x00F800F8), green = _mm256_set1_epi32(0x0000FC00);
+            const __m256i place = _mm256_set1_epi32(0x20000004);
+            a = _mm256_srli_epi32(
+                _mm256_or_si256(_mm256_madd_epi16(_mm256_and_si256(a, redBlue), place), _mm256_and_si256(a, green)), 5);
+            b = _mm256_srli_epi32(
+                _mm256_or_si256(_mm256_madd_epi16(_mm256_and_si256(b, redBlue), place), _mm256_and_si256(b, green)), 5);
+        } else {
+            a = Texels4444x8(a);
+            b = Texels4444x8(b);
+        }
+        // Every lane holds at most 0xFFFF, which the unsigned pack keeps.
+        const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xD8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(texels + size_t(i) * 2), packed);
+    }
+    return i;
+}
+#endif
+
+template <bool kFiveSixFive>
+void To16(const uint32_t* pixels, uint8_t* texels, int count)
+{
+    int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    i = CpuHasAvx2() ? To16Avx2<kFiveSixFive>(pixels, texels, count) : To16Sse2<kFiveSixFive>(pixels, texels, count);
+#elif defined(__SSE2__)
+    i = To16Sse2<kFiveSixFive>(pixels, texels, count);
+#endif
+    for (; i < count; ++i) {
+        const uint16_t t = kFiveSixFive ? PixelTo565(pixels[i]) : PixelTo4444(pixels[i]);
+        std::memcpy(texels + size_t(i) * 2, &t, 2);
+    }
+}
+
+} // namespace
+
+void PixelsToTexels(const uint32_t* pixels, uint8_t* texels, int count, TextureFormat format)
+{
+    if (count <= 0)
+        return;
+    switch (format) {
+    case TEXTUREFORMAT_A8R8G8B8: std::memcpy(texels, pixels, size_t(count) * 4); break;
+    case TEXTUREFORMAT_R5G6B5: To16<true>(pixels, texels, count); break;
+    case TEXTUREFORMAT_A4R4G4B4: To16<false>(pixels, texels, count); break;
+    default: std::memset(texels, 0, size_t(count)); break; // P8 without a palette form
+    }
+}
+
+PaletteTexels::PaletteTexels(const uint32_t* palette, TextureFormat format) : mPalette(palette), mFormat(format)
+{
+    for (int i = 0; i < 256; ++i)
+        mTexels16[i] = format == TEXTUREFORMAT_A4R4G4B4 ? PixelTo4444(palette[i]) : PixelTo565(palette[i]);
+}
+
+void PaletteTexels::Convert(const uint8_t* indices, uint8_t* texels, int count) const
+{
+    if (count <= 0)
+        return;
+    switch (mFormat) {
+    case TEXTUREFORMAT_P8: std::memcpy(texels, indices, size_t(count)); break;
+    case TEXTUREFORMAT_A8R8G8B8:
+        for (int i = 0; i < count; ++i)
+            std::memcpy(texels + size_t(i) * 4, &mPalette[indices[i]], 4);
+        break;
+    default:
+        for (int i = 0; i < count; ++i)
+            std::memcpy(texels + size_t(i) * 2, &mTexels16[indices[i]], 2);
+        break;
+    }
+}
+
+} // namespace Jorl

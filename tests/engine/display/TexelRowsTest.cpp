@@ -1,0 +1,114 @@
+// The row conversions of texture uploads and the alpha scan of memory
+// images give, in their SIMD forms (wide and baseline), exactly what the
+// one-pixel-at-a-time rules give: every format, every length that leaves
+// a tail, every alpha placed anywhere.
+#include "engine/display/TexelRows.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/util/CpuFeatures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace Jorl;
+using namespace Jorl::Platform;
+
+namespace {
+
+// Runs the body with the wider forms allowed, then with the baseline only.
+template <typename Body>
+void InBothForms(Body body)
+{
+    for (bool wide : {true, false}) {
+        SCOPED_TRACE(wide ? "wide forms" : "baseline forms");
+        AllowWiderCpuForms(wide);
+        body();
+    }
+    AllowWiderCpuForms(true);
+}
+
+std::vector<uint8_t> Reference(const std::vector<uint32_t>& pixels, TextureFormat format)
+{
+    std::vector<uint8_t> out;
+    for (uint32_t p : pixels) {
+        if (format == TEXTUREFORMAT_A8R8G8B8) {
+            out.insert(out.end(), {uint8_t(p), uint8_t(p >> 8), uint8_t(p >> 16), uint8_t(p >> 24)});
+        } else {
+            const uint16_t t = format == TEXTUREFORMAT_R5G6B5 ? PixelTo565(p) : PixelTo4444(p);
+            out.insert(out.end(), {uint8_t(t), uint8_t(t >> 8)});
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TexelRows, EveryFormatAndLengthGivesTheRuleTexels)
+{
+    // The rules on one pixel, as the 3-D device's formats define them.
+    EXPECT_EQ(PixelTo565(0x80FF8040u), 0xFC08u);
+    EXPECT_EQ(PixelTo4444(0x80FF8040u), 0x8F84u);
+    std::mt19937 random(7);
+    InBothForms([&] {
+        for (TextureFormat format : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_R5G6B5, TEXTUREFORMAT_A4R4G4B4}) {
+            for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 100}) {
+                std::vector<uint32_t> pixels(static_cast<size_t>(count));
+                for (uint32_t& p : pixels)
+                    p = random();
+                const int bytes = format == TEXTUREFORMAT_A8R8G8B8 ? 4 : 2;
+                std::vector<uint8_t> texels(size_t(count) * size_t(bytes) + 8, 0xEE);
+                PixelsToTexels(pixels.data(), texels.data(), count, format);
+                EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.end() - 8), Reference(pixels, format))
+                    << "format " << format << " count " << count;
+                EXPECT_EQ(texels.back(), 0xEE) << "nothing written past the row";
+            }
+        }
+    });
+}
+
+TEST(TexelRows, PaletteIndicesTakeTheirColours)
+{
+    std::vector<uint32_t> palette(256);
+    for (int i = 0; i < 256; ++i)
+        palette[size_t(i)] = 0x01000000u * uint32_t(255 - i) + 0x00010203u * uint32_t(i);
+    const std::vector<uint8_t> indices = {0, 5, 255, 128, 7, 7};
+    std::vector<uint32_t> colours;
+    for (uint8_t i : indices)
+        colours.push_back(palette[i]);
+    for (TextureFormat format : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_R5G6B5, TEXTUREFORMAT_A4R4G4B4}) {
+        std::vector<uint8_t> texels(indices.size() * 4);
+        PaletteTexels(palette.data(), format).Convert(indices.data(), texels.data(), int(indices.size()));
+        const std::vector<uint8_t> expected = Reference(colours, format);
+        EXPECT_EQ(std::vector<uint8_t>(texels.begin(), texels.begin() + long(expected.size())), expected) << format;
+    }
+    std::vector<uint8_t> eight(indices.size());
+    PaletteTexels(palette.data(), TEXTUREFORMAT_P8).Convert(indices.data(), eight.data(), int(indices.size()));
+    EXPECT_EQ(eight, indices);
+}
+
+// The scan that decides between the opaque 5-6-5 textures and those with
+// alpha: one odd pixel anywhere in a picture of any size is found.
+TEST(TexelRows, AlphaScanFindsOnePixelAnywhere)
+{
+    InBothForms([] {
+        for (size_t count : {1u, 63u, 64u, 65u, 200u, 1000u}) {
+            for (uint32_t odd : {0x00000000u, 0x01FFFFFFu, 0xFE123456u, 0x80000000u}) {
+                for (size_t at : {size_t(0), count / 2, count - 1}) {
+                    std::vector<uint32_t> pixels(count, 0xFF336699u);
+                    pixels[at] = odd;
+                    MemoryImage image(nullptr);
+                    image.AssignPixels(pixels.data(), int(count), 1, true);
+                    const bool transparent = odd < 0x01000000u;
+                    EXPECT_EQ(image.mHasTransparency, transparent) << count << " " << odd << " at " << at;
+                    EXPECT_EQ(image.mHasAlpha, !transparent) << count << " " << odd << " at " << at;
+                }
+            }
+            std::vector<uint32_t> opaque(count, 0xFF000000u);
+            MemoryImage image(nullptr);
+            image.AssignPixels(opaque.data(), int(count), 1, true);
+            EXPECT_FALSE(image.mHasTransparency || image.mHasAlpha) << count;
+        }
+    });
+}

@@ -1,0 +1,132 @@
+#include "tools/mkdata/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace MkData {
+
+namespace {
+
+double Channel(uint32_t argb, int shift) { return double((argb >> shift) & 0xFF); }
+
+uint32_t Pack(double a, double r, double g, double b)
+{
+    auto byte = [](double v) { return uint32_t(std::lround(std::clamp(v, 0.0, 255.0))); };
+    return (byte(a) << 24) | (byte(r) << 16) | (byte(g) << 8) | byte(b);
+}
+
+// Straight-alpha "over": the source, with its alpha scaled by coverage,
+// laid over the destination.
+uint32_t Over(uint32_t dest, uint32_t source, double coverage)
+{
+    const double sa = Channel(source, 24) / 255.0 * coverage;
+    const double da = Channel(dest, 24) / 255.0;
+    const double oa = sa + da * (1.0 - sa);
+    if (oa <= 0.0)
+        return 0;
+    auto mix = [&](int shift) { return (Channel(source, shift) * sa + Channel(dest, shift) * da * (1.0 - sa)) / oa; };
+    return Pack(oa * 255.0, mix(16), mix(8), mix(0));
+}
+
+} // namespace
+
+Shape Circle(double cx, double cy, double r)
+{
+    return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+}
+
+Shape Ellipse(double cx, double cy, double rx, double ry)
+{
+    return [=](double x, double y) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+}
+
+Shape Box(double left, double top, double width, double height)
+{
+    return [=](double x, double y) { return x >= left && y >= top && x < left + width && y < top + height; };
+}
+
+Shape Ring(double cx, double cy, double inner, double outer)
+{
+    return [=](double x, double y) {
+        const double d = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+        return d >= inner * inner && d <= outer * outer;
+    };
+}
+
+Shape Capsule(double x0, double y0, double x1, double y1, double radius)
+{
+    return [=](double x, double y) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0 ? std::clamp(((x - x0) * dx + (y - y0) * dy) / length, 0.0, 1.0) : 0.0;
+        const double px = x0 + t * dx - x, py = y0 + t * dy - y;
+        return px * px + py * py <= radius * radius;
+    };
+}
+
+uint32_t Mix(uint32_t a, uint32_t b, double t)
+{
+    auto mix = [&](int shift) { return Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t; };
+    return Pack(mix(24), mix(16), mix(8), mix(0));
+}
+
+Paint Solid(uint32_t argb)
+{
+    return [=](double, double) { return argb; };
+}
+
+Paint LinearGradient(double x0, double y0, uint32_t from, double x1, double y1, uint32_t to)
+{
+    return [=](double x, double y) {
+        const double dx = x1 - x0, dy = y1 - y0;
+        const double length = dx * dx + dy * dy;
+        const double t = length > 0 ? ((x - x0) * dx + (y - y0) * dy) / length : 0.0;
+        return Mix(from, to, std::clamp(t, 0.0, 1.0));
+    };
+}
+
+Paint RadialGradient(double cx, double cy, double radius, uint32_t inner, uint32_t outer)
+{
+    return [=](double x, double y) {
+        const double d = std::sqrt((x - cx) * (x - cx) + (y - cy) * (y - cy));
+        return Mix(inner, outer, radius > 0 ? std::min(d / radius, 1.0) : 1.0);
+    };
+}
+
+Canvas::Canvas(int width, int height)
+    : mWidth(std::max(width, 0)), mHeight(std::max(height, 0)), mPixels(size_t(mWidth) * size_t(mHeight), 0)
+{
+}
+
+void Canvas::Fill(const Shape& shape, const Paint& paint)
+{
+    constexpr double kStep = 1.0 / kSamples;
+    for (int y = 0; y < mHeight; ++y) {
+        for (int x = 0; x < mWidth; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx)
+                    inside += shape(x + (sx + 0.5) * kStep, y + (sy + 0.5) * kStep) ? 1 : 0;
+            if (inside == 0)
+                continue;
+            uint32_t& pixel = mPixels[size_t(y) * size_t(mWidth) + size_t(x)];
+            pixel = Over(pixel, paint(x + 0.5, y + 0.5), double(inside) / (kSamples * kSamples));
+        }
+    }
+}
+
+std::unique_ptr<ImageLib::Image> Canvas::ToImage() const
+{
+    auto image = std::make_unique<ImageLib::Image>();
+    if (!image->Allocate(mWidth, mHeight))
+        return nullptr;
+    if (!mPixels.empty())
+        std::memcpy(image->GetBits(), mPixels.data(), mPixels.size() * sizeof(uint32_t));
+    return image;
+}
+
+} // namespace MkData

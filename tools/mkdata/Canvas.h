@@ -1,0 +1,61 @@
+#pragma once
+// A small painter for the sample game's generated pictures: shapes given as
+// inside tests, filled with a paint and laid over what is there, with each
+// pixel's coverage taken from a fixed grid of samples. The same calls give
+// the same pixels on every run.
+#include "engine/image/ImageLib.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace MkData {
+
+// Whether a point (in pixels, 0,0 the top left corner of the picture) lies
+// inside a shape.
+using Shape = std::function<bool(double x, double y)>;
+// The colour of a shape at a point, as 0xAARRGGBB with straight alpha.
+using Paint = std::function<uint32_t(double x, double y)>;
+
+Shape Circle(double centreX, double centreY, double radius);
+Shape Ellipse(double centreX, double centreY, double radiusX, double radiusY);
+// The rectangle from (x, y), width by height.
+Shape Box(double x, double y, double width, double height);
+Shape Ring(double centreX, double centreY, double innerRadius, double outerRadius);
+// A line of the given half-width with round ends.
+Shape Capsule(double x0, double y0, double x1, double y1, double radius);
+
+Paint Solid(uint32_t argb);
+// From `from` at the first point to `to` at the second, constant across.
+Paint LinearGradient(double x0, double y0, uint32_t from, double x1, double y1, uint32_t to);
+// From `inner` at the centre to `outer` at the radius and beyond.
+Paint RadialGradient(double centreX, double centreY, double radius, uint32_t inner, uint32_t outer);
+
+// Each channel of a and b mixed by t (0 gives a, 1 gives b).
+uint32_t Mix(uint32_t a, uint32_t b, double t);
+
+class Canvas {
+public:
+    // Samples per pixel along each axis.
+    static constexpr int kSamples = 4;
+
+    Canvas(int width, int height); // fully transparent
+    int Width() const { return mWidth; }
+    int Height() const { return mHeight; }
+    uint32_t At(int x, int y) const { return mPixels[size_t(y) * size_t(mWidth) + size_t(x)]; }
+
+    // Lays the paint over the picture where the shape covers it, each
+    // pixel in proportion to the share of its samples inside the shape.
+    void Fill(const Shape& shape, const Paint& paint);
+
+    // The picture as a file reader would give it.
+    std::unique_ptr<ImageLib::Image> ToImage() const;
+
+private:
+    int mWidth;
+    int mHeight;
+    std::vector<uint32_t> mPixels;
+};
+
+} // namespace MkData
