@@ -36,3 +36,5 @@ void LevelManager::Update()
     app->mLoadingDone = false;
     app->StartLoadingThread();
 }
+
+void LevelManager::MouseMove(int, int) {}

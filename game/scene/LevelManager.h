@@ -22,6 +22,9 @@ public:
     std::wstring GetCurrentLevelName();
     // Starts a loading run when the next scene is named and not loaded.
     void Update();
+    // The pointer over the current scene. Hovering comes with the scene's
+    // input; until then nothing reacts.
+    void MouseMove(int x, int y);
 
     // Set when a loading run for a scene was started; cleared by the
     // application once the controller no longer shows its loading screen.

@@ -3,6 +3,7 @@
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
 
 #include <atomic>
 
@@ -69,3 +70,13 @@ void DrawCursor(Jorl::Graphics* g)
 }
 
 Jorl::Image* GetCurrentCursorImage() { return gCurrentCursor; }
+
+bool IsPixelOpaque(Jorl::MemoryImage* image, int x, int y)
+{
+    if (!image || x < 0 || y < 0 || x >= image->mWidth || y >= image->mHeight)
+        return false;
+    const uint32_t* pixels = image->GetPixels();
+    if (!pixels)
+        return false;
+    return (pixels[size_t(y) * size_t(image->mWidth) + size_t(x)] >> 24) != 0;
+}

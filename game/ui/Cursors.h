@@ -37,3 +37,12 @@ void SetCursorType(int type);
 void DrawCursor(Jorl::Graphics* g);
 // The picture DrawCursor draws, or null.
 Jorl::Image* GetCurrentCursorImage();
+
+namespace Jorl {
+class MemoryImage;
+}
+
+// Whether the pixel at (x, y) has a non-zero alpha; false for no image,
+// no pixels or a point outside the image. Every picture hit test of the
+// game goes through it.
+bool IsPixelOpaque(Jorl::MemoryImage* image, int x, int y);

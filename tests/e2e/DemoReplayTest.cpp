@@ -75,7 +75,13 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
         warmUp.Signal(SIGTERM);
         ASSERT_EQ(warmUp.Wait(30), 0) << warmUp.Errors();
     }
-    const std::string list = ReadFile(appData + "List.xml");
+    // Both runs go without the game's own cursor: its pictures become
+    // current on the loading thread, whose pace no recording holds, so the
+    // screen would show it at different updates.
+    std::string list = ReadFile(appData + "List.xml");
+    for (size_t at; (at = list.find("custom_cursors=\"true\"")) != std::string::npos;)
+        list.replace(at, 22, "custom_cursors=\"false\"");
+    WriteFile(appData + "List.xml", list);
     const std::string save = ReadFile(appData + "SaveFile_0.xml");
 
     // Mouse moves (relative and absolute), a click, a key with its

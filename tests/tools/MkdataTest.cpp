@@ -1,9 +1,10 @@
 // mkdata's painter and the pictures it draws: coverage and blending of the
-// painter, the window icon's look, and the tool's output, the same bytes on
-// every run.
+// painter, the window icon's look, the pictures the data describes, and the
+// tool's output, the same bytes on every run and refusing bad data.
 #include "engine/image/ImageLib.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tools/mkdata/Canvas.h"
+#include "tools/mkdata/PictureSpec.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <gtest/gtest.h>
@@ -142,4 +143,150 @@ TEST(Mkdata, WritesTheSameIconOnEveryRun)
 
     EXPECT_EQ(RunMkdata(""), 2);
     EXPECT_EQ(RunMkdata(first / "no/such/folder"), 1);
+}
+
+namespace {
+
+uint32_t Pixel(const ImageLib::Image& image, int x, int y) { return image.GetBits()[y * image.mWidth + x]; }
+
+} // namespace
+
+TEST(MkdataSpec, DescriptionsAreReadOrRefused)
+{
+    PictureSpec s;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("vgrad 1024x768 #34405c,#6a7388", &s, &error)) << error;
+    EXPECT_EQ(s.mShape, "vgrad");
+    EXPECT_EQ(s.mWidth, 1024);
+    EXPECT_EQ(s.mHeight, 768);
+    EXPECT_EQ(s.mColor, 0xFF34405Cu);
+    EXPECT_EQ(s.mColor2, 0xFF6A7388u);
+    ASSERT_TRUE(ParsePictureSpec("glow 48x48 #ffcc6680 cels:4", &s, &error)) << error;
+    EXPECT_EQ(s.mColor, 0x80FFCC66u);
+    EXPECT_EQ(s.mColor2, s.mColor);
+    EXPECT_EQ(s.mCels, 4);
+
+    for (const char* bad : {"", "rect", "rect 10x10", "blob 10x10 #ffffff", "rect 10 #ffffff", "rect 0x10 #ffffff",
+                            "rect 10x-1 #ffffff", "rect 5000x10 #ffffff", "rect 10x10 ffffff", "rect 10x10 #fffff",
+                            "rect 10x10 #ffffff,", "rect 10x10 #ffffff cels:0", "rect 10x10 #ffffff cels:65",
+                            "rect 1000x10 #ffffff cels:5", "rect 10x10 #ffffff A label"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParsePictureSpec(bad, &s, &error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST(MkdataSpec, TheAlphaHugsTheShape)
+{
+    PictureSpec s;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("ellipse 40x20 #3a4c66", &s, &error));
+    auto ellipse = RenderPicture(s);
+    EXPECT_EQ(Pixel(*ellipse, 20, 10), 0xFF3A4C66u);
+    EXPECT_EQ(Pixel(*ellipse, 0, 0), 0u);
+    EXPECT_EQ(Pixel(*ellipse, 39, 19), 0u);
+
+    ASSERT_TRUE(ParsePictureSpec("frame 30x30 #ffffff", &s, &error));
+    auto frame = RenderPicture(s);
+    EXPECT_EQ(Pixel(*frame, 2, 15), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(*frame, 15, 15), 0u);
+
+    ASSERT_TRUE(ParsePictureSpec("arch 20x40 #808080", &s, &error));
+    auto arch = RenderPicture(s);
+    EXPECT_EQ(Pixel(*arch, 0, 0), 0u);
+    EXPECT_EQ(Pixel(*arch, 10, 1), 0xFF808080u);
+    EXPECT_EQ(Pixel(*arch, 0, 39), 0xFF808080u);
+
+    ASSERT_TRUE(ParsePictureSpec("vgrad 4x11 #000000,#ff0000", &s, &error));
+    auto gradient = RenderPicture(s);
+    EXPECT_EQ(Pixel(*gradient, 1, 0), 0xFF000000u);
+    EXPECT_EQ(Pixel(*gradient, 1, 5), 0xFF800000u);
+    EXPECT_EQ(Pixel(*gradient, 1, 10), 0xFFFF0000u);
+
+    ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
+    auto glow = RenderPicture(s);
+    EXPECT_EQ(Pixel(*glow, 10, 10), 0xFFFFFFFFu);
+    EXPECT_LT(Pixel(*glow, 15, 10) >> 24, 0xA0u);
+    EXPECT_LT(Pixel(*glow, 19, 10) >> 24, Pixel(*glow, 15, 10) >> 24);
+    EXPECT_EQ(Pixel(*glow, 0, 0), 0u);
+}
+
+TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
+{
+    PictureSpec s;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:3", &s, &error));
+    auto strip = RenderPicture(s);
+    ASSERT_EQ(strip->mWidth, 30);
+    ASSERT_EQ(strip->mHeight, 8);
+    EXPECT_EQ(Pixel(*strip, 5, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(*strip, 15, 4), 0xFF000080u);
+    EXPECT_EQ(Pixel(*strip, 25, 4), 0xFF0000FFu);
+    // The odd cel is smaller: its corner is mostly clear.
+    EXPECT_LT(Pixel(*strip, 10, 0) >> 24, 0x40u);
+    EXPECT_EQ(Pixel(*strip, 0, 0), 0xFF000000u);
+}
+
+// The pictures the data describes: one per "gen" beside a picture
+// attribute and one per row of the asset table, the same bytes on every
+// run; any bad description fails the run.
+class MkdataData : public ::testing::Test {
+protected:
+    int Run(const std::string& out)
+    {
+        Jorl::Platform::MakeFolderTree(out);
+        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv");
+    }
+    void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(mFolder / name, text); }
+
+    JorlTest::TempFolder mFolder;
+};
+
+TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
+{
+    Write("data/S.xml", R"(<level><object name="a"><state img="data/S/a" gen="ellipse 30x20 #102030"/>
+        <state img="data/S/a" gen="ellipse 30x20 #102030"/></object></level>)");
+    Write("data/inventory.xml", R"(<inventory><item name="i" full="data/items/i" icon="data/items/i_icon"
+        gen="rect 12x12 #ffffff"/></inventory>)");
+    Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n"
+                        "data/menu/mark.tga\t4x3\trect #102030\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "one"), 0);
+    ASSERT_EQ(Run(mFolder / "two"), 0);
+    for (const char* file :
+         {"data/S/a.png", "data/items/i.png", "data/items/i_icon.png", "data/menu/bar.png", "data/menu/mark.tga"}) {
+        SCOPED_TRACE(file);
+        const std::string one = JorlTest::ReadFile(mFolder / "one/" + file);
+        EXPECT_FALSE(one.empty());
+        EXPECT_EQ(one, JorlTest::ReadFile(mFolder / "two/" + file));
+    }
+    auto bar = ImageLib::ReadPNG(mFolder / "one/data/menu/bar.png");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->GetWidth(), 16);
+    // A ".tga" row is written as the game's 32-bit TGA, under that name.
+    auto mark = ImageLib::ReadTGA(mFolder / "one/data/menu/mark.tga");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->GetWidth(), 4);
+    EXPECT_EQ(mark->GetHeight(), 3);
+    EXPECT_EQ(mark->GetBits()[2 * 4 + 3], 0xFF102030u);
+}
+
+TEST_F(MkdataData, BadDataFailsTheRun)
+{
+    const char* scenes[] = {
+        R"(<level><object><state img="data/S/a" gen="blob 1x1 #000000"/></object></level>)",
+        R"(<level><object><state gen="rect 1x1 #000000"/></object></level>)",
+        R"(<level><object><state img="data/S/a" gen="rect 1x1 #000000"/><state img="data/S/a" gen="rect 2x2 #000000"/></object></level>)",
+        R"(<level><object><state img="../outside" gen="rect 1x1 #000000"/></object></level>)",
+    };
+    Write("assets.tsv", "");
+    for (const char* scene : scenes) {
+        SCOPED_TRACE(scene);
+        Write("data/S.xml", scene);
+        EXPECT_EQ(Run(mFolder / "out"), 1);
+    }
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/x\t8x8\trect #000000\t1\tA label\n");
+    EXPECT_EQ(Run(mFolder / "out"), 1);
+    Write("assets.tsv", "");
+    EXPECT_EQ(RunMkdata(mFolder / "out" + " " + mFolder / "data"), 2);
 }

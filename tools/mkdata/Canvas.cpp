@@ -36,6 +36,19 @@ Shape Circle(double cx, double cy, double r)
     return [=](double x, double y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
 }
 
+Shape Ellipse(double cx, double cy, double rx, double ry)
+{
+    return [=](double x, double y) {
+        const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+        return dx * dx + dy * dy <= 1.0;
+    };
+}
+
+Shape Box(double left, double top, double width, double height)
+{
+    return [=](double x, double y) { return x >= left && y >= top && x < left + width && y < top + height; };
+}
+
 Shape Ring(double cx, double cy, double inner, double outer)
 {
     return [=](double x, double y) {

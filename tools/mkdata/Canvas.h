@@ -19,6 +19,9 @@ using Shape = std::function<bool(double x, double y)>;
 using Paint = std::function<uint32_t(double x, double y)>;
 
 Shape Circle(double centreX, double centreY, double radius);
+Shape Ellipse(double centreX, double centreY, double radiusX, double radiusY);
+// The rectangle from (x, y), width by height.
+Shape Box(double x, double y, double width, double height);
 Shape Ring(double centreX, double centreY, double innerRadius, double outerRadius);
 // A line of the given half-width with round ends.
 Shape Capsule(double x0, double y0, double x1, double y1, double radius);

@@ -1,0 +1,19 @@
+#include "game/scene/ClueList.h"
+
+#include "engine/xml/XMLParser.h"
+#include "game/scene/SceneFile.h"
+
+void ClueList::Read(Jorl::XMLParser* parser, const Jorl::XMLToken* start)
+{
+    if (parser && start)
+        SkipToEndTag(*parser, L"clues_list");
+}
+
+// Nothing to find yet: a list that never completes runs no block.
+bool ClueList::AllFound() const { return false; }
+void ClueList::Update() {}
+void ClueList::SetPosition(float, float) {}
+void ClueList::Draw(Jorl::Graphics*) {}
+void ClueList::LoadIcons() {}
+void ClueList::FreeIcons() {}
+void ClueList::Reset() {}

@@ -1,0 +1,98 @@
+#pragma once
+// One scene of the game: its objects in drawing order, its named script
+// blocks, its clue list, its mini-games, and the parts of the heads-up
+// display it owns (text layer, caption bar, found-item window, effects,
+// ambient sounds). The level manager loads, activates, updates and draws
+// the current one; scripts, effects and the heads-up display find its
+// objects and blocks by name.
+//
+// Load and Activate may run on the loading thread; the ready flag, set
+// last, hands the scene over. Everything else runs on the main thread.
+#include <atomic>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/scene/SceneObject.h"
+
+class AmbientTrack;
+class ClueList;
+class FoundItemWindow;
+class FxList;
+class InventoryItem;
+class MiniGameBase;
+class Procedure;
+class TextLayer;
+class TopTextBar;
+
+namespace Jorl {
+class Graphics;
+}
+
+class Level {
+public:
+    Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+    ~Level();
+
+    // Reads "data/<name>.xml", then the scene's ambient timetable.
+    void Load(const std::string& name);
+    // Reads a scene file: objects, blocks and the clue list, then links the
+    // parents. A file that cannot be read leaves the scene as it was.
+    void ReadSceneFile(const std::string& path);
+    void Activate();
+    void Deactivate();
+    void ResetObjects();
+    void Update();
+    void Draw(Jorl::Graphics* g);
+
+    SceneObject* FindObject(const std::wstring& name) const;
+    // The topmost object hit at the point, or null.
+    SceneObject* ObjectAt(int x, int y) const;
+    bool HasProcedure(const std::wstring& name) const;
+    void RunProcedure(const std::wstring& name);
+    void SetHintObject(const std::wstring& name);
+    void ShowHint();
+    void ShowFoundItemWindow(const std::wstring& itemName, const std::wstring& textKey);
+    void PenalizeMultiClick();
+    MiniGameBase* GetCurrentMiniGame() const;
+
+    std::wstring mName;
+    std::vector<std::unique_ptr<SceneObject>> mObjects;
+    std::map<std::wstring, int> mObjectIndex;
+    std::vector<std::unique_ptr<Procedure>> mProcedures;
+    std::map<std::wstring, int> mProcedureIndex;
+    // An entry is null once its mini-game is unloaded.
+    std::vector<std::unique_ptr<MiniGameBase>> mMiniGames;
+    std::map<std::wstring, int> mMiniGameIndex;
+    std::unique_ptr<TextLayer> mTextLayer;
+    std::unique_ptr<TopTextBar> mTopTextBar;
+    std::unique_ptr<ClueList> mClueList;
+    // The inventory owns its items.
+    InventoryItem* mCursorItem = nullptr;
+    std::unique_ptr<AmbientTrack> mAmbientTrack;
+    int mCurrentMiniGame = -1;
+    std::unique_ptr<FoundItemWindow> mFoundItemWindow;
+    std::wstring mHintObjectName;
+    int mLastMouseX = 0;
+    int mLastMouseY = 0;
+    bool mCursorItemUsed = false;
+    // Deleted by Deactivate.
+    std::unique_ptr<FxList> mEffects;
+    std::wstring mHoverObjectName;
+    // Set (with release) as Activate's last step.
+    std::atomic<bool> mReady{false};
+    // A developer switch: draws the navigation-hint overlays.
+    bool mNavHints = false;
+    float mMultiClickTimer = 0;
+    int mMultiClickCount = 0;
+    float mPenaltyTimer = -1.0f;
+
+private:
+    void LinkParents();
+    void UpdateInterfacePanel();
+    void UpdateMiniGame();
+    void DrawDebugText(Jorl::Graphics* g);
+};

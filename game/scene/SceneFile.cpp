@@ -1,0 +1,74 @@
+#include "game/scene/SceneFile.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/platform/window/MessageBox.h"
+#include "engine/xml/XMLParser.h"
+
+#include <climits>
+#include <cmath>
+#include <cwctype>
+
+int ScanIntFields(const std::wstring& text, int* fields, int count)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    int read = 0;
+    while (read < count) {
+        if (read > 0) {
+            if (i >= n || text[i] != L',')
+                break;
+            ++i;
+        }
+        while (i < n && std::iswspace(wint_t(text[i])))
+            ++i;
+        bool negative = false;
+        if (i < n && (text[i] == L'-' || text[i] == L'+')) {
+            negative = text[i] == L'-';
+            ++i;
+        }
+        if (i >= n || text[i] < L'0' || text[i] > L'9')
+            break;
+        long long value = 0;
+        for (; i < n && text[i] >= L'0' && text[i] <= L'9'; ++i) {
+            if (value <= INT_MAX)
+                value = value * 10 + (text[i] - L'0');
+        }
+        if (negative)
+            value = -value;
+        fields[read++] = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+    }
+    return read;
+}
+
+const std::wstring& AttributeOf(const Jorl::XMLToken& token, const wchar_t* name)
+{
+    static const std::wstring empty;
+    auto it = token.mAttributes.find(name);
+    return it == token.mAttributes.end() ? empty : it->second;
+}
+
+void SkipToEndTag(Jorl::XMLParser& parser, const std::wstring& name)
+{
+    Jorl::XMLToken token;
+    while (parser.NextToken(&token)) {
+        if (token.mType == Jorl::XMLToken::TYPE_END && token.mValue == name)
+            return;
+    }
+}
+
+void ReportDataError(const std::wstring& text)
+{
+    if (Jorl::gApp)
+        Jorl::gApp->ShowMessageBox(text, L"Error", Jorl::Platform::MB_OK);
+}
+
+int TruncateToInt(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value >= double(INT_MAX))
+        return INT_MAX;
+    if (value <= double(INT_MIN))
+        return INT_MIN;
+    return int(value);
+}

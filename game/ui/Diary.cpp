@@ -1,0 +1,9 @@
+#include "game/ui/Diary.h"
+
+Diary* Diary::GetInstance()
+{
+    static Diary* instance = new Diary();
+    return instance;
+}
+
+void Diary::Draw(Jorl::Graphics*) {}

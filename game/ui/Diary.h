@@ -1,0 +1,20 @@
+#pragma once
+// The player's diary over the scene.
+//
+// Its pages come with the diary work; until then it stays closed.
+namespace Jorl {
+class Graphics;
+}
+
+class Diary {
+public:
+    static Diary* GetInstance();
+
+    void Draw(Jorl::Graphics* g);
+
+    // 0 closed.
+    int mState = 0;
+
+private:
+    Diary() = default;
+};

@@ -1,0 +1,4 @@
+#include "game/ui/InventoryItem.h"
+
+void InventoryItem::Update() {}
+void InventoryItem::DrawOnCursor(Jorl::Graphics*) {}

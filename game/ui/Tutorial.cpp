@@ -1,0 +1,9 @@
+#include "game/ui/Tutorial.h"
+
+Tutorial* Tutorial::GetInstance()
+{
+    static Tutorial* instance = new Tutorial();
+    return instance;
+}
+
+void Tutorial::Draw(Jorl::Graphics*) {}

@@ -1,0 +1,74 @@
+// Any bytes as a scene file: whatever is read must link, update, hit-test
+// and draw without a crash or an endless walk up the parents. There is no
+// application, so every state is given one small in-memory picture.
+#include "FuzzInputFile.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "game/scene/Level.h"
+
+namespace {
+
+Jorl::MemoryImage& Picture()
+{
+    static Jorl::MemoryImage* picture = [] {
+        auto* image = new Jorl::MemoryImage();
+        image->CreateEmpty(12, 6);
+        uint32_t* pixels = image->GetPixels();
+        for (int i = 0; i < 12 * 6; ++i)
+            pixels[i] = (i % 5) ? 0xFF8040C0u : 0u;
+        image->MarkBitsChanged();
+        return image;
+    }();
+    return *picture;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string path = FuzzInput::Write("input.xml", data, size);
+    Level level;
+    level.mName = L"L09";
+    level.ReadSceneFile(path);
+    level.Activate();
+    for (auto& object : level.mObjects)
+        for (auto& state : object->mStates)
+            state->mImage.SetUnshared(&Picture());
+
+    static Jorl::MemoryImage* screen = [] {
+        auto* image = new Jorl::MemoryImage();
+        image->CreateEmpty(48, 32);
+        return image;
+    }();
+    Jorl::Graphics g(screen);
+    for (int step = 0; step < 3; ++step) {
+        level.mLastMouseX = step * 20;
+        level.mLastMouseY = step * 10;
+        level.Update();
+        level.Draw(&g);
+        for (int y = -4; y < 36; y += 7)
+            for (int x = -4; x < 52; x += 5)
+                level.ObjectAt(x, y);
+    }
+    for (auto& object : level.mObjects) {
+        object->GetVisibleAlpha();
+        object->NeedsSaving();
+        object->MouseOver(10, 10);
+        if (ObjectState* state = object->GetCurrentState()) {
+            int left, top, width, height;
+            state->GetScreenBounds(left, top, width, height);
+        }
+        if (!object->mStates.empty())
+            object->SetState(object->mStates.back()->mName);
+    }
+    level.SetHintObject(level.mObjects.empty() ? std::wstring() : level.mObjects[0]->mName);
+    level.ShowHint();
+    level.ResetObjects();
+    level.Update();
+    // The pictures are not the states' to free.
+    for (auto& object : level.mObjects)
+        for (auto& state : object->mStates)
+            state->mImage.SetUnshared(nullptr);
+    return 0;
+}

@@ -1,0 +1,178 @@
+// The sample game's first scene on the headless backend, from the data as
+// the build lays it out for the program.
+#include "tests/game/scene/SceneFixture.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "game/app/TextTable.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::wstring>* gMissingTexts = nullptr;
+
+void RecordMissingText(const std::wstring& text, const std::wstring&)
+{
+    if (gMissingTexts)
+        gMissingTexts->push_back(text);
+}
+
+class L01Test : public SceneTest::SceneFixture {
+protected:
+    void SetUp() override
+    {
+        SceneFixture::SetUp();
+        // The game's data folder: the written files beside the pictures the
+        // build draws of them.
+        fs::remove(fs::path(mFolder.Path()) / "data");
+        fs::create_directory_symlink(JORL_GAME_DATA, fs::path(mFolder.Path()) / "data");
+        gTextTable = &mTexts;
+        LoadTextTable(L"data/locbase.xml");
+        gMissingTexts = &mMissing;
+        SetTextMessageHook(&RecordMissingText);
+        mLevel = LoadL01();
+    }
+
+    void TearDown() override
+    {
+        mLevel.reset();
+        SetTextMessageHook(nullptr);
+        gMissingTexts = nullptr;
+        gTextTable = nullptr;
+        SceneFixture::TearDown();
+    }
+
+    std::unique_ptr<Level> LoadL01()
+    {
+        auto level = std::make_unique<Level>();
+        level->mName = L"L01";
+        level->Load("L01");
+        level->Activate();
+        return level;
+    }
+
+    std::wstring NameAt(int x, int y)
+    {
+        SceneObject* object = mLevel->ObjectAt(x, y);
+        return object ? object->mName : L"(none)";
+    }
+
+    TextTable mTexts;
+    std::vector<std::wstring> mMissing;
+    std::unique_ptr<Level> mLevel;
+};
+
+TEST_F(L01Test, LoadsEveryPictureAndTextWithoutAComplaint)
+{
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_TRUE(mMissing.empty());
+    ASSERT_GE(mLevel->mObjects.size(), 20u);
+    for (const auto& object : mLevel->mObjects) {
+        const ObjectState* state = object->GetCurrentState();
+        if (state && !state->mImagePath.empty() && object->GetVisibleAlpha() > 0) {
+            EXPECT_TRUE(state->GetImage()) << Jorl::WStringToString(object->mName);
+        }
+    }
+    // The tutorial's objects start where its tips expect them.
+    const struct {
+        const wchar_t* object;
+        const wchar_t* first;
+        std::vector<const wchar_t*> others;
+    } tutorial[] = {{L"click", L"Idle", {L"Active"}},
+                    {L"wallmist", L"Idle", {L"FadeOut"}},
+                    {L"GoTo_L02", L"Disabled", {L"Active"}},
+                    {L"GoTo_L01_ST", L"Disabled", {L"Pre_Active", L"Active"}}};
+    for (const auto& t : tutorial) {
+        SceneObject* object = mLevel->FindObject(t.object);
+        ASSERT_TRUE(object);
+        EXPECT_EQ(object->GetCurrentState()->mName, t.first);
+        for (const wchar_t* other : t.others)
+            EXPECT_TRUE(object->FindState(other));
+    }
+    EXPECT_EQ(mLevel->FindObject(L"book")->GetText(), L"My book is still lying in the coach.");
+}
+
+TEST_F(L01Test, ClicksFindWhatThePlayerSees)
+{
+    for (int i = 0; i < 100; ++i)
+        mLevel->Update();
+    // The tips point at the book (730, 548), the city sign (600, 410) and
+    // the eye on the water (358, 458).
+    EXPECT_EQ(NameAt(730, 548), L"book");
+    EXPECT_EQ(NameAt(600, 410), L"city_sign");
+    EXPECT_EQ(NameAt(358, 458), L"eye");
+    EXPECT_EQ(NameAt(300, 460), L"puddle");
+    EXPECT_EQ(NameAt(860, 560), L"coach");
+    EXPECT_EQ(NameAt(512, 350), L"gate_opening");
+    EXPECT_EQ(NameAt(380, 300), L"gate");
+    // Sky, wall and ground are scenery; the go-to zones are off until the
+    // tutorial switches them on.
+    EXPECT_EQ(NameAt(100, 100), L"(none)");
+    EXPECT_EQ(NameAt(100, 600), L"(none)");
+
+    mLevel->FindObject(L"GoTo_L02")->SetState(L"Active");
+    mLevel->FindObject(L"GoTo_L01_ST")->SetState(L"Active");
+    EXPECT_EQ(NameAt(512, 350), L"GoTo_L02");
+    EXPECT_EQ(mLevel->FindObject(L"GoTo_L02")->GetCursorType(), 15);
+    EXPECT_EQ(NameAt(830, 540), L"GoTo_L01_ST");
+    EXPECT_EQ(mLevel->FindObject(L"GoTo_L01_ST")->GetCursorType(), 19);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(L01Test, DrawsThePinnedFrame)
+{
+    // A second and a half in: the mist has drifted, the flame flickers.
+    for (int i = 0; i < 150; ++i)
+        mLevel->Update();
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    {
+        Jorl::Graphics g(&screen);
+        mLevel->Draw(&g);
+    }
+    const uint32_t* pixels = screen.GetPixels();
+    auto at = [&](int x, int y) { return pixels[y * 1024 + x]; };
+
+    // Beside the test's output, to look at when the hash moves.
+    if (const char* out = std::getenv("JORL_TEST_TMP")) {
+        fs::create_directories(out);
+        ImageLib::Image picture;
+        ASSERT_TRUE(picture.Allocate(1024, 768));
+        std::copy(pixels, pixels + 1024 * 768, picture.GetBits());
+        ImageLib::WritePNG(std::string(out) + "/L01.png", picture);
+    }
+
+    // Well inside each picture: the blits soften the outermost pixels.
+    const struct {
+        int x, y;
+        uint32_t colour;
+        const char* what;
+    } points[] = {
+        {10, 10, 0xFF34405Cu, "the sky's top"},
+        {20, 760, 0xFF14161Cu, "the ground's bottom"},
+        {512, 220, 0xFF13151Bu, "the gate's opening"},
+        {512, 170, 0xFF6A6E7Bu, "the gate's arch"},
+        {880, 520, 0xFF593A29u, "the coach"},
+        {730, 548, 0xFFC5AD6Eu, "the book in it"},
+        {600, 400, 0xFF887959u, "the city sign"},
+        {300, 460, 0xFF394B65u, "the water"},
+        {358, 458, 0xFF0F1317u, "the eye's pupil"},
+        {850, 640, 0xFF252529u, "a wheel"},
+        {180, 325, 0xFFFFFFB4u, "the lamp's flame"},
+        {480, 350, 0xFF808693u, "the mist before the gate"},
+    };
+    for (const auto& p : points)
+        EXPECT_TRUE(SceneTest::ColourNear(at(p.x, p.y), p.colour)) << p.what;
+
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < 1024 * 768; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
+    EXPECT_EQ(hash, 17205455188555465361ull) << hash;
+}
+
+} // namespace
