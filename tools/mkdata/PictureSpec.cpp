@@ -137,7 +137,10 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec)
                 return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
             };
         }
-        canvas.Fill(area, paint);
+        if (shape == "rect" || shape == "vgrad" || shape == "hgrad")
+            canvas.FillBox(x, y, w, h, paint);
+        else
+            canvas.Fill(area, paint);
     }
     return canvas.ToImage();
 }

@@ -6,22 +6,26 @@
 // every "gen" attribute beside an "img", "icon" or "full" attribute in the
 // XML files directly in the data folder, and one for every row of the asset
 // table, each as <output folder>/<path>.png (the paths start with "data/",
-// as the game names its pictures). Every run writes the same bytes.
+// as the game names its pictures; a path ending in ".jpg", ".tga" or ".gif"
+// is written in that form instead). Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkdata/Canvas.h"
+#include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,13 +161,34 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     ok = ReadAssetTable(assets, jobs) && ok;
     if (!ok)
         return false;
-    for (const auto& [path, job] : jobs) {
-        const std::string target = folder + path + ".png";
-        if (!Jorl::Platform::MakeFolderTree(target.substr(0, target.rfind('/'))) ||
-            !WritePicture(target, MkData::RenderPicture(job.mSpec).get()))
-            return false;
-    }
-    return true;
+    // Each picture is drawn and written on its own; the cores share them.
+    std::vector<const std::pair<const std::string, Job>*> queue;
+    for (const auto& entry : jobs)
+        queue.push_back(&entry);
+    // The largest first, so no big one is left for last.
+    auto pixels = [](const auto* entry) {
+        const MkData::PictureSpec& spec = entry->second.mSpec;
+        return int64_t(spec.mWidth) * spec.mCels * spec.mHeight;
+    };
+    std::stable_sort(queue.begin(), queue.end(), [&](auto* a, auto* b) { return pixels(a) > pixels(b); });
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t i; !failed && (i = next++) < queue.size();) {
+            const auto& [path, job] = *queue[i];
+            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec);
+            if (!picture || !MkData::WritePictureFile(folder, path, *picture))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    for (unsigned i = 1; i < cores; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return !failed;
 }
 
 } // namespace
