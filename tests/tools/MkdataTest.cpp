@@ -185,11 +185,19 @@ TEST(MkdataSpec, DescriptionsAreReadOrRefused)
     EXPECT_EQ(s.mColor, 0x80FFCC66u);
     EXPECT_EQ(s.mColor2, s.mColor);
     EXPECT_EQ(s.mCels, 4);
+    EXPECT_EQ(s.mLabel, "");
+    // The words after the colours and cels are the label.
+    ASSERT_TRUE(ParsePictureSpec("rect 140x50 #8a7a5a cels:2 Harrow  mere", &s, &error)) << error;
+    EXPECT_EQ(s.mCels, 2);
+    EXPECT_EQ(s.mLabel, "Harrow mere");
+    ASSERT_TRUE(ParsePictureSpec("rect 140x50 #8a7a5a Town", &s, &error)) << error;
+    EXPECT_EQ(s.mCels, 1);
+    EXPECT_EQ(s.mLabel, "Town");
 
     for (const char* bad : {"", "rect", "rect 10x10", "blob 10x10 #ffffff", "rect 10 #ffffff", "rect 0x10 #ffffff",
                             "rect 10x-1 #ffffff", "rect 5000x10 #ffffff", "rect 10x10 ffffff", "rect 10x10 #fffff",
                             "rect 10x10 #ffffff,", "rect 10x10 #ffffff cels:0", "rect 10x10 #ffffff cels:65",
-                            "rect 1000x10 #ffffff cels:5", "rect 10x10 #ffffff A label"}) {
+                            "rect 1000x10 #ffffff cels:5"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParsePictureSpec(bad, &s, &error));
         EXPECT_FALSE(error.empty());
@@ -252,10 +260,10 @@ TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
 // run; any bad description fails the run.
 class MkdataData : public ::testing::Test {
 protected:
-    int Run(const std::string& out)
+    int Run(const std::string& out, const std::string& font = "")
     {
         Jorl::Platform::MakeFolderTree(out);
-        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv");
+        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv" + (font.empty() ? "" : " " + font));
     }
     void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(mFolder / name, text); }
 
@@ -355,7 +363,9 @@ TEST(Mkdata, TheSampleDataIsTheSameOnEveryRun)
 {
     JorlTest::TempFolder out;
     const std::string source = JORL_SOURCE_DIR;
-    ASSERT_EQ(RunMkdata(out.Path() + " " + source + "/data " + source + "/tools/mkdata/assets.tsv"), 0);
+    ASSERT_EQ(RunMkdata(out.Path() + " " + source + "/data " + source + "/tools/mkdata/assets.tsv " + JORL_GAME_DATA +
+                        "/fonts/medium.txt"),
+              0);
     int compared = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(out / "data")) {
         if (!entry.is_regular_file())
@@ -366,4 +376,43 @@ TEST(Mkdata, TheSampleDataIsTheSameOnEveryRun)
         ++compared;
     }
     EXPECT_GT(compared, 150);
+}
+
+// A label is written across the middle of each cel in the game's medium
+// font: light letters with a dark shadow on a dark button, only where the
+// text runs; without the font the run fails.
+TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/b\t120x40\trect #303040\t2\tOK\n");
+    const std::string font = std::string(JORL_GAME_DATA) + "/fonts/medium.txt";
+    ASSERT_EQ(Run(mFolder / "out", font), 0);
+    auto labelled = ImageLib::ReadPNG(mFolder / "out/data/b.png");
+    ASSERT_NE(labelled, nullptr);
+    ASSERT_EQ(labelled->GetWidth(), 240);
+    for (int cel = 0; cel < 2; ++cel) {
+        SCOPED_TRACE(cel);
+        int light = 0, lightLeft = 400, lightRight = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = cel * 120; x < cel * 120 + 120; ++x) {
+                const uint32_t p = Pixel(*labelled, x, y);
+                if (((p >> 8) & 0xFF) > 0xC0) {
+                    ++light;
+                    lightLeft = std::min(lightLeft, x);
+                    lightRight = std::max(lightRight, x);
+                }
+            }
+        EXPECT_GT(light, 20) << "the letters";
+        // Centred: as much room on either side, within a pixel or two.
+        EXPECT_NEAR(lightLeft - cel * 120, cel * 120 + 119 - lightRight, 3);
+        EXPECT_EQ(Pixel(*labelled, cel * 120 + 12, 6), 0xFF303040u) << "away from the text the fill stays";
+    }
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2", &spec, &error));
+    auto plain = RenderPicture(spec);
+    EXPECT_FALSE(std::equal(plain->GetBits(), plain->GetBits() + 240 * 40, labelled->GetBits()));
+
+    EXPECT_EQ(Run(mFolder / "out2", mFolder / "none.txt"), 1);
+    EXPECT_EQ(Run(mFolder / "out3"), 1) << "a label needs the font";
 }

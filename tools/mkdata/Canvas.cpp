@@ -150,6 +150,14 @@ void Canvas::FillBox(double left, double top, double width, double height, const
     }
 }
 
+void Canvas::Blend(int x, int y, uint32_t argb, double coverage)
+{
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+        return;
+    uint32_t& pixel = mPixels[size_t(y) * size_t(mWidth) + size_t(x)];
+    pixel = Over(pixel, argb, coverage);
+}
+
 std::unique_ptr<ImageLib::Image> Canvas::ToImage() const
 {
     auto image = std::make_unique<ImageLib::Image>();

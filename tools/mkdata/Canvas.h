@@ -53,6 +53,10 @@ public:
     // along x times those inside along y.
     void FillBox(double left, double top, double width, double height, const Paint& paint);
 
+    // Lays the colour over one pixel with the given coverage (0..1);
+    // nothing outside the picture.
+    void Blend(int x, int y, uint32_t argb, double coverage);
+
     // The picture as a file reader would give it.
     std::unique_ptr<ImageLib::Image> ToImage() const;
 

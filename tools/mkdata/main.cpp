@@ -1,18 +1,21 @@
 // mkdata: draws the sample game's generated pictures into a folder.
 //
-//   mkdata <output folder> [<data folder> <asset table>]
+//   mkdata <output folder> [<data folder> <asset table> [<font descriptor>]]
 //
 // Writes the window icon (icon.png); given the data, also a picture for
 // every "gen" attribute beside an "img", "icon" or "full" attribute in the
 // XML files directly in the data folder, and one for every row of the asset
 // table, each as <output folder>/<path>.png (the paths start with "data/",
 // as the game names its pictures; a path ending in ".jpg", ".tga" or ".gif"
-// is written in that form instead). Every run writes the same bytes.
+// is written in that form instead). Labels are written with the font the
+// descriptor names (the game's medium font); a label without a font fails
+// the run. Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkdata/Canvas.h"
+#include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
 #include "tools/mkdata/WindowIcon.h"
@@ -115,15 +118,17 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
         for (std::string field; std::getline(row, field, '\t');)
             fields.push_back(field);
         const std::string where = file + ":" + std::to_string(number);
-        if (fields.size() < 4 || (fields.size() == 5 && !fields[4].empty()) || fields.size() > 5) {
-            std::fprintf(stderr, "mkdata: %s: want path, size, style, cels and an empty label\n", where.c_str());
+        if (fields.size() < 4 || fields.size() > 5) {
+            std::fprintf(stderr, "mkdata: %s: want path, size, style, cels and a label\n", where.c_str());
             ok = false;
             continue;
         }
         std::istringstream style(fields[2]);
         std::string shape, colors;
         style >> shape >> colors;
-        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3], where) && ok;
+        const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
+        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + label, where) &&
+             ok;
     }
     return ok;
 }
@@ -141,7 +146,8 @@ bool WritePicture(const std::string& path, const ImageLib::Image* image)
 }
 
 // The pictures the data asks for; false after a message on any fault.
-bool MakeDataPictures(const std::string& folder, const std::string& data, const std::string& assets)
+bool MakeDataPictures(const std::string& folder, const std::string& data, const std::string& assets,
+                      const MkData::LabelFont* font)
 {
     std::vector<std::string> files;
     std::error_code failure;
@@ -161,6 +167,11 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     ok = ReadAssetTable(assets, jobs) && ok;
     if (!ok)
         return false;
+    for (const auto& [path, job] : jobs)
+        if (!font && !job.mSpec.mLabel.empty()) {
+            std::fprintf(stderr, "mkdata: %s: a label needs the font\n", job.mSource.c_str());
+            return false;
+        }
     // Each picture is drawn and written on its own; the cores share them.
     std::vector<const std::pair<const std::string, Job>*> queue;
     for (const auto& entry : jobs)
@@ -176,7 +187,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     auto work = [&] {
         for (size_t i; !failed && (i = next++) < queue.size();) {
             const auto& [path, job] = *queue[i];
-            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec);
+            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec, font);
             if (!picture || !MkData::WritePictureFile(folder, path, *picture))
                 failed = true;
         }
@@ -195,8 +206,8 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: mkdata <output folder> [<data folder> <asset table>]\n");
+    if (argc < 2 || argc == 3 || argc > 5) {
+        std::fprintf(stderr, "usage: mkdata <output folder> [<data folder> <asset table> [<font descriptor>]]\n");
         return 2;
     }
     std::string folder = argv[1];
@@ -207,7 +218,13 @@ int main(int argc, char** argv)
     MkData::DrawWindowIcon(icon);
     if (!WritePicture(folder + MkData::kWindowIconFile, icon.ToImage().get()))
         return 1;
-    if (argc == 4 && !MakeDataPictures(folder, argv[2], argv[3]))
+    MkData::LabelFont font;
+    std::string error;
+    if (argc == 5 && !font.Load(argv[4], &error)) {
+        std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+        return 1;
+    }
+    if (argc >= 4 && !MakeDataPictures(folder, argv[2], argv[3], argc == 5 ? &font : nullptr))
         return 1;
     return 0;
 }
