@@ -69,7 +69,14 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
         warmUp.Signal(SIGTERM);
         ASSERT_EQ(warmUp.Wait(30), 0) << warmUp.Errors();
     }
-    const std::string list = ReadFile(appData + "List.xml");
+    // The game's own pointer picture is taken down and put up by the
+    // loading thread at moments no recording fixes, and drawn where the
+    // system last put the mouse: the runs use the system cursor instead.
+    std::string list = ReadFile(appData + "List.xml");
+    const std::string on = "custom_cursors=\"true\"";
+    for (size_t at; (at = list.find(on)) != std::string::npos;)
+        list.replace(at, on.size(), "custom_cursors=\"false\"");
+    WriteFile(appData + "List.xml", list);
     const std::string save = ReadFile(appData + "SaveFile_0.xml");
 
     // Mouse moves (relative and absolute), a click, a key with its

@@ -34,9 +34,13 @@ bool SoundFileExists(const DataFolder& data, const std::string& path)
     return false;
 }
 
+// As the bank reads numbers: decimal with an optional '-', or hexadecimal
+// after "0x".
 bool IsWholeNumber(const std::string& text)
 {
-    size_t start = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+    if (text.rfind("0x", 0) == 0)
+        return text.size() > 2 && text.find_first_not_of("0123456789abcdefABCDEF", 2) == std::string::npos;
+    const size_t start = !text.empty() && text[0] == '-' ? 1 : 0;
     return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
 }
 
