@@ -527,6 +527,8 @@ public:
     void WriteDemoFile() override;
     void WriteDemoRecordHeader() override;
     bool ReadDemoRecordHeader() override;
+    // A played mouse move, to the widgets and the application's position.
+    void PlayMouseMove();
     // Outside data passes through the demo: recorded while recording,
     // replaced by the recorded data while playing. Main thread.
     void SyncDemoBuffer(Buffer& buffer);

@@ -88,6 +88,15 @@ void JorlAppBase::WriteDemoRecordHeader()
     mDemoLastUpdate = mUpdateCount;
 }
 
+// As the live handling of a mouse message: the widgets see the move and the
+// application keeps the position (the game's cursor is drawn there).
+void JorlAppBase::PlayMouseMove()
+{
+    mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+    mMouseX = mDemoMouseX;
+    mMouseY = mDemoMouseY;
+}
+
 bool JorlAppBase::ReadDemoRecordHeader()
 {
     if (mDemoNeedHeader) {
@@ -274,13 +283,13 @@ void JorlAppBase::PlayDemoCommands()
                 int dy = mDemoBuffer.ReadBits(6, true);
                 mDemoMouseX = mDemoMouseX + dx;
                 mDemoMouseY = mDemoMouseY + dy;
-                mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+                PlayMouseMove();
             } else {
                 bool down = mDemoBuffer.ReadBits(1, false) != 0;
                 int code = mDemoBuffer.ReadBits(3, true);
                 // The live handling moves to every button message's
                 // position first; widgets holding a button see it as a drag.
-                mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+                PlayMouseMove();
                 if (down)
                     mWidgetManager->MouseDown(mDemoMouseX, mDemoMouseY, code);
                 else
@@ -293,7 +302,7 @@ void JorlAppBase::PlayDemoCommands()
         case DEMO_MOUSE_POSITION:
             mDemoMouseX = mDemoBuffer.ReadBits(12, false);
             mDemoMouseY = mDemoBuffer.ReadBits(12, false);
-            mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
+            PlayMouseMove();
             break;
         case DEMO_ACTIVATE:
             mActive = mDemoBuffer.ReadBits(1, false) != 0;

@@ -21,6 +21,27 @@ namespace {
 
 uint32_t Now() { return Platform::GetMultimediaTime(); }
 
+// Sleeps up to ms to leave the loading thread its share, ending early once
+// it has finished: the first update after loading need not wait out time
+// that was meant for it. A virtual clock sleeps the whole time at once, as
+// its tests expect.
+void SleepWhileLoading(uint32_t ms, const std::atomic<bool>& done)
+{
+    Platform::Clock& clock = Platform::CurrentClock();
+    if (clock.IsVirtual()) {
+        Platform::Sleep(ms);
+        return;
+    }
+    constexpr uint64_t kSlice = 5'000'000;
+    const uint64_t end = clock.NowNanoseconds() + uint64_t(ms) * 1'000'000;
+    while (!done.load(std::memory_order_acquire)) {
+        const uint64_t now = clock.NowNanoseconds();
+        if (now >= end)
+            break;
+        clock.SleepUntilNanoseconds(std::min(end, now + kSlice));
+    }
+}
+
 } // namespace
 
 void JorlAppBase::Run()
@@ -282,7 +303,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
             if (extra >= 0) {
                 if (!allowSleep)
                     return false;
-                Platform::Sleep(uint32_t(extra));
+                SleepWhileLoading(uint32_t(extra), mLoadingDone);
             }
         }
     }

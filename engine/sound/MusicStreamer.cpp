@@ -47,10 +47,15 @@ void MusicStreamer::Wake()
 void MusicStreamer::Run()
 {
     std::vector<Entry> entries;
+    std::chrono::milliseconds wait(0);
     for (;;) {
         {
             std::unique_lock lock(mLock);
-            mWake.wait_for(lock, std::chrono::milliseconds(10), [this] { return mStop || mWoken; });
+            const auto asked = [this] { return mStop || mWoken; };
+            if (wait.count() > 0)
+                mWake.wait_for(lock, wait, asked);
+            else
+                mWake.wait(lock, asked);
             if (mStop)
                 return;
             mWoken = false;
@@ -60,8 +65,27 @@ void MusicStreamer::Run()
         }
         for (Entry& entry : entries)
             Serve(entry);
+        wait = NextWait(entries);
         entries.clear();
     }
+}
+
+std::chrono::milliseconds MusicStreamer::NextWait(const std::vector<Entry>& entries)
+{
+    // An eighth of what the emptiest ring still holds: the voice
+    // (or a test pulling faster than real time) cannot empty it meanwhile.
+    constexpr std::chrono::milliseconds kShortest(10), kLongest(50);
+    std::chrono::milliseconds wait(0);
+    for (const Entry& entry : entries) {
+        const Platform::StreamBuffer& stream = *entry.stream;
+        if (!stream.IsLive())
+            continue;
+        const size_t rate = std::max<uint32_t>(stream.Rate(), 1);
+        const auto held = std::chrono::milliseconds(stream.BufferedFrames() * 1000 / rate);
+        const auto mine = std::clamp(held / 8, kShortest, kLongest);
+        wait = wait.count() == 0 ? mine : std::min(wait, mine);
+    }
+    return wait;
 }
 
 void MusicStreamer::Serve(Entry& entry)

@@ -2,9 +2,12 @@
 // The worker that decodes the songs while they play: it serves each
 // stream's restarts by seeking its decoder, keeps its ring filled, starts
 // over at the end of a looping stream and marks the end of one that does
-// not loop. It wakes every 10 ms, or at once when asked.
+// not loop. While a stream plays it wakes often enough that the ring never
+// runs dry (every 10 to 50 ms, by how much is buffered); while none does it
+// sleeps until asked, which every start does.
 #include "engine/platform/system/Threads.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -38,6 +41,9 @@ private:
 
     void Run();
     static void Serve(Entry& entry);
+    // How long the worker may sleep after serving these; zero when no
+    // stream needs it before a new request.
+    static std::chrono::milliseconds NextWait(const std::vector<Entry>& entries);
 
     std::mutex mLock;
     std::condition_variable mWake;

@@ -65,6 +65,14 @@ bool StreamBuffer::WantsData() const
     return published != 0 && mEndedEpoch.load(std::memory_order_relaxed) != published && FreeFrames() > 0;
 }
 
+bool StreamBuffer::IsLive() const
+{
+    const uint32_t published = mPublished.load(std::memory_order_relaxed);
+    if (mRequested.load(std::memory_order_acquire) != published)
+        return true;
+    return published != 0 && mEndedEpoch.load(std::memory_order_relaxed) != published;
+}
+
 StreamBuffer::ReadState StreamBuffer::ReadFrame(int16_t& left, int16_t& right)
 {
     left = right = 0;

@@ -46,6 +46,11 @@ public:
     void MarkEnded();
     // The current epoch was served and has not ended (worth decoding for).
     bool WantsData() const;
+    // Frames will be wanted without a new request: a restart waits, or the
+    // current epoch was served and has not ended.
+    bool IsLive() const;
+    // Frames written and not yet read.
+    size_t BufferedFrames() const { return mCapacity - FreeFrames(); }
 
     // --- Reader (the mixer) ---
     enum class ReadState { Silent, Frame, Ended };

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -190,7 +191,11 @@ void SingleInstance::PollMessages(Backend& backend)
     if (mPending.empty() && now < mNextAccept)
         return;
     mNextAccept = now + kAcceptInterval;
-    for (size_t i = 0; i < kMaxPending; ++i) {
+    // A look at the queue first: an accept with nothing waiting still
+    // makes (and throws away) a socket in the kernel.
+    pollfd listening{mListenFd, POLLIN, 0};
+    const bool waiting = poll(&listening, 1, 0) > 0;
+    for (size_t i = 0; waiting && i < kMaxPending; ++i) {
         int fd = accept4(mListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0)
             break;

@@ -241,6 +241,24 @@ TEST_F(PlaybackTest, RecordsDueNowAreAppliedAndTheNextWaitsForItsUpdate)
     EXPECT_EQ(mWidget.mLog.size(), 4u);
 }
 
+TEST_F(PlaybackTest, PlayedMovesSetTheApplicationsMousePositionAsLiveOnesDo)
+{
+    Buffer b;
+    Long(b, 0, DEMO_MOUSE_POSITION);
+    b.WriteBits(300, 12);
+    b.WriteBits(200, 12);
+    b.WriteBits(0, 4); // a short move by (5, -7)
+    b.WriteBits(1, 1);
+    b.WriteBits(DEMO_SHORT_MOUSE_MOVE, 1);
+    b.WriteBits(5, 6);
+    b.WriteBits(-7, 6);
+    Play(b);
+    EXPECT_EQ(mWidget.mLog.back(), "0 move 305,193");
+    // The game's cursor is drawn at the application's position.
+    EXPECT_EQ(mApp.mMouseX, 305);
+    EXPECT_EQ(mApp.mMouseY, 193);
+}
+
 TEST_F(PlaybackTest, UpdatesWaitForTheRecordDueAndForTheRecordedLoadingState)
 {
     Buffer b;

@@ -125,7 +125,6 @@ TEST_F(L01Test, ClicksFindWhatThePlayerSees)
 
 TEST_F(L01Test, DrawsThePinnedFrame)
 {
-    SKIP_UNLESS_SOFTWARE_DRAWS_TRANSFORMED_BLITS();
     // A second and a half in: the mist has drifted, the flame flickers.
     for (int i = 0; i < 150; ++i)
         mLevel->Update();

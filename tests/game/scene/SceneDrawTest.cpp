@@ -26,7 +26,6 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
-        SKIP_UNLESS_SOFTWARE_DRAWS_TRANSFORMED_BLITS();
         WritePicture("data/d/red.png", 10, 10, [](int, int) { return kRed; });
         WritePicture("data/d/blue.png", 10, 10, [](int, int) { return kBlue; });
         WritePicture("data/d/white.png", 10, 10, [](int, int) { return kWhite; });

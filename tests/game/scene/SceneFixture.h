@@ -3,9 +3,7 @@
 // and the "Error" boxes) and a private start folder with its "data" folder,
 // current for the test, into which a test writes its scene files and
 // pictures.
-#include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
-#include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/raster/SpanFillers.h"
@@ -15,7 +13,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -92,30 +89,6 @@ protected:
     std::string mOldFolder;
     std::unique_ptr<Jorl::Testing::TestApp> mApp;
 };
-
-// Whether memory images draw the fractional and transformed blits a scene
-// draws through; until the software blits for them are built, nothing of a
-// scene shows in software and its pixel tests skip.
-inline bool SoftwareDrawsTransformedBlits()
-{
-    Jorl::MemoryImage picture, screen;
-    picture.CreateEmpty(4, 4);
-    std::fill_n(picture.GetPixels(), 16, 0xFFFFFFFFu);
-    picture.MarkBitsChanged();
-    screen.CreateEmpty(8, 8);
-    Jorl::Graphics g(&screen);
-    Jorl::LazyTransform turn;
-    turn.RotateDegrees(30);
-    turn.Translate(4, 4);
-    g.DrawImageTransformedAtFloat(&picture, turn, 0, 0);
-    return screen.GetPixels()[4 * 8 + 4] != 0;
-}
-
-#define SKIP_UNLESS_SOFTWARE_DRAWS_TRANSFORMED_BLITS()                                                       \
-    do {                                                                                                     \
-        if (!SceneTest::SoftwareDrawsTransformedBlits())                                                     \
-            GTEST_SKIP() << "memory images do not draw transformed blits yet";                               \
-    } while (0)
 
 // Whether each channel of two colours differs by at most 3: the blits round
 // full channels down a step or two.

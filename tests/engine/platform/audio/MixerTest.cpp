@@ -203,8 +203,10 @@ TEST_F(MixerTest, AStreamPlaysWhatItsProducerWroteAndStopsAtItsEnd)
     Voice voice = mMixer->CreateVoice(stream);
     voice.Play(false);
     EXPECT_EQ(Pull(2), std::vector<int16_t>(4, 0)) << "silent until a start was asked for and served";
+    EXPECT_FALSE(stream->IsLive()) << "never started: its producer may sleep";
 
     stream->RequestRestart(0);
+    EXPECT_TRUE(stream->IsLive()) << "a start waits to be served";
     uint32_t epoch;
     uint64_t frame;
     ASSERT_TRUE(stream->PendingRestart(epoch, frame));
@@ -212,6 +214,8 @@ TEST_F(MixerTest, AStreamPlaysWhatItsProducerWroteAndStopsAtItsEnd)
     stream->BeginEpoch(epoch);
     const int16_t first[] = {10, -10, 20, -20, 30, -30};
     EXPECT_EQ(stream->Write(first, 3), 3u);
+    EXPECT_EQ(stream->BufferedFrames(), 3u);
+    EXPECT_TRUE(stream->IsLive());
     std::vector<int16_t> out = Pull(4);
     // The reader runs two frames behind, so that it can blend.
     EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 0, 0, 10, -10, 20, -20}));
@@ -229,6 +233,7 @@ TEST_F(MixerTest, AStreamPlaysWhatItsProducerWroteAndStopsAtItsEnd)
     const int16_t second[] = {7, 8};
     stream->Write(second, 1);
     stream->MarkEnded();
+    EXPECT_FALSE(stream->IsLive()) << "ended: nothing more to decode until the next start";
     out = Pull(4);
     EXPECT_EQ(out, (std::vector<int16_t>{0, 0, 0, 0, 7, 8, 0, 0})) << "the stale frames are never heard";
     EXPECT_FALSE(voice.IsPlaying()) << "ended once everything of the epoch was heard";
