@@ -75,12 +75,13 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
         warmUp.Signal(SIGTERM);
         ASSERT_EQ(warmUp.Wait(30), 0) << warmUp.Errors();
     }
-    // Both runs go without the game's own cursor: its pictures become
-    // current on the loading thread, whose pace no recording holds, so the
-    // screen would show it at different updates.
+    // The game's own pointer picture is taken down and put up by the
+    // loading thread at moments no recording fixes, and drawn where the
+    // system last put the mouse: the runs use the system cursor instead.
     std::string list = ReadFile(appData + "List.xml");
-    for (size_t at; (at = list.find("custom_cursors=\"true\"")) != std::string::npos;)
-        list.replace(at, 22, "custom_cursors=\"false\"");
+    const std::string on = "custom_cursors=\"true\"";
+    for (size_t at; (at = list.find(on)) != std::string::npos;)
+        list.replace(at, on.size(), "custom_cursors=\"false\"");
     WriteFile(appData + "List.xml", list);
     const std::string save = ReadFile(appData + "SaveFile_0.xml");
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -95,6 +96,25 @@ TEST(MkdataCanvas, PaintsBlendOverWhatIsThere)
 
 // A round badge on a transparent square: clear corners, an opaque middle,
 // and colour in between.
+// The box fill counts samples along each axis instead of per sample: the
+// same pixels as the general fill, on whole and fractional edges alike.
+TEST(MkdataCanvas, TheBoxFillMatchesTheGeneralFill)
+{
+    const double boxes[][4] = {{0, 0, 32, 32}, {3.3, 5.8, 10.1, 7.6}, {-4, 30.2, 50, 9}, {8, 8, 0.1, 20}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b[0]);
+        Canvas general(32, 32), box(32, 32);
+        const Paint paint = LinearGradient(0, 0, 0xFF102030, 32, 32, 0x80F0E0D0);
+        general.Fill(Circle(16, 16, 9), Solid(0xFF0000FF));
+        box.Fill(Circle(16, 16, 9), Solid(0xFF0000FF));
+        general.Fill(Box(b[0], b[1], b[2], b[3]), paint);
+        box.FillBox(b[0], b[1], b[2], b[3], paint);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                ASSERT_EQ(box.At(x, y), general.At(x, y)) << x << "," << y;
+    }
+}
+
 TEST(MkdataWindowIcon, IsARoundBadgeOnAClearSquare)
 {
     Canvas icon(kWindowIconSize, kWindowIconSize);
@@ -165,11 +185,19 @@ TEST(MkdataSpec, DescriptionsAreReadOrRefused)
     EXPECT_EQ(s.mColor, 0x80FFCC66u);
     EXPECT_EQ(s.mColor2, s.mColor);
     EXPECT_EQ(s.mCels, 4);
+    EXPECT_EQ(s.mLabel, "");
+    // The words after the colours and cels are the label.
+    ASSERT_TRUE(ParsePictureSpec("rect 140x50 #8a7a5a cels:2 Harrow  mere", &s, &error)) << error;
+    EXPECT_EQ(s.mCels, 2);
+    EXPECT_EQ(s.mLabel, "Harrow mere");
+    ASSERT_TRUE(ParsePictureSpec("rect 140x50 #8a7a5a Town", &s, &error)) << error;
+    EXPECT_EQ(s.mCels, 1);
+    EXPECT_EQ(s.mLabel, "Town");
 
     for (const char* bad : {"", "rect", "rect 10x10", "blob 10x10 #ffffff", "rect 10 #ffffff", "rect 0x10 #ffffff",
                             "rect 10x-1 #ffffff", "rect 5000x10 #ffffff", "rect 10x10 ffffff", "rect 10x10 #fffff",
                             "rect 10x10 #ffffff,", "rect 10x10 #ffffff cels:0", "rect 10x10 #ffffff cels:65",
-                            "rect 1000x10 #ffffff cels:5", "rect 10x10 #ffffff A label"}) {
+                            "rect 1000x10 #ffffff cels:5"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParsePictureSpec(bad, &s, &error));
         EXPECT_FALSE(error.empty());
@@ -232,10 +260,10 @@ TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
 // run; any bad description fails the run.
 class MkdataData : public ::testing::Test {
 protected:
-    int Run(const std::string& out)
+    int Run(const std::string& out, const std::string& font = "")
     {
         Jorl::Platform::MakeFolderTree(out);
-        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv");
+        return RunMkdata(out + " " + mFolder / "data" + " " + mFolder / "assets.tsv" + (font.empty() ? "" : " " + font));
     }
     void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(mFolder / name, text); }
 
@@ -289,4 +317,110 @@ TEST_F(MkdataData, BadDataFailsTheRun)
     EXPECT_EQ(Run(mFolder / "out"), 1);
     Write("assets.tsv", "");
     EXPECT_EQ(RunMkdata(mFolder / "out" + " " + mFolder / "data"), 2);
+}
+
+// A row whose path ends in ".jpg", ".tga" or ".gif" is written in that form
+// and reads back through the game's readers: the JPEG with a greyscale
+// alpha file beside it that the loader joins to it, the TGA exact, the GIF
+// with its clear index where the shape is not.
+TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/j.jpg\t40x30\tellipse #4080c0\t1\t\n"
+                        "data/t.tga\t20x10\tellipse #c08040,#4080c0\t2\t\n"
+                        "data/g.gif\t300x20\tarch #5a7090\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    PictureSpec spec;
+    std::string error;
+
+    ASSERT_TRUE(ParsePictureSpec("ellipse 20x10 #c08040,#4080c0 cels:2", &spec, &error));
+    auto drawn = RenderPicture(spec);
+    auto tga = ImageLib::ReadTGA(mFolder / "out/data/t.tga");
+    ASSERT_NE(tga, nullptr);
+    ASSERT_EQ(tga->GetWidth(), 40);
+    EXPECT_TRUE(std::equal(tga->GetBits(), tga->GetBits() + 400, drawn->GetBits()));
+
+    ASSERT_TRUE(ParsePictureSpec("ellipse 40x30 #4080c0", &spec, &error));
+    drawn = RenderPicture(spec);
+    auto alpha = ImageLib::ReadPNG(mFolder / "out/data/_j.png");
+    ASSERT_NE(alpha, nullptr);
+    ASSERT_EQ(alpha->GetWidth(), 40);
+    ASSERT_EQ(alpha->GetHeight(), 30);
+    auto joined = ImageLib::LoadImageFile(mFolder / "out/data/j", true);
+    ASSERT_NE(joined, nullptr);
+    for (int i = 0; i < 40 * 30; ++i) {
+        EXPECT_EQ(alpha->GetBits()[i] & 0xFF, drawn->GetBits()[i] >> 24) << i;
+        EXPECT_EQ(joined->GetBits()[i] >> 24, drawn->GetBits()[i] >> 24) << i;
+    }
+    EXPECT_NEAR(double((joined->GetBits()[15 * 40 + 20] >> 8) & 0xFF), 0x80, 8) << "JPEG keeps the colour closely";
+
+    ASSERT_TRUE(ParsePictureSpec("arch 300x20 #5a7090", &spec, &error));
+    drawn = RenderPicture(spec);
+    auto gif = ImageLib::ReadGIF(mFolder / "out/data/g.gif");
+    ASSERT_NE(gif, nullptr);
+    ASSERT_EQ(gif->GetWidth(), 300);
+    ASSERT_EQ(gif->GetHeight(), 20);
+    for (int i = 0; i < 300 * 20; ++i) {
+        const bool shown = (drawn->GetBits()[i] >> 24) >= 0x80;
+        EXPECT_EQ(gif->GetBits()[i], shown ? 0xFF5A7090u : gif->GetBits()[i] & 0x00FFFFFFu) << i;
+    }
+}
+
+// The sample game's data drawn again gives the very files the build drew.
+TEST(Mkdata, TheSampleDataIsTheSameOnEveryRun)
+{
+    JorlTest::TempFolder out;
+    const std::string source = JORL_SOURCE_DIR;
+    ASSERT_EQ(RunMkdata(out.Path() + " " + source + "/data " + source + "/tools/mkdata/assets.tsv " + JORL_GAME_DATA +
+                        "/fonts/medium.txt"),
+              0);
+    int compared = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(out / "data")) {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = entry.path().lexically_relative(out / "data").generic_string();
+        SCOPED_TRACE(name);
+        EXPECT_EQ(JorlTest::ReadFile(entry.path()), JorlTest::ReadFile(std::string(JORL_GAME_DATA) + "/" + name));
+        ++compared;
+    }
+    EXPECT_GT(compared, 150);
+}
+
+// A label is written across the middle of each cel in the game's medium
+// font: light letters with a dark shadow on a dark button, only where the
+// text runs; without the font the run fails.
+TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/b\t120x40\trect #303040\t2\tOK\n");
+    const std::string font = std::string(JORL_GAME_DATA) + "/fonts/medium.txt";
+    ASSERT_EQ(Run(mFolder / "out", font), 0);
+    auto labelled = ImageLib::ReadPNG(mFolder / "out/data/b.png");
+    ASSERT_NE(labelled, nullptr);
+    ASSERT_EQ(labelled->GetWidth(), 240);
+    for (int cel = 0; cel < 2; ++cel) {
+        SCOPED_TRACE(cel);
+        int light = 0, lightLeft = 400, lightRight = -1;
+        for (int y = 0; y < 40; ++y)
+            for (int x = cel * 120; x < cel * 120 + 120; ++x) {
+                const uint32_t p = Pixel(*labelled, x, y);
+                if (((p >> 8) & 0xFF) > 0xC0) {
+                    ++light;
+                    lightLeft = std::min(lightLeft, x);
+                    lightRight = std::max(lightRight, x);
+                }
+            }
+        EXPECT_GT(light, 20) << "the letters";
+        // Centred: as much room on either side, within a pixel or two.
+        EXPECT_NEAR(lightLeft - cel * 120, cel * 120 + 119 - lightRight, 3);
+        EXPECT_EQ(Pixel(*labelled, cel * 120 + 12, 6), 0xFF303040u) << "away from the text the fill stays";
+    }
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2", &spec, &error));
+    auto plain = RenderPicture(spec);
+    EXPECT_FALSE(std::equal(plain->GetBits(), plain->GetBits() + 240 * 40, labelled->GetBits()));
+
+    EXPECT_EQ(Run(mFolder / "out2", mFolder / "none.txt"), 1);
+    EXPECT_EQ(Run(mFolder / "out3"), 1) << "a label needs the font";
 }

@@ -85,6 +85,38 @@ TEST(Mkpak, PackedFolderReadsBackThroughEveryCall)
     EXPECT_EQ(PakFClose(f), 0);
 }
 
+// With a fixed time, packing the same files gives the same archive even
+// after they were touched; excluded files and folders stay out, and only
+// they (not a name that merely begins alike).
+TEST(Mkpak, AFixedTimeGivesTheSameArchiveAndExcludedPathsStayOut)
+{
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "base/data/locbase.xml", "<Root/>");
+    JorlTest::WriteFile(dir / "base/data/locbase.xml.bak", "kept");
+    JorlTest::WriteFile(dir / "base/data/music/a.ogg", "song");
+    JorlTest::WriteFile(dir / "base/data/musical.txt", "kept");
+    JorlTest::WriteFile(dir / "base/data/L01.xml", "<level/>");
+    auto args = [&](const char* archive) {
+        return " --exclude=data/locbase.xml --exclude=data/music " + dir / archive + " " + dir / "base data";
+    };
+    ASSERT_EQ(RunMkpak("--time=1000000000" + args("one.pak")), 0);
+    fs::last_write_time(dir / "base/data/L01.xml", fs::file_time_type::clock::now() - std::chrono::hours(5));
+    ASSERT_EQ(RunMkpak("--time=1000000000" + args("two.pak")), 0);
+    EXPECT_EQ(JorlTest::ReadFile(dir / "one.pak"), JorlTest::ReadFile(dir / "two.pak"));
+
+    PakInterface local;
+    ASSERT_TRUE(local.AddPakFile(dir / "one.pak"));
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : local.GetDirectory())
+        if (entry.mStoredName.rfind("data", 0) == 0) // not the archive's own entry
+            names.push_back(entry.mStoredName);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"data\\L01.xml", "data\\locbase.xml.bak", "data\\musical.txt"}));
+    EXPECT_EQ(local.GetDirectory().at("DATA\\L01.XML").mFileTime, (1'000'000'000ull + 11644473600ull) * 10'000'000ull);
+    EXPECT_EQ(RunMkpak("--time=soon" + args("x.pak")), 2);
+    EXPECT_EQ(RunMkpak("--shout" + args("x.pak")), 2);
+}
+
 TEST(Mkpak, RefusesWhatTheFormatCannotHold)
 {
     JorlTest::TempFolder dir;

@@ -183,6 +183,14 @@ std::vector<SoundRecipe> SampleGameSounds()
         {"ho_scene_in", "fx/scene_in", 90, 0, [] { return Sweep(220, 660, 0.7, Wave::Triangle); }},
         {"ho_scene_out", "fx/scene_out", 90, 0, [] { return Sweep(660, 220, 0.7, Wave::Triangle); }},
     };
+    // The main menu's thunder, three rolls.
+    for (int roll = 1; roll <= 3; ++roll)
+        sounds.push_back({"mmenu_thunder_" + std::to_string(roll), "menu/thunder_" + std::to_string(roll), 90, 0,
+                          [roll] { return Whoosh(1.0 + 0.3 * roll, 0.03 + 0.01 * roll, uint32_t(40 + roll)); }});
+    // The intro's narrator: two seconds of a murmuring voice per line.
+    for (int line = 1; line <= 4; ++line)
+        sounds.push_back({"vo_Corwen_1_" + std::to_string(line), "voice/corwen_1_" + std::to_string(line), 100, 0,
+                          [line] { return Arpeggio(110.0 + 8.0 * line, {0, 3, 5, 3, 0, -2, 0}, 0.25, Wave::Saw); }});
     for (int place : {1, 2, 3, 4, 5, 6, 9, 10, 11, 15}) {
         char name[16];
         std::snprintf(name, sizeof name, "AMB_L%02d", place);

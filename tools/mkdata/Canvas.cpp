@@ -119,6 +119,45 @@ void Canvas::Fill(const Shape& shape, const Paint& paint)
     }
 }
 
+void Canvas::FillBox(double left, double top, double width, double height, const Paint& paint)
+{
+    constexpr double kStep = 1.0 / kSamples;
+    const Shape box = Box(left, top, width, height);
+    // Samples inside along one axis, for each pixel of it (the test is the
+    // box's own, one coordinate held inside).
+    auto counts = [&](int size, bool alongX) {
+        std::vector<int> inside(size_t(size), 0);
+        for (int i = 0; i < size; ++i)
+            for (int s = 0; s < kSamples; ++s) {
+                const double at = i + (s + 0.5) * kStep;
+                inside[size_t(i)] += (alongX ? box(at, top) : box(left, at)) ? 1 : 0;
+            }
+        return inside;
+    };
+    if (width <= 0 || height <= 0)
+        return;
+    const std::vector<int> columns = counts(mWidth, true), rows = counts(mHeight, false);
+    for (int y = 0; y < mHeight; ++y) {
+        if (rows[size_t(y)] == 0)
+            continue;
+        for (int x = 0; x < mWidth; ++x) {
+            const int inside = rows[size_t(y)] * columns[size_t(x)];
+            if (inside == 0)
+                continue;
+            uint32_t& pixel = mPixels[size_t(y) * size_t(mWidth) + size_t(x)];
+            pixel = Over(pixel, paint(x + 0.5, y + 0.5), double(inside) / (kSamples * kSamples));
+        }
+    }
+}
+
+void Canvas::Blend(int x, int y, uint32_t argb, double coverage)
+{
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
+        return;
+    uint32_t& pixel = mPixels[size_t(y) * size_t(mWidth) + size_t(x)];
+    pixel = Over(pixel, argb, coverage);
+}
+
 std::unique_ptr<ImageLib::Image> Canvas::ToImage() const
 {
     auto image = std::make_unique<ImageLib::Image>();

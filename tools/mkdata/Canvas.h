@@ -48,6 +48,14 @@ public:
     // Lays the paint over the picture where the shape covers it, each
     // pixel in proportion to the share of its samples inside the shape.
     void Fill(const Shape& shape, const Paint& paint);
+    // The same pixels as Fill(Box(left, top, width, height), paint), found
+    // row by row and column by column: a box's samples are those inside
+    // along x times those inside along y.
+    void FillBox(double left, double top, double width, double height, const Paint& paint);
+
+    // Lays the colour over one pixel with the given coverage (0..1);
+    // nothing outside the picture.
+    void Blend(int x, int y, uint32_t argb, double coverage);
 
     // The picture as a file reader would give it.
     std::unique_ptr<ImageLib::Image> ToImage() const;

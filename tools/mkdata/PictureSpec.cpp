@@ -1,6 +1,8 @@
 #include "tools/mkdata/PictureSpec.h"
 
+#include "engine/util/StringUtil.h"
 #include "tools/mkdata/Canvas.h"
+#include "tools/mkdata/LabelFont.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,19 +79,17 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     }
     if (comma == std::string::npos)
         s.mColor2 = s.mColor;
-    for (size_t i = 3; i < words.size(); ++i) {
-        if (words[i].rfind("cels:", 0) == 0) {
-            s.mCels = std::atoi(words[i].c_str() + 5);
-            if (s.mCels < 1 || s.mCels > kMaxCels || words[i].size() > 7) {
-                *error = "\"" + text + "\": bad cel count";
-                return false;
-            }
-            continue;
+    size_t next = 3;
+    if (next < words.size() && words[next].rfind("cels:", 0) == 0) {
+        s.mCels = std::atoi(words[next].c_str() + 5);
+        if (s.mCels < 1 || s.mCels > kMaxCels || words[next].size() > 7) {
+            *error = "\"" + text + "\": bad cel count";
+            return false;
         }
-        // Labels wait for the generated fonts.
-        *error = "\"" + text + "\": unexpected \"" + words[i] + "\"";
-        return false;
+        ++next;
     }
+    for (; next < words.size(); ++next)
+        s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
     if (int64_t(s.mWidth) * s.mCels > kMaxSide) {
         *error = "\"" + text + "\": the strip is too wide";
         return false;
@@ -98,7 +98,7 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     return true;
 }
 
-std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec)
+std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
 {
     Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
     const std::string& shape = spec.mShape;
@@ -137,7 +137,18 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec)
                 return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
             };
         }
-        canvas.Fill(area, paint);
+        if (shape == "rect" || shape == "vgrad" || shape == "hgrad")
+            canvas.FillBox(x, y, w, h, paint);
+        else
+            canvas.Fill(area, paint);
+        if (font && !spec.mLabel.empty()) {
+            // Light letters on dark colours, dark ones on light.
+            const uint32_t c = color;
+            const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
+            const bool dark = luma < 140;
+            font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
+                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
+        }
     }
     return canvas.ToImage();
 }

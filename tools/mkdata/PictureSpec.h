@@ -3,7 +3,8 @@
 // with an optional second colour after a comma and an optional "cels:N",
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4" (the scene files' reader drops "=" from attribute
-// values). Colours are "#RRGGBB" or "#RRGGBBAA".
+// values). Colours are "#RRGGBB" or "#RRGGBBAA". Any words after them are a
+// label, written across the middle of each cel in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
@@ -28,12 +29,16 @@ struct PictureSpec {
     uint32_t mColor = 0;  // 0xAARRGGBB
     uint32_t mColor2 = 0; // the first colour when none is given
     int mCels = 1;
+    std::string mLabel; // UTF-8; empty for none
 };
 
 // False with the reason for any text that is not a spec.
 bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* error);
 
-// The whole strip, mCels x mWidth by mHeight.
-std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec);
+class LabelFont;
+
+// The whole strip, mCels x mWidth by mHeight; the label needs the font
+// (without one it is left out).
+std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font = nullptr);
 
 } // namespace MkData

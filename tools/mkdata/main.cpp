@@ -1,29 +1,34 @@
 // mkdata: draws the sample game's generated pictures into a folder.
 //
-//   mkdata <output folder> [<data folder> <asset table>]
+//   mkdata <output folder> [<data folder> <asset table> [<font descriptor>]]
 //
 // Writes the window icon (icon.png); given the data, also a picture for
 // every "gen" attribute beside an "img", "icon" or "full" attribute in the
 // XML files directly in the data folder, and one for every row of the asset
 // table, each as <output folder>/<path>.png (the paths start with "data/",
-// as the game names its pictures), or as <output folder>/<path> in 32-bit
-// TGA for a table path ending in ".tga". Every run writes the same bytes.
+// as the game names its pictures; a path ending in ".jpg", ".tga" or ".gif"
+// is written in that form instead). Labels are written with the font the
+// descriptor names (the game's medium font); a label without a font fails
+// the run. Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkdata/Canvas.h"
+#include "tools/mkdata/LabelFont.h"
+#include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
-#include "tools/mkdata/TgaFile.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -113,15 +118,17 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
         for (std::string field; std::getline(row, field, '\t');)
             fields.push_back(field);
         const std::string where = file + ":" + std::to_string(number);
-        if (fields.size() < 4 || (fields.size() == 5 && !fields[4].empty()) || fields.size() > 5) {
-            std::fprintf(stderr, "mkdata: %s: want path, size, style, cels and an empty label\n", where.c_str());
+        if (fields.size() < 4 || fields.size() > 5) {
+            std::fprintf(stderr, "mkdata: %s: want path, size, style, cels and a label\n", where.c_str());
             ok = false;
             continue;
         }
         std::istringstream style(fields[2]);
         std::string shape, colors;
         style >> shape >> colors;
-        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3], where) && ok;
+        const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
+        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + label, where) &&
+             ok;
     }
     return ok;
 }
@@ -130,17 +137,17 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
 
 namespace {
 
-// A PNG, or a TGA when the path says so.
 bool WritePicture(const std::string& path, const ImageLib::Image* image)
 {
-    if (image && (path.ends_with(".tga") ? MkData::WriteTGA(path, *image) : ImageLib::WritePNG(path, *image)))
+    if (image && ImageLib::WritePNG(path, *image))
         return true;
     std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
     return false;
 }
 
 // The pictures the data asks for; false after a message on any fault.
-bool MakeDataPictures(const std::string& folder, const std::string& data, const std::string& assets)
+bool MakeDataPictures(const std::string& folder, const std::string& data, const std::string& assets,
+                      const MkData::LabelFont* font)
 {
     std::vector<std::string> files;
     std::error_code failure;
@@ -160,21 +167,47 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     ok = ReadAssetTable(assets, jobs) && ok;
     if (!ok)
         return false;
-    for (const auto& [path, job] : jobs) {
-        const std::string target = folder + path + (path.ends_with(".tga") ? "" : ".png");
-        if (!Jorl::Platform::MakeFolderTree(target.substr(0, target.rfind('/'))) ||
-            !WritePicture(target, MkData::RenderPicture(job.mSpec).get()))
+    for (const auto& [path, job] : jobs)
+        if (!font && !job.mSpec.mLabel.empty()) {
+            std::fprintf(stderr, "mkdata: %s: a label needs the font\n", job.mSource.c_str());
             return false;
-    }
-    return true;
+        }
+    // Each picture is drawn and written on its own; the cores share them.
+    std::vector<const std::pair<const std::string, Job>*> queue;
+    for (const auto& entry : jobs)
+        queue.push_back(&entry);
+    // The largest first, so no big one is left for last.
+    auto pixels = [](const auto* entry) {
+        const MkData::PictureSpec& spec = entry->second.mSpec;
+        return int64_t(spec.mWidth) * spec.mCels * spec.mHeight;
+    };
+    std::stable_sort(queue.begin(), queue.end(), [&](auto* a, auto* b) { return pixels(a) > pixels(b); });
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    auto work = [&] {
+        for (size_t i; !failed && (i = next++) < queue.size();) {
+            const auto& [path, job] = *queue[i];
+            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec, font);
+            if (!picture || !MkData::WritePictureFile(folder, path, *picture))
+                failed = true;
+        }
+    };
+    std::vector<std::thread> workers;
+    const unsigned cores = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    for (unsigned i = 1; i < cores; ++i)
+        workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers)
+        worker.join();
+    return !failed;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4) {
-        std::fprintf(stderr, "usage: mkdata <output folder> [<data folder> <asset table>]\n");
+    if (argc < 2 || argc == 3 || argc > 5) {
+        std::fprintf(stderr, "usage: mkdata <output folder> [<data folder> <asset table> [<font descriptor>]]\n");
         return 2;
     }
     std::string folder = argv[1];
@@ -185,7 +218,13 @@ int main(int argc, char** argv)
     MkData::DrawWindowIcon(icon);
     if (!WritePicture(folder + MkData::kWindowIconFile, icon.ToImage().get()))
         return 1;
-    if (argc == 4 && !MakeDataPictures(folder, argv[2], argv[3]))
+    MkData::LabelFont font;
+    std::string error;
+    if (argc == 5 && !font.Load(argv[4], &error)) {
+        std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+        return 1;
+    }
+    if (argc >= 4 && !MakeDataPictures(folder, argv[2], argv[3], argc == 5 ? &font : nullptr))
         return 1;
     return 0;
 }

@@ -81,6 +81,14 @@ private:
     std::string mOldFolder;
 };
 
+// The sounds the first loading preloads.
+inline constexpr const wchar_t* kPreloadedSounds[] = {
+    L"AMB_L15", L"zoom_in", L"zoom_out", L"AMB_L01", L"iface_panel_up", L"iface_panel_down", L"AMB_L02",
+    L"diary_close", L"diary_page_change", L"AMB_L03", L"inv_scroll", L"hint_fx", L"AMB_L04", L"greatjob_wnd",
+    L"pick_item_from_inv", L"AMB_L05", L"iface_tools_clues_change", L"diary_open", L"AMB_L06", L"fly_to_diary",
+    L"multiclick_fx", L"AMB_L09", L"hint_filled", L"invitem_fly", L"AMB_L10", L"correct_objclick",
+    L"menu_button_over", L"AMB_L11", L"regular_click", L"options_volume_test", L"ho_scene_in", L"ho_scene_out"};
+
 // The game's application that stays in the test's working folder.
 class TestGameApp : public App {
 public:

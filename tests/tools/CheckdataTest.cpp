@@ -1,0 +1,142 @@
+// checkdata over the sample game's built data: it passes as built, and each
+// kind of fault it stands guard against, planted in a copy, fails it with a
+// message that names the fault.
+#include "engine/image/ImageLib.h"
+#include "tests/engine/pak/TestFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CheckRun {
+    int code;
+    std::string output;
+};
+
+CheckRun RunCheckdata(const std::string& folder)
+{
+    const std::string command = std::string(CHECKDATA_PATH) + " " + folder + " " + JORL_ASSET_TABLE + " 2>&1";
+    CheckRun run{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// A copy of the built game's data, links followed.
+class CheckdataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy(std::string(JORL_GAME_DIR) + "/data", mFolder / "data", fs::copy_options::recursive);
+    }
+    std::string Data(const std::string& name) { return mFolder / "data/" + name; }
+    void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(Data(name), text); }
+    void WritePicture(const std::string& name, int width, int height, uint32_t argb)
+    {
+        ImageLib::Image image;
+        ASSERT_TRUE(image.Allocate(width, height));
+        std::fill(image.GetBits(), image.GetBits() + width * height, argb);
+        ASSERT_TRUE(ImageLib::WritePNG(Data(name), image));
+    }
+    void Replace(const std::string& name, const std::string& from, const std::string& to)
+    {
+        std::string text = JorlTest::ReadFile(Data(name));
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+        Write(name, text);
+    }
+
+    JorlTest::TempFolder mFolder;
+};
+
+TEST_F(CheckdataTest, TheBuiltDataPasses)
+{
+    const CheckRun run = RunCheckdata(std::string(JORL_GAME_DIR));
+    EXPECT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("budget"), std::string::npos) << run.output;
+}
+
+TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
+{
+    struct Case {
+        const char* fault;
+        std::function<void()> plant;
+        const char* message;
+    } cases[] = {
+        {"a scene's picture is missing", [&] { fs::remove(Data("L01/gate.png")); }, "missing picture data/L01/gate"},
+        {"a picture the code names is missing", [&] { fs::remove(Data("menu/start_btn_n.png")); },
+         "missing picture data/menu/start_btn_n"},
+        {"a text key is missing", [&] { Replace("locbase.xml", "key=\"L01_IDEA_GATE\"", "key=\"L01_IDEA_GAT\""); },
+         "no text for the key L01_IDEA_GATE"},
+        {"a counted clue lacks a piece's key",
+         [&] {
+             Write("C.xml", "<level><clues><clue name=\"c\" text=\"L01_IDEA_SIGN\" count=\"2\"/></clues></level>");
+             Replace("locbase.xml", "key=\"L01_IDEA_SIGN\"", "key=\"L01_IDEA_SIGN_01\"");
+         },
+         "no text for the key L01_IDEA_SIGN_02"},
+        {"the text table has a declaration",
+         [&] { Replace("locbase.xml", "<Root>", "<?xml version=\"1.0\"?><Root>"); }, "does not begin with <Root>"},
+        {"an alpha file of the wrong size", [&] { WritePicture("menu/_main_menu_back.png", 10, 10, 0xFFFFFFFF); },
+         "an alpha file of 10x10 for a picture of 1024x768"},
+        {"an alpha file without its picture", [&] { WritePicture("menu/_nothing.png", 4, 4, 0xFFFFFFFF); },
+         "an alpha file without its picture"},
+        {"a mask without an opaque pixel", [&] { WritePicture("L32/ghost.png", 8, 8, 0x00FFFFFF); },
+         "data/L32/ghost: a mask without an opaque pixel"},
+        {"white_rect of another size", [&] { WritePicture("white_rect.png", 64, 64, 0xFFFFFFFF); },
+         "data/white_rect: 64x64, not 100x100"},
+        {"a cel strip that does not divide", [&] { WritePicture("menu/drop_fly.png", 50, 10, 0xFFFFFFFF); },
+         "does not divide into 7 x 1 cels"},
+        {"a sound file is missing", [&] { fs::remove(Data("sound/ui/zoom_in.ogg")); },
+         "no sound file data/sound/ui/zoom_in.{wav,ogg,au} for zoom_in"},
+        {"a random sound lacks its first file",
+         [&] { Replace("sound/sounds.xml", "<sounds>", "<sounds><s name=\"rnd\" path=\"ui/click\" is_rnd=\"true\"/>"); },
+         "no sound file data/sound/ui/click_01"},
+        {"a volume that is not a number",
+         [&] { Replace("sound/sounds.xml", "vol=\"80\"", "vol=\"0.8\""); }, "vol is not a whole number"},
+        {"a preloaded sound has no entry",
+         [&] { Replace("sound/sounds.xml", "name=\"hint_fx\"", "name=\"hint_fx_\""); }, "no entry hint_fx"},
+        {"an ambient timetable with a declaration",
+         [&] { Write("sound/amb_L01.xml", "<?xml version=\"1.0\"?><loop length=\"1000\"/>"); },
+         "amb_L01.xml: does not begin with <loop"},
+        {"a music file is missing", [&] { fs::remove(Data("music/track_cemetery.ogg")); },
+         "data/music/track_cemetery.ogg: missing music file"},
+        {"the survey file exists", [&] { Write("srv.xml", "<survey/>"); }, "srv.xml: must not exist"},
+        {"a scene opens an unknown mini-game",
+         [&] { Write("M.xml", "<level><open_minigame name=\"L99_Nothing\"/></level>"); },
+         "unknown mini-game \"L99_Nothing\""},
+        {"a scene file outside ASCII", [&] { Write("U.xml", "<level>\xC3\xA9</level>"); },
+         "data/U.xml: a byte outside ASCII"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        TearDown();
+        fs::remove_all(mFolder / "data");
+        SetUp();
+        c.plant();
+        const CheckRun run = RunCheckdata(mFolder.Path());
+        EXPECT_EQ(run.code, 1) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
+TEST_F(CheckdataTest, ABadCallIsRefused)
+{
+    EXPECT_EQ(RunCheckdata(mFolder / "nowhere").code, 2);
+}
+
+} // namespace

@@ -1,0 +1,55 @@
+// checkdata GAME_FOLDER [ASSET_TABLE]
+// Checks the sample game's data as the game will read it from GAME_FOLDER
+// (the folder holding data/): each concern in its own check, every fault
+// printed. Exit code 0 when there is none, 1 when there are faults, 2 on
+// bad use.
+#include "tools/checkdata/FileCheck.h"
+#include "tools/checkdata/MiniGameCheck.h"
+#include "tools/checkdata/MusicCheck.h"
+#include "tools/checkdata/PictureCheck.h"
+#include "tools/checkdata/SoundCheck.h"
+#include "tools/checkdata/TextCheck.h"
+
+#include <cstdio>
+
+namespace {
+
+struct Check {
+    const char* name;
+    void (*run)(const CheckData::DataFolder& data, CheckData::Report& report);
+};
+
+// Each concern once; a new check is one more line.
+constexpr Check kChecks[] = {
+    {"files", CheckData::CheckFiles},   {"pictures", CheckData::CheckPictures},
+    {"sounds", CheckData::CheckSounds}, {"texts", CheckData::CheckTexts},
+    {"music", CheckData::CheckMusic},   {"mini-games", CheckData::CheckMiniGames},
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: checkdata GAME_FOLDER [ASSET_TABLE]\n");
+        return 2;
+    }
+    CheckData::DataFolder data;
+    data.mRoot = argv[1];
+    data.mAssetTable = argc == 3 ? argv[2] : "";
+    if (!data.Scan()) {
+        std::fprintf(stderr, "checkdata: %s holds no data folder\n", argv[1]);
+        return 2;
+    }
+    CheckData::Report report;
+    for (const Check& check : kChecks) {
+        const int before = report.Faults();
+        check.run(data, report);
+        std::printf("checkdata: %-10s %s\n", check.name, report.Faults() == before ? "ok" : "FAULTS");
+    }
+    if (report.Faults() != 0) {
+        std::fprintf(stderr, "checkdata: %d faults\n", report.Faults());
+        return 1;
+    }
+    return 0;
+}

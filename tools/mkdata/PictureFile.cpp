@@ -1,0 +1,188 @@
+#include "tools/mkdata/PictureFile.h"
+
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileSystem.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace MkData {
+
+namespace {
+
+std::string Extension(const std::string& path)
+{
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return path.substr(dot);
+}
+
+void PutU16(std::string& out, int value)
+{
+    out += char(value & 0xFF);
+    out += char((value >> 8) & 0xFF);
+}
+
+// LZW codes of a GIF image: codes of 9 bits, with a clear code before the
+// table would need a tenth, so every code stays a plain literal.
+std::string LzwLiterals(const std::vector<uint8_t>& indices)
+{
+    constexpr int kClear = 256, kEnd = 257, kBits = 9;
+    // 2^9 - 258 new entries fit before the width grows; clear earlier.
+    constexpr int kRun = 250;
+    std::string bytes;
+    uint32_t buffer = 0;
+    int filled = 0;
+    auto put = [&](int code) {
+        buffer |= uint32_t(code) << filled;
+        filled += kBits;
+        while (filled >= 8) {
+            bytes += char(buffer & 0xFF);
+            buffer >>= 8;
+            filled -= 8;
+        }
+    };
+    put(kClear);
+    int run = 0;
+    for (uint8_t index : indices) {
+        if (run == kRun) {
+            put(kClear);
+            run = 0;
+        }
+        put(index);
+        ++run;
+    }
+    put(kEnd);
+    if (filled > 0)
+        bytes += char(buffer & 0xFF);
+    return bytes;
+}
+
+} // namespace
+
+std::string PictureFileName(const std::string& path)
+{
+    const std::string ext = Extension(path);
+    return ext == ".jpg" || ext == ".tga" || ext == ".gif" || ext == ".png" ? path : path + ".png";
+}
+
+std::string EncodeTGA(const ImageLib::Image& image)
+{
+    std::string out(18, '\0');
+    out[2] = 2; // true colour
+    out[12] = char(image.GetWidth() & 0xFF);
+    out[13] = char(image.GetWidth() >> 8);
+    out[14] = char(image.GetHeight() & 0xFF);
+    out[15] = char(image.GetHeight() >> 8);
+    out[16] = 32;
+    out[17] = 0x28; // top-left origin, 8 alpha bits
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = image.GetBits()[i];
+        out += char(p & 0xFF);
+        out += char((p >> 8) & 0xFF);
+        out += char((p >> 16) & 0xFF);
+        out += char(p >> 24);
+    }
+    return out;
+}
+
+std::string EncodeGIF(const ImageLib::Image& image)
+{
+    // Index 0 is the clear one; a pixel under half alpha is clear.
+    std::map<uint32_t, uint8_t> palette;
+    std::vector<uint32_t> colours = {0};
+    const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+    std::vector<uint8_t> indices(count);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = image.GetBits()[i];
+        if ((p >> 24) < 0x80)
+            continue;
+        auto [it, added] = palette.emplace(p & 0xFFFFFF, uint8_t(colours.size()));
+        if (added) {
+            if (colours.size() == 256)
+                return {};
+            colours.push_back(p & 0xFFFFFF);
+        }
+        indices[i] = it->second;
+    }
+    colours.resize(256, 0);
+
+    std::string out = "GIF89a";
+    PutU16(out, image.GetWidth());
+    PutU16(out, image.GetHeight());
+    out += char(0xF7); // a global table of 256 colours
+    out += '\0';
+    out += '\0';
+    for (uint32_t c : colours) {
+        out += char((c >> 16) & 0xFF);
+        out += char((c >> 8) & 0xFF);
+        out += char(c & 0xFF);
+    }
+    // Graphic control: index 0 is transparent.
+    out += "\x21\xF9\x04\x01";
+    out += std::string(3, '\0');
+    out += '\0';
+    out += ',';
+    PutU16(out, 0);
+    PutU16(out, 0);
+    PutU16(out, image.GetWidth());
+    PutU16(out, image.GetHeight());
+    out += '\0';
+    out += char(8); // minimum code size
+    const std::string data = LzwLiterals(indices);
+    for (size_t at = 0; at < data.size(); at += 255) {
+        const size_t n = std::min<size_t>(255, data.size() - at);
+        out += char(n);
+        out += data.substr(at, n);
+    }
+    out += '\0';
+    out += ';';
+    return out;
+}
+
+bool WritePictureFile(const std::string& folder, const std::string& path, const ImageLib::Image& image)
+{
+    const std::string file = folder + PictureFileName(path);
+    const std::string ext = Extension(file);
+    if (!Jorl::Platform::MakeFolderTree(file.substr(0, file.rfind('/')))) {
+        std::fprintf(stderr, "mkdata: cannot make the folder of %s\n", file.c_str());
+        return false;
+    }
+    bool ok = false;
+    if (ext == ".png") {
+        ok = ImageLib::WritePNG(file, image);
+    } else if (ext == ".jpg") {
+        // The alpha goes into a greyscale file that the loader finds
+        // beside the picture.
+        ImageLib::Image alpha;
+        ok = ImageLib::WriteJPEG(file, image) && alpha.Allocate(image.GetWidth(), image.GetHeight());
+        if (ok) {
+            const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
+            for (size_t i = 0; i < count; ++i) {
+                const uint32_t a = image.GetBits()[i] >> 24;
+                alpha.GetBits()[i] = 0xFF000000u | (a << 16) | (a << 8) | a;
+            }
+            const size_t slash = file.rfind('/');
+            const std::string stem = file.substr(slash + 1, file.size() - slash - 1 - ext.size());
+            ok = ImageLib::WritePNG(file.substr(0, slash + 1) + "_" + stem + ".png", alpha);
+        }
+    } else if (ext == ".tga") {
+        ok = Jorl::Platform::WriteFileAtomically(file, EncodeTGA(image));
+    } else if (ext == ".gif") {
+        const std::string bytes = EncodeGIF(image);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "mkdata: %s has too many colours for a GIF file\n", file.c_str());
+            return false;
+        }
+        ok = Jorl::Platform::WriteFileAtomically(file, bytes);
+    }
+    if (!ok)
+        std::fprintf(stderr, "mkdata: cannot write %s\n", file.c_str());
+    return ok;
+}
+
+} // namespace MkData
