@@ -54,6 +54,17 @@ void LevelManager::UnloadLevel(const std::wstring& name)
     mLoadedLevels.erase(name);
 }
 
+void LevelManager::Reset()
+{
+    mNextLevelName.clear();
+    mCurrentLevelName.clear();
+    mCurrentLevel = nullptr;
+    mPendingStates.clear();
+    Jorl::SectionLock lock(mLevelsLock);
+    mLevels.clear();
+    mLoadedLevels.clear();
+}
+
 void LevelManager::SetPendingObjectState(const std::wstring& level, const std::wstring& object,
                                          const std::wstring& state)
 {

@@ -34,6 +34,8 @@ public:
     void UnloadLevel(const std::wstring& name);
     // An object state for a scene that is not loaded, applied when it is.
     void SetPendingObjectState(const std::wstring& level, const std::wstring& object, const std::wstring& state);
+    // Back to the state before a game: no scene, no target, nothing pending.
+    void Reset();
     // The current scene's name, else the next scene's, else empty.
     std::wstring GetCurrentLevelName();
     // Starts a loading run when the next scene is named and not loaded.

@@ -57,8 +57,15 @@ void Procedure::Read(ScriptReader& reader, const Jorl::XMLToken& start)
     --reader.mDepth;
 }
 
+namespace {
+// How many blocks are running, the outermost included.
+int gRunningBlocks = 0;
+} // namespace
+
 void Procedure::Run()
 {
+    ++mRunCount;
+    ++gRunningBlocks;
     // A step may add none, but the count is read anew before each one.
     for (size_t i = 0; i < mSteps.size(); ++i) {
         ScriptStep* step = mSteps[i].get();
@@ -70,6 +77,8 @@ void Procedure::Run()
                 block->Run();
         }
     }
+    if (--gRunningBlocks == 0)
+        ScriptCommand::OnScriptsEnded();
 }
 
 void ScriptIf::Read(Jorl::XMLParser* parser, ScriptIf* scriptIf, const Jorl::XMLToken* start)

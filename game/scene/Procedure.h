@@ -34,6 +34,8 @@ public:
 
     std::wstring mName;
     std::vector<std::unique_ptr<class ScriptStep>> mSteps;
+    // How often the block has run, for the owners' checks of when it runs.
+    int mRunCount = 0;
 };
 
 // A conditional written as three sibling elements: `if` holding the

@@ -54,7 +54,7 @@ int IntOf(const std::wstring& text)
 }
 
 // The nesting of `exec_procedure` calls now running; once a call passes
-// the cap, every call of that chain does nothing until it has unwound, so
+// the cap, every call does nothing until the outermost block has ended, so
 // that a block calling itself twice cannot run for ever.
 int gProcedureNesting = 0;
 bool gNestingCapped = false;
@@ -381,6 +381,7 @@ void ScriptCommand::ExecProcedure()
     }
     ++gProcedureNesting;
     level->RunProcedure(mProcedure);
-    if (--gProcedureNesting == 0)
-        gNestingCapped = false;
+    --gProcedureNesting;
 }
+
+void ScriptCommand::OnScriptsEnded() { gNestingCapped = false; }

@@ -58,6 +58,9 @@ public:
     void Read(Jorl::XMLParser* parser, const Jorl::XMLToken* start, int code);
     void Read(ScriptReader& reader, const Jorl::XMLToken& start, int code);
     void Execute();
+    // Called as the outermost running block ends: a nesting cap hit in it
+    // stops holding.
+    static void OnScriptsEnded();
 
     int mCode = kNone;
     int mX = 0, mY = 0;
