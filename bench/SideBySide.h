@@ -21,9 +21,12 @@ inline double ThreadSeconds()
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// As SideBySide below, counting work in another unit: perRun units a run,
+// rates reported as unit / scale per second under the counter name.
 // Register with ->UseManualTime().
 template <typename Ours, typename Theirs>
-void SideBySide(benchmark::State& state, double pixelsPerRun, Ours&& ours, Theirs&& theirs)
+void SideBySideIn(benchmark::State& state, const char* counter, double scale, double perRun, Ours&& ours,
+                  Theirs&& theirs)
 {
     auto now = ThreadSeconds;
     double oursSeconds = 0, theirsSeconds = 0;
@@ -38,9 +41,16 @@ void SideBySide(benchmark::State& state, double pixelsPerRun, Ours&& ours, Their
         state.SetIterationTime(t1 - t0);
     }
     const double runs = double(state.iterations());
-    state.counters["Mpix/s"] = pixelsPerRun * runs / oursSeconds / 1e6;
-    state.counters["theirs Mpix/s"] = pixelsPerRun * runs / theirsSeconds / 1e6;
+    state.counters[counter] = perRun * runs / oursSeconds / scale;
+    state.counters[std::string("theirs ") + counter] = perRun * runs / theirsSeconds / scale;
     state.counters["ratio"] = theirsSeconds / oursSeconds;
+}
+
+// Register with ->UseManualTime().
+template <typename Ours, typename Theirs>
+void SideBySide(benchmark::State& state, double pixelsPerRun, Ours&& ours, Theirs&& theirs)
+{
+    SideBySideIn(state, "Mpix/s", 1e6, pixelsPerRun, ours, theirs);
 }
 
 // Ours beside several others (the field's libraries, a plain copy as the

@@ -15,6 +15,7 @@
 #include "engine/app/DemoFile.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
+#include "engine/font/FontHost.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/window/Messages.h"
@@ -81,6 +82,7 @@ class JorlAppBase : public ButtonListener,
                     public CrashApp,
                     public DemoChannel,
                     public SoundHost,
+                    public FontHost,
                     public WidgetHost {
 public:
     // --- Identity and start-up ---
@@ -268,7 +270,8 @@ public:
     // --- Debug overlays ---
     bool mShowFps = false;
     int mFpsOverlayKind = 0;
-    // The overlays' text font; not owned, and null draws no text.
+    // When set, the text font of every overlay and playback dialog in place
+    // of their own; not owned.
     Font* mOverlayFont = nullptr;
     // Made on first use: the frame-rate (or mouse position) picture and the
     // demo clock's.
@@ -334,7 +337,7 @@ public:
     // Any thread: a box raised off the main thread is shown by the main thread.
     virtual int ShowMessageBox(const std::wstring& text, const std::wstring& caption, uint32_t flags);
     virtual int ShowMessageBoxNarrow(const std::string& text, const std::string& caption, uint32_t flags);
-    virtual void ShowFatalErrorBox(const std::wstring& text);
+    void ShowFatalErrorBox(const std::wstring& text) override;
     virtual void ShowFatalErrorBoxNarrow(const std::string& text);
     virtual void LogScreenSaverError(const std::string& text);
     virtual void DeferWidgetDeletion(Widget* widget);
@@ -376,7 +379,7 @@ public:
     virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
-    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew);
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
     virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();
@@ -573,6 +576,11 @@ public:
     void DrawFpsOverlay();
     void DrawMousePosOverlay(int x, int y);
     void DrawDemoClockOverlay();
+    // Each overlay (0 frame rate, 1 mouse position, 2 demo clock) and the
+    // playback dialogs have their own 8-point system font, made at first use
+    // and kept to the end of the process.
+    Font* OverlayFont(int overlay);
+    Font* DemoDialogFont();
 
     // --- Shutdown ---
     [[noreturn]] void Exit(int code);
@@ -601,7 +609,7 @@ protected:
     void RunDemoDialog(DemoDialog& dialog);
     // The overlays into the screen image, after the widgets.
     void DrawOverlays();
-    DDImage* MakeOverlayImage();
+    DDImage* MakeOverlayImage(Font* font);
     void DeleteOverlays();
     // The key path and value name of a registry value name.
     void SplitRegistryName(const std::string& name, std::string& keyPath, std::string& valueName) const;

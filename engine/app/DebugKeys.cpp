@@ -7,6 +7,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/display/TexturePieceGrid.h"
 #include "engine/font/Font.h"
+#include "engine/font/SysFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/system/Time.h"
@@ -147,10 +148,39 @@ void JorlAppBase::ShowVideoStats()
     ShowMessageBoxNarrow(text, "Video Stats", MB_OK);
 }
 
-DDImage* JorlAppBase::MakeOverlayImage()
+Font* JorlAppBase::OverlayFont(int overlay)
+{
+    if (mOverlayFont)
+        return mOverlayFont;
+    auto make = [this] { return SysFont(this, "Tahoma", 8, SysFont::kAnsiCharset, false, false, false); };
+    switch (overlay) {
+    case 0: {
+        static SysFont font = make();
+        return &font;
+    }
+    case 1: {
+        static SysFont font = make();
+        return &font;
+    }
+    default: {
+        static SysFont font = make();
+        return &font;
+    }
+    }
+}
+
+Font* JorlAppBase::DemoDialogFont()
+{
+    if (mOverlayFont)
+        return mOverlayFont;
+    static SysFont font(this, "Tahoma", 8, SysFont::kAnsiCharset, false, false, false);
+    return &font;
+}
+
+DDImage* JorlAppBase::MakeOverlayImage(Font* font)
 {
     DDImage* image = NewScreenImage();
-    image->CreateEmpty(50, (mOverlayFont ? mOverlayFont->GetHeight() : 0) + 4);
+    image->CreateEmpty(50, font->GetHeight() + 4);
     image->SetAlphaMode(false, false);
     image->SetDynamic(true);
     return image;
@@ -165,7 +195,7 @@ void DrawOverlayText(DDImage* image, Font* font, const std::string& text)
     g.FillRect(0, 0, image->mWidth, image->mHeight);
     g.SetFont(font);
     g.SetColor(Color(255, 255, 255, 255));
-    g.DrawString(StringToWString(text), 2, font ? font->GetAscent() : 0);
+    g.DrawString(StringToWString(text), 2, font->GetAscent());
 }
 
 } // namespace
@@ -173,7 +203,7 @@ void DrawOverlayText(DDImage* image, Font* font, const std::string& text)
 void JorlAppBase::DrawFpsOverlay()
 {
     if (!mFpsImage)
-        mFpsImage = MakeOverlayImage();
+        mFpsImage = MakeOverlayImage(OverlayFont(0));
     ++mFpsFrameCount;
     uint32_t now = Now();
     uint32_t elapsed = now - mFpsTimerStart;
@@ -187,20 +217,20 @@ void JorlAppBase::DrawFpsOverlay()
     }
     mFpsTimerStart = now;
     mFpsFrameCount = 0;
-    DrawOverlayText(mFpsImage, mOverlayFont, FormatString("FPS: %d", mFpsValue));
+    DrawOverlayText(mFpsImage, OverlayFont(0), FormatString("FPS: %d", mFpsValue));
 }
 
 void JorlAppBase::DrawMousePosOverlay(int x, int y)
 {
     if (!mFpsImage)
-        mFpsImage = MakeOverlayImage();
-    DrawOverlayText(mFpsImage, mOverlayFont, FormatString("%d,%d", x, y));
+        mFpsImage = MakeOverlayImage(OverlayFont(1));
+    DrawOverlayText(mFpsImage, OverlayFont(1), FormatString("%d,%d", x, y));
 }
 
 void JorlAppBase::DrawDemoClockOverlay()
 {
     if (!mDemoClockImage)
-        mDemoClockImage = MakeOverlayImage();
+        mDemoClockImage = MakeOverlayImage(OverlayFont(2));
     uint32_t now = Now();
     double period = 1000.0 / (mSpeedFactor > 0 ? mSpeedFactor : 1.0);
     if (mDemoClockDrawn && double(now - mDemoClockLastDraw) < period)
@@ -208,7 +238,7 @@ void JorlAppBase::DrawDemoClockOverlay()
     mDemoClockDrawn = true;
     mDemoClockLastDraw = now;
     int64_t seconds = std::max<int64_t>(int64_t(mDemoLength) - mUpdateCount, 0) * mFrameTime / 1000;
-    DrawOverlayText(mDemoClockImage, mOverlayFont,
+    DrawOverlayText(mDemoClockImage, OverlayFont(2),
                     FormatString("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60)));
 }
 

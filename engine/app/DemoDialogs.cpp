@@ -394,7 +394,7 @@ void JorlAppBase::RunDemoDialog(DemoDialog& dialog)
         if (!drawn && !dialog.mDone) {
             if (Image* screen = mWidgetManager->mScreenImage) {
                 Graphics g(screen);
-                dialog.Draw(g, mOverlayFont);
+                dialog.Draw(g, DemoDialogFont());
                 mPopupOpen = popupWasOpen;
                 Redraw(nullptr);
                 mPopupOpen = true;

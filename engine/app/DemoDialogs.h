@@ -3,7 +3,7 @@
 // are drawn by the engine over the last frame and run modally from the
 // playback keys (JorlAppBase::ShowDemoMarkerList, ShowDemoJumpDialog): no
 // update runs while one is open. Their text is drawn in the application's
-// overlay font; without one only their frames show.
+// 8-point dialog font; without a font only their frames show.
 #include "engine/app/DemoFile.h"
 #include "engine/util/Geometry.h"
 

@@ -2,6 +2,7 @@
 
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
+#include "engine/font/FontData.h"
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
 #include "engine/image/ImageLib.h"

@@ -1,37 +1,415 @@
 #include "engine/font/ImageFont.h"
 
-#include "engine/pak/PakFile.h"
-#include "engine/util/StringUtil.h"
-
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/font/FontData.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/util/CriticalSection.h"
+#include "engine/util/StringUtil.h"
 
 namespace Jorl {
 
-ImageFont::ImageFont(JorlAppBase* application, const std::string& descriptorPath)
-    : mFontData(std::make_shared<FontData>()), mApplication(application)
+namespace {
+
+int ClampToInt(int64_t value) { return int(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
+
+// One glyph piece waiting in its order bucket.
+struct FontRenderCommand {
+    MemoryImage* mImage = nullptr;
+    int mX = 0;
+    int mY = 0;
+    Rect mSourceRect;
+    int mDrawMode = -1;
+    Color mColor{0, 0, 0, 255};
+    FontRenderCommand* mNext = nullptr;
+};
+
+struct FontOrderBucket {
+    FontRenderCommand* mHead = nullptr;
+    FontRenderCommand* mTail = nullptr;
+};
+
+// The process-wide queue: one draw call at a time holds the lock from
+// emptying the buckets until the pieces are drawn.
+struct FontDrawQueue {
+    CriticalSection mLock;
+    FontRenderCommand mPool[ImageFont::kRenderCommandPoolSize];
+    FontOrderBucket mBuckets[ImageFont::kOrderBucketCount];
+};
+
+FontDrawQueue& DrawQueue()
 {
-    mFontData->mPath = descriptorPath;
-    if (PakFile* file = PakFOpen(descriptorPath, "rb")) {
-        mFontData->mLoaded = true;
-        PakFClose(file);
+    static FontDrawQueue queue;
+    return queue;
+}
+
+// Made before main, like the other process-wide objects.
+[[maybe_unused]] const FontDrawQueue& gQueueMadeEarly = DrawQueue();
+
+const FontCharData* FindChar(const FontLayer& layer, wchar_t c)
+{
+    auto it = layer.mCharData.find(c);
+    return it == layer.mCharData.end() ? nullptr : &it->second;
+}
+
+// The advance change when next follows the character of data.
+int Kerning(const FontCharData* data, wchar_t next)
+{
+    if (!data)
+        return 0;
+    auto it = data->mKerningOffsets.find(next);
+    return it == data->mKerningOffsets.end() ? 0 : it->second;
+}
+
+// Each channel times the layer's multiplier, plus its addition, held to a
+// channel's range: the drawing indexes tables with it.
+int LayerChannel(int channel, int mult, int add) { return std::clamp(channel * mult / 255 + add, 0, 255); }
+
+bool AllTagsIn(const std::vector<std::string>& required, const std::vector<std::string>& tags)
+{
+    for (const std::string& tag : required)
+        if (std::find(tags.begin(), tags.end(), tag) == tags.end())
+            return false;
+    return true;
+}
+
+bool AnyTagIn(const std::vector<std::string>& excluded, const std::vector<std::string>& tags)
+{
+    for (const std::string& tag : excluded)
+        if (std::find(tags.begin(), tags.end(), tag) != tags.end())
+            return true;
+    return false;
+}
+
+} // namespace
+
+// --- Active layers ---
+
+ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
+    : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage), mSourceRects(other.mSourceRects),
+      mMult(other.mMult), mDiv(other.mDiv)
+{
+    if (mOwnsImage && mImage)
+        mImage = new MemoryImage(*other.mImage);
+}
+
+ActiveFontLayer::~ActiveFontLayer()
+{
+    if (mOwnsImage)
+        delete mImage;
+}
+
+int ActiveFontLayer::Scale(int64_t value) const
+{
+    if (mMult == double(mDiv))
+        return ClampToInt(value);
+    const double scaled = double(value) * mMult / double(mDiv);
+    if (std::isnan(scaled))
+        return 0;
+    return int(std::clamp(std::trunc(scaled), double(INT32_MIN), double(INT32_MAX)));
+}
+
+// --- Construction ---
+
+ImageFont::ImageFont(FontHost* application, const std::string& descriptorPath) : mFontData(new FontData())
+{
+    mFontData->AddRef();
+    mFontData->Load(application, descriptorPath);
+    mPointSize = mFontData->mDefaultPointSize;
+    BuildActiveLayers();
+    mActiveLayersValid = true;
+}
+
+ImageFont::ImageFont(MemoryImage* image) : mFontData(new FontData())
+{
+    mFontData->AddRef();
+    mFontData->mLoaded = true;
+    mPointSize = mFontData->mDefaultPointSize;
+    if (FontLayer* layer = mFontData->AddLayer("", FontLayer(mFontData))) {
+        layer->mImage.SetUnshared(image);
+        layer->mDefaultHeight = image ? image->mHeight : 0;
+        layer->mAscent = layer->mDefaultHeight;
     }
 }
 
-ImageFont::ImageFont(MemoryImage*) : mFontData(std::make_shared<FontData>())
+ImageFont::ImageFont(const ImageFont& other)
+    : Font(other), mFontData(other.mFontData), mPointSize(other.mPointSize), mTags(other.mTags),
+      mActiveLayersValid(other.mActiveLayersValid), mScale(other.mScale)
 {
-    mFontData->mLoaded = true;
+    mFontData->AddRef();
+    if (mActiveLayersValid)
+        for (const ActiveFontLayer& active : other.mActiveLayers)
+            mActiveLayers.push_back(active);
+}
+
+ImageFont::~ImageFont()
+{
+    mActiveLayers.clear();
+    mFontData->Release();
 }
 
 Font* ImageFont::Duplicate() const { return new ImageFont(*this); }
 
-void ImageFont::AddTag(const std::string& tag)
+// --- Settings ---
+
+void ImageFont::SetPointSize(int pointSize)
 {
-    const std::string upper = StringToUpper(tag);
-    if (std::find(mTags.begin(), mTags.end(), upper) == mTags.end())
-        mTags.push_back(upper);
+    mPointSize = pointSize;
+    mActiveLayersValid = false;
 }
 
-// Without layers there is nothing to rebuild yet.
-void ImageFont::Prepare() {}
+void ImageFont::SetScale(double scale)
+{
+    mScale = scale;
+    mActiveLayersValid = false;
+}
+
+int ImageFont::GetDefaultPointSize() const { return mFontData->mDefaultPointSize; }
+
+bool ImageFont::AddTag(const std::string& tag)
+{
+    if (HasTag(tag))
+        return false;
+    mTags.push_back(StringToUpper(tag));
+    mActiveLayersValid = false;
+    return true;
+}
+
+bool ImageFont::RemoveTag(const std::string& tag)
+{
+    auto it = std::find(mTags.begin(), mTags.end(), StringToUpper(tag));
+    if (it == mTags.end())
+        return false;
+    mTags.erase(it);
+    mActiveLayersValid = false;
+    return true;
+}
+
+bool ImageFont::HasTag(const std::string& tag) const
+{
+    return std::find(mTags.begin(), mTags.end(), StringToUpper(tag)) != mTags.end();
+}
+
+std::wstring ImageFont::GetDefine(const std::wstring& name)
+{
+    const DataElement* value = mFontData->GetDefine(name);
+    return value ? DescParser::DataToDisplayString(value) : std::wstring();
+}
+
+void ImageFont::Prepare()
+{
+    if (mActiveLayersValid)
+        return;
+    BuildActiveLayers();
+    mActiveLayersValid = true;
+}
+
+// --- Active layers ---
+
+namespace {
+
+// The layer's glyphs side by side in one row, in character order, each
+// stretched to its scaled size. A copy past the picture size limit (or 16
+// Mpixel, far beyond any font) is not made: the layer then draws nothing.
+void BuildScaledCopy(ActiveFontLayer& active, const FontLayer& layer)
+{
+    int64_t runningX = 0;
+    int maxHeight = 0;
+    for (const auto& [c, data] : layer.mCharData) {
+        const int w = std::max(0, active.Scale(data.mImageRect.mWidth));
+        const int h = std::max(0, active.Scale(data.mImageRect.mHeight));
+        active.mSourceRects[c] = Rect(ClampToInt(runningX), 0, w, h);
+        runningX += w;
+        maxHeight = std::max(maxHeight, h);
+    }
+    constexpr int64_t kMaxCopyPixels = int64_t(1) << 24;
+    if (runningX > INT32_MAX || runningX * maxHeight > std::min(ImageLib::GetMaxPixels(), kMaxCopyPixels))
+        return;
+
+    auto* copy = new MemoryImage();
+    copy->CreateEmpty(int(runningX), maxHeight);
+    active.mImage = copy;
+    active.mOwnsImage = true;
+    if (MemoryImage* source = layer.mImage.GetImage()) {
+        Graphics g(copy);
+        for (const auto& [c, data] : layer.mCharData) {
+            const Rect& to = active.mSourceRects[c];
+            if (to.mWidth > 0 && to.mHeight > 0)
+                g.DrawImagePartStretched(source, to, data.mImageRect);
+        }
+    }
+    copy->ConvertToPalette();
+}
+
+} // namespace
+
+void ImageFont::BuildActiveLayers()
+{
+    if (!mFontData->mLoaded)
+        return;
+    mActiveLayers.clear();
+    mAscent = mAscentPadding = mHeight = mLineSpacingOffset = 0;
+    bool first = true;
+    for (FontLayer& layer : mFontData->mLayers) {
+        if (mPointSize < layer.mMinPointSize || (mPointSize > layer.mMaxPointSize && layer.mMaxPointSize != -1))
+            continue;
+        if (!AllTagsIn(layer.mRequiredTags, mTags) || AnyTagIn(layer.mExcludedTags, mTags))
+            continue;
+
+        ActiveFontLayer& active = mActiveLayers.emplace_back();
+        active.mLayer = &layer;
+        active.mMult = mScale;
+        active.mDiv = 1;
+        const bool scaled = mScale != 1.0 || (layer.mPointSize != 0 && layer.mPointSize != mPointSize);
+        if (scaled && layer.mPointSize != 0) {
+            active.mDiv = layer.mPointSize;
+            active.mMult = double(mPointSize) * mScale;
+        }
+        if (scaled) {
+            BuildScaledCopy(active, layer);
+        } else {
+            active.mImage = layer.mImage.GetImage();
+            for (const auto& [c, data] : layer.mCharData)
+                active.mSourceRects.emplace_hint(active.mSourceRects.end(), c, data.mImageRect);
+        }
+
+        const int layerHeight = layer.mHeight != 0 ? layer.mHeight : layer.mDefaultHeight;
+        mAscent = std::max(mAscent, active.Scale(layer.mAscent));
+        mHeight = std::max(mHeight, active.Scale(layerHeight));
+        const int padding = active.Scale(layer.mAscentPadding);
+        const int spacing = active.Scale(layer.mLineSpacingOffset);
+        mAscentPadding = first ? padding : std::min(mAscentPadding, padding);
+        mLineSpacingOffset = first ? spacing : std::max(mLineSpacingOffset, spacing);
+        first = false;
+    }
+}
+
+// --- Measuring ---
+
+int ImageFont::CharWidth(wchar_t c) { return CharWidthKern(c, 0); }
+
+int ImageFont::CharWidthKern(wchar_t c, wchar_t previous)
+{
+    Prepare();
+    int64_t best = 0;
+    for (const ActiveFontLayer& active : mActiveLayers) {
+        const FontLayer& layer = *active.mLayer;
+        const FontCharData* data = FindChar(layer, c);
+        const int64_t w = active.Scale(data ? data->mWidth : 0);
+        int64_t k = 0;
+        if (previous != 0)
+            k = active.Scale(int64_t(Kerning(FindChar(layer, previous), c)) + layer.mSpacing);
+        best = std::max(best, w + k);
+    }
+    return ClampToInt(best);
+}
+
+int ImageFont::StringWidth(const std::wstring& text)
+{
+    int64_t width = 0;
+    wchar_t previous = 0;
+    for (wchar_t c : text) {
+        width += CharWidthKern(c, previous);
+        previous = c;
+    }
+    return ClampToInt(width);
+}
+
+// --- Drawing ---
+
+void ImageFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color, const Rect& clip)
+{
+    DrawStringLayered(g, x, y, text, color, clip, nullptr, nullptr);
+}
+
+void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                                  const Rect& /*clip*/, std::vector<Rect>* rectangles, int* width)
+{
+    FontDrawQueue& queue = DrawQueue();
+    SectionLock lock(queue.mLock);
+    for (FontOrderBucket& bucket : queue.mBuckets)
+        bucket = FontOrderBucket();
+    if (rectangles)
+        rectangles->clear();
+    if (!mFontData->mLoaded) {
+        if (width)
+            *width = 0;
+        return;
+    }
+    Prepare();
+    const bool tinted = g->GetTintImages();
+    g->SetTintImages(true);
+
+    int64_t pen = x;
+    int used = 0;
+    bool full = false;
+    for (size_t i = 0; i < text.size() && !full; ++i) {
+        const wchar_t c = text[i];
+        const wchar_t next = i + 1 < text.size() ? text[i + 1] : 0;
+        int64_t right = pen;
+        for (const ActiveFontLayer& active : mActiveLayers) {
+            const FontLayer& layer = *active.mLayer;
+            const FontCharData* data = FindChar(layer, c);
+            const Point offset = data ? data->mOffset : Point();
+            const int X = ClampToInt(pen + active.Scale(int64_t(layer.mOffset.mX) + offset.mX));
+            const int Y = ClampToInt(int64_t(y) -
+                                     active.Scale(int64_t(layer.mAscent) - layer.mOffset.mY - offset.mY));
+            const int W = active.Scale(data ? data->mWidth : 0);
+            const int K = next == 0 ? 0 : active.Scale(int64_t(Kerning(data, next)) + layer.mSpacing);
+            const Color pieceColor(LayerChannel(color.mRed, layer.mColorMult.mRed, layer.mColorAdd.mRed),
+                                   LayerChannel(color.mGreen, layer.mColorMult.mGreen, layer.mColorAdd.mGreen),
+                                   LayerChannel(color.mBlue, layer.mColorMult.mBlue, layer.mColorAdd.mBlue),
+                                   LayerChannel(color.mAlpha, layer.mColorMult.mAlpha, layer.mColorAdd.mAlpha));
+            const int order = ClampToInt(int64_t(layer.mBaseOrder) + (data ? data->mOrder : 0));
+            if (used == kRenderCommandPoolSize) {
+                full = true;
+                break;
+            }
+            FontRenderCommand& command = queue.mPool[used++];
+            command.mImage = active.mImage;
+            command.mX = X;
+            command.mY = Y;
+            auto source = active.mSourceRects.find(c);
+            command.mSourceRect = source == active.mSourceRects.end() ? Rect() : source->second;
+            command.mDrawMode = layer.mDrawMode;
+            command.mColor = pieceColor;
+            command.mNext = nullptr;
+
+            FontOrderBucket& bucket = queue.mBuckets[std::clamp(order + 128, 0, kOrderBucketCount - 1)];
+            if (bucket.mTail)
+                bucket.mTail->mNext = &command;
+            else
+                bucket.mHead = &command;
+            bucket.mTail = &command;
+
+            if (rectangles)
+                rectangles->emplace_back(X, Y, command.mSourceRect.mWidth, command.mSourceRect.mHeight);
+            const int64_t advanced = pen + int64_t(W) + K;
+            right = std::max(right, advanced);
+        }
+        pen = right;
+    }
+    if (width)
+        *width = ClampToInt(pen - x);
+
+    const Color savedColor = g->GetColor();
+    for (const FontOrderBucket& bucket : queue.mBuckets) {
+        for (const FontRenderCommand* command = bucket.mHead; command; command = command->mNext) {
+            const int savedMode = g->GetDrawMode();
+            if (command->mDrawMode != -1)
+                g->SetDrawMode(command->mDrawMode);
+            g->SetColor(command->mColor);
+            if (command->mImage)
+                g->DrawImagePart(command->mImage, command->mX, command->mY, command->mSourceRect);
+            g->SetDrawMode(savedMode);
+        }
+    }
+    g->SetColor(savedColor);
+    g->SetTintImages(tinted);
+}
 
 } // namespace Jorl

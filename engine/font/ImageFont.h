@@ -1,45 +1,101 @@
 #pragma once
-// A font built from a font descriptor file. The descriptor is parsed once;
-// copies of the font share the parsed data. The descriptor language, the
-// layers and the drawing arrive with the font work: until then an image
-// font knows only whether its descriptor could be read, measures nothing
-// and draws nothing.
+// The font of the game's own text, built from a font descriptor file
+// (FontData). A font chooses its active layers from its point size, scale
+// and tags, keeps for each a ready image (the layer's own, or a copy
+// scaled once), measures with per-layer widths and kerning, and draws a
+// string by queuing one record per character and active layer into 256
+// order buckets, then drawing the buckets in order through the drawing
+// context: so a whole shadow layer lies under a whole face layer.
+//
+// The queue is process-wide and guarded by one lock for the whole of a
+// draw call; measuring takes no lock, and one font is measured or rebuilt
+// by one thread at a time. Copies share the FontData, never active layers.
 #include "engine/font/Font.h"
 
-#include <memory>
+#include <cstdint>
+#include <list>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace Jorl {
 
-class JorlAppBase;
+class FontData;
+class FontHost;
 class MemoryImage;
+struct FontLayer;
 
-// What a descriptor yields, shared by the copies of a font.
-struct FontData {
-    // False when the descriptor could not be read.
-    bool mLoaded = false;
-    std::string mPath;
+class ActiveFontLayer {
+public:
+    FontLayer* mLayer = nullptr;
+    // The layer's own image, or a scaled copy that this record owns.
+    MemoryImage* mImage = nullptr;
+    bool mOwnsImage = false;
+    // Where each character lies in mImage.
+    std::map<wchar_t, Rect> mSourceRects;
+    // Lengths of the layer are scaled by mMult / mDiv.
+    double mMult = 1.0;
+    int mDiv = 1;
+
+    ActiveFontLayer() = default;
+    // An owned image is copied whole, so each record deletes its own.
+    ActiveFontLayer(const ActiveFontLayer& other);
+    ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
+    virtual ~ActiveFontLayer();
+
+    // trunc(value x mult / div) in double precision, held to int's range;
+    // unchanged at a factor of exactly 1.
+    int Scale(int64_t value) const;
 };
 
 class ImageFont : public Font {
 public:
-    ImageFont(JorlAppBase* application, const std::string& descriptorPath);
-    // A font of one unnamed layer using the image; counts as loaded.
-    explicit ImageFont(MemoryImage* image);
-    ImageFont(const ImageFont& other) = default;
+    // Records one draw call can queue; the rest of the string is skipped.
+    static constexpr int kRenderCommandPoolSize = 4096;
+    static constexpr int kOrderBucketCount = 256;
 
+    // Reads the descriptor (its errors go to the application's error box)
+    // and builds the active layers.
+    ImageFont(FontHost* application, const std::string& descriptorPath);
+    // A font of one unnamed layer using the image, which it does not own;
+    // counts as loaded and defines no characters.
+    explicit ImageFont(MemoryImage* image);
+    ImageFont(const ImageFont& other);
+    ImageFont& operator=(const ImageFont&) = delete;
+    ~ImageFont() override;
+
+    int StringWidth(const std::wstring& text) override;
+    int CharWidth(wchar_t c) override;
+    int CharWidthKern(wchar_t c, wchar_t previous) override;
+    void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                    const Rect& clip) override;
     Font* Duplicate() const override;
 
-    // Adds the upper-cased tag unless it is there already; the layers the
-    // tags select are rebuilt by Prepare.
-    void AddTag(const std::string& tag);
+    void BuildActiveLayers();
+    // x is the pen start and y the baseline, before g's translation; clip is
+    // not used (g clips). rectangles, when given, receive one rectangle per
+    // character and active layer in queuing order; width the advance.
+    void DrawStringLayered(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                           const Rect& clip, std::vector<Rect>* rectangles, int* width);
+    void SetPointSize(int pointSize);
+    int GetPointSize() const { return mPointSize; }
+    void SetScale(double scale);
+    int GetDefaultPointSize() const;
+    // Tags are stored upper-cased (a to z), in the order added.
+    bool AddTag(const std::string& tag);
+    bool RemoveTag(const std::string& tag);
+    bool HasTag(const std::string& tag) const;
+    // A define's value as display text, or empty.
+    std::wstring GetDefine(const std::wstring& name);
+    // Rebuilds the active layers when they are stale.
     void Prepare();
 
-    std::shared_ptr<FontData> mFontData;
-    JorlAppBase* mApplication = nullptr;
-    double mScale = 1.0;
+    FontData* mFontData = nullptr;
+    int mPointSize = 0;
     std::vector<std::string> mTags;
+    bool mActiveLayersValid = false;
+    std::list<ActiveFontLayer> mActiveLayers;
+    double mScale = 1.0;
 };
 
 } // namespace Jorl

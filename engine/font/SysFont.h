@@ -1,23 +1,55 @@
 #pragma once
-// A font of the system's own faces. Drawing and measuring come with the
-// font work; until then a system font only keeps what it was made with.
+// A font of the system's own faces (see engine/platform/text): a family
+// name and point size at 96 pixels per inch, anti-aliased. It has two
+// drawing paths: onto a display image's surface, blending each pass's
+// coverage straight in; and onto any other image, through a picture of the
+// text with its coverage as alpha, drawn through the drawing context like
+// any other image.
 #include "engine/font/Font.h"
 
+#include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace Jorl {
 
+namespace Platform {
+class TextFace;
+}
+
 class JorlAppBase;
+class MemoryImage;
 
 class SysFont : public Font {
 public:
     static constexpr int kAnsiCharset = 0;
+    static constexpr int kPixelsPerInch = 96;
 
+    // The application is kept for the callers' sake; the resolution is
+    // always kPixelsPerInch.
     SysFont(JorlAppBase* application, const std::string& face, int pointSize, int charSet, bool bold, bool italic,
             bool underline);
     SysFont(const std::string& face, int pointSize, bool bold, bool italic, bool underline);
+    // A face of its own from the same request; shadow and double draw off.
+    SysFont(const SysFont& other);
+    SysFont& operator=(const SysFont&) = delete;
+    ~SysFont() override;
 
+    // The widest line; 0 for an empty string.
+    int StringWidth(const std::wstring& text) override;
+    void DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color,
+                    const Rect& clip) override;
     Font* Duplicate() const override;
+
+    // The em height in pixels for a point size: points x ppi / 72 to the
+    // nearest whole pixel, halves away from zero.
+    static int CharacterHeight(int pointSize, int pixelsPerInch);
+    // The memory path's picture: StringWidth x height, each pixel the text
+    // colour (its alpha unused) with the coverage of all passes as alpha,
+    // not premultiplied; null when the text has no width or the font no
+    // face. The caller owns it.
+    MemoryImage* RenderText(const std::wstring& text, const Color& color);
 
     JorlAppBase* mApplication = nullptr;
     std::string mFace;
@@ -30,6 +62,16 @@ public:
     bool mShadow = false;
     // Every pass drawn again one pixel to the right.
     bool mDoubleDraw = false;
+
+private:
+    struct Pass {
+        int mX, mY;
+        uint32_t mRgb;
+    };
+    std::vector<Pass> Passes(const Color& color) const;
+    void OpenFace();
+
+    std::unique_ptr<Platform::TextFace> mTextFace;
 };
 
 } // namespace Jorl

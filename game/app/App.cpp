@@ -99,13 +99,10 @@ void App::Init()
         mWidgetManager->AppGotFocus();
     }
 
-    if (profiles->GetCustomCursors()) {
-        mCustomCursors = true;
-        SetCursor(11);
-    } else {
-        mCustomCursors = false;
-        SetCursor(0);
-    }
+    // The player's choice, applied with the pointer: its picture and no
+    // system cursor (11) when on, the system arrow (0) when off.
+    mCustomCursors = profiles->GetCustomCursors();
+    SetCursorType(CURSOR_POINTER);
 }
 
 void App::OnLoadingCompleted()
@@ -116,7 +113,7 @@ void App::OnLoadingCompleted()
 
 void App::OnShutdownStart() {}
 
-void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics, Jorl::Point(mMouseX, mMouseY)); }
+void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics); }
 
 void App::OnLostFocus()
 {

@@ -4,7 +4,7 @@
 // the front-end controller, and the loading procedure that the engine's
 // loading thread runs.
 #include "engine/app/AppBase.h"
-#include "game/app/GameFonts.h"
+#include "game/app/Fonts.h"
 
 #include <cstdint>
 #include <memory>

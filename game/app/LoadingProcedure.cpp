@@ -45,8 +45,9 @@ void App::LoadingThreadProc()
 
     auto report = [controller](float progress) { controller->SetLoadingProgress(progress); };
 
-    gCursorImage = nullptr;
-    SetCursor(mCustomCursors ? 11 : 1);
+    // No game picture while loading: the system cursor is hidden with
+    // custom cursors on, else the system hand shows.
+    SetCursorType(0);
 
     gSmallFont = LoadFont(this, L"data/fonts/small.txt");
     gMediumFont = LoadFont(this, L"data/fonts/medium.txt");
@@ -141,11 +142,5 @@ void App::LoadingThreadProc()
     if (Controller::LoadingScreen* screen = controller->mLoadingScreen.load())
         screen->mDone = true;
 
-    gCursorImage = gPointerCursorImage;
-    if (mCustomCursors) {
-        SetCursor(11);
-    } else {
-        gCursorImage = nullptr;
-        SetCursor(0);
-    }
+    SetCursorType(CURSOR_POINTER);
 }

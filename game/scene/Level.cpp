@@ -5,7 +5,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/util/Format.h"
 #include "engine/xml/XMLParser.h"
-#include "game/app/GameFonts.h"
+#include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"

@@ -2,6 +2,7 @@
 
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
+#include "game/ui/Cursors.h"
 
 namespace {
 Controller* gController = nullptr;
@@ -18,11 +19,13 @@ Controller::Controller()
 {
     Resize(0, 0, 1024, 768);
     mLoadingScreen = new LoadingScreen();
+    LoadCursors();
 }
 
 Controller::~Controller()
 {
     delete mLoadingScreen.exchange(nullptr);
+    FreeCursors();
     if (gController == this)
         gController = nullptr;
 }

@@ -1,31 +1,75 @@
 #include "game/ui/Cursors.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 
-void DrawCursor(Jorl::Graphics* graphics, const Jorl::Point& pointer)
+#include <atomic>
+
+namespace {
+
+constexpr int kFirstType = CURSOR_POINTER;
+constexpr int kTypeCount = CURSOR_GEARS - CURSOR_POINTER + 1;
+
+constexpr const char* kCursorFiles[kTypeCount] = {
+    "data/cursors/pointer", "data/cursors/hand",     "data/cursors/go_front", "data/cursors/go_back",
+    "data/cursors/go_left", "data/cursors/go_right", "data/cursors/loupe",    "data/cursors/gears",
+};
+
+Jorl::Image* gCursorImages[kTypeCount] = {};
+// The loading procedure resets the cursor from its thread while the main
+// thread draws.
+std::atomic<Jorl::Image*> gCurrentCursor{nullptr};
+
+Jorl::Image* ImageForType(int type)
 {
-    Jorl::MemoryImage* cursor = gCursorImage.load();
-    if (!cursor)
-        return;
-    graphics->SetColor(Jorl::Color(255, 255, 255, 255));
-    graphics->SetTintImages(true);
-    graphics->DrawImage(cursor, pointer.mX - cursor->GetWidth() / 2, pointer.mY - cursor->GetHeight() / 2);
+    return type >= kFirstType && type < kFirstType + kTypeCount ? gCursorImages[type - kFirstType] : nullptr;
+}
+
+} // namespace
+
+void LoadCursors()
+{
+    FreeCursors();
+    for (int i = 0; i < kTypeCount; ++i)
+        gCursorImages[i] = Jorl::gApp ? Jorl::gApp->GetImage(kCursorFiles[i], true) : nullptr;
+    gCurrentCursor = ImageForType(CURSOR_POINTER);
+}
+
+void FreeCursors()
+{
+    gCurrentCursor = nullptr;
+    for (Jorl::Image*& image : gCursorImages) {
+        delete image;
+        image = nullptr;
+    }
 }
 
 void SetCursorType(int type)
 {
-    gCursorImage = type == 13 ? gPointerCursorImage : nullptr;
+    gCurrentCursor = ImageForType(type);
     Jorl::JorlAppBase* app = Jorl::gApp;
     if (app && app->mCustomCursors) {
         app->SetCursor(11);
         return;
     }
-    gCursorImage = nullptr;
+    gCurrentCursor = nullptr;
     if (app)
-        app->SetCursor(type == 13 ? 0 : 1);
+        app->SetCursor(type == CURSOR_POINTER ? 0 : 1);
 }
+
+void DrawCursor(Jorl::Graphics* g)
+{
+    Jorl::Image* image = gCurrentCursor;
+    if (!image || !g || !Jorl::gApp)
+        return;
+    g->SetColor(Jorl::Color(255, 255, 255, 255));
+    g->SetTintImages(true);
+    g->DrawImage(image, Jorl::gApp->mMouseX - image->GetWidth() / 2, Jorl::gApp->mMouseY - image->GetHeight() / 2);
+}
+
+Jorl::Image* GetCurrentCursorImage() { return gCurrentCursor; }
 
 bool IsPixelOpaque(Jorl::MemoryImage* image, int x, int y)
 {

@@ -1,10 +1,6 @@
-#include "game/ui/Cursors.h"
 #include "game/ui/IntroTimeline.h"
 
 #include <cstddef>
-
-std::atomic<Jorl::MemoryImage*> gCursorImage{nullptr};
-Jorl::MemoryImage* gPointerCursorImage = nullptr;
 
 namespace {
 

@@ -194,6 +194,38 @@ TEST_F(DebugKeysTest, OverlaysShowFrameRateMousePositionAndTimeLeft)
     mApp.mPlayingDemo = false;
 }
 
+// Without a stand-in, each overlay draws in its own 8-point system font:
+// F3 shows the frame rate as white text on black.
+TEST_F(DebugKeysTest, TheOverlaysWriteInTheirOwnFonts)
+{
+    Font* font = mApp.OverlayFont(0);
+    ASSERT_NE(font, nullptr);
+    EXPECT_NE(font, mApp.OverlayFont(1));
+    EXPECT_NE(font, mApp.OverlayFont(2));
+    EXPECT_EQ(font, mApp.OverlayFont(0)) << "made once";
+    EXPECT_GT(font->GetHeight(), 8);
+    EXPECT_GT(mApp.DemoDialogFont()->GetHeight(), 8);
+
+    Press(VK_F3);
+    mApp.DrawFpsOverlay();
+    ASSERT_NE(mApp.mFpsImage, nullptr);
+    EXPECT_EQ(mApp.mFpsImage->mHeight, font->GetHeight() + 4);
+    const int width = mApp.mFpsImage->mWidth, right = 2 + font->StringWidth(L"FPS: 0");
+    const uint32_t* pixels = mApp.mFpsImage->GetPixels();
+    ASSERT_NE(pixels, nullptr);
+    int lit = 0;
+    for (int y = 0; y < mApp.mFpsImage->mHeight; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint32_t rgb = pixels[y * width + x] & 0xFFFFFF;
+            if (rgb == 0)
+                continue;
+            ++lit;
+            EXPECT_TRUE(x >= 1 && x <= right) << x << "," << y;
+            EXPECT_TRUE((rgb & 0xFF) == (rgb >> 16) && (rgb & 0xFF) == ((rgb >> 8) & 0xFF)) << "grey: white on black";
+        }
+    EXPECT_GT(lit, 20);
+}
+
 TEST_F(DebugKeysTest, ScreenshotsAreNumberedOnFromTheHighest)
 {
     for (int i = 0; i < 3; ++i)

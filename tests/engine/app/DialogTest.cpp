@@ -3,10 +3,14 @@
 // on the loading thread, and the screen-saver log.
 #include "TestApp.h"
 
+#include "engine/font/FontData.h"
+#include "engine/font/ImageFont.h"
+#include "engine/util/StringUtil.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/DialogButton.h"
 #include "engine/widget/WidgetManager.h"
+#include "tests/engine/font/FontFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,19 @@ public:
 class DialogTest : public testing::Test {
 protected:
     DialogTest() : mScope(mClock) { mApp.Init(); }
+
+    // Main-loop steps (which serve the boxes of other threads) until the
+    // loading thread is done.
+    void RunLoopUntilLoaded()
+    {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
+            mApp.mPacingState = 0;
+            mApp.LoopStep(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(mApp.mLoadingDone);
+    }
 
     VirtualClock mClock;
     ScopedClock mScope;
@@ -185,16 +202,36 @@ TEST_F(DialogTest, ABoxRaisedOnTheLoadingThreadIsShownByTheMainThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(answer, 0) << "the box waits for the main thread";
     EXPECT_TRUE(backend.MessageBoxTranscript().empty());
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!mApp.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
-        mApp.mPacingState = 0;
-        mApp.LoopStep(nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    EXPECT_TRUE(mApp.mLoadingDone);
+    RunLoopUntilLoaded();
     EXPECT_EQ(answer, IDRETRY);
     ASSERT_EQ(backend.MessageBoxTranscript().size(), 1u);
     EXPECT_EQ(backend.MessageBoxTranscript()[0].text, L"Disk?");
+}
+
+// Fonts load on the loading thread; their descriptor errors are shown by
+// the main thread, and the font is left without layers.
+TEST_F(DialogTest, AFontDescriptorErrorOnTheLoadingThreadIsShownByTheMainThread)
+{
+    Testing::TempFolder folder;
+    const std::string path = folder.Path() + "/broken.txt";
+    std::ofstream(path, std::ios::binary) << FontTest::Utf16(L"CreateLayer Main;\nLayerSetAscent Mian 3;");
+    HeadlessBackend& backend = mApp.Headless();
+    std::atomic<bool> loaded{true};
+    mApp.mLoadingWork = [&] {
+        Jorl::ImageFont font(&mApp, path);
+        loaded = font.mFontData->mLoaded;
+    };
+    mApp.StartLoadingThread();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(backend.MessageBoxTranscript().empty()) << "the loading thread waits for the main thread";
+    RunLoopUntilLoaded();
+    EXPECT_FALSE(loaded);
+    const std::wstring where = L"Font Descriptor Error in " + Jorl::StringToWString(path) + L"\r\n";
+    const std::vector<MessageBoxRecord> boxes = backend.MessageBoxTranscript();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, where + L"Undefined Layer on Line 2:\r\n\r\nLayerSetAscent Mian 3");
+    EXPECT_EQ(boxes[1].text, where + L"Invalid Paramater Type on Line 2:\r\n\r\nLayerSetAscent Mian 3");
+    EXPECT_EQ(boxes[0].caption, L"FATAL ERROR");
 }
 
 TEST_F(DialogTest, ABoxPendingAtShutdownDoesNotHoldUpTheExit)

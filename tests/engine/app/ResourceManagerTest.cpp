@@ -8,6 +8,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
+#include "tests/engine/font/FontFixtures.h"
 #include "engine/image/ImageLib.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/xml/XMLParser.h"
@@ -306,7 +307,7 @@ TEST(ResourceManagerParse, IntegerLists)
 TEST_F(ResourceManagerTest, AGroupLoadsOneResourcePerStepAndOnlyOnce)
 {
     WritePicture("one.png", 8, 4, 0xFF112233);
-    Write("font.txt", "descriptor");
+    Write("font.txt", FontTest::Utf16(L"SetDefaultPointSize 12"));
     ASSERT_TRUE(Read(R"(<R>
   <Image path="one.png" rows="2" cols="2" anim="loop" a8r8g8b8=""/>
   <Image id="prog" path="!program"/>
@@ -589,7 +590,7 @@ TEST_F(ResourceManagerTest, GettersThrowWithTheFirstErrorText)
 TEST_F(ResourceManagerTest, DeletingAGroupUnloadsItsRecordsAndKeepsThem)
 {
     WritePicture("p.png", 2, 2, 0xFF00FF00);
-    Write("font.txt", "descriptor");
+    Write("font.txt", FontTest::Utf16(L"SetDefaultPointSize 12"));
     ASSERT_TRUE(Read(R"(<R><Image path="p.png"/><Sound path="s"/><Font path="font.txt"/></R>)", "a"));
     ASSERT_TRUE(Read(R"(<R><Sound path="t"/></R>)", "b"));
     ASSERT_TRUE(rm->LoadGroup("a"));

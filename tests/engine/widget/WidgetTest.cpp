@@ -147,8 +147,9 @@ TEST(WidgetTest, NumbersAreDrawnFromTheDigitStrip)
             const int x = 1 + int(i) * (4 + c.spacing);
             seen.push_back(digitAt(frame, x + 2, 2));
             EXPECT_EQ(digitAt(frame, x, 1), digitAt(frame, x + 3, 3)) << "one cell, whole";
-            if (c.spacing > 0)
+            if (c.spacing > 0) {
                 EXPECT_EQ(digitAt(frame, x + 4, 2), -1) << "the gap stays empty";
+            }
         }
         EXPECT_EQ(seen, c.digits) << c.number;
         EXPECT_EQ(digitAt(frame, 1 + int(c.digits.size()) * (4 + c.spacing), 2), -1) << "nothing past the last";

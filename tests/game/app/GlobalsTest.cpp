@@ -33,7 +33,7 @@ TEST(GlobalsTest, ValuesBeforeEntry)
     EXPECT_EQ(gTextTable, nullptr);
     EXPECT_EQ(gSmallFont, nullptr);
     EXPECT_EQ(gAppFocusLost, 0);
-    EXPECT_EQ(gCursorImage.load(), nullptr);
+    EXPECT_EQ(GetCurrentCursorImage(), nullptr);
 
     const float expected[9] = {7.0f, 17.0f, 26.0f, 30.5f, 35.5f, 39.0f, 41.0f, 44.0f, 53.5f};
     for (int i = 0; i < 9; ++i)

@@ -2,8 +2,11 @@
 // the build lays it out for the program.
 #include "tests/game/scene/SceneFixture.h"
 
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
 #include "game/app/TextTable.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -118,6 +121,48 @@ TEST_F(L01Test, ClicksFindWhatThePlayerSees)
     EXPECT_EQ(NameAt(830, 540), L"GoTo_L01_ST");
     EXPECT_EQ(mLevel->FindObject(L"GoTo_L01_ST")->GetCursorType(), 19);
     EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(L01Test, DrawsThePinnedFrame)
+{
+    // A second and a half in: the mist has drifted, the flame flickers.
+    for (int i = 0; i < 150; ++i)
+        mLevel->Update();
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    {
+        Jorl::Graphics g(&screen);
+        mLevel->Draw(&g);
+    }
+    const uint32_t* pixels = screen.GetPixels();
+    auto at = [&](int x, int y) { return pixels[y * 1024 + x]; };
+
+    // Beside the test's output, to look at when the hash moves.
+    if (const char* out = std::getenv("JORL_TEST_TMP")) {
+        fs::create_directories(out);
+        ImageLib::Image picture;
+        ASSERT_TRUE(picture.Allocate(1024, 768));
+        std::copy(pixels, pixels + 1024 * 768, picture.GetBits());
+        ImageLib::WritePNG(std::string(out) + "/L01.png", picture);
+    }
+
+    EXPECT_EQ(at(0, 0), 0xFF34405Cu);        // the sky's top
+    EXPECT_EQ(at(20, 767), 0xFF15171Cu);     // the ground's bottom
+    // (The mist lies over the wall from y 260 to 440.)
+    EXPECT_EQ(at(512, 445), 0xFF14161Cu);    // the gate's opening
+    EXPECT_EQ(at(370, 445), 0xFF6B6F7Cu);    // the gate's stones
+    EXPECT_EQ(at(880, 520), 0xFF5A3B2Au);    // the coach
+    EXPECT_EQ(at(730, 548), 0xFFC8B070u);    // the book in it
+    EXPECT_EQ(at(660, 434), 0xFF8A7A5Au);    // the city sign
+    EXPECT_EQ(at(300, 460), 0xFF3A4C66u);    // the water
+    EXPECT_EQ(at(358, 458), 0xFF101418u);    // the eye's pupil
+    EXPECT_EQ(at(850, 640), 0xFF26262Au);    // a wheel
+
+    uint64_t hash = 14695981039346656037ull;
+    for (int i = 0; i < 1024 * 768; ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
+    EXPECT_EQ(hash, 0u) << std::hex << hash;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "game/app/GameFonts.h"
+#include "game/app/Fonts.h"
 
 Jorl::ImageFont* gSmallFont = nullptr;
 Jorl::ImageFont* gMediumFont = nullptr;

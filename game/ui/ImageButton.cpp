@@ -1,0 +1,96 @@
+#include "game/ui/ImageButton.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/font/ImageFont.h"
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+#include "engine/util/StringUtil.h"
+#include "game/app/Fonts.h"
+#include "game/audio/SoundBank.h"
+
+ImageButton::~ImageButton() { FreeImages(); }
+
+void ImageButton::FreeImages()
+{
+    for (Jorl::Image** image : {&mNormalImage, &mHoveredImage, &mPressedImage, &mDisabledImage}) {
+        delete *image;
+        *image = nullptr;
+    }
+}
+
+void ImageButton::LoadImages(const std::wstring& basePath)
+{
+    // Loading again replaces the set instead of leaking it.
+    FreeImages();
+    Jorl::JorlAppBase* app = Jorl::gApp;
+    if (!app)
+        return;
+    const std::string base = Jorl::WStringToString(basePath);
+    mNormalImage = app->GetImage(base + "_n", true);
+    mHoveredImage = app->GetImage(base + "_a", true);
+    mPressedImage = app->GetImage(base + "_p", true);
+    mDisabledImage = app->GetImage(base + "_d", true);
+    if (mNormalImage) {
+        if (!mHoveredImage)
+            mHoveredImage = app->CopyImage(mNormalImage);
+        if (!mPressedImage)
+            mPressedImage = app->CopyImage(mHoveredImage);
+    }
+}
+
+bool ImageButton::Contains(int x, int y) const
+{
+    const float fx = float(x), fy = float(y);
+    return fx >= mX && fx <= mX + float(mWidth) && fy >= mY && fy <= mY + float(mHeight);
+}
+
+void ImageButton::MouseMove(int x, int y)
+{
+    if (mState == STATE_SELECTED || mState == STATE_DISABLED || mState == STATE_HIDDEN)
+        return;
+    if (!Contains(x, y)) {
+        mState = STATE_NORMAL;
+        return;
+    }
+    if (mState == STATE_NORMAL) {
+        SoundBank::GetInstance()->PlaySound(L"menu_button_over");
+        mState = STATE_HOVERED;
+    }
+}
+
+void ImageButton::Draw(Jorl::Graphics* g, float fadeFactor)
+{
+    if (!g || mState == STATE_HIDDEN)
+        return;
+    const Jorl::Color saved = g->GetColor();
+
+    Jorl::Image* image = nullptr;
+    switch (mState) {
+    case STATE_NORMAL: image = mNormalImage; break;
+    case STATE_HOVERED: image = mHoveredImage; break;
+    case STATE_PRESSED:
+    case STATE_SELECTED: image = mPressedImage; break;
+    case STATE_DISABLED: image = mDisabledImage; break;
+    default: break;
+    }
+    if (image) {
+        g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * fadeFactor * 255.0f)));
+        g->SetTintImages(true);
+        const float x = mX + float(mWidth / 2) - float(image->GetWidth() / 2);
+        const float y = mY + float(mHeight / 2) - float(image->GetHeight() / 2);
+        g->DrawImage(image, int(x), int(y));
+        g->SetTintImages(false);
+    }
+
+    if (!mLabel.empty() && gMediumFont) {
+        Jorl::Color color = mLabelColor;
+        color.mAlpha = int(float(color.mAlpha) * fadeFactor);
+        g->SetColor(color);
+        g->SetFont(gMediumFont);
+        const int baseline = int(mY + float(mHeight / 2 + gMediumFont->GetDescent()));
+        g->WriteString(mLabel, int(mX), baseline, mWidth, 0, true, 0, -1, -1);
+    }
+    g->SetColor(saved);
+}
+
+Jorl::Rect ImageButton::GetRect() const { return Jorl::Rect(int(mX), int(mY), mWidth, mHeight); }
