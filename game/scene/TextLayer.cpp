@@ -2,7 +2,7 @@
 
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
-#include "game/app/GameFonts.h"
+#include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 
 #include <algorithm>

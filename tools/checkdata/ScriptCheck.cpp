@@ -183,7 +183,9 @@ private:
         default:
             break;
         }
-        if (e.children.size() != operands) {
+        if (operands == 0 && !e.children.empty()) {
+            Report(e, Quoted(e.name) + " holds elements: a condition of the game's state is empty");
+        } else if (e.children.size() != operands) {
             Report(e, Quoted(e.name) + " needs " + std::to_string(operands) + " operand" +
                           (operands == 1 ? "" : "s") + ", has " + std::to_string(e.children.size()));
         }

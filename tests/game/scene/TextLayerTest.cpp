@@ -2,10 +2,14 @@
 // and their bars read back as pixels.
 #include "tests/game/scene/ScriptFixture.h"
 
+#include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
+#include "game/app/Fonts.h"
 #include "engine/image/MemoryImage.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -32,13 +36,31 @@ public:
         mImage.CreateEmpty(1024, 768);
         Clear();
     }
-    void Clear()
+    void Clear(uint32_t colour = 0xFFFFFFFFu)
     {
         uint32_t* pixels = mImage.GetPixels();
-        std::fill(pixels, pixels + 1024 * 768, 0xFFFFFFFFu);
+        std::fill(pixels, pixels + 1024 * 768, colour);
         mImage.MarkBitsChanged();
     }
     uint32_t At(int x, int y) { return mImage.GetPixels()[y * 1024 + x] & 0xFFFFFFu; }
+    // The box of the pixels in the rows whose grey level lies in [low, high]
+    // (left, top, right, bottom), all -1 when there are none.
+    std::vector<int> Box(int top, int bottom, int low, int high)
+    {
+        std::vector<int> box = {-1, -1, -1, -1};
+        for (int y = top; y <= bottom; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t p = At(x, y);
+                const int r = int(p >> 16), gr = int((p >> 8) & 0xFF), b = int(p & 0xFF);
+                if (r != gr || gr != b || r < low || r > high)
+                    continue;
+                box[0] = box[0] < 0 ? x : std::min(box[0], x);
+                box[1] = box[1] < 0 ? y : box[1];
+                box[2] = std::max(box[2], x);
+                box[3] = y;
+            }
+        return box;
+    }
     // The rows from the top, and from the bottom, that are black in column x.
     int BlackFromTop(int x)
     {
@@ -57,7 +79,21 @@ public:
     Jorl::MemoryImage mImage;
 };
 
-class TextLayerTest : public ScriptFixture {};
+// With the game's medium font, which the build generates.
+class TextLayerTest : public ScriptFixture {
+protected:
+    void UseMediumFont()
+    {
+        std::filesystem::create_directory_symlink(std::string(JORL_GAME_DATA) + "/fonts", mFolder / "data/fonts");
+        gMediumFont = new Jorl::ImageFont(mApp.get(), "data/fonts/medium.txt");
+    }
+    void TearDown() override
+    {
+        delete gMediumFont;
+        gMediumFont = nullptr;
+        ScriptFixture::TearDown();
+    }
+};
 
 TEST_F(TextLayerTest, ATwoSecondTextRunsThroughTheStatesInAboutFourAndAHalfSeconds)
 {
@@ -174,6 +210,44 @@ TEST_F(TextLayerTest, TheBarsGrowStayAndShrinkOnTheCanvas)
     EXPECT_EQ(frame(511), 0);
 }
 
+TEST_F(TextLayerTest, TheTextFadesInAndOutOnTheBottomBar)
+{
+    UseMediumFont();
+    TextLayer layer;
+    layer.AddText(L"HELLO", -0.001f);
+    Canvas canvas;
+    Jorl::Graphics g(&canvas.mImage);
+    auto frame = [&] {
+        canvas.Clear();
+        layer.Draw(&g);
+    };
+    for (int i = 0; i < 43; ++i)
+        layer.Update();
+    frame();
+    EXPECT_EQ(canvas.Box(633, 720, 1, 254)[0], -1) << "no text while the bars open";
+    for (int i = 0; i < 43 + 25; ++i)
+        layer.Update();
+    ASSERT_EQ(layer.mState, TextLayer::kTextIn);
+    frame();
+    const std::vector<int> half = canvas.Box(633, 700, 100, 160);
+    EXPECT_GE(half[0], 0) << "half faded in: mid grey";
+    EXPECT_EQ(canvas.Box(633, 700, 200, 255)[0], -1);
+    while (layer.mState != TextLayer::kShown)
+        layer.Update();
+    frame();
+    const std::vector<int> text = canvas.Box(633, 700, 230, 255);
+    ASSERT_GE(text[0], 0);
+    EXPECT_NEAR((text[0] + text[2]) / 2.0, 512.0, 4.0) << "centred in the 800-wide column";
+    EXPECT_LE(text[3], 680) << "on the baseline at 665";
+    // The prompt is drawn at 0.65 size: memory images do not draw smooth
+    // stretches yet, so its pixels cannot be read back here.
+    layer.MouseDown();
+    while (layer.mState != TextLayer::kBarsOut)
+        layer.Update();
+    frame();
+    EXPECT_EQ(canvas.Box(633, 767, 1, 254)[0], -1) << "the text is gone as the bars close";
+}
+
 class TopTextBarTest : public ScriptFixture {
 protected:
     int Clicks()
@@ -244,6 +318,31 @@ TEST_F(TopTextBarTest, APressDuringTheHoldStartsTheFadeOut)
     EXPECT_TRUE(bar.mText.empty());
     bar.SkipHold(); // idle: nothing
     EXPECT_FLOAT_EQ(bar.mTime, 0.0f);
+}
+
+TEST_F(TopTextBarTest, TheCaptionSlidesDownCentredInTheBand)
+{
+    std::filesystem::create_directory_symlink(std::string(JORL_GAME_DATA) + "/fonts", mFolder / "data/fonts");
+    gMediumFont = new Jorl::ImageFont(mApp.get(), "data/fonts/medium.txt");
+    TopTextBar bar;
+    Canvas canvas;
+    Jorl::Graphics g(&canvas.mImage);
+    bar.SetText(L"The sign reads: Harrowmere.");
+    std::vector<int> bottoms;
+    // On black, the caption's grey level is its alpha.
+    for (int updates : {20, 20, 420}) {
+        Step(bar, updates);
+        canvas.Clear(0xFF000000u);
+        bar.Draw(&g);
+        const std::vector<int> text = canvas.Box(0, 60, 40, 255);
+        ASSERT_GE(text[0], 0) << updates;
+        EXPECT_NEAR((text[0] + text[2]) / 2.0, 512.0, 4.0);
+        bottoms.push_back(text[3]);
+    }
+    EXPECT_LT(bottoms[0], bottoms[1]) << "moves down as the band grows";
+    EXPECT_LT(bottoms[2], bottoms[1]) << "and back up as it fades";
+    delete gMediumFont;
+    gMediumFont = nullptr;
 }
 
 TEST_F(TopTextBarTest, TheBandIsThirtyTwoRowsOfThreeQuarterBlack)
