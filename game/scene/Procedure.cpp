@@ -116,12 +116,8 @@ void ScriptIf::Read(ScriptReader& reader, ScriptIf& scriptIf, const Jorl::XMLTok
 std::unique_ptr<Procedure> ScriptIf::ReadBlock(ScriptReader& reader)
 {
     Jorl::XMLToken token;
-    if (!reader.Next(token))
+    if (!reader.NextElement(token))
         return nullptr;
-    if (token.mType != Jorl::XMLToken::TYPE_START) {
-        reader.GiveBack(std::move(token));
-        return nullptr;
-    }
     auto block = std::make_unique<Procedure>();
     if (reader.mDepth >= ScriptReader::kMaxDepth)
         reader.FinishElement(token.mValue);

@@ -73,12 +73,8 @@ void ScriptCondition::Read(ScriptReader& reader, const Jorl::XMLToken& start, in
 std::unique_ptr<ScriptCondition> ScriptCondition::ReadOperand(ScriptReader& reader)
 {
     Jorl::XMLToken token;
-    if (!reader.Next(token))
+    if (!reader.NextElement(token))
         return nullptr;
-    if (token.mType != Jorl::XMLToken::TYPE_START) {
-        reader.GiveBack(std::move(token));
-        return nullptr;
-    }
     auto operand = std::make_unique<ScriptCondition>();
     if (reader.mDepth >= ScriptReader::kMaxDepth) {
         // Too deep to evaluate safely: read as a name no condition has.

@@ -32,6 +32,18 @@ public:
 
     void GiveBack(Jorl::XMLToken token) { mPending = std::move(token); }
 
+    // The next element's start tag; false at the end of the input, and when
+    // the next tag ends an element, which is given back to its owner.
+    bool NextElement(Jorl::XMLToken& token)
+    {
+        if (!Next(token))
+            return false;
+        if (token.mType == Jorl::XMLToken::TYPE_START)
+            return true;
+        GiveBack(std::move(token));
+        return false;
+    }
+
     // Reads the rest of the element just started, up to and including its
     // own end tag. An end tag of another name at the element's own level
     // belongs to an enclosing element and is given back.
