@@ -4,4 +4,4 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(Pixman REQUIRED IMPORTED_TARGET pixman-1)
 jorl_bench(scene_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/scene_bench.cpp
-  DEPS jorl_game_scene PkgConfig::Pixman)
+  DEPS jorl_game_scene jorl_raster PkgConfig::Pixman)

@@ -16,6 +16,7 @@
 #include "SideBySide.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/raster/SpanFillers.h"
 #include "game/scene/Level.h"
 
 namespace {
@@ -66,6 +67,8 @@ class BenchScene {
 public:
     BenchScene()
     {
+        // Turned and fractional blits go through the span fillers.
+        Jorl::InitSpanFillers();
         uint32_t seed = 12345;
         mBackground = MakeBackground();
         for (int i = 0; i < kPictures; ++i) {

@@ -248,10 +248,12 @@ TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
         <state img="data/S/a" gen="ellipse 30x20 #102030"/></object></level>)");
     Write("data/inventory.xml", R"(<inventory><item name="i" full="data/items/i" icon="data/items/i_icon"
         gen="rect 12x12 #ffffff"/></inventory>)");
-    Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n");
+    Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n"
+                        "data/menu/mark.tga\t4x3\trect #102030\t1\t\n");
     ASSERT_EQ(Run(mFolder / "one"), 0);
     ASSERT_EQ(Run(mFolder / "two"), 0);
-    for (const char* file : {"data/S/a.png", "data/items/i.png", "data/items/i_icon.png", "data/menu/bar.png"}) {
+    for (const char* file :
+         {"data/S/a.png", "data/items/i.png", "data/items/i_icon.png", "data/menu/bar.png", "data/menu/mark.tga"}) {
         SCOPED_TRACE(file);
         const std::string one = JorlTest::ReadFile(mFolder / "one/" + file);
         EXPECT_FALSE(one.empty());
@@ -260,6 +262,12 @@ TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
     auto bar = ImageLib::ReadPNG(mFolder / "one/data/menu/bar.png");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetWidth(), 16);
+    // A ".tga" row is written as the game's 32-bit TGA, under that name.
+    auto mark = ImageLib::ReadTGA(mFolder / "one/data/menu/mark.tga");
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->GetWidth(), 4);
+    EXPECT_EQ(mark->GetHeight(), 3);
+    EXPECT_EQ(mark->GetBits()[2 * 4 + 3], 0xFF102030u);
 }
 
 TEST_F(MkdataData, BadDataFailsTheRun)

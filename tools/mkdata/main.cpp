@@ -6,13 +6,15 @@
 // every "gen" attribute beside an "img", "icon" or "full" attribute in the
 // XML files directly in the data folder, and one for every row of the asset
 // table, each as <output folder>/<path>.png (the paths start with "data/",
-// as the game names its pictures). Every run writes the same bytes.
+// as the game names its pictures), or as <output folder>/<path> in 32-bit
+// TGA for a table path ending in ".tga". Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/TgaFile.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <algorithm>
@@ -128,9 +130,10 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
 
 namespace {
 
+// A PNG, or a TGA when the path says so.
 bool WritePicture(const std::string& path, const ImageLib::Image* image)
 {
-    if (image && ImageLib::WritePNG(path, *image))
+    if (image && (path.ends_with(".tga") ? MkData::WriteTGA(path, *image) : ImageLib::WritePNG(path, *image)))
         return true;
     std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
     return false;
@@ -158,7 +161,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     if (!ok)
         return false;
     for (const auto& [path, job] : jobs) {
-        const std::string target = folder + path + ".png";
+        const std::string target = folder + path + (path.ends_with(".tga") ? "" : ".png");
         if (!Jorl::Platform::MakeFolderTree(target.substr(0, target.rfind('/'))) ||
             !WritePicture(target, MkData::RenderPicture(job.mSpec).get()))
             return false;

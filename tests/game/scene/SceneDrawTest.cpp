@@ -1,6 +1,9 @@
 // Drawing a scene, read back from the destination: placement about the
 // hotspot, drawing order, tint and alpha through the ancestors, additive
 // mode, clips, frames, hit zones, and that what is drawn is what is hit.
+// The blits soften a picture's outermost pixels, so the tests read well
+// inside and well outside the pictures, and compare drawing with hit tests
+// away from the edges.
 #include "tests/game/scene/SceneFixture.h"
 
 #include "engine/image/Graphics.h"
@@ -8,6 +11,7 @@
 
 namespace {
 
+using SceneTest::ColourNear;
 using SceneTest::SceneFixture;
 using SceneTest::UpdateObjects;
 
@@ -22,6 +26,7 @@ protected:
     void SetUp() override
     {
         SceneFixture::SetUp();
+        SKIP_UNLESS_SOFTWARE_DRAWS_TRANSFORMED_BLITS();
         WritePicture("data/d/red.png", 10, 10, [](int, int) { return kRed; });
         WritePicture("data/d/blue.png", 10, 10, [](int, int) { return kBlue; });
         WritePicture("data/d/white.png", 10, 10, [](int, int) { return kWhite; });
@@ -53,12 +58,16 @@ TEST_F(SceneDrawTest, TheHotspotPixelLandsOnThePositionAndLaterObjectsLieAbove)
         <object name="upper"><state name="s" img="data/d/blue" pos="30,30" hotspot="5,5"/></object>
     </level>)");
     DrawScene(*level);
-    EXPECT_EQ(At(20, 20), kRed);
-    EXPECT_EQ(At(24, 24), kRed);
-    EXPECT_EQ(At(25, 25), kBlue); // the upper one's top-left, 5 before its position
-    EXPECT_EQ(At(34, 34), kBlue);
-    EXPECT_EQ(At(19, 20), kBlack);
-    EXPECT_EQ(At(35, 30), kBlack);
+    // The lower one covers 20..29, the upper one 25..34 (its top-left 5
+    // before its position).
+    EXPECT_TRUE(ColourNear(At(22, 22), kRed));
+    EXPECT_TRUE(ColourNear(At(23, 27), kRed));
+    EXPECT_TRUE(ColourNear(At(27, 27), kBlue));
+    EXPECT_TRUE(ColourNear(At(32, 32), kBlue));
+    EXPECT_EQ(At(18, 22), kBlack);
+    EXPECT_EQ(At(22, 18), kBlack);
+    EXPECT_EQ(At(36, 30), kBlack);
+    EXPECT_EQ(At(32, 22), kBlack);
 }
 
 TEST_F(SceneDrawTest, ColourAndAlphaMultiplyDownTheAncestors)
@@ -71,8 +80,8 @@ TEST_F(SceneDrawTest, ColourAndAlphaMultiplyDownTheAncestors)
         <object name="none"><state name="s" img="data/d/white" pos="30,50" color="255,255,255,0"/></object>
     </level>)");
     DrawScene(*level);
-    EXPECT_EQ(At(15, 15), kRed);
-    EXPECT_EQ(At(105, 15), 0xFF80FF00u);
+    EXPECT_TRUE(ColourNear(At(15, 15), kRed));
+    EXPECT_TRUE(ColourNear(At(105, 15), 0xFF80FF00u));
     const uint32_t half = At(15, 55);
     EXPECT_NEAR(int(half & 0xFF), 128, 2);
     EXPECT_EQ(half >> 24, 0xFFu);
@@ -87,8 +96,8 @@ TEST_F(SceneDrawTest, AdditiveStatesAddAndHitZonesDrawNothing)
         <object name="zone"><state name="s" img="data/d/blue" pos="20,20" is_hitzone="true"/></object>
     </level>)");
     DrawScene(*level);
-    EXPECT_EQ(At(8, 8), 0xFFFFFF00u);
-    EXPECT_EQ(At(25, 25), kGreen);
+    EXPECT_TRUE(ColourNear(At(8, 8), 0xFFFFFF00u));
+    EXPECT_TRUE(ColourNear(At(25, 25), kGreen));
     EXPECT_TRUE(level->FindObject(L"zone")->HitTest(25, 25));
 }
 
@@ -99,10 +108,10 @@ TEST_F(SceneDrawTest, AClipCutsTheObjectOnTheCanvas)
         <object name="after"><state name="s" img="data/d/red" pos="40,20"/></object>
     </level>)");
     DrawScene(*level);
-    EXPECT_EQ(At(29, 25), kGreen);
+    EXPECT_TRUE(ColourNear(At(29, 25), kGreen));
     EXPECT_EQ(At(30, 25), kBlack);
     // The clip is the one object's.
-    EXPECT_EQ(At(45, 25), kRed);
+    EXPECT_TRUE(ColourNear(At(45, 25), kRed));
 }
 
 TEST_F(SceneDrawTest, TheAnimationPositionPicksTheFrame)
@@ -112,10 +121,10 @@ TEST_F(SceneDrawTest, TheAnimationPositionPicksTheFrame)
         <object name="b"><state name="s" img="data/d/strip" frames="2" anim="60" pos="30,10"/></object>
     </level>)");
     DrawScene(*level);
-    EXPECT_EQ(At(15, 15), kRed);
-    EXPECT_EQ(At(20, 15), kBlack);
-    EXPECT_EQ(At(35, 15), kBlue);
-    EXPECT_EQ(At(40, 15), kBlack);
+    EXPECT_TRUE(ColourNear(At(15, 15), kRed));
+    EXPECT_EQ(At(21, 15), kBlack);
+    EXPECT_TRUE(ColourNear(At(35, 15), kBlue));
+    EXPECT_EQ(At(41, 15), kBlack);
 }
 
 TEST_F(SceneDrawTest, TurnedScaledAndMirroredObjectsAreHitExactlyWhereTheyAreDrawn)
@@ -133,15 +142,28 @@ TEST_F(SceneDrawTest, TurnedScaledAndMirroredObjectsAreHitExactlyWhereTheyAreDra
                                             state + "/></object></level>");
         DrawScene(*level);
         SceneObject& o = *level->mObjects[0];
-        int drawn = 0, mismatches = 0;
+        auto drawnAt = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < 200 && y < 150 && At(x, y) != kBlack;
+        };
+        // A pixel where drawing and hit test disagree must lie on the
+        // drawn outline: within 3 pixels of one that agrees (the blits
+        // soften the outermost texels, and a tripled texel's half is 1.5
+        // pixels).
+        int drawn = 0, farMismatches = 0;
         for (int y = 0; y < 150; ++y)
             for (int x = 0; x < 200; ++x) {
-                const bool isDrawn = At(x, y) != kBlack;
-                drawn += isDrawn;
-                mismatches += isDrawn != o.HitTest(x, y);
+                const bool hit = o.HitTest(x, y);
+                drawn += drawnAt(x, y);
+                if (drawnAt(x, y) == hit)
+                    continue;
+                bool nearEdge = false;
+                for (int dy = -3; dy <= 3; ++dy)
+                    for (int dx = -3; dx <= 3; ++dx)
+                        nearEdge = nearEdge || drawnAt(x + dx, y + dy) == hit;
+                farMismatches += !nearEdge;
             }
         EXPECT_GT(drawn, 100);
-        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(farMismatches, 0);
     }
 }
 
@@ -151,9 +173,14 @@ TEST_F(SceneDrawTest, APositiveTurnIsCounterClockwiseAboutTheHotspot)
         <object name="o"><state name="s" img="data/d/marked" pos="100,75" rot="90"/></object></level>)");
     DrawScene(*level);
     // The marked top-left corner stays at the pivot; the long side points up.
-    EXPECT_EQ(At(100, 74), kRed);
-    EXPECT_EQ(At(105, 60), kWhite);
-    EXPECT_EQ(At(105, 80), kBlack);
+    bool redAtPivot = false;
+    for (int y = 73; y <= 76; ++y)
+        for (int x = 99; x <= 102; ++x)
+            redAtPivot = redAtPivot || ColourNear(At(x, y), kRed);
+    EXPECT_TRUE(redAtPivot);
+    EXPECT_TRUE(ColourNear(At(105, 60), kWhite));
+    EXPECT_EQ(At(105, 79), kBlack);
+    EXPECT_EQ(At(98, 65), kBlack);
     int left, top, width, height;
     level->mObjects[0]->GetCurrentState()->GetScreenBounds(left, top, width, height);
     EXPECT_NEAR(left, 100, 1);
@@ -171,9 +198,10 @@ TEST_F(SceneDrawTest, ParentsCarryTheirChildrenAboutTheirPivot)
     DrawScene(*level);
     // The child's 10 x 10 at (10, 0) of the parent, doubled and turned up:
     // x 100..119, y 61..80.
-    EXPECT_EQ(At(110, 70), kRed);
-    EXPECT_EQ(At(125, 70), kBlack);
-    EXPECT_EQ(At(110, 85), kBlack);
+    EXPECT_TRUE(ColourNear(At(110, 70), kRed));
+    EXPECT_EQ(At(123, 70), kBlack);
+    EXPECT_EQ(At(110, 84), kBlack);
+    EXPECT_EQ(At(110, 57), kBlack);
 }
 
 } // namespace

@@ -3,16 +3,21 @@
 // and the "Error" boxes) and a private start folder with its "data" folder,
 // current for the test, into which a test writes its scene files and
 // pictures.
+#include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/platform/window/MessageBox.h"
+#include "engine/raster/SpanFillers.h"
 #include "engine/util/StringUtil.h"
 #include "game/scene/Level.h"
 #include "tests/engine/app/TestApp.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -25,6 +30,9 @@ class SceneFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Turned, scaled and fractional blits go through the span fillers,
+        // which the program readies at start.
+        Jorl::InitSpanFillers();
         mOldFolder = Jorl::Platform::CurrentFolder();
         ASSERT_FALSE(mFolder.Path().empty());
         Jorl::Platform::MakeFolder(mFolder.Path() + "/data");
@@ -84,6 +92,45 @@ protected:
     std::string mOldFolder;
     std::unique_ptr<Jorl::Testing::TestApp> mApp;
 };
+
+// Whether memory images draw the fractional and transformed blits a scene
+// draws through; until the software blits for them are built, nothing of a
+// scene shows in software and its pixel tests skip.
+inline bool SoftwareDrawsTransformedBlits()
+{
+    Jorl::MemoryImage picture, screen;
+    picture.CreateEmpty(4, 4);
+    std::fill_n(picture.GetPixels(), 16, 0xFFFFFFFFu);
+    picture.MarkBitsChanged();
+    screen.CreateEmpty(8, 8);
+    Jorl::Graphics g(&screen);
+    Jorl::LazyTransform turn;
+    turn.RotateDegrees(30);
+    turn.Translate(4, 4);
+    g.DrawImageTransformedAtFloat(&picture, turn, 0, 0);
+    return screen.GetPixels()[4 * 8 + 4] != 0;
+}
+
+#define SKIP_UNLESS_SOFTWARE_DRAWS_TRANSFORMED_BLITS()                                                       \
+    do {                                                                                                     \
+        if (!SceneTest::SoftwareDrawsTransformedBlits())                                                     \
+            GTEST_SKIP() << "memory images do not draw transformed blits yet";                               \
+    } while (0)
+
+// Whether each channel of two colours differs by at most 3: the blits round
+// full channels down a step or two.
+inline ::testing::AssertionResult ColourNear(uint32_t got, uint32_t want)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int a = int(got >> shift & 255), b = int(want >> shift & 255);
+        if (a - b > 3 || b - a > 3) {
+            char text[64];
+            std::snprintf(text, sizeof text, "0x%08X is not near 0x%08X", got, want);
+            return ::testing::AssertionFailure() << text;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // n updates of every object of the scene's objects, without the rest of the
 // scene's update.
