@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "DisplayChannels.h"
+#include "Premultiplied.h"
 #include "SideBySide.h"
 #include "engine/draw/Blit.h"
 #include "engine/image/MemoryImage.h"
@@ -92,12 +93,7 @@ struct Sprite {
     {
         const std::vector<uint32_t> pixels = SpritePixels(w, h);
         image.AssignPixels(pixels.data(), w, h, true);
-        NativeDisplay argb;
-        argb.SetPixelFormat(32, 0xFF0000, 0xFF00, 0xFF);
-        MemoryImage copy(nullptr);
-        copy.AssignPixels(pixels.data(), w, h, true);
-        const uint32_t* words = copy.GetDisplayAlphaData(&argb);
-        premultiplied.assign(words, words + size_t(w) * size_t(h));
+        premultiplied = Bench::Premultiplied(pixels, w, h);
         pixman = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, premultiplied.data(), w * 4);
         sdl = SDL_CreateRGBSurfaceWithFormatFrom(image.GetPixels(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
         // Enough places that each timed run draws about a quarter million pixels.

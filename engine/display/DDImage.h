@@ -11,6 +11,7 @@
 // the display; an adopted surface stays with the image until it goes.
 #include "engine/draw/Blit.h"
 #include "engine/draw/PixelViews.h"
+#include "engine/draw/Stretched.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/video/Surface.h"
 
@@ -140,11 +141,9 @@ private:
     // 3-D mode out of it. The short form (lines) counts any transparency.
     bool FullFormMemoryPath(bool threeD = true) const;
     bool ShortFormMemoryPath() const;
-    // Draws the quick stretch onto the locked surface: the clipped
-    // destination (for a mirrored one its right-most column in x) from the
-    // source part. False when the surface could not be locked.
-    bool SurfaceStretchQuick(MemoryImage* source, const Rect& dest, const DoubleRect& part, const Color& color,
-                             int drawMode, bool mirror);
+    // Draws the quick stretch onto the locked surface from the source's
+    // display-format words. False when the surface could not be locked.
+    bool SurfaceStretchQuick(MemoryImage* source, const Draw::StretchPlace& place, const Color& color, int drawMode);
     // The software rotated blit onto the surface once the dispatch chose it.
     void SurfaceBlitRotated(MemoryImage* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                             const Color& color, int drawMode, double angle, float centreX, float centreY);

@@ -13,6 +13,8 @@
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Fill.h"
 #include "engine/draw/Lines.h"
+#include "engine/draw/Rotated.h"
+#include "engine/draw/Stretched.h"
 
 namespace Jorl {
 
@@ -248,11 +250,22 @@ void DDImage::BlitImageRotated(Image* source, float x, float y, const Rect& sour
     SurfaceBlitRotated(image, x, y, sourceRect, clipRect, color, drawMode, angle, centreX, centreY);
 }
 
-// The covered area, the rotated writers and their lock land here with the
-// rotated blit onto surfaces; until then nothing is drawn.
-void DDImage::SurfaceBlitRotated(MemoryImage*, float, float, const Rect&, const Rect&, const Color&, int, double,
-                                 float, float)
+void DDImage::SurfaceBlitRotated(MemoryImage* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                                 const Color& color, int drawMode, double angle, float centreX, float centreY)
 {
+    DoubleRect area;
+    if (!SetUpRotatedBlit(x, y, sourceRect, InsideImage(clipRect), angle, area, centreX, centreY))
+        return;
+    source->ScanAlphaFlags();
+    const Draw::BlitSource texels = source->ColourForms(false);
+    if (!BeginSurfaceRoutine(false))
+        return;
+    // Every mode but normal adds.
+    Draw::SurfaceBlitRotated(LockedView(), mDisplay->GetChannels(), texels,
+                             Draw::RotatedPlace{sourceRect, x, y, angle, centreX, centreY}, area, color,
+                             drawMode != DRAWMODE_NORMAL, gDisplayRGBOrdered);
+    EndSurfaceRoutine();
+    FreeMemoryCopies();
 }
 
 void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
@@ -266,14 +279,18 @@ void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect
                                                     quickStretch, false);
         return;
     }
-    DoubleRect part;
-    Rect clipped;
-    if (!ClipStretchRects(sourceRect, clipRect, destRect, part, clipped))
+    // A negative size shows the source flipped along that axis, as on the 3-D path.
+    bool mirrored = false, flipped = false;
+    const Rect dest = Draw::UnflipRect(destRect, mirrored, flipped);
+    Draw::StretchPlace place;
+    if (!Draw::ClipStretch(sourceRect, InsideImage(clipRect), dest, mirrored, flipped, place))
         return;
+    const Rect& clipped = place.dest;
+    const DoubleRect& part = place.part;
     if (quickStretch) {
         auto* ddSource = dynamic_cast<DDImage*>(source);
-        if (ddSource && color == WhiteColor && drawMode == DRAWMODE_NORMAL && !ddSource->mHasAlpha &&
-            ddSource->GetSurface()) {
+        if (ddSource && !mirrored && !flipped && color == WhiteColor && drawMode == DRAWMODE_NORMAL &&
+            !ddSource->mHasAlpha && ddSource->GetSurface()) {
             // The surfaces stretch it themselves (nearest pixel).
             const WinRect from{Draw::Trunc(part.mX), Draw::Trunc(part.mY), Draw::Trunc(part.mX + part.mWidth),
                                Draw::Trunc(part.mY + part.mHeight)};
@@ -283,8 +300,8 @@ void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect
             const bool relock = mLockCount > 0;
             if (relock)
                 surface->Unlock();
-            const WinRect dest = ToWinRect(clipped);
-            surface->Blt(&dest, ddSource->mSurface.get(), &from,
+            const WinRect to = ToWinRect(clipped);
+            surface->Blt(&to, ddSource->mSurface.get(), &from,
                          DDBLT_WAIT | (ddSource->mHasTransparency ? DDBLT_KEYSRC : 0), nullptr);
             if (relock && Failed(surface->Lock(nullptr, mLockedDesc, DDLOCK_WAIT)))
                 return;
@@ -292,7 +309,7 @@ void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect
             return;
         }
         if (MemoryImage* image = AsMemoryImage(source)) {
-            if (!SurfaceStretchQuick(image, clipped, part, color, drawMode, false))
+            if (!SurfaceStretchQuick(image, place, color, drawMode))
                 return;
         }
         FreeMemoryCopies();
@@ -303,11 +320,12 @@ void DDImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect
         MemoryImage::BlitImageStretched(source, destRect, sourceRect, clipRect, color, drawMode, quickStretch);
         return;
     }
-    // Smoothly into a scratch picture, which is then blitted.
+    // Smoothly into a scratch picture, which is then blitted with the
+    // colour and the draw mode.
     MemoryImage scratch(mApplication);
     scratch.CreateEmpty(clipped.mWidth, clipped.mHeight);
-    scratch.BitsBlitStretchedSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), part, color,
-                                    DRAWMODE_NORMAL);
+    scratch.BitsBlitStretchedSmooth(source, Rect(0, 0, clipped.mWidth, clipped.mHeight), part, WhiteColor,
+                                    DRAWMODE_NORMAL, mirrored, flipped);
     BlitImage(&scratch, clipped.mX, clipped.mY, Rect(0, 0, clipped.mWidth, clipped.mHeight), color, drawMode);
     FreeMemoryCopies();
 }
@@ -323,27 +341,31 @@ void DDImage::BlitImageStretchedMirrored(Image* source, const Rect& destRect, co
                                                     quickStretch, true);
         return;
     }
-    DoubleRect part;
-    Rect clipped;
-    if (!ClipStretchRectsMirrored(sourceRect, clipRect, destRect, part, clipped))
+    bool mirrored = true, flipped = false;
+    const Rect dest = Draw::UnflipRect(destRect, mirrored, flipped);
+    Draw::StretchPlace place;
+    if (!Draw::ClipStretch(sourceRect, InsideImage(clipRect), dest, mirrored, flipped, place))
         return;
-    // Always the quick quality onto the surface, starting at the right-most column.
-    clipped.mX = clipped.mX + clipped.mWidth - 1;
+    // Always the quick quality onto the surface.
     if (MemoryImage* image = AsMemoryImage(source)) {
-        if (!SurfaceStretchQuick(image, clipped, part, color, drawMode, true))
+        if (!SurfaceStretchQuick(image, place, color, drawMode))
             return;
     }
     FreeMemoryCopies();
 }
 
-// The quick stretch loops land here with the stretched blits; until then
-// the surface is locked and unlocked and nothing is drawn.
-bool DDImage::SurfaceStretchQuick(MemoryImage* source, const Rect&, const DoubleRect&, const Color&, int, bool)
+bool DDImage::SurfaceStretchQuick(MemoryImage* source, const Draw::StretchPlace& place, const Color& color,
+                                  int drawMode)
 {
     source->ScanAlphaFlags();
-    if (!LockSurface())
+    const Draw::BlitSource words = source->DisplayForms(mDisplay, false, false);
+    // The surface-only flag is not asked here.
+    if (!BeginSurfaceRoutine(false))
         return false;
-    UnlockSurface();
+    // Every mode but normal adds.
+    Draw::SurfaceStretchQuick(LockedView(), mDisplay->GetChannels(), words, place, color,
+                              drawMode != DRAWMODE_NORMAL);
+    EndSurfaceRoutine();
     return true;
 }
 
@@ -360,8 +382,9 @@ void DDImage::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& 
     // Always on the surface: no memory path, no surface-only test.
     if (!BeginSurfaceRoutine(false))
         return;
-    BitsBlitMatrix(source, x, y, matrix, clipRect, color, drawMode, sourceRect, mLockedDesc.pixels, mLockedDesc.pitch,
-                   DestinationFormatCode(), smooth);
+    const Draw::SurfaceView view = LockedView();
+    BitsBlitMatrix(source, x, y, matrix, clipRect.Intersection(Rect(0, 0, view.width, view.height)), color, drawMode,
+                   sourceRect, view.pixels, view.pitch, DestinationFormatCode(), smooth);
     EndSurfaceRoutine();
     FreeMemoryCopies();
 }
@@ -379,8 +402,9 @@ void DDImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[
     }
     if (!BeginSurfaceRoutine(false))
         return;
-    BitsBlitTriangles(source, triangles, triangleCount, clipRect, color, drawMode, mLockedDesc.pixels,
-                      mLockedDesc.pitch, DestinationFormatCode(), offsetX, offsetY, smooth);
+    const Draw::SurfaceView view = LockedView();
+    BitsBlitTriangles(source, triangles, triangleCount, clipRect.Intersection(Rect(0, 0, view.width, view.height)),
+                      color, drawMode, view.pixels, view.pitch, DestinationFormatCode(), offsetX, offsetY, smooth);
     EndSurfaceRoutine();
     FreeMemoryCopies();
 }

@@ -78,6 +78,15 @@ inline uint32_t DivideBy255(uint32_t x)
 {
     return (x + 1 + (x >> 8)) >> 8;
 }
-uint32_t CompositeWeight(uint32_t a, uint32_t t);
+// A single-precision quotient of numbers below 2^16 is correctly rounded to
+// within 2^-24 of itself, while a quotient by t <= 255 that is not whole is
+// at least 1/255 from the next whole number: truncating it is exact (the
+// tests try every pair). Unlike an integer division it vectorises, inline
+// in every loop that uses it.
+inline uint32_t CompositeWeight(uint32_t a, uint32_t t)
+{
+    // Through int, whose conversions vectorise; every operand is below 2^16.
+    return uint32_t(int(float(int(a * 255)) / float(int(t))));
+}
 
 } // namespace Jorl::Draw

@@ -2,8 +2,9 @@
 // additive routes, plain and mirrored.
 #include "engine/draw/Simd.h"
 
-#include "engine/draw/RowKernels.h"
 #include "engine/draw/BlitWalk.h"
+#include "engine/draw/RowKernels.h"
+#include "engine/draw/SurfacePixels.h"
 
 namespace Jorl::Draw {
 
@@ -16,20 +17,6 @@ DestRow<Pixel> RowOf(const SurfaceView& view, const BlitPlace& p, int j)
 {
     Pixel* base = reinterpret_cast<Pixel*>(view.Row(p.y + j));
     return p.mirrored ? DestRow<Pixel>{base + p.x + p.source.mWidth - 1, -1} : DestRow<Pixel>{base + p.x, 1};
-}
-
-constexpr uint32_t kSpread565 = 0x07E0F81F;
-constexpr uint32_t kSpread555 = 0x03E07C1F;
-
-template <uint32_t K>
-uint32_t Spread(uint32_t x)
-{
-    return ((x & 0xFFFF) | (x << 16)) & K;
-}
-
-inline uint32_t Pack(uint32_t t)
-{
-    return (t >> 16) | t;
 }
 
 // The run walk with the three kinds of piece: opaque pieces take
@@ -60,16 +47,6 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
             *d = Pixel(isOpaque ? opaque(S) : partial(uint32_t(*d), S));
         }
     });
-}
-
-// Sum over the channels of (((D & M) x (256 - a) + (S & M) x c) >> 8) & M:
-// the colourised blend with each channel's own colour.
-template <typename Format>
-uint32_t TintBlend(Format f, uint32_t D, uint32_t S, uint32_t keep, uint32_t cr, uint32_t cg, uint32_t cb)
-{
-    return ((((D & f.R()) * keep + (S & f.R()) * cr) >> 8) & f.R()) +
-           ((((D & f.G()) * keep + (S & f.G()) * cg) >> 8) & f.G()) +
-           ((((D & f.B()) * keep + (S & f.B()) * cb) >> 8) & f.B());
 }
 
 template <typename Words>
@@ -103,11 +80,8 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
         }, loops);
     } else {
         const Generic16 f{view.redMask, view.greenMask, view.blueMask};
-        RunsLoop<uint16_t>(view, s, p, words, true, opaque, [f](uint32_t D, uint32_t S) {
-            const uint32_t keep = 256 - (S >> 24);
-            return (((D & f.R()) * keep >> 8) & f.R()) + (((D & f.G()) * keep >> 8) & f.G()) +
-                   (((D & f.B()) * keep >> 8) & f.B()) + S;
-        }, loops);
+        RunsLoop<uint16_t>(view, s, p, words, true, opaque,
+                           [f](uint32_t D, uint32_t S) { return KeepAndAddWord(f, D, S); }, loops);
     }
 }
 
@@ -115,12 +89,11 @@ template <typename Words>
 void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, const Color& c,
                 Loops loops)
 {
-    const uint32_t ca = uint32_t(c.mAlpha);
-    const uint32_t cr = uint32_t(c.mRed) * ca / 255, cg = uint32_t(c.mGreen) * ca / 255,
-                   cb = uint32_t(c.mBlue) * ca / 255;
+    const TintTerms tint(c);
+    const uint32_t cr = tint.cr, cg = tint.cg, cb = tint.cb;
     const bool grey = cr == cg && cg == cb;
-    const bool opaquePieces = ca == 255;
-    auto keepOf = [ca](uint32_t S) { return 256 - DivideBy255((S >> 24) * ca); };
+    const bool opaquePieces = tint.ca == 255;
+    auto keepOf = [tint](uint32_t S) { return tint.Keep(S); };
     if (view.bitsPerPixel == 16 && grey && (view.greenMask == 0x07E0 || view.greenMask == 0x03E0)) {
         const uint32_t k = cr >> 3;
         auto run = [&](auto spreadMask) {
@@ -246,14 +219,14 @@ void SurfaceBlitDynamic(const SurfaceView& view, const BlitSource& source, const
             if (channelOrdered && view.greenMask == 0x07E0) {
                 loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
                     const uint32_t a5 = P >> 27;
-                    const uint32_t Q = ((P & 0xFC00) << 11) + ((P >> 8) & 0xF800) + ((P >> 3) & 0x1F);
+                    const uint32_t Q = SpreadColour565(P);
                     const uint32_t E = Spread<kSpread565>(D);
                     return Pack(((((Q - E) * a5) >> 5) + E) & kSpread565);
                 });
             } else if (channelOrdered && view.greenMask == 0x03E0) {
                 loop(uint16_t{}, words, [](uint32_t D, uint32_t P) {
                     const uint32_t a5 = P >> 27;
-                    const uint32_t Q = ((P & 0xF800) << 10) + ((P >> 9) & 0x7C00) + ((P >> 3) & 0x1F);
+                    const uint32_t Q = SpreadColour555(P);
                     const uint32_t E = Spread<kSpread555>(D);
                     return Pack(((((Q - E) * a5) >> 5) + E) & kSpread555);
                 });
@@ -283,9 +256,6 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
     if (!ClipPlace(p, view.width, view.height, source.width, source.height))
         return;
     const Color c = Clamped(color);
-    const uint32_t ca = uint32_t(c.mAlpha);
-    const uint32_t cr = uint32_t(c.mRed) * ca / 255, cg = uint32_t(c.mGreen) * ca / 255,
-                   cb = uint32_t(c.mBlue) * ca / 255;
     const bool white = c == WhiteColor;
     const ChannelInfo& R = channels.red;
     const ChannelInfo& G = channels.green;
@@ -297,30 +267,19 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
     const bool plain = loops == Loops::Fastest && plainTable(R) && plainTable(G) && plainTable(B);
     auto loop = [&](auto format, auto words) {
         using Pixel = typename decltype(format)::Pixel;
-        const uint32_t maxR = (1u << R.bits) - 1, maxG = (1u << G.bits) - 1, maxB = (1u << B.bits) - 1;
-        auto sum = [&](uint32_t D, uint32_t S, auto&& saturate) {
-            auto channel = [&](uint32_t M, const ChannelInfo& info, uint32_t cc, uint32_t max) {
-                const uint32_t v = white ? ((D & M) + (S & M)) >> info.shift
-                                         : ((D & M) >> info.shift) + ((((S & M) >> info.shift) * cc) >> 8);
-                return saturate(v, info, max) << info.shift;
-            };
-            return channel(format.R(), R, cr, maxR) | channel(format.G(), G, cg, maxG) |
-                   channel(format.B(), B, cb, maxB);
-        };
+        const AdditiveSum<decltype(format)> sum{format, channels, white, TintTerms(c)};
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
             if ((words[index] & 0xFFFFFF) == 0)
                 return; // black: nothing to add
             const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
             if (plain && row.step == 1 && words.Contiguous(index)) {
-                MapRow(row.At(i), words.Contiguous(index), n, [&](uint32_t D, uint32_t S) {
-                    return sum(D, S, [](uint32_t v, const ChannelInfo&, uint32_t max) { return v < max ? v : max; });
-                });
+                MapRow(row.At(i), words.Contiguous(index), n,
+                       [&](uint32_t D, uint32_t S) { return sum(D, S, ByMinimum{}); });
                 return;
             }
             for (int k = 0; k < n; ++k) {
                 Pixel* d = row.At(i + k);
-                *d = Pixel(sum(*d, words[index + size_t(k)],
-                               [](uint32_t v, const ChannelInfo& info, uint32_t) { return uint32_t(info.clamp[v]); }));
+                *d = Pixel(sum(*d, words[index + size_t(k)], ByTable{}));
             }
         });
     };

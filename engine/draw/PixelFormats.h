@@ -4,6 +4,7 @@
 // folds, the mask formats read them from the surface. Both compute the same
 // formula, so a fixed format must give exactly what the mask format gives
 // with the same masks (the tests hold them to that).
+#include <bit>
 #include <cstdint>
 
 #include "engine/draw/PixelViews.h"
@@ -76,6 +77,16 @@ bool WithGenericFormat(const SurfaceView& v, Fn&& fn)
     else
         return false;
     return true;
+}
+
+// A channel mask's width in bits and the place of its lowest bit.
+constexpr uint32_t MaskBits(uint32_t mask)
+{
+    return uint32_t(std::popcount(mask));
+}
+constexpr uint32_t MaskShift(uint32_t mask)
+{
+    return mask ? uint32_t(std::countr_zero(mask)) : 0;
 }
 
 // Mask scaling with rounding term k: a channel value 0..255 into a mask.

@@ -49,6 +49,14 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
     return out;
 }
 
+// out[i] = words[index[i]] for n words, every index below `limit`; indices
+// that rise by at most three a word (a picture widened, or narrowed to a
+// third) are gathered eight at a time.
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit);
+
+// Whether every pixel of a row is opaque.
+bool AllOpaque(const uint32_t* row, int n);
+
 // n pixels at once.
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);

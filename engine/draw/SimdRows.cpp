@@ -144,7 +144,72 @@ __attribute__((target("avx2"))) int SaturatingAdd32Avx2(uint32_t* dst, int n, ui
     return i;
 }
 
+// Rising indices eight at a time: when eight indices lie within 8, 16 or
+// 24 words of the first, those words are loaded at once and put in place
+// by permutations (the processor's own gather is slower here).
+// Every offset from 0 to bound - 1, compared unsigned.
+__attribute__((target("avx2"))) inline bool Below(__m256i offsets, int bound)
+{
+    return _mm256_movemask_epi8(_mm256_cmpgt_epi32(_mm256_xor_si256(offsets, _mm256_set1_epi32(INT32_MIN)),
+                                                   _mm256_set1_epi32(INT32_MIN + bound - 1))) == 0;
+}
+
+__attribute__((target("avx2"))) int GatherAvx2(uint32_t* out, const uint32_t* words, const int* index, int n,
+                                               int limit)
+{
+    const auto load = [words](int at) { return reinterpret_cast<const __m256i*>(words + at); };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const int first = index[i];
+        const __m256i offsets =
+            _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(index + i)), _mm256_set1_epi32(first));
+        __m256i gathered;
+        if (first >= 0 && first <= limit - 8 && Below(offsets, 8)) {
+            gathered = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(load(first)), offsets);
+        } else if (first >= 0 && first <= limit - 24 && Below(offsets, 24)) {
+            // Each word from the window its offset falls in.
+            const __m256i w0 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(load(first)), offsets);
+            const __m256i w1 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(load(first + 8)), offsets);
+            const __m256i w2 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(load(first + 16)), offsets);
+            const __m256i inSecond = _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(7));
+            const __m256i inThird = _mm256_cmpgt_epi32(offsets, _mm256_set1_epi32(15));
+            gathered = _mm256_blendv_epi8(_mm256_blendv_epi8(w0, w1, inSecond), w2, inThird);
+        } else {
+            for (int k = i; k < i + 8; ++k)
+                out[k] = words[index[k]];
+            continue;
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), gathered);
+    }
+    return i;
+}
+
 } // namespace
+
+__attribute__((target("avx2"))) static uint32_t AndAvx2(const uint32_t* row, int n)
+{
+    uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i)
+        all &= row[i];
+    return all;
+}
+
+bool AllOpaque(const uint32_t* row, int n)
+{
+    if (SimdLevel() >= 2)
+        return (AndAvx2(row, n) >> 24) == 0xFF;
+    uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i)
+        all &= row[i];
+    return (all >> 24) == 0xFF;
+}
+
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit)
+{
+    int i = SimdLevel() >= 2 ? GatherAvx2(out, words, index, n, limit) : 0;
+    for (; i < n; ++i)
+        out[i] = words[index[i]];
+}
 
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
 {
@@ -216,6 +281,20 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
 }
 
 #else
+
+bool AllOpaque(const uint32_t* row, int n)
+{
+    uint32_t all = 0xFFFFFFFFu;
+    for (int i = 0; i < n; ++i)
+        all &= row[i];
+    return (all >> 24) == 0xFF;
+}
+
+void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int)
+{
+    for (int i = 0; i < n; ++i)
+        out[i] = words[index[i]];
+}
 
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
 {

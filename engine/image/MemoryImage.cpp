@@ -263,7 +263,7 @@ Draw::BlitSource MemoryImage::ColourForms(bool withRuns)
     return forms;
 }
 
-Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns)
+Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns)
 {
     Draw::BlitSource forms;
     forms.width = mWidth;
@@ -275,7 +275,8 @@ Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additive
         if (!forms.indices)
             forms.display = nullptr;
     }
-    forms.runs = additiveRuns ? GetRunLengthAdditiveData(display) : GetRunLengthAlphaData();
+    if (withRuns)
+        forms.runs = additiveRuns ? GetRunLengthAdditiveData(display) : GetRunLengthAlphaData();
     return forms;
 }
 
@@ -321,112 +322,6 @@ void MemoryImage::BitsBlitAdditive(Image* source, int x, int y, const Rect& sour
     Draw::MemoryBlitAdditive(view, AdditiveClamp(), image->ColourForms(false), Draw::BlitPlace{x, y, sourceRect, false},
                              color, image->mHasAlpha);
     MarkBitsChanged();
-}
-
-void MemoryImage::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
-                                   const Color& color, int drawMode)
-{
-    BlitImageRotated(source, x, y, sourceRect, clipRect, color, drawMode, 0.0, 0.0f, 0.0f);
-}
-
-void MemoryImage::BlitImageRotated(Image*, float, float, const Rect&, const Rect&, const Color&, int, double,
-                                   float, float)
-{
-}
-
-namespace {
-
-bool ClipStretch(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect, bool mirrored,
-                 DoubleRect& part, Rect& clipped)
-{
-    clipped = destRect.Intersection(clipRect);
-    const double ex = double(sourceRect.mWidth) / double(destRect.mWidth);
-    const double ey = double(sourceRect.mHeight) / double(destRect.mHeight);
-    const double cutLeft = mirrored ? double((destRect.mX + destRect.mWidth) - (clipped.mX + clipped.mWidth))
-                                    : double(clipped.mX - destRect.mX);
-    part.mX = cutLeft * ex + sourceRect.mX;
-    part.mY = double(clipped.mY - destRect.mY) * ey + sourceRect.mY;
-    part.mWidth = ex * double(clipped.mWidth - destRect.mWidth) + sourceRect.mWidth;
-    part.mHeight = ey * double(clipped.mHeight - destRect.mHeight) + sourceRect.mHeight;
-    // NaN (a destination of no width or height) compares false.
-    return part.mWidth > 0 && part.mHeight > 0;
-}
-
-} // namespace
-
-bool MemoryImage::ClipStretchRects(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
-                                   DoubleRect& part, Rect& clipped)
-{
-    return ClipStretch(sourceRect, clipRect, destRect, false, part, clipped);
-}
-
-bool MemoryImage::ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
-                                           DoubleRect& part, Rect& clipped)
-{
-    return ClipStretch(sourceRect, clipRect, destRect, true, part, clipped);
-}
-
-void MemoryImage::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
-                                     const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
-{
-    source->mUsedAsSource = true;
-    DoubleRect part;
-    Rect clipped;
-    if (!ClipStretchRects(sourceRect, clipRect, destRect, part, clipped))
-        return;
-    if (quickStretch)
-        BitsBlitStretchedFast(source, clipped, part, color, drawMode);
-    else
-        BitsBlitStretchedSmooth(source, clipped, part, color, drawMode);
-}
-
-// The stretchers' loops belong to the stretched-blit routines; until they
-// come the quick one draws nothing but still marks the pixels changed.
-void MemoryImage::BitsBlitStretchedFast(Image*, const Rect&, const DoubleRect&, const Color&, int)
-{
-    MarkBitsChanged();
-}
-
-void MemoryImage::BitsBlitStretchedSmooth(Image*, const Rect&, const DoubleRect&, const Color&, int) {}
-
-int MemoryImage::MemoryFormatCode() const
-{
-    return (mExplicitAlphaMode && !mHasAlpha && !mHasTransparency) ? 0x888 : 0x8888;
-}
-
-void MemoryImage::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
-                                  const Color& color, int drawMode, const Rect& sourceRect, bool smooth)
-{
-    source->mUsedAsSource = true;
-    uint32_t* pixels = GetPixels();
-    if (pixels)
-        BitsBlitMatrix(source, x, y, matrix, clipRect, color, drawMode, sourceRect, reinterpret_cast<uint8_t*>(pixels),
-                       mWidth * 4, MemoryFormatCode(), smooth);
-    MarkBitsChanged();
-}
-
-void MemoryImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangles)[3], int triangleCount,
-                                        const Rect& clipRect, const Color& color, int drawMode, float offsetX,
-                                        float offsetY, bool smooth)
-{
-    source->mUsedAsSource = true;
-    uint32_t* pixels = GetPixels();
-    if (pixels)
-        BitsBlitTriangles(source, triangles, triangleCount, clipRect, color, drawMode,
-                          reinterpret_cast<uint8_t*>(pixels), mWidth * 4, MemoryFormatCode(), offsetX, offsetY,
-                          smooth);
-    MarkBitsChanged();
-}
-
-// The strip and triangle set-up for the triangle rasteriser lands here with it.
-void MemoryImage::BitsBlitMatrix(Image*, float, float, const Matrix3x3&, const Rect&, const Color&, int, const Rect&,
-                                 uint8_t*, int, int, bool)
-{
-}
-
-void MemoryImage::BitsBlitTriangles(Image*, const TriVertex (*)[3], int, const Rect&, const Color&, int, uint8_t*,
-                                    int, int, float, float, bool)
-{
 }
 
 void MemoryImage::ReleaseBits()

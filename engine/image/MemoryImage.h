@@ -142,7 +142,7 @@ public:
     // display-format words with the alpha or additive runs. A form that
     // cannot be had is null.
     Draw::BlitSource ColourForms(bool withRuns);
-    Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns);
+    Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns = true);
 
     // The blit workers: normal and additive; each marks the bits changed
     // after drawing from a memory image, and draws nothing from any other.
@@ -163,11 +163,18 @@ public:
                                  DoubleRect& part, Rect& clipped);
     static bool ClipStretchRectsMirrored(const Rect& sourceRect, const Rect& clipRect, const Rect& destRect,
                                          DoubleRect& part, Rect& clipped);
-    // The stretchers into the pixels: nearest texel, and the two-pass filter.
+    // The stretchers into the pixels: nearest texel, and the two-pass
+    // filter. Every draw mode but normal adds; `mirrored` lands the part's
+    // left column on the right, `flipped` its top row at the bottom.
     void BitsBlitStretchedFast(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,
-                               int drawMode);
+                               int drawMode, bool mirrored = false, bool flipped = false);
     void BitsBlitStretchedSmooth(Image* source, const Rect& clipped, const DoubleRect& part, const Color& color,
-                                 int drawMode);
+                                 int drawMode, bool mirrored = false, bool flipped = false);
+    // The destination area that the part turned by the angle about the
+    // centre and placed at (x, y) covers inside the clip; false when the
+    // overlap has no width or height.
+    static bool SetUpRotatedBlit(float x, float y, const Rect& sourceRect, const Rect& clipRect, double angle,
+                                 DoubleRect& area, float centreX, float centreY);
     // The matrix and triangle blits into given pixels with a destination
     // format code (0x888, 0x565, 0x555, 0x8888 or 0); they read nothing of
     // this image.
@@ -182,6 +189,8 @@ public:
     int MemoryFormatCode() const;
 
 protected:
+    // A clip rectangle cut to the image: what the drawing routines may touch.
+    Rect InsideImage(const Rect& clipRect) const;
     // Frees the palette, its indices and, when it was the palette's table,
     // the display-format form.
     void FreePaletteForm();

@@ -6,6 +6,8 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/SharedImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/raster/SpanFillers.h"
+#include "engine/raster/TriVertex.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Matrix3x3.h"
 
@@ -601,4 +603,133 @@ TEST_F(DDImageTest, OffScreenBlitsLandInMemoryAndOnSurfaces)
     opaque->BlitImage(white.get(), 0, 0, Rect(0, 0, 1, 1), Color(128, 128, 128), 0);
     EXPECT_EQ(opaque->mPixels, nullptr);
     EXPECT_EQ(Pixels(*opaque)[0], 0xFF787C78u) << "grey 5-6-5 loop, k = 16, read back";
+}
+
+// Rotated and fractional blits on the surface path, in each depth.
+TEST_F(DDImageTest, RotatedBlitsDrawOnTheSurfaceInEachDepth)
+{
+    struct Case {
+        DisplayOptions options;
+        uint32_t white; // an opaque white part sampled on its texels, over black
+    } cases[] = {{{}, 0x00FDFDFD}, {{EmulatedDepth::Rgb565}, 0xFFFF}, {{EmulatedDepth::Rgb555}, 0x7FFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.options.emulatedDepth));
+        Use(c.options);
+        auto dest = Make(6, 4, std::vector<uint32_t>(24, 0xFF000000));
+        auto white = Make(3, 3, std::vector<uint32_t>(9, 0xFFFFFFFF));
+        Surface* surface = dest->GetSurface();
+        ASSERT_NE(surface, nullptr);
+        dest->BlitImageRotated(white.get(), 1, 1, Rect(0, 0, 3, 3), Rect(0, 0, 6, 4), WhiteColor, 0, 0.0, 0, 0);
+        EXPECT_TRUE(white->mUsedAsSource);
+        EXPECT_EQ(dest->mPixels, nullptr) << "the surface holds the picture";
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 2, 1), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 2, 2), c.white);
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 1, 1), 0u) << "the part's first column is left out";
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 3, 1), 0u);
+        // Half a pixel right: column 4 mixes texels 0 and 1.
+        dest->BlitImageAtFloat(white.get(), 3.5f, 1.0f, Rect(0, 0, 3, 3), Rect(0, 0, 6, 4), WhiteColor, 0);
+        EXPECT_NE(DisplayTest::SurfaceAt(*surface, 4, 1), 0u);
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 3, 1), 0u);
+    }
+}
+
+TEST_F(DDImageTest, RotatedBlitsChooseTheirPathAsTheOtherBlitsDo)
+{
+    auto white = Make(3, 3, std::vector<uint32_t>(9, 0xFFFFFFFF));
+    auto draw = [&](DDImage& dest) {
+        dest.BlitImageRotated(white.get(), 1, 1, Rect(0, 0, 3, 3), Rect(0, 0, 4, 4), WhiteColor, 0, 0.0, 0, 0);
+    };
+    // A surface-only destination: nothing at all.
+    auto screenLike = Make(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    Surface* surface = screenLike->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    screenLike->mSurfaceOnly = true;
+    draw(*screenLike);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*surface, 2, 1), 0u);
+    screenLike->mSurfaceOnly = false;
+
+    // In 3-D mode a destination that is not the draw target draws in memory.
+    Display().m3DOn = true;
+    draw(*screenLike);
+    Display().m3DOn = false;
+    ASSERT_NE(screenLike->mPixels, nullptr);
+    EXPECT_EQ(Pixels(*screenLike)[1 * 4 + 2], 0xFFFDFDFDu) << "the memory writer: opaque above coverage 250";
+
+    // A transparent destination keyed by its corner stays on the surface.
+    std::vector<uint32_t> pixels(16, 0xFF000000);
+    pixels[0] = 0;
+    auto keyed = Make(4, 4, pixels);
+    keyed->SetColourKeyFromCorner();
+    ASSERT_TRUE(keyed->mColourKeyed);
+    draw(*keyed);
+    EXPECT_EQ(keyed->mPixels, nullptr);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*keyed->GetSurface(), 2, 1), 0x00FDFDFDu);
+
+    // A surface of 24 bits is locked and let go, and nothing changes.
+    auto odd = Make(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    odd->AttachSurface(std::make_shared<Surface>(nullptr, 4, 4, PixelFormat{24, 0xFF0000, 0xFF00, 0xFF, 0},
+                                                 DDSCAPS_SYSTEMMEMORY, kNoWindow));
+    draw(*odd);
+    EXPECT_FALSE(odd->GetSurface()->IsLocked());
+    EXPECT_EQ(DisplayTest::SurfaceAt(*odd->GetSurface(), 2, 1), 0u);
+}
+
+TEST_F(DDImageTest, StretchesOnTheSurfaceFlipAddAndTintOnce)
+{
+    auto ramp = Make(3, 1, {0xFF400000, 0xFF800000, 0xFFC00000});
+    auto dest = Make(6, 3, std::vector<uint32_t>(18, 0xFF000000));
+    Surface* surface = dest->GetSurface();
+    ASSERT_NE(surface, nullptr);
+    auto at = [&](int x, int y) { return DisplayTest::SurfaceAt(*surface, x, y); };
+    // A negative width draws what the mirrored stretch draws.
+    dest->BlitImageStretched(ramp.get(), Rect(3, 0, -3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 6, 3), WhiteColor, 0, true);
+    dest->BlitImageStretchedMirrored(ramp.get(), Rect(3, 0, 3, 1), Rect(0, 0, 3, 1), Rect(0, 0, 6, 3), WhiteColor, 0,
+                                     true);
+    EXPECT_EQ(at(0, 0), 0xFFC00000u);
+    EXPECT_EQ(at(2, 0), 0xFF400000u);
+    for (int x = 0; x < 3; ++x)
+        EXPECT_EQ(at(x, 0), at(x + 3, 0)) << x;
+    // Draw mode 2 adds on the quick surface path.
+    DisplayTest::FillSurfaceRect(*surface, WinRect{0, 1, 6, 2}, 0x00500000);
+    dest->BlitImageStretched(ramp.get(), Rect(0, 1, 6, 1), Rect(0, 0, 3, 1), Rect(0, 0, 6, 3), WhiteColor, 2, true);
+    EXPECT_EQ(at(0, 1), 0x00900000u);
+    EXPECT_EQ(at(5, 1), 0x00FF0000u) << "saturated";
+    // The smooth quality goes through a scratch picture blitted with the
+    // colour: half the alpha leaves half the red, not a quarter.
+    auto white = Make(2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    dest->BlitImageStretched(white.get(), Rect(0, 2, 6, 1), Rect(0, 0, 2, 2), Rect(0, 0, 6, 3),
+                             Color(255, 0, 0, 128), 0, false);
+    EXPECT_NEAR(int((at(2, 2) >> 16) & 0xFF), 128, 3);
+    EXPECT_EQ(at(2, 2) & 0xFFFF, 0u);
+}
+
+TEST_F(DDImageTest, MatrixBlitsDrawOnSurfacesOfKnownLayoutsOnly)
+{
+    InitSpanFillers();
+    auto white = Make(4, 4, std::vector<uint32_t>(16, 0xFFFFFFFF));
+    struct Case {
+        PixelFormat format;
+        bool drawn;
+    } cases[] = {
+        {kFormatXRGB8888, true},
+        {kFormatRGB565, true},
+        {kFormatRGB555, true},
+        // Another 16-bit layout would be written as 32-bit pixels.
+        {PixelFormat{16, 0x0F00, 0x00F0, 0x000F, 0}, false},
+        {PixelFormat{16, 0x001F, 0x07E0, 0xF800, 0}, false},
+    };
+    for (const Case& c : cases) {
+        auto dest = Make(8, 8, std::vector<uint32_t>(64, 0xFF000000));
+        auto surface = std::make_shared<Surface>(nullptr, 8, 8, c.format, DDSCAPS_SYSTEMMEMORY, kNoWindow);
+        dest->AttachSurface(surface);
+        dest->BlitImageMatrix(white.get(), 4.0f, 4.0f, Matrix3x3(), Rect(0, 0, 8, 8), WhiteColor, 0, Rect(0, 0, 4, 4),
+                              false);
+        const TriVertex triangle[1][3] = {{{0, 6, 0, 0, 0}, {8, 6, 1, 0, 0}, {0, 8, 0, 1, 0}}};
+        dest->BlitTexturedTriangles(white.get(), triangle, 1, Rect(0, 0, 8, 8), WhiteColor, 0, 0, 0, false);
+        EXPECT_FALSE(surface->IsLocked());
+        const std::vector<uint32_t> words = DisplayTest::ReadSurface(*surface);
+        EXPECT_EQ(words[3 * 8 + 3] != 0, c.drawn) << c.format.redMask;
+        EXPECT_EQ(words[6 * 8 + 1] != 0, c.drawn) << c.format.redMask;
+        EXPECT_EQ(words[0], 0u) << "outside the picture";
+    }
 }

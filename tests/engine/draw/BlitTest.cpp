@@ -351,6 +351,11 @@ TEST(MemoryBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                                        Rect(int(random() % 3), int(random() % 2), w, 2));
             TestPixels fast(w + 2, 3);
             fast.Randomise(random);
+            // Opaque pictures now and then: their rows composite without quotients.
+            if (random() % 3 == 0)
+                for (int y = 0; y < 3; ++y)
+                    for (int x = 0; x < w + 2; ++x)
+                        fast.At(x, y) |= 0xFF000000u;
             TestPixels reference = fast;
             const Color color = RandomColor(random);
             switch (route) {

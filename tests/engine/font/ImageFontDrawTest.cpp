@@ -189,6 +189,10 @@ TEST_F(ImageFontDrawTest, AScaledLayerDrawsItsHalfSizeCopy)
         g.DrawImagePartStretched(mGlyphs, Rect(3, 0, 3, 5), Rect(6, 2, 7, 10));
     }
     EXPECT_EQ(PixelsOf(*face.mImage), PixelsOf(*copy));
+    // Each copied pixel is the smooth average of the 2 x 2 texels under it,
+    // laid over a clear pixel: top-left, alphas 128, 255, 255, 255 average
+    // 223, red 0, 6, 0, 6 average 3, green 0, 0, 12, 12 average 6, blue 200.
+    EXPECT_EQ(face.mImage->GetPixels()[0], 0xDF0205AEu);
 
     // Drawing takes its pieces from the copy.
     auto canvas = Canvas(), expected = Canvas();

@@ -3,6 +3,7 @@
 
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
+#include "engine/raster/SpanFillers.h"
 
 #include <gtest/gtest.h>
 
@@ -73,10 +74,11 @@ Jorl::MemoryImage* TwoCellStrip()
     return image;
 }
 
-// A turned and scaled chain draws through the matrix blit, which memory
-// images do not draw yet: enable this once they do.
-TEST(SpriteDrawTest, DISABLED_AThreeLevelTreeIsTurnedScaledAnchoredAndFaded)
+// A turned and scaled chain draws through the matrix blit, whose span
+// fillers the program readies at start.
+TEST(SpriteDrawTest, AThreeLevelTreeIsTurnedScaledAnchoredAndFaded)
 {
+    Jorl::InitSpanFillers();
     // Root at (200, 100) turned 90 degrees counter-clockwise; middle at
     // (50, 0) scaled 2 with alpha 128; leaf at (10, 0), pivot at the cell's
     // centre, alpha 128, showing cell 1.
