@@ -5,6 +5,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "game/app/TextTable.h"
+#include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/LevelManager.h"
@@ -205,7 +206,9 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     };
     auto state = [this](const wchar_t* object) { return mLevel->FindObject(object)->GetCurrentState()->mName; };
 
+    MusicManager::GetInstance()->LoadTracks(); // the packs; no music plays here
     mLevel->RunProcedure(L"OnEnter");
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Beginning");
     EXPECT_EQ(state(L"FirstQuestionFlag"), L"Asked");
     EXPECT_EQ(state(L"click"), L"Active");
     TextLayer& texts = *mLevel->mTextLayer;
@@ -264,6 +267,7 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     manager->Reset();
     mApp->mDebugKeysEnabled = false;
     bank->Reset();
+    MusicManager::GetInstance()->Reset();
 }
 
 } // namespace

@@ -210,7 +210,7 @@ TEST_F(TextLayerTest, TheBarsGrowStayAndShrinkOnTheCanvas)
     EXPECT_EQ(frame(511), 0);
 }
 
-TEST_F(TextLayerTest, TheTextFadesInAndOutOnTheBottomBar)
+TEST_F(TextLayerTest, TheTextFadesOnTheBottomBarAndThePromptWaitsBesideIt)
 {
     UseMediumFont();
     TextLayer layer;
@@ -225,6 +225,7 @@ TEST_F(TextLayerTest, TheTextFadesInAndOutOnTheBottomBar)
         layer.Update();
     frame();
     EXPECT_EQ(canvas.Box(633, 720, 1, 254)[0], -1) << "no text while the bars open";
+    EXPECT_GE(canvas.Box(735, 767, 20, 80)[0], 900) << "the prompt fades in with them";
     for (int i = 0; i < 43 + 25; ++i)
         layer.Update();
     ASSERT_EQ(layer.mState, TextLayer::kTextIn);
@@ -239,13 +240,19 @@ TEST_F(TextLayerTest, TheTextFadesInAndOutOnTheBottomBar)
     ASSERT_GE(text[0], 0);
     EXPECT_NEAR((text[0] + text[2]) / 2.0, 512.0, 4.0) << "centred in the 800-wide column";
     EXPECT_LE(text[3], 680) << "on the baseline at 665";
-    // The prompt is drawn at 0.65 size: memory images do not draw smooth
-    // stretches yet, so its pixels cannot be read back here.
+    // The prompt: at most half white, at 0.65 size, at the right end of the
+    // bottom bar.
+    const std::vector<int> prompt = canvas.Box(735, 767, 60, 140);
+    ASSERT_GE(prompt[0], 0);
+    EXPECT_GT(prompt[0], 900);
+    EXPECT_LE(prompt[2], 1023);
+    EXPECT_LE(prompt[3] - prompt[1], 16) << "smaller than the text";
+    EXPECT_EQ(canvas.Box(735, 767, 141, 255)[0], -1);
     layer.MouseDown();
     while (layer.mState != TextLayer::kBarsOut)
         layer.Update();
     frame();
-    EXPECT_EQ(canvas.Box(633, 767, 1, 254)[0], -1) << "the text is gone as the bars close";
+    EXPECT_EQ(canvas.Box(633, 767, 1, 254)[0], -1) << "text and prompt are gone as the bars close";
 }
 
 class TopTextBarTest : public ScriptFixture {
