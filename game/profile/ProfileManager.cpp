@@ -161,3 +161,5 @@ void ProfileManager::LoadGame()
     }
     WriteNewGameSave(mCurrentNumber);
 }
+
+void ProfileManager::SetExtrasUnlocked() { mExtrasFlags[mCurrentName] = true; }

@@ -25,6 +25,8 @@ public:
     // Reads the current player's save file; a file that cannot be opened is
     // replaced by a new-game save.
     void LoadGame();
+    // The current player's extras flag; the player list is not written.
+    void SetExtrasUnlocked();
 
     // Gives every listed player without a save file a new-game save, as
     // LoadGame would when that player is loaded; the start-up check then

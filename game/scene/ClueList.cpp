@@ -17,3 +17,13 @@ void ClueList::Draw(Jorl::Graphics*) {}
 void ClueList::LoadIcons() {}
 void ClueList::FreeIcons() {}
 void ClueList::Reset() {}
+
+Clue* ClueList::FindClue(const std::wstring& name) const
+{
+    for (const auto& clue : mClues)
+        if (clue && clue->mName == name)
+            return clue.get();
+    return nullptr;
+}
+
+void Clue::AddFlight(int, int) { ++mFlights; }

@@ -4,6 +4,8 @@
 // Clues, labels and flights come with the clue-list work; until then the
 // list is read past and holds no clue.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/scene/Procedure.h"
 
@@ -12,6 +14,19 @@ class Graphics;
 class XMLParser;
 struct XMLToken;
 }
+
+// One thing to find: found pieces fly to its label, and it is struck out
+// once all are found.
+class Clue {
+public:
+    // One found piece flies from (x, y) to the label.
+    void AddFlight(int x, int y);
+
+    std::wstring mName;
+    int mFlights = 0;
+    bool mStrike = false;
+    float mStrikeTimer = 0;
+};
 
 class ClueList {
 public:
@@ -24,6 +39,9 @@ public:
     void LoadIcons();
     void FreeIcons();
     void Reset();
+    Clue* FindClue(const std::wstring& name) const;
+
+    std::vector<std::unique_ptr<Clue>> mClues;
 
     std::unique_ptr<Procedure> mOnComplete;
 };

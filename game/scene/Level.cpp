@@ -376,3 +376,33 @@ void Level::PenalizeMultiClick()
     if (mEffects)
         mTopTextBar->SetText(gTextTable ? GetText(L"MULTICLICK_BLACK_BAR") : std::wstring());
 }
+
+void Level::OpenMiniGame(const std::wstring& name, const std::wstring& onWin)
+{
+    auto it = mMiniGameIndex.find(name);
+    if (it == mMiniGameIndex.end() || !mMiniGames[size_t(it->second)]) {
+        std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
+        if (!game)
+            return;
+        if (it == mMiniGameIndex.end()) {
+            it = mMiniGameIndex.emplace(name, int(mMiniGames.size())).first;
+            mMiniGames.push_back(nullptr);
+        }
+        mMiniGames[size_t(it->second)] = std::move(game);
+    }
+    mCurrentMiniGame = it->second;
+    mMiniGames[size_t(it->second)]->Open();
+}
+
+void Level::UnloadMiniGame(const std::wstring& name)
+{
+    auto it = mMiniGameIndex.find(name);
+    if (it == mMiniGameIndex.end())
+        return;
+    if (mCurrentMiniGame == it->second)
+        mCurrentMiniGame = -1;
+    mMiniGames[size_t(it->second)].reset();
+}
+
+// The pictures of the held item come with the inventory work.
+void Level::SetCursorItem(InventoryItem* item, bool) { mCursorItem = item; }

@@ -58,6 +58,12 @@ public:
     void ShowFoundItemWindow(const std::wstring& itemName, const std::wstring& textKey);
     void PenalizeMultiClick();
     MiniGameBase* GetCurrentMiniGame() const;
+    // Opens the mini-game of that name over the scene, made on first use;
+    // onWin names the procedure run when it is won.
+    void OpenMiniGame(const std::wstring& name, const std::wstring& onWin);
+    void UnloadMiniGame(const std::wstring& name);
+    // The item held on the cursor, or none. The inventory owns the items.
+    void SetCursorItem(InventoryItem* item, bool keepImages);
 
     std::wstring mName;
     std::vector<std::unique_ptr<SceneObject>> mObjects;

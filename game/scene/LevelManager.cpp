@@ -1,6 +1,11 @@
 #include "game/scene/LevelManager.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/util/DebugOutput.h"
+#include "game/scene/Level.h"
+
+LevelManager::LevelManager() = default;
+LevelManager::~LevelManager() = default;
 
 LevelManager* LevelManager::GetInstance()
 {
@@ -17,7 +22,53 @@ void LevelManager::LoadLevel(const std::wstring& name)
 bool LevelManager::IsLevelLoaded(const std::wstring& name)
 {
     Jorl::SectionLock lock(mLevelsLock);
-    return mLoadedLevels.count(name) != 0;
+    return mLoadedLevels.count(name) != 0 || mLevels.count(name) != 0;
+}
+
+Level* LevelManager::GetLevel(const std::wstring& name)
+{
+    if (!IsLevelLoaded(name))
+        LoadLevel(name);
+    Jorl::SectionLock lock(mLevelsLock);
+    auto it = mLevels.find(name);
+    return it == mLevels.end() ? nullptr : it->second.get();
+}
+
+void LevelManager::ChangeLevel(const std::wstring& name)
+{
+    if (mCurrentLevel && mCurrentLevel->mName == name)
+        return;
+    mNextLevelName = name;
+}
+
+void LevelManager::UnloadLevel(const std::wstring& name)
+{
+    Jorl::SectionLock lock(mLevelsLock);
+    auto it = mLevels.find(name);
+    if (it != mLevels.end() && it->second.get() == mCurrentLevel) {
+        Jorl::OutputDebugFormat(L"The current scene \"%s\" is not unloaded.\n", name.c_str());
+        return;
+    }
+    if (it != mLevels.end())
+        mLevels.erase(it);
+    mLoadedLevels.erase(name);
+}
+
+void LevelManager::Reset()
+{
+    mNextLevelName.clear();
+    mCurrentLevelName.clear();
+    mCurrentLevel = nullptr;
+    mPendingStates.clear();
+    Jorl::SectionLock lock(mLevelsLock);
+    mLevels.clear();
+    mLoadedLevels.clear();
+}
+
+void LevelManager::SetPendingObjectState(const std::wstring& level, const std::wstring& object,
+                                         const std::wstring& state)
+{
+    mPendingStates[level][object] = state;
 }
 
 std::wstring LevelManager::GetCurrentLevelName()

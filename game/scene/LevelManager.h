@@ -3,13 +3,18 @@
 // loads a scene on the loading thread and starts a loading run itself when
 // the next scene is not loaded.
 //
-// The scenes themselves come with the scene engine; until then loading a
-// scene registers its name only.
+// The fade, the switch and the saved states come with the level-manager
+// work; until then loading a scene registers its name only, and the scenes
+// that exist are the ones put into mLevels, one of them current.
 #include "engine/util/CriticalSection.h"
 
 #include <atomic>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
+
+class Level;
 
 class LevelManager {
 public:
@@ -18,6 +23,19 @@ public:
     // Loading thread: when the scene is not loaded yet, loads and registers it.
     void LoadLevel(const std::wstring& name);
     bool IsLevelLoaded(const std::wstring& name);
+    // The scene of that name; when it is not loaded, LoadLevel runs at once
+    // on the calling thread.
+    Level* GetLevel(const std::wstring& name);
+    Level* GetCurrentLevel() const { return mCurrentLevel; }
+    // Names the scene to change to; the current scene's own name names none.
+    void ChangeLevel(const std::wstring& name);
+    // Deletes a loaded scene; never the current one, whose blocks may be
+    // running.
+    void UnloadLevel(const std::wstring& name);
+    // An object state for a scene that is not loaded, applied when it is.
+    void SetPendingObjectState(const std::wstring& level, const std::wstring& object, const std::wstring& state);
+    // Back to the state before a game: no scene, no target, nothing pending.
+    void Reset();
     // The current scene's name, else the next scene's, else empty.
     std::wstring GetCurrentLevelName();
     // Starts a loading run when the next scene is named and not loaded.
@@ -31,9 +49,16 @@ public:
     std::atomic<bool> mLoading{false};
     std::wstring mCurrentLevelName;
     std::wstring mNextLevelName;
+    // One of mLevels, or none.
+    Level* mCurrentLevel = nullptr;
+    // The scenes that exist, by name.
+    std::map<std::wstring, std::unique_ptr<Level>> mLevels;
+    // Scene name -> object name -> state name.
+    std::map<std::wstring, std::map<std::wstring, std::wstring>> mPendingStates;
 
 private:
-    LevelManager() = default;
+    LevelManager();
+    ~LevelManager();
 
     // The loaded scenes, written on the loading thread and read on the main one.
     Jorl::CriticalSection mLevelsLock;

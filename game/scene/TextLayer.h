@@ -1,8 +1,10 @@
 #pragma once
-// The scene's narrative texts between two black bars.
-//
-// The layer's texts, bars and fades come with the scripting work; until
-// then it holds no text and stays in state 0.
+// The scene's narrative texts, shown one at a time like a film's: two black
+// bars slide in from the top and the bottom, the text fades in on the
+// bottom bar, stays for its delay or until a press, fades out, the next one
+// follows, and the bars slide out once the queue is empty. A text that
+// waits for a press shows a prompt in the bottom bar.
+#include <deque>
 #include <string>
 
 namespace Jorl {
@@ -11,14 +13,35 @@ class Graphics;
 
 class TextLayer {
 public:
+    enum State {
+        kIdle = 0,
+        kBarsIn = 1,
+        kTextIn = 2,
+        kShown = 3, // waits for its delay, or for a press when the delay is below 0
+        kTextOut = 4,
+        kBarsOut = 5,
+    };
+
+    TextLayer();
+
+    // Queues the text of the key; a delay below 0 waits for a press.
     void AddText(std::wstring key, float delay);
     void Update();
     void Draw(Jorl::Graphics* g);
     void MouseDown();
     void Clear();
+    // The key at the index, or empty.
     std::wstring GetKey(int index) const;
 
-    // 0 no text; 3 a text waits for a press; other values fade.
-    int mState = 0;
+    // Parallel queues: the first entry is the one on screen.
+    std::deque<std::wstring> mTexts;
+    std::deque<std::wstring> mKeys;
+    std::deque<float> mDelays;
+    std::wstring mPrompt;
+    int mState = kIdle;
     float mTime = 0;
+    const float mBarsInTime = 0.85f;
+    const float mBarsOutTime = 0.6f;
+    const float mTextInTime = 0.5f;
+    const float mTextOutTime = 0.5f;
 };

@@ -66,3 +66,5 @@ void Controller::CreateIntro() { ++mCreatedScreens; }
 void Controller::CreateProfilesAndOptionsMenus() { ++mCreatedScreens; }
 void Controller::CreateMenus() { ++mCreatedScreens; }
 void Controller::ShowCorruptedProfileMessage() { mCorruptedProfileMessage = true; }
+
+void Controller::ExitToMenu() {}

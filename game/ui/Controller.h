@@ -33,6 +33,9 @@ public:
     void CreateProfilesAndOptionsMenus();
     void CreateMenus();
     void ShowCorruptedProfileMessage();
+    // Leaves the game for the main menu. The menus come with the game
+    // interface; until then nothing happens.
+    void ExitToMenu();
 
     // Present from construction until loading is done.
     std::atomic<LoadingScreen*> mLoadingScreen{nullptr};

@@ -7,3 +7,9 @@ Diary* Diary::GetInstance()
 }
 
 void Diary::Draw(Jorl::Graphics*) {}
+
+void Diary::UnlockPage(int page)
+{
+    if (page >= mUnlockedPages)
+        mUnlockedPages = page + 1;
+}

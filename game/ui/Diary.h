@@ -11,9 +11,12 @@ public:
     static Diary* GetInstance();
 
     void Draw(Jorl::Graphics* g);
+    void UnlockPage(int page);
 
     // 0 closed.
     int mState = 0;
+    // The pages the player may read: the first always.
+    int mUnlockedPages = 1;
 
 private:
     Diary() = default;

@@ -14,3 +14,4 @@ void InterfacePanel::Lower() {}
 void InterfacePanel::ShowInventory() {}
 bool InterfacePanel::IsHiddenForLevel() const { return false; }
 void InterfacePanel::SetButtonState(int, int) {}
+void InterfacePanel::UpdateScrollButtons() {}

@@ -18,6 +18,7 @@ public:
     void Raise();
     void Lower();
     void ShowInventory();
+    void UpdateScrollButtons();
     bool IsHiddenForLevel() const;
     void SetButtonState(int index, int state);
 

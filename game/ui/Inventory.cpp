@@ -9,3 +9,8 @@ Inventory* Inventory::GetInstance()
 void Inventory::Update() {}
 void Inventory::SetPosition(float, float) {}
 void Inventory::Draw(Jorl::Graphics*) {}
+InventoryItem* Inventory::FindItem(const std::wstring&) { return nullptr; }
+bool Inventory::HasItem(const std::wstring&) const { return false; }
+void Inventory::AddItem(InventoryItem*) {}
+void Inventory::RemoveEmptySlots() {}
+void Inventory::ScrollToItem(InventoryItem*) {}

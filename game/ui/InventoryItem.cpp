@@ -2,3 +2,4 @@
 
 void InventoryItem::Update() {}
 void InventoryItem::DrawOnCursor(Jorl::Graphics*) {}
+void InventoryItem::StartFlight(int, int, bool, bool) { ++mCount; }

@@ -13,6 +13,13 @@ class InventoryItem {
 public:
     void Update();
     void DrawOnCursor(Jorl::Graphics* g);
+    void LoadImages() { mImagesLoaded = true; }
+    // One more of the item flies from (x, y) to its slot.
+    void StartFlight(int x, int y, bool immediate, bool withSound);
 
     std::wstring mName;
+    int mCount = 0;
+    bool mImagesLoaded = false;
+    // Keeps the item's slot while its count is 0.
+    bool mSlotKept = false;
 };

@@ -7,3 +7,4 @@ Tutorial* Tutorial::GetInstance()
 }
 
 void Tutorial::Draw(Jorl::Graphics*) {}
+void Tutorial::ShowTip(const std::wstring&) {}

@@ -1,7 +1,10 @@
 #pragma once
 // The tutorial's tips over the scene.
 //
-// The tips come with the tutorial work; until then none is ever shown.
+// The tips come with the tutorial work; until then none is ever shown and
+// a tip asked for by name is passed over.
+#include <string>
+
 namespace Jorl {
 class Graphics;
 }
@@ -11,6 +14,7 @@ public:
     static Tutorial* GetInstance();
 
     void Draw(Jorl::Graphics* g);
+    void ShowTip(const std::wstring& name);
     // A tip is current (it is drawn).
     bool HasTip() const { return mTip != 0; }
     // The tip window is not hidden (it takes the pointer).
@@ -19,6 +23,8 @@ public:
     int mTip = 0;
     // 0 hidden, 1 fading in, 2 shown, 3 fading out.
     int mWindowState = 0;
+    // The player's answer to the first tip; scripts test it.
+    bool mEnabled = false;
 
 private:
     Tutorial() = default;

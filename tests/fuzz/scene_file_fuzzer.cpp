@@ -1,11 +1,15 @@
-// Any bytes as a scene file: whatever is read must link, update, hit-test
-// and draw without a crash or an endless walk up the parents. There is no
+// Any bytes as a scene file: whatever is read must link, update, hit-test,
+// draw and run its script blocks (as the current scene) without a crash, an
+// endless walk up the parents or an endless chain of procedures. There is no
 // application, so every state is given one small in-memory picture.
 #include "FuzzInputFile.h"
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "game/scene/ClueList.h"
 #include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+#include "game/scene/Procedure.h"
 
 namespace {
 
@@ -35,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& object : level.mObjects)
         for (auto& state : object->mStates)
             state->mImage.SetUnshared(&Picture());
+    LevelManager::GetInstance()->mCurrentLevel = &level;
 
     static Jorl::MemoryImage* screen = [] {
         auto* image = new Jorl::MemoryImage();
@@ -64,11 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     level.SetHintObject(level.mObjects.empty() ? std::wstring() : level.mObjects[0]->mName);
     level.ShowHint();
+    for (auto& procedure : level.mProcedures)
+        level.RunProcedure(procedure->mName);
+    for (auto& object : level.mObjects)
+        for (auto& state : object->mStates)
+            for (Procedure* block : {state->mOnDown.get(), state->mOnEnd.get(), state->mOnHint.get(),
+                                     state->mOnEnter.get(), state->mOnLeave.get()})
+                if (block)
+                    block->Run();
+    if (level.mClueList && level.mClueList->mOnComplete)
+        level.mClueList->mOnComplete->Run();
+    level.Update();
+    level.Draw(&g);
     level.ResetObjects();
     level.Update();
     // The pictures are not the states' to free.
     for (auto& object : level.mObjects)
         for (auto& state : object->mStates)
             state->mImage.SetUnshared(nullptr);
+    LevelManager::GetInstance()->Reset();
     return 0;
 }

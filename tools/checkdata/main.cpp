@@ -7,12 +7,26 @@
 #include "tools/checkdata/MiniGameCheck.h"
 #include "tools/checkdata/MusicCheck.h"
 #include "tools/checkdata/PictureCheck.h"
+#include "tools/checkdata/ScriptCheck.h"
 #include "tools/checkdata/SoundCheck.h"
 #include "tools/checkdata/TextCheck.h"
 
 #include <cstdio>
+#include <string>
 
 namespace {
+
+// The script check answers "file:line: text" lines of its own.
+void CheckScripts(const CheckData::DataFolder& data, CheckData::Report& report)
+{
+    for (const std::string& problem : Jorl::DataCheck::CheckScripts(data.Path("data"))) {
+        const size_t colon = problem.find(": ");
+        if (colon == std::string::npos)
+            report.Fault("data", problem);
+        else
+            report.Fault(problem.substr(0, colon), problem.substr(colon + 2));
+    }
+}
 
 struct Check {
     const char* name;
@@ -24,6 +38,7 @@ constexpr Check kChecks[] = {
     {"files", CheckData::CheckFiles},   {"pictures", CheckData::CheckPictures},
     {"sounds", CheckData::CheckSounds}, {"texts", CheckData::CheckTexts},
     {"music", CheckData::CheckMusic},   {"mini-games", CheckData::CheckMiniGames},
+    {"scripts", CheckScripts},
 };
 
 } // namespace

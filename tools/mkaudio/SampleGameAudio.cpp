@@ -182,6 +182,13 @@ std::vector<SoundRecipe> SampleGameSounds()
         {"options_volume_test", "ui/volume_test", 100, 0, [] { return Bell(660, 0.5); }},
         {"ho_scene_in", "fx/scene_in", 90, 0, [] { return Sweep(220, 660, 0.7, Wave::Triangle); }},
         {"ho_scene_out", "fx/scene_out", 90, 0, [] { return Sweep(660, 220, 0.7, Wave::Triangle); }},
+        // The first scene's scripts and its ambient timetable.
+        {"L01_book_pickup", "L01/book_pickup", 90, 0, [] { return Rustle(0.4, 31); }},
+        {"L01_sign_creak", "L01/sign_creak", 80, 0, [] { return Sweep(140, 95, 0.6, Wave::Saw); }},
+        {"L01_eye_splash", "L01/eye_splash", 90, 0, [] { return Whoosh(0.5, 0.5, 37); }},
+        {"L01_amb_crow", "L01/amb_crow", 100, 0, [] { return Sweep(900, 620, 0.35, Wave::Saw); }},
+        {"L01_amb_creak", "L01/amb_creak", 100, 0, [] { return Sweep(210, 160, 0.8, Wave::Triangle); }},
+        {"L01_amb_drip", "L01/amb_drip", 100, 0, [] { return Bell(1760, 0.25); }},
     };
     // The main menu's thunder, three rolls.
     for (int roll = 1; roll <= 3; ++roll)

@@ -5,6 +5,15 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "game/app/TextTable.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundBank.h"
+#include "game/scene/AmbientTrack.h"
+#include "game/scene/LevelManager.h"
+#include "game/scene/Procedure.h"
+#include "game/scene/TextLayer.h"
+#include "game/scene/TopTextBar.h"
+#include "game/ui/Diary.h"
+#include "game/ui/Tutorial.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -173,6 +182,91 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
     EXPECT_EQ(hash, 17205455188555465361ull) << hash;
+}
+
+// The scene's blocks as the player meets them: the arrival, the diary in
+// the coach, the eye that lifts the mist, the way on.
+TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
+{
+    LevelManager* manager = LevelManager::GetInstance();
+    manager->Reset();
+    manager->mCurrentLevel = mLevel.get();
+    Tutorial::GetInstance()->mEnabled = false;
+    Diary::GetInstance()->mUnlockedPages = 1;
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->Reset();
+    mApp->mDebugKeysEnabled = true; // the bank's history lists every sound started
+    auto played = [bank] {
+        std::vector<std::wstring> names;
+        for (const auto& entry : bank->mHistory)
+            names.push_back(entry.text);
+        bank->mHistory.clear();
+        return names;
+    };
+    auto state = [this](const wchar_t* object) { return mLevel->FindObject(object)->GetCurrentState()->mName; };
+
+    MusicManager::GetInstance()->LoadTracks(); // the packs; no music plays here
+    mLevel->RunProcedure(L"OnEnter");
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Beginning");
+    EXPECT_EQ(state(L"FirstQuestionFlag"), L"Asked");
+    EXPECT_EQ(state(L"click"), L"Active");
+    TextLayer& texts = *mLevel->mTextLayer;
+    ASSERT_EQ(texts.mKeys.size(), 2u);
+    EXPECT_EQ(texts.GetKey(0), L"L01_TEXT_ARRIVAL");
+    EXPECT_FLOAT_EQ(texts.mDelays[0], 4.0f);
+    EXPECT_LT(texts.mDelays[1], 0.0f) << "the second waits for a press";
+    mLevel->RunProcedure(L"OnEnter");
+    EXPECT_EQ(texts.mKeys.size(), 2u) << "told once";
+
+    mLevel->RunProcedure(L"OnHint");
+    EXPECT_EQ(mLevel->mHintObjectName, L"book");
+
+    mLevel->FindObject(L"book")->Click();
+    EXPECT_EQ(state(L"book"), L"Taken");
+    EXPECT_EQ(state(L"click"), L"Idle");
+    EXPECT_EQ(state(L"GoTo_L01_ST"), L"Pre_Active");
+    EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 2);
+    EXPECT_EQ(texts.GetKey(2), L"L01_TEXT_BOOK");
+    EXPECT_EQ(played(), std::vector<std::wstring>{L"L01_book_pickup"});
+    for (int i = 0; i < 101; ++i)
+        mLevel->Update();
+    EXPECT_EQ(state(L"GoTo_L01_ST"), L"Active") << "the coach's window lights up after a second";
+
+    mLevel->FindObject(L"eye")->Click();
+    EXPECT_EQ(state(L"wallmist"), L"FadeOut");
+    EXPECT_EQ(state(L"GoTo_L02"), L"Active");
+    EXPECT_EQ(texts.GetKey(3), L"L01_TEXT_MIST");
+    mLevel->FindObject(L"eye")->Click();
+    EXPECT_EQ(mLevel->mTopTextBar->mText, L"Something looks back at me from the water.");
+    EXPECT_EQ(texts.mKeys.size(), 4u);
+    mLevel->mHintObjectName.clear();
+    mLevel->RunProcedure(L"OnHint");
+    EXPECT_EQ(mLevel->mHintObjectName, L"GoTo_L02");
+
+    mLevel->FindObject(L"city_sign")->Click();
+    EXPECT_EQ(mLevel->mTopTextBar->mText, L"The sign reads: Harrowmere.");
+    std::vector<std::wstring> sounds = played();
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), L"L01_sign_creak"), sounds.end());
+
+    mLevel->FindObject(L"GoTo_L02")->Click();
+    EXPECT_EQ(manager->mNextLevelName, L"L02");
+
+    // The gate's timetable: a crow, the coach, two drips, in time order.
+    const auto& entries = mLevel->mAmbientTrack->mEntries;
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_FLOAT_EQ(mLevel->mAmbientTrack->mLength, 12.0f);
+    EXPECT_EQ(entries[0].sound, L"L01_amb_crow");
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(),
+                               [](const AmbientEntry& a, const AmbientEntry& b) { return a.time < b.time; }));
+    for (int i = 0; i < 1200; ++i)
+        mLevel->mAmbientTrack->Update();
+    EXPECT_EQ(played(), (std::vector<std::wstring>{L"L01_amb_crow", L"L01_amb_creak", L"L01_amb_drip", L"L01_amb_drip"}));
+    EXPECT_TRUE(mMissing.empty());
+
+    manager->Reset();
+    mApp->mDebugKeysEnabled = false;
+    bank->Reset();
+    MusicManager::GetInstance()->Reset();
 }
 
 } // namespace
