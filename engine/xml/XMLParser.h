@@ -122,6 +122,8 @@ private:
     size_t mCharPos = 0;
     size_t mCharEnd = 0;
     ReadResult mCharStop = ReadResult::Ok;
+    // The low half of a pair whose high half the decoder just gave.
+    wchar_t mLowSurrogate = 0;
 
     // Storage kept from token to token: the attribute being read, and map
     // nodes whose strings keep their capacity.
