@@ -95,6 +95,22 @@ bool HasAttribute(const XMLToken* token, const std::wstring& name)
     return token && token->mAttributes.find(name) != token->mAttributes.end();
 }
 
+std::wstring AttributeText(const XMLToken& token, const std::wstring& name, const std::wstring& fallback)
+{
+    auto it = token.mAttributes.find(name);
+    return it == token.mAttributes.end() ? fallback : it->second;
+}
+
+int AttributeInt(const XMLToken& token, const std::wstring& name, int fallback)
+{
+    auto it = token.mAttributes.find(name);
+    if (it == token.mAttributes.end())
+        return fallback;
+    int value = 0;
+    WStringToInt(it->second, &value);
+    return value;
+}
+
 XMLParser::XMLParser() = default;
 
 XMLParser::~XMLParser()

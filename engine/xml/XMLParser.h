@@ -44,6 +44,11 @@ struct XMLToken {
 
 // False for a null token, else whether the token carries the attribute.
 bool HasAttribute(const XMLToken* token, const std::wstring& name);
+// The attribute's text, or the fallback when the token lacks it.
+std::wstring AttributeText(const XMLToken& token, const std::wstring& name, const std::wstring& fallback = {});
+// The attribute as an integer (0 when it does not parse), or the fallback
+// when the token lacks it.
+int AttributeInt(const XMLToken& token, const std::wstring& name, int fallback = 0);
 
 class XMLParser {
 public:

@@ -11,11 +11,7 @@
 #include "engine/xml/XMLWriter.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
-#include "game/audio/MusicManager.h"
-#include "game/scene/LevelManager.h"
-#include "game/ui/Controller.h"
-#include "game/ui/Diary.h"
-#include "game/ui/Guide.h"
+#include "game/profile/SaveParts.h"
 
 #include <algorithm>
 #include <unistd.h>
@@ -23,22 +19,6 @@
 using Jorl::XMLEscape;
 
 namespace {
-
-std::wstring Attribute(const Jorl::XMLToken& token, const wchar_t* name, const wchar_t* fallback)
-{
-    auto it = token.mAttributes.find(name);
-    return it == token.mAttributes.end() ? std::wstring(fallback) : it->second;
-}
-
-int IntAttribute(const Jorl::XMLToken& token, const wchar_t* name, int fallback)
-{
-    auto it = token.mAttributes.find(name);
-    if (it == token.mAttributes.end())
-        return fallback;
-    int value = 0;
-    Jorl::WStringToInt(it->second, &value);
-    return value;
-}
 
 std::string PlayerLine(const std::wstring& name, int number, std::pair<int, int> volumes, bool extras, bool cursors)
 {
@@ -147,19 +127,19 @@ ProfileManager::ReadResult ProfileManager::ReadProfileList()
             continue;
         if (token.mValue == L"list") {
             sawList = true;
-            current = Attribute(token, L"cur", L"");
-            mWindowed = Attribute(token, L"fullscreen", L"") == L"false";
+            current = Jorl::AttributeText(token, L"cur");
+            mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
         } else if (token.mValue == L"player") {
-            std::wstring name = Attribute(token, L"name", L"");
-            int number = IntAttribute(token, L"num", -1);
+            std::wstring name = Jorl::AttributeText(token, L"name");
+            int number = Jorl::AttributeInt(token, L"num", -1);
             if (name.empty() || number < 0 || mNameToNumber.count(name) || mNumberToName.count(number))
                 continue;
             mNameToNumber[name] = number;
             mNumberToName[number] = name;
             mNames.push_back(name);
-            mVolumes[name] = {IntAttribute(token, L"sound", 50), IntAttribute(token, L"music", 50)};
-            mExtrasFlags[name] = Attribute(token, L"extras_unlocked", L"false") == L"true";
-            mCustomCursorFlags[name] = Attribute(token, L"custom_cursors", L"true") == L"true";
+            mVolumes[name] = {Jorl::AttributeInt(token, L"sound", 50), Jorl::AttributeInt(token, L"music", 50)};
+            mExtrasFlags[name] = Jorl::AttributeText(token, L"extras_unlocked", L"false") == L"true";
+            mCustomCursorFlags[name] = Jorl::AttributeText(token, L"custom_cursors", L"true") == L"true";
         }
     }
     if (parser.HasFailed() || !sawList) {
@@ -210,16 +190,16 @@ bool ProfileManager::SaveProfileList(bool firstRun)
 
 void ProfileManager::WriteFullSave(Jorl::XMLWriter& writer)
 {
-    Diary* diary = Diary::GetInstance();
     writer.Write("<save>\n\n");
-    writer.Write(Jorl::FormatString("<diary pages=\"%d\" opened=\"%s\" />\n\n", diary->mUnlockedPages,
-                                    diary->mState != 0 ? "true" : "false"));
-    writer.Write(Jorl::FormatString("<intro full_watched=\"%s\" />\n\n",
-                                    Controller::GetInstance()->mIntroWatched ? "true" : "false"));
-    writer.Write(Jorl::FormatString("<guide page=\"%d\" />\n\n", Guide::GetInstance()->mPage));
-    MusicManager::WriteSave(writer, MusicManager::GetInstance());
-    LevelManager::GetInstance()->WriteEpisode(writer);
+    if (mSaveParts)
+        mSaveParts->Write(writer);
     writer.Write("</save>");
+}
+
+void ProfileManager::StartFirstScene()
+{
+    if (mSaveParts)
+        mSaveParts->StartFirstScene();
 }
 
 bool ProfileManager::SaveGame(bool newGame)
@@ -233,7 +213,7 @@ bool ProfileManager::SaveGame(bool newGame)
     }
     bool listWritten = SaveProfileList(false);
     if (newGame) {
-        LevelManager::GetInstance()->ChangeLevel(L"L01");
+        StartFirstScene();
         return WriteNewGameSave(mCurrentNumber) && listWritten;
     }
     Jorl::XMLWriter writer;
@@ -248,7 +228,7 @@ void ProfileManager::LoadGame()
         // Only a save that is not there gives a new game; when it cannot be
         // written the game goes on from "L01" in memory.
         if (!SaveGame(true) || !CheckSaveFileAt(path)) {
-            LevelManager::GetInstance()->ChangeLevel(L"L01");
+            StartFirstScene();
             return;
         }
         ReadSave(path);
@@ -267,7 +247,7 @@ void ProfileManager::LoadGame()
         return;
     }
     if (!SaveGame(true) || !CheckSaveFileAt(path)) {
-        LevelManager::GetInstance()->ChangeLevel(L"L01");
+        StartFirstScene();
         return;
     }
     ReadSave(path);
@@ -287,22 +267,8 @@ void ProfileManager::ReadSave(const std::string& path)
             break;
         if (token.mType != Jorl::XMLToken::TYPE_START)
             continue;
-        if (token.mValue == L"music_manager") {
-            MusicManager::GetInstance()->ReadSave(&token, &parser);
-        } else if (token.mValue == L"episode") {
-            LevelManager::GetInstance()->ReadEpisode(&parser, &token);
-        } else if (token.mValue == L"diary") {
-            if (Jorl::HasAttribute(&token, L"pages"))
-                Diary::GetInstance()->UnlockPage(IntAttribute(token, L"pages", 0) - 1);
-            if (Attribute(token, L"opened", L"") == L"true")
-                Diary::GetInstance()->mState = 1;
-        } else if (token.mValue == L"guide") {
-            if (Jorl::HasAttribute(&token, L"page"))
-                Guide::GetInstance()->mPage = IntAttribute(token, L"page", 0);
-        } else if (token.mValue == L"intro") {
-            if (Attribute(token, L"full_watched", L"") == L"true")
-                Controller::GetInstance()->mIntroWatched = true;
-        }
+        if (mSaveParts)
+            mSaveParts->Read(parser, token);
     }
     mReadingSave = false;
     if (mSaveDeferred) {
@@ -319,14 +285,14 @@ void ProfileManager::SelectProfile(const std::wstring& name)
         Jorl::gApp->SetMusicVolume(GetMusicVolume() * 0.01);
         Jorl::gApp->mCustomCursors = GetCustomCursors();
     }
+    if (mSaveParts)
+        mSaveParts->ShowPointer();
     auto it = mNameToNumber.find(name);
     if (it == mNameToNumber.end())
         return;
     mCurrentNumber = it->second;
-    LevelManager::GetInstance()->Reset();
-    Diary::GetInstance()->mUnlockedPages = 1;
-    Diary::GetInstance()->mState = 0;
-    Guide::GetInstance()->mPage = 0;
+    if (mSaveParts)
+        mSaveParts->Reset();
     LoadGame();
 }
 

@@ -16,6 +16,7 @@
 namespace Jorl {
 class XMLWriter;
 }
+class SaveParts;
 
 class ProfileManager {
 public:
@@ -60,6 +61,10 @@ public:
     // finds nothing missing on the next start.
     void CreateMissingSaveFiles();
 
+    // The owners of the save's elements; without them a save holds only
+    // its root. The game registers them at start-up.
+    void SetSaveParts(SaveParts* parts) { mSaveParts = parts; }
+
     // The system's words for the last write that failed; empty once a
     // write succeeds again.
     const std::string& GetLastWriteError() const { return mLastWriteError; }
@@ -89,7 +94,9 @@ private:
     void WriteFullSave(Jorl::XMLWriter& writer);
     bool Commit(Jorl::XMLWriter& writer, const std::string& path);
     void UseFirstRunList();
+    void StartFirstScene();
 
+    SaveParts* mSaveParts = nullptr;
     std::string mLastWriteError;
     bool mReadingSave = false;
     bool mSaveDeferred = false;

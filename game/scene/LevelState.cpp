@@ -6,24 +6,11 @@
 #include "engine/xml/XMLWriter.h"
 
 using Jorl::XMLEscape;
+using Jorl::AttributeInt;
+using Jorl::AttributeText;
 using Jorl::XMLToken;
 
 namespace {
-
-std::wstring Text(const XMLToken& token, const wchar_t* name)
-{
-    auto it = token.mAttributes.find(name);
-    return it == token.mAttributes.end() ? std::wstring() : it->second;
-}
-
-int Int(const XMLToken& token, const wchar_t* name)
-{
-    int value = 0;
-    auto it = token.mAttributes.find(name);
-    if (it != token.mAttributes.end())
-        Jorl::WStringToInt(it->second, &value);
-    return value;
-}
 
 bool IsEnd(const XMLToken& token, const std::wstring& name)
 {
@@ -86,8 +73,8 @@ void LevelState::Read(Jorl::XMLParser* parser, const XMLToken* start)
 {
     if (!parser || !start)
         return;
-    mLevelName = Text(*start, L"name");
-    mCursorItem = Text(*start, L"cursor_item");
+    mLevelName = AttributeText(*start, L"name");
+    mCursorItem = AttributeText(*start, L"cursor_item");
     const std::wstring endName = start->mValue;
     XMLToken token;
     while (parser->NextToken(&token)) {
@@ -96,28 +83,28 @@ void LevelState::Read(Jorl::XMLParser* parser, const XMLToken* start)
         if (token.mType != XMLToken::TYPE_START)
             continue;
         if (token.mValue == L"object") {
-            mObjects.push_back({Text(token, L"name"), Text(token, L"state"), Int(token, L"time")});
+            mObjects.push_back({AttributeText(token, L"name"), AttributeText(token, L"state"), AttributeInt(token, L"time")});
         } else if (token.mValue == L"clues_list") {
             std::vector<SavedClue> clues;
             ReadList(parser, L"clues_list", L"clue",
-                     [&](const XMLToken& t) { clues.push_back({Int(t, L"amount"), Text(t, L"name")}); });
+                     [&](const XMLToken& t) { clues.push_back({AttributeInt(t, L"amount"), AttributeText(t, L"name")}); });
             mClues = std::move(clues);
         } else if (token.mValue == L"minigames") {
             std::vector<SavedMiniGame> games;
             ReadList(parser, L"minigames", L"minigame", [&](const XMLToken& t) {
-                games.push_back({Text(t, L"specdata"), Int(t, L"state"), Text(t, L"name"), Text(t, L"on_win")});
+                games.push_back({AttributeText(t, L"specdata"), AttributeInt(t, L"state"), AttributeText(t, L"name"), AttributeText(t, L"on_win")});
             });
             mMiniGames = std::move(games);
         } else if (token.mValue == L"text_layer") {
             std::vector<SavedText> texts;
             ReadList(parser, L"text_layer", L"text",
-                     [&](const XMLToken& t) { texts.push_back({Text(t, L"key"), Int(t, L"delay")}); });
+                     [&](const XMLToken& t) { texts.push_back({AttributeText(t, L"key"), AttributeInt(t, L"delay")}); });
             mTexts = std::move(texts);
         } else if (token.mValue == L"inv_item_window") {
             if (Jorl::HasAttribute(&token, L"item"))
-                mWindowItem = Text(token, L"item");
+                mWindowItem = AttributeText(token, L"item");
             if (Jorl::HasAttribute(&token, L"text"))
-                mWindowText = Text(token, L"text");
+                mWindowText = AttributeText(token, L"text");
         }
     }
 }
