@@ -17,16 +17,19 @@ struct SavedObjectState {
     std::wstring mObjectName;
     std::wstring mStateName;
     int mTime = 0; // milliseconds spent in the state
+    bool operator==(const SavedObjectState&) const = default;
 };
 
 struct SavedClue {
     int mAmount = 0; // pieces found
     std::wstring mName;
+    bool operator==(const SavedClue&) const = default;
 };
 
 struct SavedText {
     std::wstring mKey;
     int mDelay = 0; // milliseconds; negative: waits for a press
+    bool operator==(const SavedText&) const = default;
 };
 
 struct SavedMiniGame {
@@ -34,6 +37,7 @@ struct SavedMiniGame {
     int mState = 0; // 2: open
     std::wstring mName;
     std::wstring mOnWin;
+    bool operator==(const SavedMiniGame&) const = default;
 };
 
 class LevelState {
@@ -56,4 +60,6 @@ public:
     std::vector<SavedText> mTexts;
     std::wstring mWindowItem;
     std::wstring mWindowText;
+
+    bool operator==(const LevelState&) const = default;
 };
