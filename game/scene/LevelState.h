@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Level;
+class MiniGameBase;
 namespace Jorl {
 class XMLParser;
 class XMLWriter;
@@ -51,6 +53,16 @@ public:
     void Read(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
     // True when Write would write nothing.
     bool IsEmpty() const;
+
+    // The live state of a scene (LevelStateLive.cpp).
+    static LevelState Capture(const Level& level);
+    // Puts the state back into a newly loaded scene, using up the objects,
+    // clues and texts; the mini-games' entries are used up as they are
+    // made. What plays a sound or sets the cursor is done on the main
+    // thread.
+    void ApplyTo(Level& level);
+    // Gives a newly made mini-game its saved data, and drops that entry.
+    void RestoreMiniGame(MiniGameBase* game);
 
     std::wstring mCursorItem;
     std::wstring mLevelName;
