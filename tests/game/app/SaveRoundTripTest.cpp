@@ -13,6 +13,9 @@
 #include "game/ui/Controller.h"
 #include "game/ui/Diary.h"
 #include "game/ui/Guide.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
+#include "game/ui/Tutorial.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tests/engine/xml/HostileNames.h"
 
@@ -65,6 +68,7 @@ protected:
     void TearDown() override
     {
         pm->SetSaveParts(nullptr);
+        GameSaveParts::GetInstance()->Reset();
         LevelManager::GetInstance()->Reset();
         MusicManager::GetInstance()->Reset();
         Jorl::SetAppDataFolder("");
@@ -92,6 +96,17 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     Diary::GetInstance()->mState = 1;
     Guide::GetInstance()->mPage = 7;
     Controller::GetInstance()->mIntroWatched = true;
+    Tutorial* tutorial = Tutorial::GetInstance();
+    tutorial->mEnabled = true;
+    tutorial->mTipName = L"CITY_SIGN";
+    tutorial->mPrevTip = 3;
+    Inventory* inventory = Inventory::GetInstance();
+    for (const std::wstring& name : {std::wstring(L"lamp"), JorlTest::kHostileNames[1], std::wstring(L"key")}) {
+        inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
+        inventory->mDefinitions.back()->mName = name;
+        inventory->mDefinitions.back()->mCount = int(inventory->mSlots.size()) + 1;
+        inventory->mSlots.push_back(inventory->mDefinitions.back().get());
+    }
     MusicManager* music = MusicManager::GetInstance();
     music->mPacks[L"Beginning"] = {1, 2, 3};
     music->mCurrentPack = L"Beginning";
@@ -101,6 +116,9 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     const std::string first = ReadFile(mDir / "SaveFile_0.xml");
     ASSERT_TRUE(CheckSaveFile(0)) << first;
     const auto saved = PendingStates();
+    std::vector<std::pair<std::wstring, int>> held;
+    for (const InventoryItem* item : inventory->mSlots)
+        held.push_back({item->mName, item->mCount});
 
     // Fresh owners: selecting the player sets them back and reads the save.
     music->mCurrentPack.clear();
@@ -114,6 +132,13 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     EXPECT_EQ(Guide::GetInstance()->mPage, 7);
     EXPECT_TRUE(Controller::GetInstance()->mIntroWatched);
     EXPECT_EQ(music->mPackToResume, L"Beginning");
+    EXPECT_TRUE(tutorial->mEnabled);
+    EXPECT_EQ(tutorial->mTipName, L"CITY_SIGN");
+    EXPECT_EQ(tutorial->mPrevTip, 3);
+    std::vector<std::pair<std::wstring, int>> heldAgain;
+    for (const InventoryItem* item : inventory->mSlots)
+        heldAgain.push_back({item->mName, item->mCount});
+    EXPECT_EQ(heldAgain, held) << "the slots in their order, with their counts";
 
     // The scene the game returns to plays its pack from the start again.
     music->mCurrentPack = music->mPackToResume;
