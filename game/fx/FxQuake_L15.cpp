@@ -1,0 +1,55 @@
+#include "game/fx/FxQuake_L15.h"
+
+#include "engine/util/MersenneTwister.h"
+#include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+#include "game/scene/ObjectState.h"
+#include "game/scene/SceneObject.h"
+
+#include <algorithm>
+#include <cmath>
+
+float FxQuake_L15::sShakeTimer = 0;
+
+namespace {
+
+void SetScale(ObjectState& state, float scale)
+{
+    state.mStartScaleX = state.mStartScaleY = scale;
+    state.mFinalScaleX = state.mFinalScaleY = scale;
+    state.mScaleX = state.mScaleY = scale;
+}
+
+} // namespace
+
+FxQuake_L15::FxQuake_L15() : FxBaseClass(kKind)
+{
+    Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+    if (!level || level->mName != L"L15")
+        return;
+    if (SceneObject* object = level->FindObject(L"quake_parent"))
+        mState = object->FindState(L"ForProgrammChanges");
+}
+
+void FxQuake_L15::Update()
+{
+    mTime += 0.01;
+    if (!mState)
+        return;
+    sShakeTimer += 0.01;
+    if (mTime > mDuration) {
+        mState->SetPosition(0, 0);
+        SetScale(*mState, 1.2f);
+        return;
+    }
+    if (sShakeTimer > 0.15f) {
+        sShakeTimer = 0;
+        const float dx = Jorl::RandomFloat(100) - 50;
+        const float dy = Jorl::RandomFloat(100) - 50;
+        // A jump of exactly 0 would zoom without limit: none smaller than
+        // 0.01 counts.
+        const float f = 10 / std::max(std::fabs(dx), 0.01f) + 1;
+        SetScale(*mState, f);
+        mState->SetPosition(dx - (f * 1024 - 1024) * 0.25f, dy - (f * 768 - 768) * 0.25f);
+    }
+}
