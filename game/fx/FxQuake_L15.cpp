@@ -31,6 +31,13 @@ FxQuake_L15::FxQuake_L15() : FxBaseClass(kKind)
         mState = object->FindState(L"ForProgrammChanges");
 }
 
+float FxQuake_L15::JumpScale(float dx)
+{
+    // A jump of exactly 0 would zoom without limit: none smaller than 0.01
+    // counts.
+    return 10 / std::max(std::fabs(dx), 0.01f) + 1;
+}
+
 void FxQuake_L15::Update()
 {
     mTime += 0.01;
@@ -46,9 +53,7 @@ void FxQuake_L15::Update()
         sShakeTimer = 0;
         const float dx = Jorl::RandomFloat(100) - 50;
         const float dy = Jorl::RandomFloat(100) - 50;
-        // A jump of exactly 0 would zoom without limit: none smaller than
-        // 0.01 counts.
-        const float f = 10 / std::max(std::fabs(dx), 0.01f) + 1;
+        const float f = JumpScale(dx);
         SetScale(*mState, f);
         mState->SetPosition(dx - (f * 1024 - 1024) * 0.25f, dy - (f * 768 - 768) * 0.25f);
     }

@@ -14,6 +14,9 @@ public:
     void Update() override;
     bool IsFinished() override { return mTime > mDuration; }
 
+    // The zoom of a jump by dx: the smaller the jump, the closer.
+    static float JumpScale(float dx);
+
     // Shared by every quake and never reset but by a shake, so a quake that
     // follows another may shake at once.
     static float sShakeTimer;

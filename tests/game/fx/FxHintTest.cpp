@@ -4,6 +4,8 @@
 
 #include "engine/util/MersenneTwister.h"
 
+#include "tests/game/fx/FxClock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -97,11 +99,7 @@ TEST(FxHintTest, PuffsAreGoneAfterAboutSixSecondsAndTheEffectEndsAfterNine)
         return n;
     };
     // The single-precision clock passes 9 at this update.
-    int finishAt = 0;
-    for (float t = 0; !(t > 9);) {
-        t += 0.01;
-        ++finishAt;
-    }
+    const int finishAt = StepsToPass(9);
     int update = 0;
     for (; update < 580; ++update)
         hint.Update();

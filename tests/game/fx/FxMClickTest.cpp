@@ -4,6 +4,8 @@
 
 #include "engine/util/MersenneTwister.h"
 
+#include "tests/game/fx/FxClock.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,11 +41,7 @@ TEST(FxMClickTest, TheVeilRisesTo196AtHalfTimeTheCloudsArriveAt1Point5SAndItEnds
 {
     FxMClick penalty;
     EXPECT_EQ(penalty.VeilAlpha(), 0);
-    int finishAt = 0;
-    for (float t = 0; !(t > 5.0f);) {
-        t += 0.01;
-        ++finishAt;
-    }
+    const int finishAt = StepsToPass(5.0f);
     for (int i = 1; i <= finishAt; ++i) {
         penalty.Update();
         if (i == 150) {
