@@ -7,6 +7,9 @@
 #include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
+#include "game/fx/FxHint.h"
+#include "game/fx/FxImages.h"
+#include "game/fx/FxList.h"
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/Procedure.h"
@@ -15,6 +18,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/Tutorial.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -182,6 +186,43 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
     EXPECT_EQ(hash, 17205455188555465361ull) << hash;
+}
+
+// The hint's smoke over the scene: two and a half seconds in, the puffs
+// circle the book and leave the rest of the frame alone.
+TEST_F(L01Test, TheHintsSmokeGathersRoundTheBook)
+{
+    int left, top, width, height;
+    mLevel->FindObject(L"book")->GetCurrentState()->GetScreenBounds(left, top, width, height);
+    auto* hint = new FxHint(left, top, width, height);
+    mLevel->mEffects->Add(hint, L"");
+    for (int i = 0; i < 250; ++i)
+        mLevel->mEffects->Update();
+    const int cx = hint->mCentreX, cy = hint->mCentreY, radius = hint->mRadius;
+    Jorl::MemoryImage with, without;
+    with.CreateEmpty(1024, 768);
+    without.CreateEmpty(1024, 768);
+    {
+        Jorl::Graphics g(&with);
+        mLevel->Draw(&g);
+    }
+    mLevel->mEffects->Clear();
+    {
+        Jorl::Graphics g(&without);
+        mLevel->Draw(&g);
+    }
+    int onRing = 0, far = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            if (with.GetPixels()[y * 1024 + x] == without.GetPixels()[y * 1024 + x])
+                continue;
+            const double d = std::hypot(x - cx, y - cy);
+            onRing += std::abs(d - radius) < 40;
+            far += d > radius + 150;
+        }
+    EXPECT_GT(onRing, 2000) << "smoke on the circle round the book";
+    EXPECT_EQ(far, 0);
+    FreeFxImages();
 }
 
 // The scene's blocks as the player meets them: the arrival, the diary in
