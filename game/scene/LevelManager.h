@@ -51,6 +51,8 @@ public:
     // Reads an "episode" element from its start tag on, then changes to
     // the saved scene.
     void ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
+    // Applies the pending states of the loaded scenes and drops them.
+    void ApplyPendingStates();
     // Back to the state before a game: no scene, no target, nothing pending.
     void Reset();
     // The current scene's name, else the next scene's, else empty.

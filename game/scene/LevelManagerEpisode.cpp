@@ -13,8 +13,14 @@ void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
     if (current.empty())
         current = L"L01";
     writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(current.substr(0, 255)) + "\">\n\n");
-    // The loaded scenes' live states come with the scene's own writer; until
-    // then their pending states stand for them.
+    // A loaded scene writes its live state, which replaces its pending one.
+    {
+        Jorl::SectionLock lock(mLevelsLock);
+        for (const auto& [name, level] : mLevels) {
+            level->WriteState(writer);
+            mPendingStates.erase(name);
+        }
+    }
     for (const auto& [name, state] : mPendingStates)
         LevelState::Write(writer, *state);
     writer.Write("</episode>\n\n");
@@ -37,8 +43,21 @@ void LevelManager::ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* st
         std::wstring name = state->mLevelName;
         mPendingStates[name] = std::move(state);
     }
+    ApplyPendingStates();
     // Without a saved scene the game would show nothing: the first scene.
     ChangeLevel(target.empty() ? std::wstring(L"L01") : target);
+}
+
+void LevelManager::ApplyPendingStates()
+{
+    Jorl::SectionLock lock(mLevelsLock);
+    for (const auto& [name, level] : mLevels) {
+        auto pending = mPendingStates.find(name);
+        if (pending == mPendingStates.end())
+            continue;
+        pending->second->ApplyTo(*level);
+        mPendingStates.erase(name);
+    }
 }
 
 LevelState* LevelManager::FindLevelState(const std::wstring& name)

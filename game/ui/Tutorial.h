@@ -7,7 +7,9 @@
 
 namespace Jorl {
 class Graphics;
-}
+class XMLWriter;
+struct XMLToken;
+} // namespace Jorl
 
 class Tutorial {
 public:
@@ -25,6 +27,16 @@ public:
     int mWindowState = 0;
     // The player's answer to the first tip; scripts test it.
     bool mEnabled = false;
+
+    // The save's "tutorial" element, written while the tutorial is on or
+    // its first question is up; and back.
+    void Save(Jorl::XMLWriter& writer) const;
+    void Load(const Jorl::XMLToken& start);
+    // A newly selected player's tutorial: off, no tip.
+    void Reset();
+    // The current tip's name (empty when none), and the tip before it.
+    std::wstring mTipName;
+    int mPrevTip = 0;
 
 private:
     Tutorial() = default;
