@@ -25,6 +25,8 @@ public:
     void DrawForParent(Jorl::Graphics* g, const std::wstring& parentName);
     void Click(int x, int y);
     void Clear();
+    // Ends the scene hints that run; other effects stay.
+    void StopSceneHints() {}
 
     // Owned, in the order of addition.
     std::vector<FxBaseClass*> mEffects;

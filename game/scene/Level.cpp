@@ -404,5 +404,4 @@ void Level::UnloadMiniGame(const std::wstring& name)
     mMiniGames[size_t(it->second)].reset();
 }
 
-// The pictures of the held item come with the inventory work.
-void Level::SetCursorItem(InventoryItem* item, bool) { mCursorItem = item; }
+

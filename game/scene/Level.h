@@ -64,6 +64,12 @@ public:
     void UnloadMiniGame(const std::wstring& name);
     // The item held on the cursor, or none. The inventory owns the items.
     void SetCursorItem(InventoryItem* item, bool keepImages);
+    // Sends the held item back into the inventory, flying from (x, y).
+    void ReturnCursorItem(int x, int y, bool immediate);
+    // The pointer's hover, press and release in canvas coordinates.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y, bool right);
+    void MouseUp(int x, int y);
 
     std::wstring mName;
     std::vector<std::unique_ptr<SceneObject>> mObjects;
@@ -98,6 +104,9 @@ public:
 
 private:
     void LinkParents();
+    // Moves steps after the penalty and found-item checks: the cursor, the
+    // caption and the enter and leave blocks.
+    void HoverAt(int x, int y);
     void UpdateInterfacePanel();
     void UpdateMiniGame();
     void DrawDebugText(Jorl::Graphics* g);

@@ -11,6 +11,14 @@ public:
     static Guide* GetInstance();
 
     void Draw(Jorl::Graphics* g);
+    void Update() {}
+    // The first page, hidden.
+    void Reset() { mAlpha = 0.0f; }
+    bool IsVisible() const { return mAlpha > 0.0f; }
+    void MouseMove(int, int) {}
+    void MouseDown(int, int) {}
+
+    float mAlpha = 0.0f;
 
 private:
     Guide() = default;

@@ -24,6 +24,9 @@ public:
     void AddItem(InventoryItem* item);
     void RemoveEmptySlots();
     void ScrollToItem(InventoryItem* item);
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
 
 private:
     Inventory() = default;

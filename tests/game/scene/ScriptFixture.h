@@ -25,7 +25,7 @@ class ScriptFixture : public ::testing::Test, public AudioGameTest::Fixture {
 protected:
     void SetUp() override
     {
-        LevelManager::GetInstance()->Reset();
+        LevelManager::DeleteInstance();
         Tutorial::GetInstance()->mEnabled = false;
         std::string table = "<sounds>\n";
         for (const char* name : {"bell", "creak", "crow", "drip", "correct_objclick", "regular_click"}) {
@@ -40,7 +40,7 @@ protected:
 
     void TearDown() override
     {
-        LevelManager::GetInstance()->Reset();
+        LevelManager::DeleteInstance();
         Tutorial::GetInstance()->mEnabled = false;
         gTextTable = nullptr;
     }
