@@ -15,6 +15,7 @@
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -29,6 +30,9 @@ constexpr int kCanvasHeight = 768;
 std::wstring AmbientName(const std::wstring& scene) { return L"AMB_" + scene; }
 
 bool IsWhiteScene(const std::wstring& name) { return name == L"LCredits" || name == L"LGoodCity"; }
+
+// How often a main-thread wait looks for boxes the loading thread is waiting on.
+constexpr auto kServeInterval = std::chrono::milliseconds(5);
 
 } // namespace
 
@@ -209,7 +213,7 @@ void LevelManager::LoadLevel(const std::wstring& name)
 {
     {
         std::unique_lock<std::mutex> lock(mLock);
-        mLoaded.wait(lock, [&] { return mLoadingNames.count(name) == 0; });
+        WaitWhileLoading(lock, name);
         if (mLevels.count(name))
             return;
         mLoadingNames.insert(name);
@@ -240,10 +244,31 @@ void LevelManager::LoadLevel(const std::wstring& name)
     mLoaded.notify_all();
 }
 
+// The loading thread may itself be waiting for the main thread (a message
+// box about the scene's data): a wait on the main thread keeps serving those,
+// or neither thread would move again.
+void LevelManager::WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name)
+{
+    Jorl::JorlAppBase* app = Jorl::gApp;
+    const bool serve = app && app->IsMainThread();
+    while (mLoadingNames.count(name) != 0) {
+        if (!serve) {
+            mLoaded.wait(lock);
+            continue;
+        }
+        mLoaded.wait_for(lock, kServeInterval);
+        if (mLoadingNames.count(name) == 0)
+            break;
+        lock.unlock();
+        app->ServePendingBoxes();
+        lock.lock();
+    }
+}
+
 bool LevelManager::IsLevelLoaded(const std::wstring& name)
 {
     std::unique_lock<std::mutex> lock(mLock);
-    mLoaded.wait(lock, [&] { return mLoadingNames.count(name) == 0; });
+    WaitWhileLoading(lock, name);
     return mLevels.count(name) != 0;
 }
 

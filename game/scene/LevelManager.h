@@ -88,6 +88,8 @@ private:
     ~LevelManager();
 
     void StartLoad();
+    // With mLock held: waits until no load of that name is under way.
+    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name);
     void SwitchTo(Level* level);
     void RunDeferredUnloads();
     // Without the lock: removes and deletes a loaded scene.
