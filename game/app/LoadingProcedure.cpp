@@ -76,10 +76,6 @@ void App::LoadingThreadProc()
     STOP_POINT();
 
     ProfileManager::GetInstance()->LoadGame();
-    // Reading the saved episode asks for its scene; until saves hold one,
-    // a game starts at the town gate.
-    if (levels->GetCurrentLevelName().empty())
-        levels->ChangeLevel(L"L01");
     std::wstring saved = levels->GetCurrentLevelName();
     if (!saved.empty())
         levels->LoadLevel(saved);

@@ -6,7 +6,9 @@
 #include "game/audio/SceneSounds.h"
 #include "game/audio/SoundBank.h"
 #include "game/fx/FxList.h"
+#include "game/profile/ProfileManager.h"
 #include "game/scene/Level.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/Diary.h"
@@ -206,7 +208,8 @@ void LevelManager::ChangeLevel(const std::wstring& name)
         mNextLevelName = name;
         mTimer = 0.0f;
     }
-    // The player's game is saved here once saving exists.
+    // The save names the target as the scene to come back to.
+    ProfileManager::GetInstance()->SaveGame(false);
 }
 
 void LevelManager::LoadLevel(const std::wstring& name)
@@ -223,18 +226,20 @@ void LevelManager::LoadLevel(const std::wstring& name)
     level->mName = name;
     level->Load(Jorl::WStringToString(name));
     Level* loaded = level.get();
-    std::map<std::wstring, std::wstring> pending;
+    std::vector<SavedObjectState> pending;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLevels[name] = std::move(level);
         auto it = mPendingStates.find(name);
-        if (it != mPendingStates.end())
-            pending = it->second;
+        if (it != mPendingStates.end() && it->second)
+            pending = it->second->mObjects;
     }
     // The entry stays: the scene's mini-games read it when they are made.
-    for (const auto& [object, state] : pending) {
-        if (SceneObject* target = loaded->FindObject(object))
-            target->SetState(state);
+    // (The states' times, clues and texts come with applying a whole saved
+    // state.)
+    for (const SavedObjectState& saved : pending) {
+        if (SceneObject* target = loaded->FindObject(saved.mObjectName))
+            target->SetState(saved.mStateName);
     }
     loaded->Activate();
     {
@@ -320,13 +325,6 @@ void LevelManager::DeleteLevel(const std::wstring& name)
     }
     UnloadSceneSounds(name);
     level.reset();
-}
-
-void LevelManager::SetPendingObjectState(const std::wstring& level, const std::wstring& object,
-                                         const std::wstring& state)
-{
-    std::lock_guard<std::mutex> lock(mLock);
-    mPendingStates[level][object] = state;
 }
 
 void LevelManager::Reset()

@@ -18,10 +18,14 @@
 #include <string>
 
 class Level;
+class LevelState;
 
 namespace Jorl {
 class Graphics;
-}
+class XMLParser;
+class XMLWriter;
+struct XMLToken;
+} // namespace Jorl
 
 class LevelManager {
 public:
@@ -51,8 +55,17 @@ public:
     // on the calling thread.
     Level* GetLevel(const std::wstring& name);
     Level* GetCurrentLevel() const { return mCurrentLevel; }
-    // An object state for a scene that is not loaded, applied when it is.
+    // An object state for a scene that is not loaded, applied when it is
+    // (LevelManagerEpisode.cpp).
     void SetPendingObjectState(const std::wstring& level, const std::wstring& object, const std::wstring& state);
+    // The pending state of that scene, or null.
+    LevelState* FindLevelState(const std::wstring& name);
+    // The save file's "episode" element: the scene to go back to and the
+    // saved states of the scenes (LevelManagerEpisode.cpp).
+    void WriteEpisode(Jorl::XMLWriter& writer);
+    // Reads an "episode" element from its start tag on, then changes to
+    // the saved scene.
+    void ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
     // Back to the state before a game: no scene, no target, nothing pending;
     // the loaded scenes stay, back at their initial states.
     void Reset();
@@ -77,8 +90,8 @@ public:
     float mTimer = -1.0f;
     // The sound-bank channel of the current scene's ambient loop, or -1.
     int mAmbientChannel = -1;
-    // Scene name -> object name -> state name. Guarded by mLock.
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> mPendingStates;
+    // Saved states of scenes, applied when the scene is loaded. Guarded by mLock.
+    std::map<std::wstring, std::unique_ptr<LevelState>> mPendingStates;
     // The loaded scenes by name. Guarded by mLock; the main thread may walk
     // it without the lock only while no load runs.
     std::map<std::wstring, std::unique_ptr<Level>> mLevels;

@@ -59,6 +59,8 @@ public:
     float mShownProgress = -1.0f;
     // Made on the loading thread; owned.
     GameView* mGameWidget = nullptr;
+    // The player has watched the animated intro to its end; kept in the save.
+    bool mIntroWatched = false;
 
 private:
     Controller();

@@ -63,7 +63,7 @@ protected:
         return level;
     }
 
-    std::wstring Mark(const wchar_t* object) { return LevelManager::GetInstance()->mPendingStates[L"Log"][object]; }
+    std::wstring Mark(const wchar_t* object) { return PendingState(L"Log", object); }
     int Cursor() const { return mApp->mCursorType; }
     int RegularClicks()
     {
@@ -81,7 +81,7 @@ TEST_F(GameWidgetTest, HoverSetsCursorAndCaptionAndRunsEnterBeforeLeave)
     EXPECT_EQ(Mark(L"enter"), L"a");
     EXPECT_EQ(Cursor(), 1) << "a's own cursor";
     EXPECT_EQ(level.mTopTextBar->mText, L"Hello");
-    LevelManager::GetInstance()->mPendingStates[L"Log"][L"enter"] = L"x";
+    LevelManager::GetInstance()->SetPendingObjectState(L"Log", L"enter", L"x");
     level.MouseMove(130, 125);
     EXPECT_EQ(Mark(L"enter"), L"x") << "the same object: its enter block does not run again";
 

@@ -39,7 +39,7 @@ protected:
     }
 
     LevelManager& Manager() { return *LevelManager::GetInstance(); }
-    std::wstring Logged() { return Manager().mPendingStates[L"Log"][L"o"]; }
+    std::wstring Logged() { return PendingState(L"Log", L"o"); }
     std::wstring CurrentName() { return Manager().mCurrentLevel ? Manager().mCurrentLevel->mName : L"none"; }
 
     // Updates until the timer passes the value; the number of updates taken.
