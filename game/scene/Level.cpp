@@ -389,7 +389,7 @@ void Level::PenalizeMultiClick()
     }
 }
 
-void Level::AddMiniGame(const std::wstring& name, const std::wstring& onWin)
+void Level::AddMiniGame(const std::wstring& name, const std::wstring& onWin, LevelState* saved)
 {
     auto it = mMiniGameIndex.find(name);
     if (it != mMiniGameIndex.end() && mMiniGames[size_t(it->second)])
@@ -397,7 +397,9 @@ void Level::AddMiniGame(const std::wstring& name, const std::wstring& onWin)
     std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
     if (!game)
         return;
-    if (LevelState* saved = LevelManager::GetInstance()->FindLevelState(mName))
+    if (!saved)
+        saved = LevelManager::GetInstance()->FindLevelState(mName);
+    if (saved)
         saved->RestoreMiniGame(game.get());
     if (it == mMiniGameIndex.end()) {
         it = mMiniGameIndex.emplace(name, int(mMiniGames.size())).first;
@@ -436,5 +438,4 @@ void Level::UnloadMiniGame(const std::wstring& name)
     mMiniGames[size_t(it->second)].reset();
 }
 
-// The pictures of the held item come with the inventory work.
-void Level::SetCursorItem(InventoryItem* item, bool) { mCursorItem = item; }
+

@@ -33,6 +33,8 @@ class Graphics;
 class XMLWriter;
 } // namespace Jorl
 
+class LevelState;
+
 class Level {
 public:
     Level();
@@ -67,7 +69,9 @@ public:
     void UnloadMiniGame(const std::wstring& name);
     // Makes the mini-game of that name without opening it, with its saved
     // data when the scene's saved state holds some.
-    void AddMiniGame(const std::wstring& name, const std::wstring& onWin);
+    // Its saved data comes from `saved` when given (a state being applied),
+    // else from the scene's pending state.
+    void AddMiniGame(const std::wstring& name, const std::wstring& onWin, LevelState* saved = nullptr);
     // Writes the scene's live state into the save (LevelStateLive.cpp).
     void WriteState(Jorl::XMLWriter& writer);
     // Work that plays sounds or sets the cursor: done at once on the main
@@ -75,6 +79,12 @@ public:
     void RunOnMainThread(std::function<void()> work);
     // The item held on the cursor, or none. The inventory owns the items.
     void SetCursorItem(InventoryItem* item, bool keepImages);
+    // Sends the held item back into the inventory, flying from (x, y).
+    void ReturnCursorItem(int x, int y, bool immediate);
+    // The pointer's hover, press and release in canvas coordinates.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y, bool right);
+    void MouseUp(int x, int y);
 
     std::wstring mName;
     std::vector<std::unique_ptr<SceneObject>> mObjects;
@@ -111,6 +121,9 @@ public:
 
 private:
     void LinkParents();
+    // Moves steps after the penalty and found-item checks: the cursor, the
+    // caption and the enter and leave blocks.
+    void HoverAt(int x, int y);
     void UpdateInterfacePanel();
     void UpdateMiniGame();
     void DrawDebugText(Jorl::Graphics* g);

@@ -73,7 +73,7 @@ void LevelState::ApplyTo(Level& level)
     // open one already; it is created either way.
     const std::vector<SavedMiniGame> games = mMiniGames;
     for (const SavedMiniGame& saved : games) {
-        level.AddMiniGame(saved.mName, saved.mOnWin);
+        level.AddMiniGame(saved.mName, saved.mOnWin, this);
         if (saved.mState == 2 && !level.GetCurrentMiniGame()) {
             const std::wstring name = saved.mName, onWin = saved.mOnWin;
             Level* scene = &level;

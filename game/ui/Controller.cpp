@@ -3,10 +3,16 @@
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/GameView.h"
 
 namespace {
 Controller* gController = nullptr;
-}
+Controller::GameWidgetMaker gGameWidgetMaker = nullptr;
+
+bool TakesPart(const GameView* game) { return game && game->mInGame; }
+} // namespace
+
+void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
 
 Controller* Controller::GetInstance()
 {
@@ -25,6 +31,7 @@ Controller::Controller()
 Controller::~Controller()
 {
     delete mLoadingScreen.exchange(nullptr);
+    delete mGameWidget;
     FreeCursors();
     if (gController == this)
         gController = nullptr;
@@ -42,8 +49,16 @@ void Controller::Update()
         mLoadingScreen = nullptr;
         delete screen;
         MarkDirty();
-        // Until the front-end screens exist, the menu's music stands for them.
+        // Until the front-end screens exist the game starts straight into
+        // the saved scene, with the menu's music.
         MusicManager::GetInstance()->PlayPack(L"Menu");
+        if (mGameWidget)
+            mGameWidget->mInGame = true;
+    }
+    if (TakesPart(mGameWidget)) {
+        mGameWidget->Update();
+        // The game widget is not in the tree: its redraw is the controller's.
+        MarkDirty();
     }
     if (!mLoadingScreen.load()) {
         SoundBank::GetInstance()->Update();
@@ -60,7 +75,12 @@ void Controller::SetLoadingProgress(float progress)
     // Marking is the main thread's: the next update finds the new value.
 }
 
-void Controller::CreateGameWidget() { ++mCreatedScreens; }
+void Controller::CreateGameWidget()
+{
+    ++mCreatedScreens;
+    if (gGameWidgetMaker && !mGameWidget)
+        mGameWidget = gGameWidgetMaker();
+}
 void Controller::CreateSplashScreen() { ++mCreatedScreens; }
 void Controller::CreateIntro() { ++mCreatedScreens; }
 void Controller::CreateProfilesAndOptionsMenus() { ++mCreatedScreens; }
@@ -68,3 +88,33 @@ void Controller::CreateMenus() { ++mCreatedScreens; }
 void Controller::ShowCorruptedProfileMessage() { mCorruptedProfileMessage = true; }
 
 void Controller::ExitToMenu() {}
+
+void Controller::Draw(Jorl::Graphics* g)
+{
+    if (TakesPart(mGameWidget))
+        mGameWidget->Draw(g);
+}
+
+void Controller::MouseMove(int x, int y)
+{
+    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+        mGameWidget->MouseMove(x, y);
+}
+
+void Controller::MouseDown(int x, int y, int button, int)
+{
+    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+        mGameWidget->HandleMouseDown(x, y, button == Jorl::MOUSE_BUTTON_RIGHT);
+}
+
+void Controller::MouseUpAt(int x, int y)
+{
+    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+        mGameWidget->MouseUpAt(x, y);
+}
+
+void Controller::MouseDrag(int x, int y)
+{
+    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+        mGameWidget->MouseDrag(x, y);
+}

@@ -11,6 +11,8 @@
 
 #include <atomic>
 
+class GameView;
+
 class Controller : public Jorl::Widget {
 public:
     struct LoadingScreen {
@@ -24,6 +26,17 @@ public:
     ~Controller() override;
 
     void Update() override;
+    void Draw(Jorl::Graphics* g) override;
+    // The pointer goes to the game while it runs.
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUpAt(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+
+    // The in-game root widget is the scene engine's: the application
+    // installs what makes it before loading starts.
+    using GameWidgetMaker = GameView* (*)();
+    static void SetGameWidgetMaker(GameWidgetMaker maker);
 
     // Loading thread: stores the progress and marks the controller dirty.
     void SetLoadingProgress(float progress);
@@ -44,6 +57,8 @@ public:
     std::atomic<int> mCreatedScreens{0};
     // The progress last drawn; a new one marks the controller for redrawing.
     float mShownProgress = -1.0f;
+    // Made on the loading thread; owned.
+    GameView* mGameWidget = nullptr;
     // The player has watched the animated intro to its end; kept in the save.
     bool mIntroWatched = false;
 

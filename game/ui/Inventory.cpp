@@ -22,3 +22,6 @@ bool Inventory::HasItem(const std::wstring&) const { return false; }
 void Inventory::AddItem(InventoryItem*) {}
 void Inventory::RemoveEmptySlots() {}
 void Inventory::ScrollToItem(InventoryItem*) {}
+void Inventory::MouseMove(int, int) {}
+void Inventory::MouseDown(int, int) {}
+void Inventory::MouseUp(int, int) {}

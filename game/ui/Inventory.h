@@ -35,6 +35,9 @@ public:
     void AddItem(InventoryItem* item);
     void RemoveEmptySlots();
     void ScrollToItem(InventoryItem* item);
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
 
     // Until the definitions are read from the game's data, an item named by
     // a save is defined by its name.

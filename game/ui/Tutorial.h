@@ -17,6 +17,13 @@ public:
 
     void Draw(Jorl::Graphics* g);
     void ShowTip(const std::wstring& name);
+    void Update() {}
+    void MouseMove(int, int) {}
+    void MouseDown(int, int, bool) {}
+    void MouseUp(int, int) {}
+
+    // The tip under which the scene still gets moves and presses.
+    static constexpr int kNavigationAreaTip = 14;
     // A tip is current (it is drawn).
     bool HasTip() const { return mTip != 0; }
     // The tip window is not hidden (it takes the pointer).

@@ -33,8 +33,12 @@ std::unique_ptr<HeadlessBackend> Headless() { return std::make_unique<HeadlessBa
 void WaitForLoading(App& app)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!app.mLoadingDone && std::chrono::steady_clock::now() < deadline)
+    // The loading thread's boxes (a text the test's table lacks) wait for
+    // the main thread.
+    while (!app.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
+        app.ServePendingBoxes();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 TEST(GameAppTest, ConstructionSetsTheGamesIdentityAndSettings)

@@ -159,7 +159,8 @@ TEST_F(LevelStateLive, TheEpisodeWritesLoadedScenesLiveAndOthersPending)
     Jorl::XMLWriter writer;
     levels->WriteEpisode(writer);
     const std::string text = writer.GetText();
-    EXPECT_NE(text.find("<episode cur_level=\"L01\">"), std::string::npos) << text;
+    // The scene made current by the fixture is the one to come back to.
+    EXPECT_NE(text.find("<episode cur_level=\"Hall\">"), std::string::npos) << text;
     EXPECT_NE(text.find("name=\"door\" state=\"Open\" time=\"1500\""), std::string::npos) << text;
     EXPECT_EQ(text.find("state=\"Shut\" time=\"0\"/>\r\n\t\t<object name=\"door\""), std::string::npos) << text;
     EXPECT_NE(text.find("<level name=\"Yard\" >"), std::string::npos) << text;
