@@ -6,10 +6,7 @@
 #include "engine/util/MersenneTwister.h"
 #include "game/audio/SoundBank.h"
 #include "game/fx/FxImages.h"
-#include "game/scene/Level.h"
-#include "game/scene/LevelManager.h"
-#include "game/scene/ObjectState.h"
-#include "game/scene/SceneObject.h"
+#include "game/fx/FxStage.h"
 
 #include <algorithm>
 
@@ -35,16 +32,16 @@ void FxFlyToDiary::SetParams(std::wstring args)
         mSilent = true;
         name.erase(0, 2);
     }
-    Level* level = LevelManager::GetInstance()->GetCurrentLevel();
-    if (!level)
+    FxStage* stage = FxStage::Get();
+    if (!stage)
         return;
-    mObject = level->FindObject(name);
+    mObject = stage->FindActor(name);
     if (!mObject)
         return;
-    if (ObjectState* state = mObject->GetCurrentState()) {
-        state->SetAlpha(255);
-        mStartX = state->mX;
-        mStartY = state->mY;
+    if (FxPose* pose = mObject->GetCurrentPose()) {
+        pose->SetAlpha(255);
+        mStartX = pose->GetX();
+        mStartY = pose->GetY();
     }
     mObject->Activate();
 }
@@ -67,13 +64,11 @@ void FxFlyToDiary::Update()
         const float scale = 0.9f * (1 - d) + 0.1f;
         const float fade = 1 - d;
         const float turn = 360 * d;
-        if (ObjectState* state = mObject->GetCurrentState()) {
-            state->SetAlpha(int(fade * 255));
-            state->SetPosition(x, y);
-            state->mStartScaleX = state->mStartScaleY = state->mFinalScaleX = state->mFinalScaleY = scale;
-            state->mScaleX = state->mScaleY = scale;
-            state->mRotation = turn;
-            state->mStartRotation = state->mFinalRotation = int(turn);
+        if (FxPose* pose = mObject->GetCurrentPose()) {
+            pose->SetAlpha(int(fade * 255));
+            pose->SetPosition(x, y);
+            pose->HoldScale(scale);
+            pose->HoldRotation(turn);
         }
     }
     for (size_t i = 0; i < mSparks.size();) {

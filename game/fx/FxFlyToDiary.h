@@ -6,7 +6,7 @@
 
 #include <vector>
 
-class SceneObject;
+class FxActor;
 
 class FxFlyToDiary : public FxBaseClass {
 public:
@@ -33,7 +33,7 @@ public:
     // A spark's alpha at q, the fraction of its life gone.
     static int SparkAlpha(float q);
 
-    SceneObject* mObject = nullptr;
+    FxActor* mObject = nullptr;
     float mTime = 0;
     float mDuration = 1.5f;
     float mStartX = 0, mStartY = 0;

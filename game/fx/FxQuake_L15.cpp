@@ -1,34 +1,20 @@
 #include "game/fx/FxQuake_L15.h"
 
 #include "engine/util/MersenneTwister.h"
-#include "game/scene/Level.h"
-#include "game/scene/LevelManager.h"
-#include "game/scene/ObjectState.h"
-#include "game/scene/SceneObject.h"
+#include "game/fx/FxStage.h"
 
 #include <algorithm>
 #include <cmath>
 
 float FxQuake_L15::sShakeTimer = 0;
 
-namespace {
-
-void SetScale(ObjectState& state, float scale)
-{
-    state.mStartScaleX = state.mStartScaleY = scale;
-    state.mFinalScaleX = state.mFinalScaleY = scale;
-    state.mScaleX = state.mScaleY = scale;
-}
-
-} // namespace
-
 FxQuake_L15::FxQuake_L15() : FxBaseClass(kKind)
 {
-    Level* level = LevelManager::GetInstance()->GetCurrentLevel();
-    if (!level || level->mName != L"L15")
+    FxStage* stage = FxStage::Get();
+    if (!stage || stage->GetSceneName() != L"L15")
         return;
-    if (SceneObject* object = level->FindObject(L"quake_parent"))
-        mState = object->FindState(L"ForProgrammChanges");
+    if (FxActor* object = stage->FindActor(L"quake_parent"))
+        mState = object->FindPose(L"ForProgrammChanges");
 }
 
 float FxQuake_L15::JumpScale(float dx)
@@ -46,7 +32,7 @@ void FxQuake_L15::Update()
     sShakeTimer += 0.01;
     if (mTime > mDuration) {
         mState->SetPosition(0, 0);
-        SetScale(*mState, 1.2f);
+        mState->HoldScale(1.2f);
         return;
     }
     if (sShakeTimer > 0.15f) {
@@ -54,7 +40,7 @@ void FxQuake_L15::Update()
         const float dx = Jorl::RandomFloat(100) - 50;
         const float dy = Jorl::RandomFloat(100) - 50;
         const float f = JumpScale(dx);
-        SetScale(*mState, f);
+        mState->HoldScale(f);
         mState->SetPosition(dx - (f * 1024 - 1024) * 0.25f, dy - (f * 768 - 768) * 0.25f);
     }
 }

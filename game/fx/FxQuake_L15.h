@@ -4,7 +4,7 @@
 // through its state "ForProgrammChanges". Elsewhere it does nothing.
 #include "game/fx/FxBaseClass.h"
 
-class ObjectState;
+class FxPose;
 
 class FxQuake_L15 : public FxBaseClass {
 public:
@@ -21,7 +21,7 @@ public:
     // follows another may shake at once.
     static float sShakeTimer;
 
-    ObjectState* mState = nullptr;
+    FxPose* mState = nullptr;
     float mTime = 0;
     float mDuration = 5.0f;
 };

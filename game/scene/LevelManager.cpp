@@ -4,8 +4,9 @@
 #include "engine/util/DebugOutput.h"
 #include "game/scene/Level.h"
 
-LevelManager::LevelManager() = default;
-LevelManager::~LevelManager() = default;
+LevelManager::LevelManager() { FxStage::Register(this); }
+
+LevelManager::~LevelManager() { FxStage::Register(nullptr); }
 
 LevelManager* LevelManager::GetInstance()
 {
@@ -89,3 +90,10 @@ void LevelManager::Update()
 }
 
 void LevelManager::MouseMove(int, int) {}
+
+std::wstring LevelManager::GetSceneName() const { return mCurrentLevel ? mCurrentLevel->mName : std::wstring(); }
+
+FxActor* LevelManager::FindActor(const std::wstring& name) const
+{
+    return mCurrentLevel ? mCurrentLevel->FindObject(name) : nullptr;
+}

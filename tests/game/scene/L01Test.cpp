@@ -4,6 +4,7 @@
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/util/MersenneTwister.h"
 #include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
@@ -188,15 +189,17 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     EXPECT_EQ(hash, 17205455188555465361ull) << hash;
 }
 
-// The hint's smoke over the scene: two and a half seconds in, the puffs
-// circle the book and leave the rest of the frame alone.
+// The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s
+// behind the first) has flown and gathered, the first still circles as it
+// fades, so every puff rings the book and the rest of the frame is left alone.
 TEST_F(L01Test, TheHintsSmokeGathersRoundTheBook)
 {
+    Jorl::SeedRandom(38);
     int left, top, width, height;
     mLevel->FindObject(L"book")->GetCurrentState()->GetScreenBounds(left, top, width, height);
     auto* hint = new FxHint(left, top, width, height);
     mLevel->mEffects->Add(hint, L"");
-    for (int i = 0; i < 250; ++i)
+    for (int i = 0; i < 320; ++i)
         mLevel->mEffects->Update();
     const int cx = hint->mCentreX, cy = hint->mCentreY, radius = hint->mRadius;
     Jorl::MemoryImage with, without;
