@@ -3,6 +3,7 @@
 // and the update at which each ends.
 #include "tests/game/fx/AtmosphereFixture.h"
 
+#include "engine/display/DDImage.h"
 #include "game/fx/CreateEffect.h"
 #include "game/fx/FxDust.h"
 #include "game/fx/FxFog.h"
@@ -370,6 +371,26 @@ TEST_F(AtmosphereEffectsTest, RainDropsStopAtTheirEndAndFlakesKeepGoing)
         differ += a.mParticles[size_t(i) + 1].mScale != b.mParticles[size_t(i)].mScale;
     }
     EXPECT_EQ(differ, 0) << "one rand per flake";
+}
+
+// The game's own generated pictures: every one the effects load is there,
+// and each ghost mask yields its thousand stars, L35's sparse one too.
+using AtmosphereSampleDataTest = ScriptTest::ScriptFixture;
+
+TEST_F(AtmosphereSampleDataTest, EffectsFindTheirPicturesInTheGeneratedData)
+{
+    for (const char* folder : {"fx", "L09", "L10", "L26", "CE05", "L35", "L32", "L22"})
+        std::filesystem::create_directory_symlink(std::string(JORL_GAME_DATA) + "/" + folder,
+                                                  mFolder / (std::string("data/") + folder));
+    for (const char* picture : {"data/L09/dust1", "data/L09/dust2", "data/L09/particle", "data/fx/mote",
+                                "data/fx/rain_drop", "data/fx/snow2", "data/fx/fog", "data/fx/single_blue_star"}) {
+        std::unique_ptr<Jorl::DDImage> image(mApp->GetImage(picture, true));
+        EXPECT_NE(image, nullptr) << picture;
+    }
+    for (const FxGhost::Member& member : FxGhost::kMembers) {
+        FxGhost ghost(member);
+        EXPECT_EQ(ghost.mStars.size(), 1000u) << member.mMask;
+    }
 }
 
 } // namespace
