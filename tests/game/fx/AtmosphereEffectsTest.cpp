@@ -4,13 +4,18 @@
 #include "tests/game/fx/AtmosphereFixture.h"
 
 #include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/raster/SpanFillers.h"
 #include "game/fx/CreateEffect.h"
+#include "game/fx/FxList.h"
 #include "game/fx/FxDust.h"
 #include "game/fx/FxFog.h"
 #include "game/fx/FxGhost.h"
 #include "game/fx/FxMotes.h"
 #include "game/fx/FxRainSnow.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -371,6 +376,49 @@ TEST_F(AtmosphereEffectsTest, RainDropsStopAtTheirEndAndFlakesKeepGoing)
         differ += a.mParticles[size_t(i) + 1].mScale != b.mParticles[size_t(i)].mScale;
     }
     EXPECT_EQ(differ, 0) << "one rand per flake";
+}
+
+// Scripts start the effects by name: the hammer's dust on the plaster drawn
+// with the plaster, pre-run by its time; the endings' snow over the scene.
+TEST_F(AtmosphereEffectsTest, ScriptsStartDustOnItsObjectAndSnowOverTheScene)
+{
+    Level& level = AddScene("Plaster", R"(<level>
+  <object name="plaster"><state name="Whole" img="data/L09/dust1" pos="300,200"/></object>
+</level>)");
+    ReadBlock("<on_down><start_fx name=\"Dust\" args=\"300,200,60,40\" object=\"plaster\" time=\"1000\"/>"
+              "<start_fx name=\"FxSnow\" time=\"5000\"/></on_down>")
+        ->Run();
+    ASSERT_EQ(level.mEffects->mEffects.size(), 2u);
+    auto* dust = dynamic_cast<FxDust*>(level.mEffects->mEffects[0]);
+    auto* snow = dynamic_cast<FxSnow*>(level.mEffects->mEffects[1]);
+    ASSERT_TRUE(dust && snow);
+    EXPECT_EQ(dust->GetName(), L"plaster");
+    EXPECT_EQ(dust->mPuffs.size(), 5u) << "the args reach the dust";
+    EXPECT_NEAR(dust->mTime, 1.0f, 1e-4) << "a hundred updates before it is first drawn";
+    EXPECT_NEAR(snow->mTime, 5.0f, 1e-4);
+    EXPECT_EQ(snow->GetName(), L"");
+
+    Jorl::InitSpanFillers();
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    Jorl::Graphics g(&screen);
+    const auto lit = [&] {
+        const uint32_t* p = screen.GetPixels();
+        return std::count_if(p, p + 1024 * 768, [](uint32_t v) { return (v & 0xFFFFFFu) != 0; });
+    };
+    level.mEffects->DrawForParent(&g, L"plaster");
+    const auto withDust = lit();
+    EXPECT_GT(withDust, 0);
+    level.mEffects->DrawUnparented(&g);
+    EXPECT_GT(lit(), withDust) << "the snow is drawn over the scene";
+
+    // Dust lasts 10 s, snow 15 s: both leave the list on time.
+    for (int i = 0; i < 900; ++i)
+        level.mEffects->Update();
+    EXPECT_EQ(level.mEffects->mEffects.size(), 1u);
+    for (int i = 0; i < 600; ++i)
+        level.mEffects->Update();
+    EXPECT_TRUE(level.mEffects->mEffects.empty());
 }
 
 // The game's own generated pictures: every one the effects load is there,
