@@ -1,6 +1,6 @@
 // The sample game's first scene on the headless backend, from the data as
 // the build lays it out for the program.
-#include "tests/game/scene/SceneFixture.h"
+#include "tests/game/scene/GameDataFixture.h"
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
@@ -27,56 +27,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::wstring>* gMissingTexts = nullptr;
-
-void RecordMissingText(const std::wstring& text, const std::wstring&)
-{
-    if (gMissingTexts)
-        gMissingTexts->push_back(text);
-}
-
-class L01Test : public SceneTest::SceneFixture {
+class L01Test : public SceneTest::GameDataFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        // The game's data folder: the written files beside the pictures the
-        // build draws of them.
-        fs::remove(fs::path(mFolder.Path()) / "data");
-        fs::create_directory_symlink(JORL_GAME_DATA, fs::path(mFolder.Path()) / "data");
-        gTextTable = &mTexts;
-        LoadTextTable(L"data/locbase.xml");
-        gMissingTexts = &mMissing;
-        SetTextMessageHook(&RecordMissingText);
-        mLevel = LoadL01();
+        GameDataFixture::SetUp();
+        mLevel = LoadGameScene(L"L01");
     }
 
     void TearDown() override
     {
         mLevel.reset();
-        SetTextMessageHook(nullptr);
-        gMissingTexts = nullptr;
-        gTextTable = nullptr;
-        SceneFixture::TearDown();
+        GameDataFixture::TearDown();
     }
 
-    std::unique_ptr<Level> LoadL01()
-    {
-        auto level = std::make_unique<Level>();
-        level->mName = L"L01";
-        level->Load("L01");
-        level->Activate();
-        return level;
-    }
+    std::wstring NameAt(int x, int y) { return GameDataFixture::NameAt(*mLevel, x, y); }
 
-    std::wstring NameAt(int x, int y)
-    {
-        SceneObject* object = mLevel->ObjectAt(x, y);
-        return object ? object->mName : L"(none)";
-    }
-
-    TextTable mTexts;
-    std::vector<std::wstring> mMissing;
     std::unique_ptr<Level> mLevel;
 };
 
