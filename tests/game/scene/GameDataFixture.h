@@ -6,6 +6,7 @@
 #include "tests/game/scene/SceneFixture.h"
 
 #include "game/app/TextTable.h"
+#include "game/fx/FxImages.h"
 #include "game/scene/SceneObject.h"
 
 #include <filesystem>
@@ -34,6 +35,9 @@ protected:
         SetTextMessageHook(nullptr);
         MissingTexts() = nullptr;
         gTextTable = nullptr;
+        // The scenes' effects keep their pictures class-wide: they belong
+        // to this test's application, which goes now.
+        FreeFxImages();
         SceneFixture::TearDown();
     }
 
