@@ -3,13 +3,15 @@
 // faded) drawn over a full-screen scene picture in 32-bit software: the
 // row's time is one frame, the picture and then the effect. pixman
 // composes the same picture and the same sprites through the same
-// transforms and fades in the same run. And the ghost's construction from a
+// transforms and fades in the same run (the halved drops averaged by its
+// box filter, as our stretch averages them). And the ghost's construction from a
 // sparse mask, whose stars are placed by drawing pixels until one is opaque.
 #include <benchmark/benchmark.h>
 
 #include <pixman.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +148,10 @@ struct Sprite {
     pixman_transform_t mInverse;
     pixman_image_t* mMask;
     int mLeft, mTop, mWidth, mHeight;
+    // A shrunk sprite is averaged over the area under each pixel, as our
+    // smooth stretch does: pixman's separable box filter.
+    pixman_fixed_t* mBox = nullptr;
+    int mBoxCount = 0;
 };
 
 class PixmanFrame {
@@ -156,8 +162,10 @@ public:
     }
     ~PixmanFrame()
     {
-        for (Sprite& s : mSprites)
+        for (Sprite& s : mSprites) {
             pixman_image_unref(s.mMask);
+            free(s.mBox);
+        }
         pixman_image_unref(mDest);
     }
 
@@ -189,6 +197,10 @@ public:
                             {0, 0, pixman_fixed_1}}};
         sprite.mMask = Fade(alpha);
         sprite.mLeft = x, sprite.mTop = y, sprite.mWidth = width, sprite.mHeight = height;
+        if (width != p.mWidth || height != p.mHeight)
+            sprite.mBox = pixman_filter_create_separable_convolution(
+                &sprite.mBoxCount, sprite.mInverse.matrix[0][0], sprite.mInverse.matrix[1][1], PIXMAN_KERNEL_IMPULSE,
+                PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
         mSprites.push_back(sprite);
     }
 
@@ -198,6 +210,10 @@ public:
                                  kHeight);
         for (Sprite& s : mSprites) {
             pixman_image_set_transform(sprite.mImage, &s.mInverse);
+            if (s.mBox)
+                pixman_image_set_filter(sprite.mImage, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, s.mBox, s.mBoxCount);
+            else
+                pixman_image_set_filter(sprite.mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
             pixman_image_composite32(op, sprite.mImage, s.mMask, mDest, s.mLeft, s.mTop, 0, 0, s.mLeft, s.mTop,
                                      s.mWidth, s.mHeight);
         }
