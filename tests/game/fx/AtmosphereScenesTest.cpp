@@ -6,10 +6,9 @@
 #include "engine/image/MemoryImage.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/MersenneTwister.h"
-#include "game/fx/FxImages.h"
+#include "game/fx/FxFog.h"
 #include "game/fx/FxList.h"
 #include "game/fx/FxRainSnow.h"
-#include "game/scene/LevelManager.h"
 
 #include <algorithm>
 #include <memory>
@@ -17,25 +16,7 @@
 
 namespace {
 
-class AtmosphereScenesTest : public SceneTest::GameDataFixture {
-protected:
-    void TearDown() override
-    {
-        LevelManager::GetInstance()->Reset();
-        mLevel.reset();
-        FreeFxImages();
-        GameDataFixture::TearDown();
-    }
-    Level& Enter(const wchar_t* name)
-    {
-        LevelManager::GetInstance()->Reset();
-        mLevel = LoadGameScene(name);
-        LevelManager::GetInstance()->mCurrentLevel = mLevel.get();
-        return *mLevel;
-    }
-
-    std::unique_ptr<Level> mLevel;
-};
+using AtmosphereScenesTest = SceneTest::GameDataFixture;
 
 TEST_F(AtmosphereScenesTest, SnowIsAlreadyFallingOverTheTownWhenTheFirstEndingOpens)
 {
@@ -72,6 +53,36 @@ TEST_F(AtmosphereScenesTest, SnowIsAlreadyFallingOverTheTownWhenTheFirstEndingOp
     EXPECT_EQ(again.mEffects->mEffects.size(), 1u);
     again.Update();
     EXPECT_TRUE(again.mEffects->mEffects.empty());
+}
+
+TEST_F(AtmosphereScenesTest, FogClosesOnTheCemeteryAgainAndAgainUntilItIsCleared)
+{
+    Jorl::SeedRandom(15);
+    Level& yard = Enter(L"L15");
+    yard.RunProcedure(L"OnEnter");
+    ASSERT_EQ(yard.mEffects->mEffects.size(), 1u);
+    auto* fog = dynamic_cast<FxFog*>(yard.mEffects->mEffects[0]);
+    ASSERT_NE(fog, nullptr);
+    EXPECT_EQ(fog->mCentreX, 512);
+    EXPECT_EQ(fog->mCentreY, 420);
+    EXPECT_NEAR(fog->mTime, 5.0f, 1e-3) << "already on its way when the scene opens";
+
+    // Every fifteen seconds a new bank; the first one ends at 16 s.
+    int banks = 1;
+    for (int step = 0; step < 3100; ++step) {
+        const size_t before = yard.mEffects->mEffects.size();
+        yard.Update();
+        banks += yard.mEffects->mEffects.size() > before;
+    }
+    EXPECT_EQ(banks, 3);
+
+    // Once cleared, the yard opens without fog.
+    yard.FindObject(L"fog_clock")->SetState(L"Clear");
+    yard.mEffects->Clear();
+    yard.RunProcedure(L"OnEnter");
+    for (int step = 0; step < 2000; ++step)
+        yard.Update();
+    EXPECT_TRUE(yard.mEffects->mEffects.empty());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "game/app/TextTable.h"
 #include "game/fx/FxImages.h"
+#include "game/scene/LevelManager.h"
 #include "game/scene/SceneObject.h"
 
 #include <filesystem>
@@ -32,6 +33,10 @@ protected:
 
     void TearDown() override
     {
+        if (mEntered) {
+            LevelManager::GetInstance()->Reset();
+            mEntered.reset();
+        }
         SetTextMessageHook(nullptr);
         MissingTexts() = nullptr;
         gTextTable = nullptr;
@@ -51,6 +56,16 @@ protected:
         return level;
     }
 
+    // The game's scene of that name, read, activated and made the level
+    // manager's current one; it stays until the next Enter or the test's end.
+    Level& Enter(const wchar_t* name)
+    {
+        LevelManager::GetInstance()->Reset();
+        mEntered = LoadGameScene(name);
+        LevelManager::GetInstance()->mCurrentLevel = mEntered.get();
+        return *mEntered;
+    }
+
     static std::wstring NameAt(Level& level, int x, int y)
     {
         SceneObject* object = level.ObjectAt(x, y);
@@ -59,6 +74,7 @@ protected:
 
     TextTable mTexts;
     std::vector<std::wstring> mMissing;
+    std::unique_ptr<Level> mEntered;
 
 private:
     static std::vector<std::wstring>*& MissingTexts()
