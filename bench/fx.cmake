@@ -1,9 +1,7 @@
-# The atmosphere effects drawn over a scene frame in 32-bit software (a
-# ghost's thousand additive turned stars, rain's 500 stretched drops) beside
-# pixman composing the same sprites, and a ghost's construction from a
-# sparse mask.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(Pixman REQUIRED IMPORTED_TARGET pixman-1)
+# The hint's smoke and the multi-click penalty over the first sample scene;
+# pixman composites the same pictures, tints and veil.
 jorl_bench(fx_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/fx_bench.cpp
-  DEPS jorl_game_fx jorl_raster jorl_platform_headless PkgConfig::Pixman)
+  DEPS jorl_game_scene jorl_raster jorl_platform_headless PkgConfig::Pixman)
+add_dependencies(fx_bench jorlgame_pictures)
+target_compile_definitions(fx_bench PRIVATE JORL_GAME_DIR="${CMAKE_BINARY_DIR}/game")

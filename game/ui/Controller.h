@@ -44,6 +44,8 @@ public:
     std::atomic<int> mCreatedScreens{0};
     // The progress last drawn; a new one marks the controller for redrawing.
     float mShownProgress = -1.0f;
+    // The player has watched the animated intro to its end; kept in the save.
+    bool mIntroWatched = false;
 
 private:
     Controller();
