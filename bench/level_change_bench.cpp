@@ -1,8 +1,9 @@
 // A scene change to the sample game's L01 (read from the build's data with
 // its generated pictures and text table) while the main thread keeps its
 // 10 ms ticks: the time from ChangeLevel until the target is loaded on the
-// loading thread and handed over, and the longest main-thread update
-// meanwhile (the goal: none over 10 ms). The change starts from L02, already
+// loading thread and handed over, the longest main-thread update meanwhile
+// and how many took over 10 ms (the goal: none; on a busy machine a
+// preempted tick can). The change starts from L02, already
 // loaded; between changes L01 is unloaded and its pictures freed, so every
 // change reads and decodes it again. No other library loads our scenes, so
 // the figures stand alone, with no anchor beside them.
@@ -65,6 +66,7 @@ void BM_ChangeLevelToReady(benchmark::State& state)
             state.SkipWithError("the change to L02 never ended");
 
         double longest = 0.0;
+        int overBudget = 0;
         for (auto _ : state) {
             const Clock::time_point start = Clock::now();
             levels.ChangeLevel(L"L01");
@@ -73,7 +75,9 @@ void BM_ChangeLevelToReady(benchmark::State& state)
             while (Clock::now() - start < std::chrono::seconds(30)) {
                 const Clock::time_point before = Clock::now();
                 Tick(app, levels);
-                longest = std::max(longest, Ms(Clock::now() - before));
+                const double took = Ms(Clock::now() - before);
+                longest = std::max(longest, took);
+                overBudget += took > 10.0 ? 1 : 0;
                 if (!levels.mLoading && levels.IsLevelLoaded(L"L01") &&
                     levels.GetLevel(L"L01")->mReady.load(std::memory_order_acquire)) {
                     ready = true;
@@ -100,6 +104,7 @@ void BM_ChangeLevelToReady(benchmark::State& state)
             state.ResumeTiming();
         }
         state.counters["longest_update_ms"] = longest;
+        state.counters["updates_over_10ms"] = overBudget;
         LevelManager::DeleteInstance();
         gTextTable = nullptr;
     }
