@@ -115,6 +115,7 @@ void LevelManager::StartLoad()
     if (!app)
         return;
     mLoading = true;
+    mLoadTarget = mNextLevelName;
     app->mLoadingCompleted = false;
     app->mLoadingThreadStarted = false;
     app->mLoadingDone = false;

@@ -92,6 +92,9 @@ public:
     std::atomic<bool> mLoading{false};
     // The scene being changed to; empty when no change is pending.
     std::wstring mNextLevelName;
+    // The loading thread's own copy of the target, set before the thread
+    // starts: a reset on the main thread may clear the target meanwhile.
+    std::wstring mLoadTarget;
     // One of mLevels, or none.
     Level* mCurrentLevel = nullptr;
     // -1 when idle, else 0 up to 1.2; the switch happens after 0.6.
