@@ -1,5 +1,6 @@
 #include "game/ui/Controller.h"
 
+#include "engine/app/AppBase.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
 #include "game/ui/Cursors.h"
@@ -45,7 +46,11 @@ void Controller::Update()
         mShownProgress = screen->mProgress;
         MarkDirty();
     }
-    if (screen && screen->mDone) {
+    // The game takes over at the application's completion step, not when the
+    // loading thread says it is done: a recorded run plays that step back at
+    // the update it came in, so the game starts there on every playback.
+    const bool completed = !Jorl::gApp || Jorl::gApp->mLoadingCompleted.load();
+    if (screen && screen->mDone && completed) {
         mLoadingScreen = nullptr;
         delete screen;
         MarkDirty();
