@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -62,7 +64,7 @@ void Clue::UpdateLabel()
         if (mNeeded == 1)
             mLabel = GetText(mText);
         else
-            mLabel = GetText(mText + Jorl::FormatWString(L"_%0.2d", std::min(mFound + 1, mNeeded)));
+            mLabel = GetText(mText + Jorl::FormatWString(L"_%0.2d", int(std::min<int64_t>(int64_t(mFound) + 1, mNeeded))));
     }
     if (gMediumFont)
         mLabelWidth = gMediumFont->StringWidth(mLabel);
@@ -82,11 +84,10 @@ void Clue::Update()
         if (q > 1.0f) {
             mFlights.erase(mFlights.begin() + std::ptrdiff_t(i));
             // The last piece is counted once its strike-out ends.
-            if (mFound + 1 == mNeeded) {
+            if (int64_t(mFound) + 1 == mNeeded) {
                 StartStrike();
             } else {
-                ++mFound;
-                UpdateLabel();
+                CountPiece();
             }
             continue;
         }
@@ -110,11 +111,18 @@ void Clue::Update()
     if (mStrikeRunning) {
         mStrikeTime += 0.01f;
         if (mStrikeTime > mStrikeDuration) {
-            ++mFound;
             mStrikeRunning = false;
-            UpdateLabel();
+            CountPiece();
         }
     }
+}
+
+void Clue::CountPiece()
+{
+    // A count restored from a save may stand anywhere.
+    if (mFound < std::numeric_limits<int>::max())
+        ++mFound;
+    UpdateLabel();
 }
 
 void Clue::AddSparkle(ClueFlight& flight, float q)
@@ -335,12 +343,12 @@ void ClueList::ShowHint()
         return;
     level->SetHintObject(std::wstring());
     for (const auto& clue : mClues) {
-        const int flying = int(clue->mFlights.size());
-        if (clue->mFound >= clue->mNeeded)
+        const int64_t flying = int64_t(clue->mFlights.size());
+        const int64_t found = clue->mFound, needed = clue->mNeeded;
+        if (found >= needed)
             continue;
         // Not one whose last missing piece is already on its way.
-        if (flying == 0 || clue->mFound + flying < clue->mNeeded - 1 ||
-            (clue->mFound + flying < clue->mNeeded && !clue->mStrikeRunning)) {
+        if (flying == 0 || found + flying < needed - 1 || (found + flying < needed && !clue->mStrikeRunning)) {
             level->SetHintObject(clue->mObject);
             break;
         }
@@ -351,9 +359,9 @@ void ClueList::ShowHint()
 void ClueList::ExportSaved(std::vector<SavedClue>& saved) const
 {
     for (const auto& clue : mClues) {
-        const int amount = int(clue->mFlights.size()) + (clue->mStrikeRunning ? 1 : 0) + clue->mFound;
+        const int64_t amount = int64_t(clue->mFlights.size()) + (clue->mStrikeRunning ? 1 : 0) + clue->mFound;
         if (amount > 0)
-            saved.push_back({amount, clue->mName});
+            saved.push_back({int(std::min<int64_t>(amount, std::numeric_limits<int>::max())), clue->mName});
     }
 }
 

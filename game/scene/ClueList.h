@@ -89,6 +89,8 @@ public:
     std::vector<ClueSparkle> mSparkles;
 
 private:
+    // One more piece counted, and the label that follows.
+    void CountPiece();
     void UpdateFlight(ClueFlight& flight, float q);
     void AddSparkle(ClueFlight& flight, float q);
     void DrawSparkle(Jorl::Graphics* g, Jorl::Image* star, const ClueSparkle& sparkle);

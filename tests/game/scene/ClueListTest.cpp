@@ -12,11 +12,13 @@
 #include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"
 #include "game/scene/ClueList.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/InterfacePanel.h"
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -215,6 +217,29 @@ TEST_F(ClueListTest, AThreePieceLabelNamesEachPieceAndTheThirdIsStruckOut)
     EXPECT_EQ(coins.mFound, 4);
     EXPECT_FALSE(coins.mStrikeRunning);
     EXPECT_TRUE(level.mClueList->AllFound());
+}
+
+// Counts come from the save file and the scene file as they stand: a piece
+// arriving at a clue found INT_MAX times, or a clue needing INT_MIN, must
+// neither overflow nor lose the count.
+TEST_F(ClueListTest, CountsAtTheIntLimitsStayInRange)
+{
+    Level& level = Hunt(R"(<clue name="many" text="CUP" count="5"/><clue name="odd" count="-2147483648"/>)");
+    ClueList& list = *level.mClueList;
+    Clue& many = *list.mClues[0];
+    many.mFound = std::numeric_limits<int>::max();
+    many.UpdateLabel();
+    many.AddFlight(0, 0);
+    many.AddFlight(0, 0);
+    Updates(many, 275);
+    EXPECT_EQ(many.mFound, std::numeric_limits<int>::max());
+    many.AddFlight(0, 0);
+    std::vector<SavedClue> saved;
+    list.ExportSaved(saved);
+    EXPECT_EQ(saved, (std::vector<SavedClue>{{std::numeric_limits<int>::max(), L"many"}}));
+    list.mClues[1]->AddFlight(0, 0);
+    list.ShowHint();
+    EXPECT_TRUE(list.AllFound());
 }
 
 // With the generator seeded, every sparkle takes its six numbers in order
