@@ -1,12 +1,52 @@
 #include "game/ui/Controller.h"
 
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
+#include "engine/font/ImageFont.h"
+#include "engine/image/Graphics.h"
+#include "game/app/App.h"
+#include "game/app/Fonts.h"
+#include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
+#include "game/profile/ProfileManager.h"
+#include "game/sprite/ExtSprite.h"
+#include "game/sprite/ExtSpriteActions.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/LoadingScreen.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/SplashScreen.h"
 
 namespace {
+
 Controller* gController = nullptr;
+
+Jorl::Image* LoadImage(const char* path)
+{
+    return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr;
 }
+
+ExtSprite* MakeSprite(Jorl::Image* image, bool owns, float x, float y, float scaleX, float scaleY)
+{
+    auto* sprite = new ExtSprite();
+    sprite->mImage = image;
+    sprite->mOwnsImage = owns && image;
+    sprite->mX = x;
+    sprite->mY = y;
+    sprite->mScaleX = scaleX;
+    sprite->mScaleY = scaleY;
+    return sprite;
+}
+
+float Ratio(float length, Jorl::Image* image, bool height)
+{
+    if (!image)
+        return 1.0f;
+    const int size = height ? image->GetHeight() : image->GetWidth();
+    return size > 0 ? length / float(size) : 1.0f;
+}
+
+} // namespace
 
 Controller* Controller::GetInstance()
 {
@@ -17,54 +57,286 @@ Controller* Controller::GetInstance()
 
 Controller::Controller()
 {
-    Resize(0, 0, 1024, 768);
+    Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);
     mLoadingScreen = new LoadingScreen();
+    BuildMessageSprite();
+    if (gTextTable)
+        mMessageText = GetText(L"CORRUPTED_PROFILE");
     LoadCursors();
+}
+
+void Controller::BuildMessageSprite()
+{
+    mMessageSprite = MakeSprite(nullptr, false, 352, 50, 1, 1);
+    mMessageSprite->mColor.mAlpha = 0;
+
+    Jorl::Image* box = LoadImage("data/white_rect");
+    ExtSprite* boxSprite = MakeSprite(box, true, 0, 0, 3.2f, 1.6f);
+    boxSprite->mColor = Jorl::Color(7, 15, 96, 229);
+    mMessageSprite->AddChild(boxSprite);
+
+    // Each shared image is owned by the last sprite that shows it.
+    Jorl::Image* edgeV = LoadImage("data/border/tile_v");
+    const float vScale = Ratio(160.0f, edgeV, true);
+    mMessageSprite->AddChild(MakeSprite(edgeV, false, -30, 0, 1, vScale));
+    mMessageSprite->AddChild(MakeSprite(edgeV, true, 350, 0, -1, vScale));
+
+    Jorl::Image* edgeH = LoadImage("data/border/tile_h");
+    const float hScale = Ratio(320.0f, edgeH, false);
+    mMessageSprite->AddChild(MakeSprite(edgeH, false, 0, -15, hScale, 1));
+    mMessageSprite->AddChild(MakeSprite(edgeH, true, 0, 175, hScale, -1));
+
+    Jorl::Image* corner = LoadImage("data/border/mg/corner");
+    mMessageSprite->AddChild(MakeSprite(corner, false, -13, -13, 1, 1));
+    mMessageSprite->AddChild(MakeSprite(corner, false, 333, -13, -1, 1));
+    mMessageSprite->AddChild(MakeSprite(corner, false, -13, 173, 1, -1));
+    mMessageSprite->AddChild(MakeSprite(corner, true, 333, 173, -1, -1));
 }
 
 Controller::~Controller()
 {
+    // The last save comes with the profile manager's save files.
+    delete mSplashScreen;
+    delete mMainMenu;
+    delete mPauseImage;
     delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
+    delete mMessageSprite;
+    mMessageSprite = nullptr;
+    mMessageText.clear();
     if (gController == this)
         gController = nullptr;
 }
 
-void Controller::Update()
-{
-    Widget::Update();
-    LoadingScreen* screen = mLoadingScreen.load();
-    if (screen && screen->mProgress != mShownProgress) {
-        mShownProgress = screen->mProgress;
-        MarkDirty();
-    }
-    if (screen && screen->mDone) {
-        mLoadingScreen = nullptr;
-        delete screen;
-        MarkDirty();
-        // Until the front-end screens exist, the menu's music stands for them.
-        MusicManager::GetInstance()->PlayPack(L"Menu");
-    }
-    if (!mLoadingScreen.load()) {
-        SoundBank::GetInstance()->Update();
-        MusicManager::GetInstance()->Update();
-    }
-    if (mPauseOverlayAlpha > 0.0f)
-        mPauseOverlayAlpha = mPauseOverlayAlpha > 0.02f ? mPauseOverlayAlpha - 0.02f : 0.0f;
-}
+// --- Creation steps (loading thread) ---
 
 void Controller::SetLoadingProgress(float progress)
 {
     if (LoadingScreen* screen = mLoadingScreen.load())
-        screen->mProgress = progress;
-    // Marking is the main thread's: the next update finds the new value.
+        screen->mProgress.store(progress, std::memory_order_relaxed);
+    // Marking for redrawing is left to the main thread's next update.
 }
 
-void Controller::CreateGameWidget() { ++mCreatedScreens; }
-void Controller::CreateSplashScreen() { ++mCreatedScreens; }
-void Controller::CreateIntro() { ++mCreatedScreens; }
-void Controller::CreateProfilesAndOptionsMenus() { ++mCreatedScreens; }
-void Controller::CreateMenus() { ++mCreatedScreens; }
-void Controller::ShowCorruptedProfileMessage() { mCorruptedProfileMessage = true; }
+void Controller::CreateGameWidget() {}
 
-void Controller::ExitToMenu() {}
+void Controller::CreateSplashScreen()
+{
+    mSplashScreen = new SplashScreen();
+    mSplashScreen->mActive = true;
+    mSplashScreen->mPhase = SplashScreen::PHASE_FADE_IN;
+    mPauseImage = LoadImage("data/menu/pause_screen");
+}
+
+void Controller::CreateIntro() {}
+
+void Controller::CreateProfilesAndOptionsMenus() {}
+
+void Controller::CreateMenus()
+{
+    mMainMenu = new MainMenu();
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->LoadSound(L"mmenu_thunder_1");
+    bank->LoadSound(L"mmenu_thunder_2");
+    bank->LoadSound(L"mmenu_thunder_3");
+}
+
+void Controller::ShowCorruptedProfileMessage()
+{
+    mMessageSprite->SetAction(new ExtSprite_Action_FadeTo(1.0f, 0.5f));
+}
+
+// --- Flow ---
+
+void Controller::EnterGame()
+{
+    MusicManager* music = MusicManager::GetInstance();
+    if (!music->mPackToResume.empty())
+        music->PlayPack(music->mPackToResume);
+}
+
+void Controller::StartIntroOrGame()
+{
+    if (mMainMenu)
+        mMainMenu->mShown = false;
+    EnterGame();
+    // The next screen gets its first update within this one.
+    Update();
+}
+
+void Controller::EnsureIntro() {}
+
+void Controller::ReturnToMainMenu()
+{
+    MusicManager::GetInstance()->PlayPack(L"Menu");
+}
+
+void Controller::ExitToMenu()
+{
+    MusicManager::GetInstance()->PlayPack(L"Menu");
+    if (mMainMenu)
+        mMainMenu->Show();
+}
+
+void Controller::ShowProfilesMenu()
+{
+    if (mMainMenu)
+        mMainMenu->MouseMove(0, 0);
+}
+
+void Controller::ShowFirstRunProfiles() { ShowProfilesMenu(); }
+
+void Controller::ShowCredits()
+{
+    if (mMainMenu)
+        mMainMenu->MouseMove(0, 0);
+}
+
+// --- Toolkit ---
+
+bool Controller::MainMenuTakesInput() const
+{
+    return mMainMenu && mMainMenu->mShown && !mMainMenu->mStartFadeRunning;
+}
+
+void Controller::Update()
+{
+    MarkDirty();
+    if (gAppFocusLost) {
+        if (mPauseOverlayAlpha < 1.0f)
+            mPauseOverlayAlpha += 0.03f;
+        if (mPauseOverlayAlpha > 1.0f)
+            mPauseOverlayAlpha = 1.0f;
+        return;
+    }
+    if (mPauseOverlayAlpha > 0.0f)
+        mPauseOverlayAlpha -= 0.01f;
+    if (mPauseOverlayAlpha < 0.0f)
+        mPauseOverlayAlpha = 0.0f;
+
+    if (LoadingScreen* screen = mLoadingScreen.load()) {
+        // Acquire: the screens the loading thread made before it set the
+        // flag are complete once the flag is seen.
+        if (screen->mDone.load(std::memory_order_acquire)) {
+            mLoadingScreen = nullptr;
+            delete screen;
+        }
+        return;
+    }
+
+    mMessageSprite->Update();
+    // The message stays while the splash or the profiles menu shows, and
+    // fades out, holding the front end, once the main menu shows alone.
+    if (mMainMenu && mMainMenu->mShown) {
+        const float alpha = float(mMessageSprite->mColor.mAlpha) / 255.0f;
+        if (alpha > 0.01f) {
+            if (alpha <= 0.99f)
+                return;
+            mMessageSprite->SetAction(new ExtSprite_Action_FadeTo(0.0f, 0.5f));
+            return;
+        }
+    }
+
+    if (mSplashScreen && mSplashScreen->mActive) {
+        mSplashScreen->Update();
+        if (mSplashScreen->mDone) {
+            mSplashScreen->mActive = false;
+            delete mSplashScreen;
+            mSplashScreen = nullptr;
+            MusicManager::GetInstance()->PlayPack(L"Menu");
+            if (mMainMenu)
+                mMainMenu->Show();
+            auto* app = dynamic_cast<App*>(Jorl::gApp);
+            if (app && app->mFirstRun)
+                ShowFirstRunProfiles();
+        }
+    }
+
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->Update();
+
+    MusicManager::GetInstance()->Update();
+    SoundBank::GetInstance()->Update();
+}
+
+void Controller::Draw(Jorl::Graphics* g)
+{
+    g->SetColor(Jorl::Color(96, 0, 96, 255));
+    g->FillRect(0, 0, mWidth, mHeight);
+    if (LoadingScreen* screen = mLoadingScreen.load()) {
+        screen->Draw(g);
+        return;
+    }
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->Draw(g);
+    DrawMessage(g);
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->Draw(g);
+
+    if (mPauseOverlayAlpha > 0.0f && mPauseImage) {
+        g->SetColor(Jorl::Color(255, 255, 255, int(mPauseOverlayAlpha * 255.0f)));
+        g->SetTintImages(true);
+        g->DrawImage(mPauseImage, 0, 0);
+        g->SetTintImages(false);
+    }
+}
+
+void Controller::DrawMessage(Jorl::Graphics* g)
+{
+    mMessageSprite->Draw(g);
+    if (!gSmallFont)
+        return;
+    g->SetFont(gSmallFont);
+    const int x = int(mMessageSprite->mX);
+    const int y = int(mMessageSprite->mY);
+    const int h = g->GetWordWrappedHeight(300, mMessageText, -1);
+    g->SetColor(Jorl::Color(255, 212, 96, mMessageSprite->mColor.mAlpha));
+    g->WriteWordWrapped(Jorl::Rect(int(float(x) + 10.0f), int(float(y) + 10.0f + float((100 - h) / 2)), 300, 100),
+                        mMessageText, -1, 0);
+}
+
+void Controller::MouseDown(int x, int y, int, int)
+{
+    if (gAppFocusLost || mPauseOverlayAlpha > 0.0f || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->mDone = true;
+    if (MainMenuTakesInput())
+        mMainMenu->HandleClick(x, y);
+}
+
+void Controller::MouseMove(int x, int y)
+{
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    // The plain pointer; a screen that wants another sets it below.
+    SetCursorType(CURSOR_POINTER);
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->MouseMove(x, y);
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->MouseMove(x, y);
+}
+
+void Controller::MouseUpAt(int x, int y)
+{
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->MouseUpAt(x, y);
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->MouseUpAt(x, y);
+}
+
+void Controller::MouseDrag(int, int)
+{
+    // Only the windows and the game take drags; they come with their work.
+}
+
+void Controller::KeyDown(int key)
+{
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->KeyDown(key);
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->KeyDown(key);
+}

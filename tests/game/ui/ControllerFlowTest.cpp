@@ -1,0 +1,224 @@
+// The front end as a player meets it, headless, from an empty
+// application-data folder and the sample game's generated data: the
+// loading bar, the logos, the main menu and the pause overlay.
+#include "../app/GameTestSupport.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "game/app/App.h"
+#include "game/audio/MusicManager.h"
+#include "game/ui/Controller.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/LoadingScreen.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/SplashScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+
+uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
+{
+    return image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)];
+}
+
+// A started game over the generated data, its first loading finished.
+class FrontEnd {
+public:
+    FrontEnd()
+    {
+        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
+            if (entry.path().filename() != "locbase.xml")
+                mStart.LinkGeneratedData(entry.path().filename().string());
+        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
+                      fs::copy_options::overwrite_existing);
+        mApp = std::make_unique<TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
+        mApp->Init();
+        mController = Controller::GetInstance();
+        // The window's first activation raised the pause overlay; the tests
+        // start after its fade.
+        mController->mPauseOverlayAlpha = 0.0f;
+    }
+
+    void Load()
+    {
+        mApp->StartLoadingThread();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!mApp->mLoadingDone && std::chrono::steady_clock::now() < deadline) {
+            mApp->LoopStep(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(mApp->mLoadingDone);
+    }
+
+    // Runs the loading, then the update that takes the loading screen down
+    // and the click that ends the logos: the main menu shows.
+    void ToMainMenu()
+    {
+        Load();
+        mController->Update();
+        mController->MouseDown(5, 5, 0, 1);
+        mController->Update();
+    }
+
+    Jorl::MemoryImage& Frame()
+    {
+        mFrame.CreateEmpty(1024, 768);
+        Jorl::Graphics g(&mFrame);
+        mController->Draw(&g);
+        return mFrame;
+    }
+
+    StartFolder mStart;
+    std::unique_ptr<TestGameApp> mApp;
+    Controller* mController = nullptr;
+    Jorl::MemoryImage mFrame;
+};
+
+TEST(ControllerFlowTest, TheLoadingBarGrowsWithTheProgressAndTheDoneUpdateOnlyDeletesTheScreen)
+{
+    FrontEnd front;
+    LoadingScreen* screen = front.mController->mLoadingScreen.load();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->mBackImage, nullptr);
+    ASSERT_NE(screen->mBarImage, nullptr);
+    ASSERT_EQ(screen->mBarImage->GetWidth(), 384);
+    // The bar lies over rows 703.. from x 320; at each progress the last
+    // bar column and the first back column beyond it.
+    struct Case {
+        float progress;
+        int barColumns;
+    } const cases[] = {{0.0f, 0}, {0.5f, 192}, {1.0f, 384}};
+    for (const Case& c : cases) {
+        front.mController->SetLoadingProgress(c.progress);
+        Jorl::MemoryImage& frame = front.Frame();
+        // The back is a vertical gradient: left of the bar, the same row.
+        const uint32_t backPixel = PixelAt(frame, 319, 710);
+        EXPECT_EQ(PixelAt(frame, 320 + c.barColumns, 710), backPixel) << c.progress;
+        if (c.barColumns > 0)
+            EXPECT_NE(PixelAt(frame, 320 + c.barColumns - 1, 710), backPixel) << c.progress;
+    }
+
+    front.Load();
+    SplashScreen* splash = front.mController->mSplashScreen;
+    ASSERT_NE(splash, nullptr);
+    front.mController->Update();
+    EXPECT_EQ(front.mController->mLoadingScreen.load(), nullptr);
+    EXPECT_FLOAT_EQ(splash->mTimer, 0.0f) << "the splash starts on the next update";
+    front.mController->Update();
+    EXPECT_FLOAT_EQ(splash->mTimer, 0.01f);
+}
+
+TEST(ControllerFlowTest, TheLogosFadeAndAClickEndsThemForTheMenuWithItsMusic)
+{
+    FrontEnd front;
+    front.Load();
+    Controller* controller = front.mController;
+    controller->Update();
+    SplashScreen* splash = controller->mSplashScreen;
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->mFirstLogo, nullptr);
+    // The first logo fades in over 1 s, holds 0.5 s and fades out.
+    struct Step {
+        int updates; // counted from the first splash update
+        int phase;
+        float alpha;
+    } const steps[] = {{25, 1, 0.25f}, {50, 1, 0.5f}, {101, 2, 1.0f}, {153, 3, 0.99f}, {203, 3, 0.49f}};
+    int done = 0;
+    for (const Step& s : steps) {
+        for (; done < s.updates; ++done)
+            controller->Update();
+        EXPECT_EQ(splash->mPhase, s.phase) << s.updates;
+        EXPECT_NEAR(splash->LogoAlpha(), s.alpha, 0.011f) << s.updates;
+        EXPECT_FALSE(splash->mSecondLogoShown);
+    }
+    // The logo's centre shows its own colour at that alpha over black.
+    Jorl::MemoryImage& frame = front.Frame();
+    const uint32_t centre = PixelAt(frame, 512, 384);
+    EXPECT_NE(centre & 0xffffff, 0u);
+
+    controller->MouseDown(700, 300, 0, 1);
+    ASSERT_EQ(controller->mSplashScreen, splash) << "a click ends the splash at the next update";
+    controller->Update();
+    EXPECT_EQ(controller->mSplashScreen, nullptr);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->mShown);
+    // Shown and updated in the same update: the fade from black has begun.
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.01f);
+    EXPECT_NE(PixelAt(front.Frame(), 100, 100) >> 24, 0u);
+    for (int i = 0; i < 60; ++i)
+        controller->Update();
+    EXPECT_GT(menu->mAppearTimer, menu->mFadeTime);
+}
+
+TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->mLightning[0] && menu->mLightning[1] && menu->mLightning[2]);
+    for (int i = 0; i < 11; ++i)
+        controller->Update();
+    EXPECT_FALSE(menu->mLightning[0] || menu->mLightning[1] || menu->mLightning[2]) << "each flash lasts 0.1 s";
+
+    // Start acts on the press: the fade runs, and no click passes meanwhile.
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_TRUE(menu->mStartFadeRunning);
+    EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
+    int updates = 0;
+    while (menu->mShown && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_GE(updates, 60) << "the 0.6 s fade ends on the update past it";
+    EXPECT_LE(updates, 61);
+    EXPECT_FALSE(menu->mStartFadeRunning);
+}
+
+TEST(ControllerFlowTest, FocusLostRaisesTheOverlayAndRegainingItFadesItWhileClicksWait)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    const float appear = menu->mAppearTimer;
+    gAppFocusLost = 1;
+    for (int i = 0; i < 10; ++i)
+        controller->Update();
+    EXPECT_NEAR(controller->mPauseOverlayAlpha, 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, appear) << "nothing else updates";
+    for (int i = 0; i < 30; ++i)
+        controller->Update();
+    EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 1.0f);
+
+    front.mApp->OnGotFocus();
+    EXPECT_EQ(gAppFocusLost, 0);
+    controller->Update();
+    EXPECT_NEAR(controller->mPauseOverlayAlpha, 0.99f, 1e-4f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FALSE(menu->mStartFadeRunning) << "clicks wait for the overlay";
+    controller->MouseMove(700, 180);
+    EXPECT_EQ(menu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED) << "moves pass";
+    for (int i = 0; i < 120 && controller->mPauseOverlayAlpha > 0.0f; ++i)
+        controller->Update();
+    EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 0.0f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_TRUE(menu->mStartFadeRunning);
+}
+
+} // namespace
