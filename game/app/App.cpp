@@ -14,7 +14,6 @@
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 
-uint8_t gAppFocusLost = 0;
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
-#include "game/app/App.h"
+#include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
@@ -245,8 +245,7 @@ void Controller::Update()
             MusicManager::GetInstance()->PlayPack(L"Menu");
             if (mMainMenu)
                 mMainMenu->Show();
-            auto* app = dynamic_cast<App*>(Jorl::gApp);
-            if (app && app->mFirstRun)
+            if (gAppFirstRun)
                 ShowFirstRunProfiles();
         }
     }

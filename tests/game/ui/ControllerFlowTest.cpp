@@ -6,7 +6,9 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/files/FileSystem.h"
 #include "game/app/App.h"
+#include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/ImageButton.h"
@@ -34,8 +36,13 @@ uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
 // A started game over the generated data, its first loading finished.
 class FrontEnd {
 public:
-    FrontEnd()
+    // damagedList: the application-data folder holds a damaged player list.
+    explicit FrontEnd(bool damagedList = false)
     {
+        if (damagedList) {
+            Jorl::Platform::MakeFolderTree(mStart.AppData());
+            GameTest::WriteFile(mStart.AppData() + "List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name");
+        }
         for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
             if (entry.path().filename() != "locbase.xml")
                 mStart.LinkGeneratedData(entry.path().filename().string());
@@ -219,6 +226,41 @@ TEST(ControllerFlowTest, FocusLostRaisesTheOverlayAndRegainingItFadesItWhileClic
     EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 0.0f);
     controller->MouseDown(700, 180, 0, 1);
     EXPECT_TRUE(menu->mStartFadeRunning);
+}
+
+// Unfinished: see the branch notes (draw order over the splash; the menu moves once).
+TEST(ControllerFlowTest, DISABLED_ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuShowsAlone)
+{
+    FrontEnd front(true);
+    ASSERT_TRUE(front.mApp->mProfileCheckFailed);
+    front.Load();
+    Controller* controller = front.mController;
+    ExtSprite* message = controller->mMessageSprite;
+    EXPECT_EQ(message->mColor.mAlpha, 0) << "still hidden while the loading screen stands";
+    controller->Update();
+    for (int i = 0; i < 60; ++i)
+        controller->Update();
+    EXPECT_EQ(message->mColor.mAlpha, 255) << "faded in over the splash";
+    EXPECT_NE(PixelAt(front.Frame(), 352 + 150, 50 + 80), 0xff000000u) << "the box over the black splash";
+
+    controller->MouseDown(5, 5, 0, 1);
+    controller->Update();
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_TRUE(menu->mShown);
+    // The menu waits, not updated, while the message fades out over 0.5 s.
+    const float appear = menu->mAppearTimer;
+    int updates = 0;
+    // Held while its alpha is above 0.01 (3 of 255 and up).
+    while (message->mColor.mAlpha > 2 && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_GE(updates, 48);
+    EXPECT_LE(updates, 52);
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, appear);
+    controller->Update();
+    controller->Update();
+    EXPECT_GT(menu->mAppearTimer, appear) << "then the menu goes on";
 }
 
 } // namespace
