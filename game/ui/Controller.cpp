@@ -267,9 +267,11 @@ void Controller::Draw(Jorl::Graphics* g)
     }
     if (mMainMenu && mMainMenu->mShown)
         mMainMenu->Draw(g);
-    DrawMessage(g);
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->Draw(g);
+    // Above the splash, whose black fill would hide it: the message shows
+    // from the logos on.
+    DrawMessage(g);
 
     if (mPauseOverlayAlpha > 0.0f && mPauseImage) {
         g->SetColor(Jorl::Color(255, 255, 255, int(mPauseOverlayAlpha * 255.0f)));

@@ -7,6 +7,7 @@
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/files/FileSystem.h"
+#include "engine/raster/SpanFillers.h"
 #include "game/app/App.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
@@ -48,6 +49,8 @@ public:
                 mStart.LinkGeneratedData(entry.path().filename().string());
         fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
                       fs::copy_options::overwrite_existing);
+        // As the program does before anything is drawn.
+        Jorl::InitSpanFillers();
         mApp = std::make_unique<TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
         mApp->Init();
         mController = Controller::GetInstance();
@@ -228,8 +231,7 @@ TEST(ControllerFlowTest, FocusLostRaisesTheOverlayAndRegainingItFadesItWhileClic
     EXPECT_TRUE(menu->mStartFadeRunning);
 }
 
-// Unfinished: see the branch notes (draw order over the splash; the menu moves once).
-TEST(ControllerFlowTest, DISABLED_ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuShowsAlone)
+TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuShowsAlone)
 {
     FrontEnd front(true);
     ASSERT_TRUE(front.mApp->mProfileCheckFailed);
@@ -241,26 +243,28 @@ TEST(ControllerFlowTest, DISABLED_ADamagedSaveShowsTheMessageOverTheSplashUntilT
     for (int i = 0; i < 60; ++i)
         controller->Update();
     EXPECT_EQ(message->mColor.mAlpha, 255) << "faded in over the splash";
-    EXPECT_NE(PixelAt(front.Frame(), 352 + 150, 50 + 80), 0xff000000u) << "the box over the black splash";
+    // The dark blue box (7, 15, 96 at 229) lies over the splash's black.
+    const uint32_t box = PixelAt(front.Frame(), 352 + 150, 50 + 80);
+    EXPECT_GT(box & 0xff, 60u) << std::hex << box;
+    EXPECT_LT((box >> 16) & 0xff, 20u) << std::hex << box;
 
     controller->MouseDown(5, 5, 0, 1);
     controller->Update();
     MainMenu* menu = controller->mMainMenu;
     ASSERT_TRUE(menu->mShown);
-    // The menu waits, not updated, while the message fades out over 0.5 s.
+    EXPECT_EQ(message->mColor.mAlpha, 255) << "the fade-out starts with the menu's first update alone";
+    // The menu waits while the message fades out over 0.5 s; the update in
+    // which its alpha falls to 0.01 (2 of 255) goes on to the menu.
     const float appear = menu->mAppearTimer;
     int updates = 0;
-    // Held while its alpha is above 0.01 (3 of 255 and up).
-    while (message->mColor.mAlpha > 2 && updates < 100) {
+    while (menu->mAppearTimer == appear && updates < 100) {
         controller->Update();
         ++updates;
     }
-    EXPECT_GE(updates, 48);
+    EXPECT_GE(updates, 49);
     EXPECT_LE(updates, 52);
-    EXPECT_FLOAT_EQ(menu->mAppearTimer, appear);
-    controller->Update();
-    controller->Update();
-    EXPECT_GT(menu->mAppearTimer, appear) << "then the menu goes on";
+    EXPECT_LE(message->mColor.mAlpha, 2);
+    EXPECT_NEAR(menu->mAppearTimer, appear + 0.01f, 1e-5f);
 }
 
 } // namespace
