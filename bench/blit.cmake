@@ -1,7 +1,5 @@
 # Software blits per route, destination format and sprite size, beside
 # pixman, SDL's blitter and a plain copy of the same bytes.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(Pixman REQUIRED IMPORTED_TARGET pixman-1)
 find_package(SDL2 REQUIRED)
 jorl_bench(blit_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/blit_bench.cpp

@@ -1,7 +1,5 @@
 # One typical frame in software, 32-bit and 5-6-5, beside pixman composing
 # the same frame.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(Pixman REQUIRED IMPORTED_TARGET pixman-1)
 jorl_bench(frame_bench
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_bench.cpp

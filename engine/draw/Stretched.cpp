@@ -337,54 +337,30 @@ public:
             // across.
             const size_t lanes = (mSums.size() - 1) * kChannels;
             std::vector<uint16_t> ring[2] = {std::vector<uint16_t>(lanes), std::vector<uint16_t>(lanes)};
-            int current = 0;
-            auto finish = [&] {
-                std::vector<uint16_t>& row = ring[current & 1];
-                if (current >= 1 && current <= mH) {
+            WalkDown(
+                ring, [&](int64_t n) { return StripRow(n); },
+                [&](std::vector<uint16_t>& row, const uint8_t* texels, int32_t weight) { AddDown(row, texels, weight); },
+                [&](int current, std::vector<uint16_t>& row) {
                     ShrinkAcross(row.data(), a.data());
                     emit(current, a.data(), a.data(), 1, 0, mPlane);
-                }
-                std::fill(row.begin(), row.end(), 0);
-                ++current;
-            };
-            for (int64_t n = 0; n < mRows; ++n) {
-                const Taps& t = mY[size_t(n)];
-                while (current < t.first)
-                    finish();
-                const uint8_t* texels = StripRow(n);
-                AddDown(ring[t.first & 1], texels, t.firstWeight);
-                if (t.second != t.first)
-                    AddDown(ring[t.second & 1], texels, t.secondWeight);
-            }
-            while (current <= mH)
-                finish();
+                });
             return;
         }
         if (mShrinkY) {
             std::vector<int32_t> out(mRowSize);
-            // Vertical rows are finished in order: each strip row adds to
-            // the row under its top and perhaps the next, so a ring of two
-            // holds every row not yet finished.
-            std::vector<int32_t>* ring[2] = {&a, &b};
-            int current = 0;
-            auto finish = [&] {
-                std::vector<int32_t>& row = *ring[current & 1];
-                if (current >= 1 && current <= mH)
+            std::vector<int32_t> ring[2] = {std::move(a), std::move(b)};
+            WalkDown(
+                ring,
+                [&](int64_t n) -> const std::vector<int32_t>& {
+                    Horizontal(n, out.data());
+                    return out;
+                },
+                [&](std::vector<int32_t>& row, const std::vector<int32_t>& across, int32_t weight) {
+                    Accumulate(row, across, weight);
+                },
+                [&](int current, std::vector<int32_t>& row) {
                     emit(current, row.data(), row.data(), 1, 0, mPlane);
-                std::fill(row.begin(), row.end(), 0);
-                ++current;
-            };
-            for (int64_t n = 0; n < mRows; ++n) {
-                const Taps& t = mY[size_t(n)];
-                while (current < t.first)
-                    finish();
-                Horizontal(n, out.data());
-                Accumulate(*ring[t.first & 1], out, t.firstWeight);
-                if (t.second != t.first)
-                    Accumulate(*ring[t.second & 1], out, t.secondWeight);
-            }
-            while (current <= mH)
-                finish();
+                });
             return;
         }
         // Growing: each vertical row mixes two horizontal rows, computed
@@ -409,6 +385,35 @@ public:
     }
 
 private:
+    // Shrinking down, vertical rows are finished in order: each strip row
+    // adds to the row under its top and perhaps the next, so a ring of two
+    // holds every row not yet finished. source(n) makes strip row n ready to
+    // add; add(row, source, weight) adds it into a ring row; finish(i, row)
+    // hands on vertical row i, after which the ring row is cleared for reuse.
+    template <typename Row, typename Source, typename Add, typename Finish>
+    void WalkDown(Row (&ring)[2], Source&& source, Add&& add, Finish&& finish)
+    {
+        int current = 0;
+        auto close = [&] {
+            Row& row = ring[current & 1];
+            if (current >= 1 && current <= mH)
+                finish(current, row);
+            std::fill(row.begin(), row.end(), 0);
+            ++current;
+        };
+        for (int64_t n = 0; n < mRows; ++n) {
+            const Taps& t = mY[size_t(n)];
+            while (current < t.first)
+                close();
+            decltype(auto) strip = source(n);
+            add(ring[t.first & 1], strip, t.firstWeight);
+            if (t.second != t.first)
+                add(ring[t.second & 1], strip, t.secondWeight);
+        }
+        while (current <= mH)
+            close();
+    }
+
     static void Accumulate(std::vector<int32_t>& into, const std::vector<int32_t>& row, int32_t weight)
     {
         int32_t* d = into.data();
