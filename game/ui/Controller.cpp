@@ -12,9 +12,14 @@
 #include "game/profile/ProfileManager.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/sprite/ExtSpriteActions.h"
+#include "game/ui/AnimatedIntro.h"
+#include "game/ui/CreditsMenu.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/GameMenu.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/OptionsMenu.h"
+#include "game/ui/ProfilesMenu.h"
 #include "game/ui/SplashScreen.h"
 
 namespace {
@@ -97,7 +102,12 @@ Controller::~Controller()
 {
     // The last save comes with the profile manager's save files.
     delete mSplashScreen;
+    delete mIntro;
     delete mMainMenu;
+    delete mProfilesMenu;
+    delete mOptionsMenu;
+    delete mCreditsMenu;
+    delete mGameMenu;
     delete mPauseImage;
     delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
@@ -127,12 +137,23 @@ void Controller::CreateSplashScreen()
     mPauseImage = LoadImage("data/menu/pause_screen");
 }
 
-void Controller::CreateIntro() {}
+void Controller::CreateIntro()
+{
+    mIntro = new AnimatedIntro();
+    if (mIntroWatched)
+        mIntro->mWatched = true;
+}
 
-void Controller::CreateProfilesAndOptionsMenus() {}
+void Controller::CreateProfilesAndOptionsMenus()
+{
+    mProfilesMenu = new ProfilesMenu();
+    mOptionsMenu = new OptionsMenu();
+}
 
 void Controller::CreateMenus()
 {
+    mCreditsMenu = new CreditsMenu();
+    mGameMenu = new GameMenu();
     mMainMenu = new MainMenu();
     SoundBank* bank = SoundBank::GetInstance();
     bank->LoadSound(L"mmenu_thunder_1");
@@ -156,14 +177,25 @@ void Controller::EnterGame()
 
 void Controller::StartIntroOrGame()
 {
-    if (mMainMenu)
-        mMainMenu->mShown = false;
-    EnterGame();
+    if (mIntro) {
+        MusicManager::GetInstance()->PlayPack(L"Intro");
+        mIntro->mActive = true;
+        if (mMainMenu)
+            mMainMenu->mShown = false;
+    } else {
+        if (mMainMenu)
+            mMainMenu->mShown = false;
+        EnterGame();
+    }
     // The next screen gets its first update within this one.
     Update();
 }
 
-void Controller::EnsureIntro() {}
+void Controller::EnsureIntro()
+{
+    if (!mIntro)
+        mIntro = new AnimatedIntro();
+}
 
 void Controller::ReturnToMainMenu()
 {
@@ -181,21 +213,37 @@ void Controller::ShowProfilesMenu()
 {
     if (mMainMenu)
         mMainMenu->MouseMove(0, 0);
+    if (mProfilesMenu)
+        mProfilesMenu->Open();
 }
 
-void Controller::ShowFirstRunProfiles() { ShowProfilesMenu(); }
+void Controller::ShowFirstRunProfiles()
+{
+    ShowProfilesMenu();
+    if (mProfilesMenu)
+        mProfilesMenu->OnButton(0);
+}
 
 void Controller::ShowCredits()
 {
     if (mMainMenu)
         mMainMenu->MouseMove(0, 0);
+    if (mCreditsMenu) {
+        mCreditsMenu->mState = MENU_FADING_IN;
+        mCreditsMenu->mTimer = 0.0f;
+    }
 }
 
 // --- Toolkit ---
 
-bool Controller::MainMenuTakesInput() const
+bool Controller::ProfilesOpen() const { return mProfilesMenu && !mProfilesMenu->IsHidden(); }
+bool Controller::OptionsOpen() const { return mOptionsMenu && !mOptionsMenu->IsHidden(); }
+bool Controller::CreditsOpen() const { return mCreditsMenu && !mCreditsMenu->IsHidden(); }
+bool Controller::GameMenuOpen() const { return mGameMenu && !mGameMenu->IsHidden(); }
+
+bool Controller::MainMenuUncovered() const
 {
-    return mMainMenu && mMainMenu->mShown && !mMainMenu->mStartFadeRunning;
+    return mMainMenu && mMainMenu->mShown && !ProfilesOpen() && !OptionsOpen() && !CreditsOpen();
 }
 
 void Controller::Update()
@@ -226,7 +274,7 @@ void Controller::Update()
     mMessageSprite->Update();
     // The message stays while the splash or the profiles menu shows, and
     // fades out, holding the front end, once the main menu shows alone.
-    if (mMainMenu && mMainMenu->mShown) {
+    if (mMainMenu && mMainMenu->mShown && !ProfilesOpen()) {
         const float alpha = float(mMessageSprite->mColor.mAlpha) / 255.0f;
         if (alpha > 0.01f) {
             if (alpha <= 0.99f)
@@ -250,8 +298,30 @@ void Controller::Update()
         }
     }
 
+    if (mIntro && mIntro->mActive) {
+        mIntro->Update();
+        if (mIntro->mFinished) {
+            mIntroWatched = mIntro->mWatched;
+            mIntro->mActive = false;
+            delete mIntro;
+            mIntro = nullptr;
+            EnterGame();
+        }
+    }
+
     if (mMainMenu && mMainMenu->mShown)
         mMainMenu->Update();
+
+    // The game stands still while the in-game menu is open.
+    if (GameMenuOpen())
+        mGameMenu->Update();
+
+    if (ProfilesOpen())
+        mProfilesMenu->Update();
+    if (OptionsOpen())
+        mOptionsMenu->Update();
+    if (CreditsOpen())
+        mCreditsMenu->Update();
 
     MusicManager::GetInstance()->Update();
     SoundBank::GetInstance()->Update();
@@ -267,11 +337,22 @@ void Controller::Draw(Jorl::Graphics* g)
     }
     if (mMainMenu && mMainMenu->mShown)
         mMainMenu->Draw(g);
+    // Drawn while hidden too, at alpha 0.
+    if (mGameMenu)
+        mGameMenu->Draw(g);
+    if (ProfilesOpen())
+        mProfilesMenu->Draw(g);
+    // The logos go below the message: their black fill would hide it, and
+    // the message shows from the logos on. Nothing else is open with them.
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->Draw(g);
-    // Above the splash, whose black fill would hide it: the message shows
-    // from the logos on.
     DrawMessage(g);
+    if (OptionsOpen())
+        mOptionsMenu->Draw(g);
+    if (CreditsOpen())
+        mCreditsMenu->Draw(g);
+    if (mIntro && mIntro->mActive)
+        mIntro->Draw(g);
 
     if (mPauseOverlayAlpha > 0.0f && mPauseImage) {
         g->SetColor(Jorl::Color(255, 255, 255, int(mPauseOverlayAlpha * 255.0f)));
@@ -295,14 +376,29 @@ void Controller::DrawMessage(Jorl::Graphics* g)
                         mMessageText, -1, 0);
 }
 
+// Every step that applies runs for the same click, in this order.
 void Controller::MouseDown(int x, int y, int, int)
 {
     if (gAppFocusLost || mPauseOverlayAlpha > 0.0f || mLoadingScreen.load())
         return;
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->mDone = true;
-    if (MainMenuTakesInput())
+    if (mIntro && mIntro->mActive)
+        mIntro->TrySkip(y);
+    if (MainMenuUncovered() && !mMainMenu->mStartFadeRunning)
         mMainMenu->HandleClick(x, y);
+    if (GameMenuOpen() && !OptionsOpen())
+        mGameMenu->HandleClick(x, y);
+    if (ProfilesOpen()) {
+        if (mProfilesMenu->mState == MENU_SHOWN)
+            mProfilesMenu->HandleClick(x, y);
+        if (mProfilesMenu->mPlayerChosen && mMainMenu)
+            mMainMenu->InvalidatePlayerName();
+    }
+    if (OptionsOpen())
+        mOptionsMenu->HandleClick(x, y);
+    if (mCreditsMenu && mCreditsMenu->mState == MENU_SHOWN)
+        mCreditsMenu->HandleClick(x, y);
 }
 
 void Controller::MouseMove(int x, int y)
@@ -313,8 +409,20 @@ void Controller::MouseMove(int x, int y)
     SetCursorType(CURSOR_POINTER);
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->MouseMove(x, y);
-    if (mMainMenu && mMainMenu->mShown)
+    if (mIntro && mIntro->mActive)
+        mIntro->MouseMove(x, y);
+    if (MainMenuUncovered())
         mMainMenu->MouseMove(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->MouseMove(x, y);
+    } else if (OptionsOpen()) {
+        mOptionsMenu->MouseMove(x, y);
+    }
+    if (ProfilesOpen())
+        mProfilesMenu->MouseMove(x, y);
+    if (CreditsOpen())
+        mCreditsMenu->MouseMove(x, y);
 }
 
 void Controller::MouseUpAt(int x, int y)
@@ -323,13 +431,28 @@ void Controller::MouseUpAt(int x, int y)
         return;
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->MouseUpAt(x, y);
-    if (mMainMenu && mMainMenu->mShown)
+    if (mIntro && mIntro->mActive)
+        mIntro->MouseUpAt(x, y);
+    if (MainMenuUncovered())
         mMainMenu->MouseUpAt(x, y);
+    if (GameMenuOpen() && !OptionsOpen())
+        mGameMenu->MouseUpAt(x, y);
+    if (ProfilesOpen())
+        mProfilesMenu->MouseUpAt(x, y);
+    if (OptionsOpen())
+        mOptionsMenu->MouseUpAt(x, y);
+    if (CreditsOpen())
+        mCreditsMenu->MouseUpAt(x, y);
 }
 
-void Controller::MouseDrag(int, int)
+void Controller::MouseDrag(int x, int y)
 {
-    // Only the windows and the game take drags; they come with their work.
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (OptionsOpen())
+        mOptionsMenu->MouseDrag(x, y);
+    if (GameMenuOpen())
+        mGameMenu->MouseDrag(x, y);
 }
 
 void Controller::KeyDown(int key)
@@ -338,6 +461,10 @@ void Controller::KeyDown(int key)
         return;
     if (mSplashScreen && mSplashScreen->mActive)
         mSplashScreen->KeyDown(key);
+    if (mIntro && mIntro->mActive)
+        mIntro->KeyDown(key);
     if (mMainMenu && mMainMenu->mShown)
         mMainMenu->KeyDown(key);
+    if (GameMenuOpen())
+        mGameMenu->KeyDown(key);
 }

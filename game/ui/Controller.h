@@ -7,17 +7,21 @@
 // The screens are not children in the widget tree: the widget manager only
 // knows the controller (and the dialogs the screens add above it).
 //
-// The intro, the in-game root widget and the options, credits, in-game and
-// profiles windows come with their own work; until then their places stay
-// empty and the flow passes them by.
+// The in-game root widget comes with the level manager's work; until then
+// its place stays empty and the flow passes it by.
 #include "engine/widget/Widget.h"
 
 #include <atomic>
 #include <string>
 
+class AnimatedIntro;
+class CreditsMenu;
 class ExtSprite;
+class GameMenu;
 class LoadingScreen;
 class MainMenu;
+class OptionsMenu;
+class ProfilesMenu;
 class SplashScreen;
 
 class Controller : public Jorl::Widget {
@@ -60,7 +64,12 @@ public:
     // first run from a later one.
     std::atomic<LoadingScreen*> mLoadingScreen{nullptr};
     SplashScreen* mSplashScreen = nullptr; // owned
+    AnimatedIntro* mIntro = nullptr;       // owned
     MainMenu* mMainMenu = nullptr;         // owned
+    ProfilesMenu* mProfilesMenu = nullptr; // owned
+    OptionsMenu* mOptionsMenu = nullptr;   // owned
+    CreditsMenu* mCreditsMenu = nullptr;   // owned
+    GameMenu* mGameMenu = nullptr;         // owned
     Jorl::Image* mPauseImage = nullptr;    // owned
     // Rises while the application is inactive, then fades out; clicks are
     // ignored while it is above 0.
@@ -74,7 +83,10 @@ private:
     Controller();
     void BuildMessageSprite();
     void DrawMessage(Jorl::Graphics* g);
-    // The main menu is showing and takes input: no window is open over it
-    // and its start fade is not running.
-    bool MainMenuTakesInput() const;
+    // The main menu is showing and no window is open over it.
+    bool MainMenuUncovered() const;
+    bool ProfilesOpen() const;
+    bool OptionsOpen() const;
+    bool CreditsOpen() const;
+    bool GameMenuOpen() const;
 };

@@ -11,8 +11,11 @@
 #include "game/app/TextTable.h"
 #include "game/audio/SoundBank.h"
 #include "game/profile/ProfileManager.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/ExitDlg.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/OptionsMenu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,6 +106,7 @@ MainMenu::~MainMenu()
     delete mBackground;
     delete mBackgroundOver;
     delete mPlayerNameImage;
+    // A dialog still open is the widget manager's to take down.
 }
 
 MenuParticle MainMenu::CreateParticle(bool spread)
@@ -167,7 +171,18 @@ void MainMenu::Update()
         if (mLightning[i] && !was)
             SoundBank::GetInstance()->PlaySound(kThunder[i], 1.0f, 0.0f, false);
     }
-    // The exit dialog comes with the profile dialogs.
+
+    // The dialog's buttons hide it: OK quits, either answer takes it down
+    // and gives the keyboard back to the controller.
+    Jorl::WidgetManager* manager = Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr;
+    if (mExitDialog && !mExitDialog->mVisible && manager) {
+        if (mExitDialog->mAnswerOk)
+            Jorl::gApp->Shutdown();
+        manager->RemoveWidget(mExitDialog);
+        manager->SetFocus(Controller::GetInstance());
+        delete mExitDialog;
+        mExitDialog = nullptr;
+    }
 }
 
 void MainMenu::HandleClick(int x, int y)
@@ -211,14 +226,18 @@ void MainMenu::OnButton(int id)
         // level manager's fade.
         break;
     case BUTTON_OPTIONS:
-        // The options window comes with the windows' work.
         MouseMove(0, 0);
+        if (OptionsMenu* options = Controller::GetInstance()->mOptionsMenu)
+            options->Show();
         break;
     case BUTTON_CREDITS:
         Controller::GetInstance()->ShowCredits();
         break;
     case BUTTON_QUIT:
-        // The exit dialog comes with the profile dialogs.
+        if (Jorl::WidgetManager* manager = Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr) {
+            mExitDialog = new ExitDlg();
+            manager->AddWidget(mExitDialog);
+        }
         break;
     case BUTTON_CHANGE_PLAYER:
         Controller::GetInstance()->ShowProfilesMenu();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class ExitDlg;
 class ImageButton;
 
 // One drifting drop: born in place over 1 s, then flying upward.
@@ -55,6 +56,8 @@ public:
     float mLightningClock[3] = {0, 0, 0};
     bool mLightning[3] = {false, false, false};
     int mLogoOffset = 0;
+    // The quit confirmation while it is open; added to the widget manager.
+    ExitDlg* mExitDialog = nullptr;
 
     MainMenu();
     ~MainMenu() override;

@@ -11,7 +11,9 @@
 #include "game/app/App.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
+#include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
+#include "game/ui/CreditsMenu.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
@@ -114,8 +116,9 @@ TEST(ControllerFlowTest, TheLoadingBarGrowsWithTheProgressAndTheDoneUpdateOnlyDe
         // The back is a vertical gradient: left of the bar, the same row.
         const uint32_t backPixel = PixelAt(frame, 319, 710);
         EXPECT_EQ(PixelAt(frame, 320 + c.barColumns, 710), backPixel) << c.progress;
-        if (c.barColumns > 0)
+        if (c.barColumns > 0) {
             EXPECT_NE(PixelAt(frame, 320 + c.barColumns - 1, 710), backPixel) << c.progress;
+        }
     }
 
     front.Load();
@@ -184,6 +187,13 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
         controller->Update();
     EXPECT_FALSE(menu->mLightning[0] || menu->mLightning[1] || menu->mLightning[2]) << "each flash lasts 0.1 s";
 
+    // No click passes while a window is open over the menu.
+    controller->ShowCredits();
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FALSE(menu->mStartFadeRunning);
+    controller->Update(); // the credits window closes while it has nothing to show
+    ASSERT_EQ(controller->mCreditsMenu->mState, MENU_HIDDEN);
+
     // Start acts on the press: the fade runs, and no click passes meanwhile.
     controller->MouseDown(700, 180, 0, 1);
     EXPECT_TRUE(menu->mStartFadeRunning);
@@ -197,6 +207,18 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     }
     EXPECT_GE(updates, 60) << "the 0.6 s fade ends on the update past it";
     EXPECT_LE(updates, 61);
+    // The nested update gave the intro its first update within the same
+    // update; it ran to its end and the game was entered.
+    EXPECT_EQ(controller->mIntro, nullptr);
+    EXPECT_TRUE(controller->mIntroWatched);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Intro");
+    // A new player brings a new intro, not yet watched.
+    controller->EnsureIntro();
+    ASSERT_NE(controller->mIntro, nullptr);
+    EXPECT_FALSE(controller->mIntro->mWatched);
+    AnimatedIntro* intro = controller->mIntro;
+    controller->EnsureIntro();
+    EXPECT_EQ(controller->mIntro, intro);
     EXPECT_FALSE(menu->mStartFadeRunning);
 }
 
