@@ -31,6 +31,16 @@ namespace fs = std::filesystem;
 using GameTest::StartFolder;
 using GameTest::TestGameApp;
 
+// FNV-1a over the frame's pixels, as the run probe hashes the screen.
+uint32_t FrameHash(Jorl::MemoryImage& image)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
 uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
 {
     return image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)];
@@ -287,6 +297,47 @@ TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuSho
     EXPECT_LE(updates, 52);
     EXPECT_LE(message->mColor.mAlpha, 2);
     EXPECT_NEAR(menu->mAppearTimer, appear + 0.01f, 1e-5f);
+}
+
+// The three kinds of frame pinned: a change in any pixel of the drawing
+// paths they take shows here. The drops come from rand, seeded before the
+// menu is made.
+TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
+{
+    FrontEnd front;
+    Controller* controller = front.mController;
+    controller->SetLoadingProgress(0.5f);
+    const uint32_t loading = FrameHash(front.Frame());
+
+    std::srand(20261214);
+    front.Load();
+    controller->Update();
+    for (int i = 0; i < 120; ++i) // the first logo holds, fully shown
+        controller->Update();
+    ASSERT_EQ(controller->mSplashScreen->mPhase, SplashScreen::PHASE_HOLD);
+    const uint32_t logo = FrameHash(front.Frame());
+
+    controller->MouseDown(5, 5, 0, 1);
+    controller->Update();
+    MainMenu* menu = controller->mMainMenu;
+    // Past the first flashes and the fade from black, up to the first
+    // flash's return after 8 s.
+    int updates = 0;
+    while (menu->mLightning[0] && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    while (!menu->mLightning[0] && updates < 1000) {
+        controller->Update();
+        ++updates;
+    }
+    ASSERT_TRUE(menu->mLightning[0]);
+    ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
+    const uint32_t lightning = FrameHash(front.Frame());
+
+    EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
+    EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x26e17183u) << std::hex << lightning;
 }
 
 } // namespace
