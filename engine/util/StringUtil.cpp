@@ -152,6 +152,39 @@ std::wstring FormatThousands(int value)
     return negative ? L"-" + out : out;
 }
 
+namespace {
+
+// The code point of "#65" or "#x41" (what stands between '&' and ';'); 0
+// when the name is not a reference to a character a file may hold.
+uint32_t CharacterReference(std::wstring_view name)
+{
+    if (name.size() < 2 || name[0] != L'#')
+        return 0;
+    const bool hex = name[1] == L'x';
+    size_t i = hex ? 2 : 1;
+    if (i == name.size() || name.size() - i > 8)
+        return 0;
+    uint32_t code = 0;
+    for (; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        uint32_t digit;
+        if (c >= L'0' && c <= L'9')
+            digit = uint32_t(c - L'0');
+        else if (hex && c >= L'a' && c <= L'f')
+            digit = uint32_t(c - L'a' + 10);
+        else if (hex && c >= L'A' && c <= L'F')
+            digit = uint32_t(c - L'A' + 10);
+        else
+            return 0;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF)
+        return 0;
+    return code;
+}
+
+} // namespace
+
 std::wstring DecodeXMLEntities(const std::wstring& s)
 {
     static const struct {
@@ -177,12 +210,21 @@ std::wstring DecodeXMLEntities(const std::wstring& s)
             break;
         }
         const std::wstring_view name(s.data() + amp + 1, semi - amp - 1);
+        i = semi + 1;
+        if (uint32_t code = CharacterReference(name)) {
+            if (code >= 0x10000) {
+                out += wchar_t(0xD800 + ((code - 0x10000) >> 10));
+                out += wchar_t(0xDC00 + ((code - 0x10000) & 0x3FF));
+            } else {
+                out += wchar_t(code);
+            }
+            continue;
+        }
         wchar_t replacement = L'&';
         for (const auto& e : kEntities)
             if (name == e.name)
                 replacement = e.ch;
         out += replacement;
-        i = semi + 1;
     }
     return out;
 }

@@ -30,7 +30,8 @@ bool WStringToDouble(const std::wstring& text, double* value);
 std::wstring FormatThousands(int value);
 
 // Replaces the entities lt, amp, gt, quot, apos, nbsp (a space) and cr (a
-// line feed); any other name between '&' and ';' becomes a lone '&'.
+// line feed), and character references "&#N;" and "&#xH;" (a pair of units
+// above U+FFFF); any other name between '&' and ';' becomes a lone '&'.
 std::wstring DecodeXMLEntities(const std::wstring& s);
 
 // Index of the first case-insensitive (ASCII) occurrence, or -1.

@@ -95,6 +95,22 @@ bool HasAttribute(const XMLToken* token, const std::wstring& name)
     return token && token->mAttributes.find(name) != token->mAttributes.end();
 }
 
+std::wstring AttributeText(const XMLToken& token, const std::wstring& name, const std::wstring& fallback)
+{
+    auto it = token.mAttributes.find(name);
+    return it == token.mAttributes.end() ? fallback : it->second;
+}
+
+int AttributeInt(const XMLToken& token, const std::wstring& name, int fallback)
+{
+    auto it = token.mAttributes.find(name);
+    if (it == token.mAttributes.end())
+        return fallback;
+    int value = 0;
+    WStringToInt(it->second, &value);
+    return value;
+}
+
 XMLParser::XMLParser() = default;
 
 XMLParser::~XMLParser()
@@ -139,6 +155,7 @@ bool XMLParser::Open(const std::string& path)
     mFinished = false;
     mCharPos = mCharEnd = 0;
     mCharStop = ReadResult::Ok;
+    mLowSurrogate = 0;
     mPendingEnd.clear();
 
     mFile = PakFOpen(path, "r");
@@ -249,6 +266,12 @@ XMLParser::ReadResult XMLParser::ReadUTF8Char(wchar_t* c)
             return ReadResult::Illegal;
         if ((value >= 0xD800 && value <= 0xDFFF) || value == 0xFFFE || value == 0xFFFF)
             return ReadResult::Illegal;
+        if (value >= 0x10000 && value <= 0x10FFFF) {
+            // Strings hold UTF-16 units: a pair, the low half handed out next.
+            *c = wchar_t(0xD800 + ((value - 0x10000) >> 10));
+            mLowSurrogate = wchar_t(0xDC00 + ((value - 0x10000) & 0x3FF));
+            return ReadResult::Ok;
+        }
         wchar_t ch = wchar_t(value & 0xFFFF);
         if (ch == 0xFEFF && mByteOrderMarkPending) {
             mByteOrderMarkPending = false;
@@ -293,8 +316,8 @@ XMLParser::ReadResult XMLParser::ReadUTF16Char(wchar_t* c)
         uint16_t low;
         if (!ReadUnit(&low, mSwapBytes) || low < 0xDC00 || low > 0xDFFF)
             return ReadResult::End;
-        uint32_t value = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (low - 0xDC00);
-        *c = wchar_t(value & 0xFFFF);
+        *c = wchar_t(unit);
+        mLowSurrogate = wchar_t(low);
         return ReadResult::Ok;
     }
     *c = wchar_t(unit);
@@ -310,8 +333,8 @@ XMLParser::ReadResult XMLParser::ReadUTF16FixedChar(wchar_t* c, bool bigEndian)
         uint16_t low;
         if (!ReadUnit(&low, bigEndian) || low < 0xDC00 || low > 0xDFFF)
             return ReadResult::End;
-        uint32_t value = 0x10000 + ((uint32_t(unit) - 0xD800) << 10) + (low - 0xDC00);
-        *c = wchar_t(value & 0xFFFF);
+        *c = wchar_t(unit);
+        mLowSurrogate = wchar_t(low);
         return ReadResult::Ok;
     }
     *c = wchar_t(unit);
@@ -337,8 +360,9 @@ bool XMLParser::FillChars()
         mCharStop = ReadResult::End;
         return false;
     }
-    if (mChars.size() < kCharBlock)
-        mChars.resize(kCharBlock);
+    // One more than a block: a pair's low half may follow the last unit.
+    if (mChars.size() < kCharBlock + 1)
+        mChars.resize(kCharBlock + 1);
     size_t n = 0;
     // Plain ASCII bytes are their own characters in the byte and UTF-8
     // forms: whole stretches of them are copied without the decoders.
@@ -379,6 +403,10 @@ bool XMLParser::FillChars()
             break;
         }
         mChars[n++] = c;
+        if (mLowSurrogate) {
+            mChars[n++] = mLowSurrogate;
+            mLowSurrogate = 0;
+        }
     }
     mCharPos = 0;
     mCharEnd = n;

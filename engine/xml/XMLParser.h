@@ -44,6 +44,11 @@ struct XMLToken {
 
 // False for a null token, else whether the token carries the attribute.
 bool HasAttribute(const XMLToken* token, const std::wstring& name);
+// The attribute's text, or the fallback when the token lacks it.
+std::wstring AttributeText(const XMLToken& token, const std::wstring& name, const std::wstring& fallback = {});
+// The attribute as an integer (0 when it does not parse), or the fallback
+// when the token lacks it.
+int AttributeInt(const XMLToken& token, const std::wstring& name, int fallback = 0);
 
 class XMLParser {
 public:
@@ -122,6 +127,8 @@ private:
     size_t mCharPos = 0;
     size_t mCharEnd = 0;
     ReadResult mCharStop = ReadResult::Ok;
+    // The low half of a pair whose high half the decoder just gave.
+    wchar_t mLowSurrogate = 0;
 
     // Storage kept from token to token: the attribute being read, and map
     // nodes whose strings keep their capacity.

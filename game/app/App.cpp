@@ -7,6 +7,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
+#include "game/app/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
@@ -76,6 +77,7 @@ void App::Init()
     JorlAppBase::Init();
 
     mProfileCheckFailed = !CheckProfilesAndSaves();
+    RegisterGameSaveParts();
     ProfileManager* profiles = ProfileManager::GetInstance();
     mFirstRun = profiles->LoadProfileList();
     // A player whose save was set aside (or never written) gets a new game

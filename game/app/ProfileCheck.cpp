@@ -96,7 +96,7 @@ void CheckEpisode(XMLParser& parser, XMLToken& t, bool& valid)
     }
 }
 
-bool CheckSaveFileAt(const std::string& path)
+bool CheckSaveFileAtPath(const std::string& path)
 {
     XMLParser parser;
     if (!parser.Open(path))
@@ -140,7 +140,7 @@ bool CheckSaveFileAt(const std::string& path)
 
 // Sets a damaged file aside in the application-data folder's "damaged"
 // sub-folder.
-void SetAside(const std::string& folder, const std::string& name)
+void SetAsideEntry(const std::string& folder, const std::string& name)
 {
     if (!Jorl::Platform::MoveIntoSubfolder(folder, name, kDamagedFolder))
         Jorl::OutputDebugString("Profile check: could not set aside " + folder + name + "\n");
@@ -209,7 +209,11 @@ bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numb
 
 } // namespace
 
-bool CheckSaveFile(int number) { return CheckSaveFileAt(Jorl::GetAppDataFolder() + SaveFileName(number)); }
+bool CheckSaveFile(int number) { return CheckSaveFileAtPath(Jorl::GetAppDataFolder() + SaveFileName(number)); }
+
+bool CheckSaveFileAt(const std::string& path) { return CheckSaveFileAtPath(path); }
+
+void SetDamagedFileAside(const std::string& name) { SetAsideEntry(Jorl::GetAppDataFolder(), name); }
 
 bool CheckProfilesAndSaves()
 {
@@ -223,10 +227,10 @@ bool CheckProfilesAndSaves()
         // Without the list nobody owns the save files any more, and the
         // first-run player written next would take over the one of its
         // number: they all go aside with the list.
-        SetAside(folder, "List.xml");
+        SetAsideEntry(folder, "List.xml");
         for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml"))
             if (!found.mIsFolder && IsSaveFileName(found.mName))
-                SetAside(folder, found.mName);
+                SetAsideEntry(folder, found.mName);
         return false;
     }
 
@@ -243,7 +247,7 @@ bool CheckProfilesAndSaves()
         }
         if (!CheckSaveFile(number)) {
             passed = false;
-            SetAside(folder, name);
+            SetAsideEntry(folder, name);
         }
     }
     return passed;

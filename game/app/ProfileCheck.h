@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The start-up check of the player list "List.xml" and the save files
 // "SaveFile_<n>.xml" in the application-data folder: each must have the
 // element structure and attributes the game writes.
@@ -17,3 +18,8 @@ bool CheckProfilesAndSaves();
 
 // True when the save file of that player number passes.
 bool CheckSaveFile(int number);
+// The same for the save file at that path (a backup, for one).
+bool CheckSaveFileAt(const std::string& path);
+// Moves that file of the application-data folder into its "damaged"
+// sub-folder, as the check does.
+void SetDamagedFileAside(const std::string& name);

@@ -5,6 +5,7 @@
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
 
 namespace {
 
@@ -183,15 +184,13 @@ void MusicManager::Update()
         music->FadeIn((*pack)[0], 0, kQuickFade, true);
 }
 
-void MusicManager::WriteSave(FILE* file, MusicManager* manager)
+void MusicManager::WriteSave(Jorl::XMLWriter& writer, MusicManager* manager)
 {
-    if (!file || !manager || !manager->Current())
+    if (!manager || !manager->Current())
         return;
-    const std::string name = Jorl::WStringToString(manager->mCurrentPack.substr(0, 255));
-    std::fputs(Jorl::FormatString("<music_manager pack_name=\"%s\" song_index=\"%d\" />\r\n\r\n", name.c_str(),
-                                  manager->mCurrentIndex)
-                   .c_str(),
-               file);
+    const std::string name = Jorl::XMLEscape(manager->mCurrentPack.substr(0, 255));
+    writer.Write(Jorl::FormatString("<music_manager pack_name=\"%s\" song_index=\"%d\" />\n\n", name.c_str(),
+                                    manager->mCurrentIndex));
 }
 
 void MusicManager::ReadSave(const Jorl::XMLToken* token, Jorl::XMLParser* parser)

@@ -14,6 +14,7 @@
 namespace Jorl {
 class MusicInterface;
 class XMLParser;
+class XMLWriter;
 struct XMLToken;
 } // namespace Jorl
 
@@ -33,7 +34,7 @@ public:
     // Once per 10 ms update.
     void Update();
     // The `music_manager` element, when a pack is current.
-    static void WriteSave(FILE* file, MusicManager* manager);
+    static void WriteSave(Jorl::XMLWriter& writer, MusicManager* manager);
     // From the element's start token; leaves the parser after its end.
     void ReadSave(const Jorl::XMLToken* token, Jorl::XMLParser* parser);
 

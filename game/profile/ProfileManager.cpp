@@ -1,33 +1,39 @@
 #include "game/profile/ProfileManager.h"
 
 #include "engine/app/AppBase.h"
-#include "engine/pak/PakFile.h"
-#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
+#include "engine/platform/files/FileSystem.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
+#include "game/profile/SaveParts.h"
+
+#include <algorithm>
+#include <unistd.h>
+
+using Jorl::XMLEscape;
 
 namespace {
 
-// Files hold one byte per character.
-std::string ToFileText(const std::wstring& text) { return Jorl::WStringToString(text); }
-
-std::wstring Attribute(const Jorl::XMLToken& token, const wchar_t* name, const wchar_t* fallback)
+std::string PlayerLine(const std::wstring& name, int number, std::pair<int, int> volumes, bool extras, bool cursors)
 {
-    auto it = token.mAttributes.find(name);
-    return it == token.mAttributes.end() ? std::wstring(fallback) : it->second;
+    return Jorl::FormatString("\t<player name=\"%s\" num=\"%d\" sound=\"%d\" music=\"%d\" extras_unlocked=\"%s\" "
+                              "custom_cursors=\"%s\" />\n",
+                              XMLEscape(name).c_str(), number, volumes.first, volumes.second,
+                              extras ? "true" : "false", cursors ? "true" : "false");
 }
 
-int IntAttribute(const Jorl::XMLToken& token, const wchar_t* name, int fallback)
+std::wstring DefaultPlayerName() { return gTextTable ? GetText(L"DEFAULT_PLAYER_NAME") : std::wstring(); }
+
+std::string FileName(const std::string& path)
 {
-    auto it = token.mAttributes.find(name);
-    if (it == token.mAttributes.end())
-        return fallback;
-    int value = 0;
-    Jorl::WStringToInt(it->second, &value);
-    return value;
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 } // namespace
@@ -47,104 +53,301 @@ std::string ProfileManager::SaveFilePath(int number) const
     return Jorl::GetAppDataFolder() + Jorl::FormatString("SaveFile_%d.xml", number);
 }
 
+bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
+{
+    Jorl::Platform::MakeFolderTree(Jorl::GetAppDataFolder());
+    if (writer.Commit(path)) {
+        mLastWriteError.clear();
+        return true;
+    }
+    mLastWriteError = writer.GetErrorText();
+    Jorl::OutputDebugString("Could not write " + path + ": " + mLastWriteError + "\n");
+    if (Jorl::gApp)
+        Jorl::gApp->ShowMessageBoxNarrow(mLastWriteError, "Message", 0);
+    return false;
+}
+
 bool ProfileManager::WriteNewGameSave(int number)
 {
-    return Jorl::Platform::WriteFileAtomically(SaveFilePath(number),
-                                               "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>");
+    Jorl::XMLWriter writer;
+    writer.Write("<save>\n\n<episode cur_level=\"L01\" />\n\n</save>");
+    return Commit(writer, SaveFilePath(number));
 }
 
 void ProfileManager::CreateMissingSaveFiles()
 {
-    for (const auto& [number, name] : mNumberToName) {
-        if (PakFile* file = PakFOpen(SaveFilePath(number), "rb")) {
-            PakFClose(file);
-            continue;
-        }
-        WriteNewGameSave(number);
-    }
+    for (const auto& [number, name] : mNumberToName)
+        if (!Jorl::Platform::EntryExists(SaveFilePath(number)))
+            WriteNewGameSave(number);
+}
+
+void ProfileManager::UseFirstRunList()
+{
+    const std::wstring name = DefaultPlayerName();
+    mNames.assign(1, name);
+    mNameToNumber = {{name, 0}};
+    mNumberToName = {{0, name}};
+    mVolumes[name] = {50, 50};
+    mExtrasFlags[name] = false;
+    mCustomCursorFlags[name] = true;
+    mCurrentName = name;
+    mCurrentNumber = 0;
+    mWindowed = false;
 }
 
 bool ProfileManager::LoadProfileList()
 {
-    if (ReadProfileList())
+    ReadResult result = ReadProfileList();
+    if (result == ReadResult::Read)
         return false;
-    SaveProfileList(true);
-    ReadProfileList();
+    if (result == ReadResult::Damaged)
+        SetDamagedFileAside("List.xml");
+    // Written and read once more; when that fails too, the game goes on
+    // with the first-run list in memory.
+    if (!SaveProfileList(true) || ReadProfileList() != ReadResult::Read)
+        UseFirstRunList();
     return true;
 }
 
-bool ProfileManager::ReadProfileList()
+ProfileManager::ReadResult ProfileManager::ReadProfileList()
 {
-    Jorl::XMLParser parser;
-    if (!parser.Open(ListPath()) || parser.HasFailed())
-        return false;
-    Jorl::XMLToken token;
-    bool sawList = false;
-    std::wstring current;
     mNameToNumber.clear();
     mNumberToName.clear();
     mNames.clear();
+    if (!Jorl::Platform::EntryExists(ListPath()))
+        return ReadResult::Missing;
+    Jorl::XMLParser parser;
+    if (!parser.Open(ListPath()) || parser.HasFailed())
+        return ReadResult::Damaged;
+    Jorl::XMLToken token;
+    bool sawList = false;
+    std::wstring current;
     while (parser.NextToken(&token)) {
         if (token.mType != Jorl::XMLToken::TYPE_START)
             continue;
         if (token.mValue == L"list") {
             sawList = true;
-            current = Attribute(token, L"cur", L"");
-            mWindowed = Attribute(token, L"fullscreen", L"") == L"false";
+            current = Jorl::AttributeText(token, L"cur");
+            mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
         } else if (token.mValue == L"player") {
-            std::wstring name = Attribute(token, L"name", L"");
-            int number = IntAttribute(token, L"num", -1);
+            std::wstring name = Jorl::AttributeText(token, L"name");
+            int number = Jorl::AttributeInt(token, L"num", -1);
             if (name.empty() || number < 0 || mNameToNumber.count(name) || mNumberToName.count(number))
                 continue;
             mNameToNumber[name] = number;
             mNumberToName[number] = name;
             mNames.push_back(name);
-            mVolumes[name] = {IntAttribute(token, L"sound", 50), IntAttribute(token, L"music", 50)};
-            mExtrasFlags[name] = Attribute(token, L"extras_unlocked", L"false") == L"true";
-            mCustomCursorFlags[name] = Attribute(token, L"custom_cursors", L"true") == L"true";
+            mVolumes[name] = {Jorl::AttributeInt(token, L"sound", 50), Jorl::AttributeInt(token, L"music", 50)};
+            mExtrasFlags[name] = Jorl::AttributeText(token, L"extras_unlocked", L"false") == L"true";
+            mCustomCursorFlags[name] = Jorl::AttributeText(token, L"custom_cursors", L"true") == L"true";
         }
     }
-    if (parser.HasFailed() || !sawList)
-        return false;
+    if (parser.HasFailed() || !sawList) {
+        mNameToNumber.clear();
+        mNumberToName.clear();
+        mNames.clear();
+        return ReadResult::Damaged;
+    }
     auto it = mNameToNumber.find(current);
     mCurrentName = current;
     mCurrentNumber = it == mNameToNumber.end() ? -1 : it->second;
-    return true;
+    return ReadResult::Read;
 }
 
 bool ProfileManager::SaveProfileList(bool firstRun)
 {
-    std::string text;
+    Jorl::XMLWriter writer;
     if (firstRun) {
-        std::wstring name = gTextTable ? GetText(L"DEFAULT_PLAYER_NAME") : std::wstring();
-        text += ToFileText(Jorl::FormatWString(L"<list cur=\"%s\" fullscreen=\"true\" >\r\n\r\n", name.c_str()));
-        text += ToFileText(Jorl::FormatWString(L"\t<player name=\"%s\" num=\"0\" sound=\"50\" music=\"50\" "
-                                               L"extras_unlocked=\"false\" custom_cursors=\"true\" />\r\n",
-                                               name.c_str()));
+        const std::wstring name = DefaultPlayerName();
+        writer.Write("<list cur=\"" + XMLEscape(name) + "\" fullscreen=\"true\" >\n\n");
+        writer.Write(PlayerLine(name, 0, {50, 50}, false, true));
     } else {
         bool windowed = Jorl::gApp ? Jorl::gApp->mWindowed : mWindowed;
-        text += ToFileText(Jorl::FormatWString(L"<list cur=\"%s\" fullscreen=\"%s\" >\r\n\r\n", mCurrentName.c_str(),
-                                               windowed ? L"false" : L"true"));
+        writer.Write("<list cur=\"" + XMLEscape(mCurrentName) + "\" fullscreen=\"" + (windowed ? "false" : "true") +
+                     "\" >\n\n");
         auto line = [&](const std::wstring& name, int number) {
-            auto volumes = mVolumes.count(name) ? mVolumes[name] : std::pair<int, int>(50, 50);
-            bool extras = mExtrasFlags.count(name) ? mExtrasFlags[name] : false;
-            bool cursors = mCustomCursorFlags.count(name) ? mCustomCursorFlags[name] : true;
-            text += ToFileText(Jorl::FormatWString(
-                L"\t<player name=\"%s\" num=\"%d\" sound=\"%d\" music=\"%d\" extras_unlocked=\"%s\" "
-                L"custom_cursors=\"%s\" />\r\n",
-                name.c_str(), number, volumes.first, volumes.second, extras ? L"true" : L"false",
-                cursors ? L"true" : L"false"));
+            auto volumes = mVolumes.find(name);
+            auto extras = mExtrasFlags.find(name);
+            auto cursors = mCustomCursorFlags.find(name);
+            writer.Write(PlayerLine(name, number, volumes == mVolumes.end() ? std::pair(50, 50) : volumes->second,
+                                    extras != mExtrasFlags.end() && extras->second,
+                                    cursors == mCustomCursorFlags.end() || cursors->second));
         };
-        if (mNumberToName.count(mCurrentNumber))
-            line(mNumberToName[mCurrentNumber], mCurrentNumber);
+        // A current number that names nobody (the current player was just
+        // deleted) gives no line of its own.
+        auto current = mNumberToName.find(mCurrentNumber);
+        if (current != mNumberToName.end())
+            line(current->second, mCurrentNumber);
         for (const std::wstring& name : mNames) {
             int number = mNameToNumber[name];
             if (number != mCurrentNumber)
                 line(name, number);
         }
     }
-    text += "\r\n</list>\r\n";
-    return Jorl::Platform::WriteFileAtomically(ListPath(), text);
+    writer.Write("\n</list>\n");
+    return Commit(writer, ListPath());
+}
+
+void ProfileManager::WriteFullSave(Jorl::XMLWriter& writer)
+{
+    writer.Write("<save>\n\n");
+    if (mSaveParts)
+        mSaveParts->Write(writer);
+    writer.Write("</save>");
+}
+
+void ProfileManager::StartFirstScene()
+{
+    if (mSaveParts)
+        mSaveParts->StartFirstScene();
+}
+
+bool ProfileManager::SaveGame(bool newGame)
+{
+    if (mCurrentName.empty())
+        return false;
+    if (mReadingSave) {
+        // The file is being read; the save it asks for follows the reading.
+        mSaveDeferred = true;
+        return true;
+    }
+    bool listWritten = SaveProfileList(false);
+    if (newGame) {
+        StartFirstScene();
+        return WriteNewGameSave(mCurrentNumber) && listWritten;
+    }
+    Jorl::XMLWriter writer;
+    WriteFullSave(writer);
+    return Commit(writer, SaveFilePath()) && listWritten;
+}
+
+void ProfileManager::LoadGame()
+{
+    const std::string path = SaveFilePath();
+    if (!Jorl::Platform::EntryExists(path)) {
+        // Only a save that is not there gives a new game; when it cannot be
+        // written the game goes on from "L01" in memory.
+        if (!SaveGame(true) || !CheckSaveFileAt(path)) {
+            StartFirstScene();
+            return;
+        }
+        ReadSave(path);
+        return;
+    }
+    if (CheckSaveFileAt(path)) {
+        ReadSave(path);
+        return;
+    }
+    // A damaged save is kept aside; its backup, when sound, takes its place.
+    const std::string backup = path + ".bak";
+    const bool backupSound = Jorl::Platform::EntryExists(backup) && CheckSaveFileAt(backup);
+    SetDamagedFileAside(FileName(path));
+    if (backupSound && link(backup.c_str(), path.c_str()) == 0) {
+        ReadSave(path);
+        return;
+    }
+    if (!SaveGame(true) || !CheckSaveFileAt(path)) {
+        StartFirstScene();
+        return;
+    }
+    ReadSave(path);
+}
+
+void ProfileManager::ReadSave(const std::string& path)
+{
+    Jorl::XMLParser parser;
+    if (!parser.Open(path))
+        return;
+    mReadingSave = true;
+    mSaveDeferred = false;
+    Jorl::XMLToken token;
+    parser.NextToken(&token); // the root; its name was checked before
+    while (parser.NextToken(&token)) {
+        if (token.mType == Jorl::XMLToken::TYPE_END && token.mValue == L"save")
+            break;
+        if (token.mType != Jorl::XMLToken::TYPE_START)
+            continue;
+        if (mSaveParts)
+            mSaveParts->Read(parser, token);
+    }
+    mReadingSave = false;
+    if (mSaveDeferred) {
+        mSaveDeferred = false;
+        SaveGame(false);
+    }
+}
+
+void ProfileManager::SelectProfile(const std::wstring& name)
+{
+    mCurrentName = name;
+    if (Jorl::gApp) {
+        Jorl::gApp->SetSfxVolume(GetSoundVolume() * 0.01);
+        Jorl::gApp->SetMusicVolume(GetMusicVolume() * 0.01);
+        Jorl::gApp->mCustomCursors = GetCustomCursors();
+    }
+    if (mSaveParts)
+        mSaveParts->ShowPointer();
+    auto it = mNameToNumber.find(name);
+    if (it == mNameToNumber.end())
+        return;
+    mCurrentNumber = it->second;
+    if (mSaveParts)
+        mSaveParts->Reset();
+    LoadGame();
+}
+
+bool ProfileManager::ProfileExists(const std::wstring& name) const
+{
+    const std::wstring upper = Jorl::WStringToUpper(name);
+    return std::any_of(mNames.begin(), mNames.end(),
+                       [&](const std::wstring& listed) { return Jorl::WStringToUpper(listed) == upper; });
+}
+
+bool ProfileManager::CreateProfile(const std::wstring& name)
+{
+    if (name.empty() || ProfileExists(name))
+        return false;
+    int number = mNumberToName.empty() ? 0 : mNumberToName.rbegin()->first + 1;
+    mNames.push_back(name);
+    mNameToNumber[name] = number;
+    mNumberToName[number] = name;
+    double sfx = Jorl::gApp ? Jorl::gApp->mSfxVolume : 0.5, music = Jorl::gApp ? Jorl::gApp->mMusicVolume : 0.5;
+    mVolumes[name] = {int(sfx * 100), int(music * 100)};
+    return true;
+}
+
+void ProfileManager::DeleteProfile(const std::wstring& name)
+{
+    auto it = mNameToNumber.find(name);
+    if (it == mNameToNumber.end())
+        return;
+    // The number is taken before the entries go: the file is this player's.
+    const int number = it->second;
+    mNumberToName.erase(number);
+    mNameToNumber.erase(it);
+    auto listed = std::find(mNames.begin(), mNames.end(), name);
+    if (listed != mNames.end())
+        mNames.erase(listed);
+    const std::string path = SaveFilePath(number);
+    unlink(path.c_str());
+    unlink((path + ".bak").c_str());
+}
+
+std::wstring ProfileManager::GetProfileName(int index) const
+{
+    return index < 0 || size_t(index) >= mNames.size() ? std::wstring() : mNames[size_t(index)];
+}
+
+int ProfileManager::GetSoundVolume() const
+{
+    auto it = mVolumes.find(mCurrentName);
+    return it == mVolumes.end() ? 100 : it->second.first;
+}
+
+int ProfileManager::GetMusicVolume() const
+{
+    auto it = mVolumes.find(mCurrentName);
+    return it == mVolumes.end() ? 75 : it->second.second;
 }
 
 bool ProfileManager::GetCustomCursors() const
@@ -153,13 +356,8 @@ bool ProfileManager::GetCustomCursors() const
     return it == mCustomCursorFlags.end() ? true : it->second;
 }
 
-void ProfileManager::LoadGame()
-{
-    if (PakFile* file = PakFOpen(SaveFilePath(), "rb")) {
-        PakFClose(file);
-        return;
-    }
-    WriteNewGameSave(mCurrentNumber);
-}
+void ProfileManager::SetCustomCursors(bool on) { mCustomCursorFlags[mCurrentName] = on; }
+
+void ProfileManager::SetVolumes(int sound, int music) { mVolumes[mCurrentName] = {sound, music}; }
 
 void ProfileManager::SetExtrasUnlocked() { mExtrasFlags[mCurrentName] = true; }

@@ -3,6 +3,7 @@
 #include "engine/app/AppBase.h"
 #include "engine/util/DebugOutput.h"
 #include "game/scene/Level.h"
+#include "game/scene/LevelState.h"
 
 LevelManager::LevelManager() = default;
 LevelManager::~LevelManager() = default;
@@ -63,12 +64,6 @@ void LevelManager::Reset()
     Jorl::SectionLock lock(mLevelsLock);
     mLevels.clear();
     mLoadedLevels.clear();
-}
-
-void LevelManager::SetPendingObjectState(const std::wstring& level, const std::wstring& object,
-                                         const std::wstring& state)
-{
-    mPendingStates[level][object] = state;
 }
 
 std::wstring LevelManager::GetCurrentLevelName()

@@ -15,6 +15,12 @@
 #include <string>
 
 class Level;
+class LevelState;
+namespace Jorl {
+class XMLParser;
+class XMLWriter;
+struct XMLToken;
+} // namespace Jorl
 
 class LevelManager {
 public:
@@ -32,8 +38,17 @@ public:
     // Deletes a loaded scene; never the current one, whose blocks may be
     // running.
     void UnloadLevel(const std::wstring& name);
-    // An object state for a scene that is not loaded, applied when it is.
+    // An object state for a scene that is not loaded, applied when it is
+    // (LevelManagerEpisode.cpp).
     void SetPendingObjectState(const std::wstring& level, const std::wstring& object, const std::wstring& state);
+    // The pending state of that scene, or null.
+    LevelState* FindLevelState(const std::wstring& name);
+    // The save file's "episode" element: the scene to go back to and the
+    // saved states of the scenes (LevelManagerEpisode.cpp).
+    void WriteEpisode(Jorl::XMLWriter& writer);
+    // Reads an "episode" element from its start tag on, then changes to
+    // the saved scene.
+    void ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
     // Back to the state before a game: no scene, no target, nothing pending.
     void Reset();
     // The current scene's name, else the next scene's, else empty.
@@ -53,8 +68,8 @@ public:
     Level* mCurrentLevel = nullptr;
     // The scenes that exist, by name.
     std::map<std::wstring, std::unique_ptr<Level>> mLevels;
-    // Scene name -> object name -> state name.
-    std::map<std::wstring, std::map<std::wstring, std::wstring>> mPendingStates;
+    // Saved states of scenes, applied when the scene is loaded.
+    std::map<std::wstring, std::unique_ptr<LevelState>> mPendingStates;
 
 private:
     LevelManager();

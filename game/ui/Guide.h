@@ -11,6 +11,8 @@ public:
     static Guide* GetInstance();
 
     void Draw(Jorl::Graphics* g);
+    // The page shown; kept in the save.
+    int mPage = 0;
 
 private:
     Guide() = default;

@@ -2,26 +2,49 @@
 
 #include "engine/platform/files/FileSystem.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace Jorl::Platform {
 
+namespace {
+
+std::atomic<long long> gByteLimit{-1};
+
+} // namespace
+
+void SetAtomicFileByteLimitForTests(long long bytes) { gByteLimit = bytes; }
+
 AtomicFile::~AtomicFile() { Abort(); }
+
+void AtomicFile::Fail(int error)
+{
+    if (mErrorText.empty())
+        mErrorText = std::strerror(error);
+    mFailed = true;
+}
 
 bool AtomicFile::Open(const std::string& path)
 {
     Abort();
+    mErrorText.clear();
     mPath = Platform::NativePath(path);
     mTempPath = mPath + ".XXXXXX";
     int fd = mkstemp(mTempPath.data());
-    if (fd < 0)
+    if (fd < 0) {
+        Fail(errno);
         return false;
+    }
     fchmod(fd, 0600);
     mFile = fdopen(fd, "wb");
     if (!mFile) {
+        Fail(errno);
         close(fd);
         unlink(mTempPath.c_str());
         return false;
@@ -34,20 +57,55 @@ bool AtomicFile::Write(const void* data, size_t size)
 {
     if (!mFile)
         return false;
-    if (size != 0 && std::fwrite(data, 1, size, mFile) != size)
-        mFailed = true;
+    if (size == 0 || mFailed)
+        return !mFailed;
+    long long limit = gByteLimit.load();
+    if (limit >= 0) {
+        // The part that fits is written, as a disk filling up mid-write does.
+        size_t fits = size_t(std::min<long long>(limit, (long long)size));
+        gByteLimit = limit - (long long)fits;
+        if (fits < size) {
+            std::fwrite(data, 1, fits, mFile);
+            Fail(ENOSPC);
+            return false;
+        }
+    }
+    if (std::fwrite(data, 1, size, mFile) != size)
+        Fail(errno ? errno : EIO);
     return !mFailed;
 }
 
-bool AtomicFile::Commit()
+bool AtomicFile::Commit(bool keepBackup)
 {
     if (!mFile)
         return false;
-    bool ok = !mFailed && std::fflush(mFile) == 0 && !std::ferror(mFile) && fsync(fileno(mFile)) == 0;
-    ok = std::fclose(mFile) == 0 && ok;
+    bool ok = !mFailed;
+    if (ok && (std::fflush(mFile) != 0 || std::ferror(mFile) || fsync(fileno(mFile)) != 0)) {
+        Fail(errno ? errno : EIO);
+        ok = false;
+    }
+    if (std::fclose(mFile) != 0 && ok) {
+        Fail(errno);
+        ok = false;
+    }
     mFile = nullptr;
-    if (ok)
-        ok = std::rename(mTempPath.c_str(), mPath.c_str()) == 0;
+    if (ok && keepBackup) {
+        // The old target gains a second name first; a crash between the
+        // steps leaves the old target whole, with or without its backup.
+        const std::string backup = mPath + ".bak";
+        struct stat st;
+        if (lstat(mPath.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            unlink(backup.c_str());
+            if (link(mPath.c_str(), backup.c_str()) != 0) {
+                Fail(errno);
+                ok = false;
+            }
+        }
+    }
+    if (ok && std::rename(mTempPath.c_str(), mPath.c_str()) != 0) {
+        Fail(errno);
+        ok = false;
+    }
     if (!ok)
         unlink(mTempPath.c_str());
     mTempPath.clear();

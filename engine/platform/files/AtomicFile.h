@@ -20,8 +20,13 @@ public:
     bool Write(const void* data, size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
     // Flushes, syncs and renames over the target. False (and the target
-    // untouched) when any write or step failed.
-    bool Commit();
+    // untouched) when any write or step failed. With keepBackup the target
+    // replaced stays beside it as "<path>.bak" (a hard link, so the target
+    // itself is never missing).
+    bool Commit(bool keepBackup = false);
+    // The error of the first failed step, as the system words it; empty
+    // when none failed.
+    const std::string& GetErrorText() const { return mErrorText; }
     // Drops the temporary file; the target stays as it was.
     void Abort();
 
@@ -30,7 +35,14 @@ private:
     std::string mPath;
     std::string mTempPath;
     bool mFailed = false;
+    std::string mErrorText;
+
+    void Fail(int error);
 };
+
+// Tests only: every AtomicFile of the process accepts that many more bytes
+// in all, then fails its writes as a full disk does; negative for no limit.
+void SetAtomicFileByteLimitForTests(long long bytes);
 
 // Writes the whole contents through an AtomicFile.
 bool WriteFileAtomically(const std::string& path, const std::string& contents);

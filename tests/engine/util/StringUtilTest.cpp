@@ -100,7 +100,9 @@ TEST(StringUtilTest, XmlEntities)
         {L"a &amp; b", L"a & b"},
         {L"x&cr;y", L"x\ny"},
         {L"a & b; c", L"a & c"},
-        {L"&#65;", L"&"},
+        {L"&#65;&#x41;&#x4a;&#9;", L"AAJ\t"},
+        {L"&#x1F600;", L"\xD83D\xDE00"},
+        {L"&#0;&#xD800;&#x110000;&#;&#x;&#6A;&#123456789;", L"&&&&&&&"}, // not characters a file may hold
         {L"&lt;&gt;&quot;&apos;&nbsp;", L"<>\"' "},
         {L"no semicolon &amp", L"no semicolon &amp"},
         {L"&AMP;", L"&"}, // names are compared exactly

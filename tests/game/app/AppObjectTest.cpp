@@ -79,7 +79,7 @@ TEST(GameAppTest, AFirstStartWritesTheFirstRunListAndGoesFullScreenWithCustomCur
     EXPECT_TRUE(app.mFirstRun);
     EXPECT_FALSE(app.mProfileCheckFailed);
     EXPECT_EQ(GameTest::ReadFile(start.AppData() + "List.xml"),
-              "<list cur=\"Anna\" fullscreen=\"true\" >\r\n\r\n"
+              "\xEF\xBB\xBF<list cur=\"Anna\" fullscreen=\"true\" >\r\n\r\n"
               "\t<player name=\"Anna\" num=\"0\" sound=\"50\" music=\"50\" extras_unlocked=\"false\" "
               "custom_cursors=\"true\" />\r\n\r\n</list>\r\n");
     // The first-run list asks for full screen; 3-D is asked for as well.
@@ -118,7 +118,7 @@ TEST(GameAppTest, ALaterStartReadsTheListsScreenModeAndCursorChoice)
 // mended so that the start after it is clean.
 TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
 {
-    const std::string newGame = "<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+    const std::string newGame = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
     const std::string oldSave = "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>";
     const std::string twoPlayers =
         "<list cur=\"Bo\" fullscreen=\"false\" >\r\n"

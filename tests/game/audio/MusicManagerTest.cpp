@@ -8,6 +8,7 @@
 #include "engine/sound/MusicChannel.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -141,14 +142,12 @@ TEST_F(MusicManagerTest, TheCurrentPackIsSavedAndRestored)
 {
     Jorl::Platform::Testing::TempFolder folder;
     const std::string path = folder / "save.xml";
-    FILE* file = std::fopen(path.c_str(), "wb");
-    MusicManager::WriteSave(file, &Packs());
+    Jorl::XMLWriter writer;
+    MusicManager::WriteSave(writer, &Packs());
     Packs().PlayPack(L"from_L13");
     Finish();
-    MusicManager::WriteSave(file, &Packs());
-    std::fclose(file);
-    EXPECT_EQ(Jorl::Platform::Testing::ReadWholeFile(path),
-              "<music_manager pack_name=\"from_L13\" song_index=\"1\" />\r\n\r\n")
+    MusicManager::WriteSave(writer, &Packs());
+    EXPECT_EQ(writer.GetText(), "\xEF\xBB\xBF<music_manager pack_name=\"from_L13\" song_index=\"1\" />\r\n\r\n")
         << "nothing is written while no pack is current";
 
     Jorl::Platform::Testing::WriteWholeFile(path, "<save><music_manager pack_name=\"from_L13\" song_index=\"1\" />"

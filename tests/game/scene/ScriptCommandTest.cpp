@@ -9,6 +9,7 @@
 #include "game/minigames/MiniGameBase.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/ClueList.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/Diary.h"
@@ -112,7 +113,9 @@ TEST_F(ScriptCommandTest, ToggleObjectStateReachesLoadedScenesOrWaitsForThem)
     EXPECT_EQ(other.FindObject(L"door")->GetCurrentState()->mName, L"Open") << "not current, changed at once";
     auto& pending = LevelManager::GetInstance()->mPendingStates;
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[L"Later"][L"door"], L"Open");
+    ASSERT_EQ(pending[L"Later"]->mObjects.size(), 1u);
+    EXPECT_EQ(pending[L"Later"]->mObjects[0].mObjectName, L"door");
+    EXPECT_EQ(pending[L"Later"]->mObjects[0].mStateName, L"Open");
     EXPECT_FALSE(LevelManager::GetInstance()->IsLevelLoaded(L"Later")) << "not loaded by the command";
 }
 

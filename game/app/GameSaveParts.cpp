@@ -1,0 +1,65 @@
+#include "game/app/GameSaveParts.h"
+
+#include "engine/util/Format.h"
+#include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/audio/MusicManager.h"
+#include "game/profile/ProfileManager.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/Diary.h"
+#include "game/ui/Guide.h"
+
+GameSaveParts* GameSaveParts::GetInstance()
+{
+    static GameSaveParts parts;
+    return &parts;
+}
+
+void RegisterGameSaveParts() { ProfileManager::GetInstance()->SetSaveParts(GameSaveParts::GetInstance()); }
+
+void GameSaveParts::Write(Jorl::XMLWriter& writer)
+{
+    Diary* diary = Diary::GetInstance();
+    writer.Write(Jorl::FormatString("<diary pages=\"%d\" opened=\"%s\" />\n\n", diary->mUnlockedPages,
+                                    diary->mState != 0 ? "true" : "false"));
+    writer.Write(Jorl::FormatString("<intro full_watched=\"%s\" />\n\n",
+                                    Controller::GetInstance()->mIntroWatched ? "true" : "false"));
+    writer.Write(Jorl::FormatString("<guide page=\"%d\" />\n\n", Guide::GetInstance()->mPage));
+    MusicManager::WriteSave(writer, MusicManager::GetInstance());
+    LevelManager::GetInstance()->WriteEpisode(writer);
+}
+
+void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
+{
+    const std::wstring& name = start.mValue;
+    if (name == L"music_manager") {
+        MusicManager::GetInstance()->ReadSave(&start, &parser);
+    } else if (name == L"episode") {
+        LevelManager::GetInstance()->ReadEpisode(&parser, &start);
+    } else if (name == L"diary") {
+        if (Jorl::HasAttribute(&start, L"pages"))
+            Diary::GetInstance()->UnlockPage(Jorl::AttributeInt(start, L"pages") - 1);
+        if (Jorl::AttributeText(start, L"opened") == L"true")
+            Diary::GetInstance()->mState = 1;
+    } else if (name == L"guide") {
+        if (Jorl::HasAttribute(&start, L"page"))
+            Guide::GetInstance()->mPage = Jorl::AttributeInt(start, L"page");
+    } else if (name == L"intro") {
+        if (Jorl::AttributeText(start, L"full_watched") == L"true")
+            Controller::GetInstance()->mIntroWatched = true;
+    }
+}
+
+void GameSaveParts::Reset()
+{
+    LevelManager::GetInstance()->Reset();
+    Diary::GetInstance()->mUnlockedPages = 1;
+    Diary::GetInstance()->mState = 0;
+    Guide::GetInstance()->mPage = 0;
+}
+
+void GameSaveParts::StartFirstScene() { LevelManager::GetInstance()->ChangeLevel(L"L01"); }
+
+void GameSaveParts::ShowPointer() { SetCursorType(CURSOR_POINTER); }
