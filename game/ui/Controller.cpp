@@ -15,6 +15,8 @@
 #include "game/ui/AnimatedIntro.h"
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/Diary.h"
+#include "game/ui/Guide.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
@@ -100,7 +102,11 @@ void Controller::BuildMessageSprite()
 
 Controller::~Controller()
 {
-    // The last save comes with the profile manager's save files.
+    // Quitting keeps the player's progress. Before loading has finished
+    // the game holds no progress of its own yet: a save then would write
+    // the first scene over the player's file.
+    if (!mLoadingScreen.load())
+        ProfileManager::GetInstance()->SaveGame(false);
     delete mSplashScreen;
     delete mIntro;
     delete mMainMenu;
@@ -139,6 +145,11 @@ void Controller::CreateSplashScreen()
 
 void Controller::CreateIntro()
 {
+    if (Jorl::gApp) {
+        ProfileManager* profiles = ProfileManager::GetInstance();
+        Jorl::gApp->SetSfxVolume(double(profiles->GetSoundVolume()) * 0.01);
+        Jorl::gApp->SetMusicVolume(double(profiles->GetMusicVolume()) * 0.01);
+    }
     mIntro = new AnimatedIntro();
     if (mIntroWatched)
         mIntro->mWatched = true;
@@ -207,6 +218,12 @@ void Controller::ExitToMenu()
     MusicManager::GetInstance()->PlayPack(L"Menu");
     if (mMainMenu)
         mMainMenu->Show();
+    Diary* diary = Diary::GetInstance();
+    diary->mState = 0;
+    diary->mUnlockedPages = 1;
+    Guide::GetInstance()->mPage = 0;
+    // The player starts again from the first scene.
+    ProfileManager::GetInstance()->SaveGame(true);
 }
 
 void Controller::ShowProfilesMenu()

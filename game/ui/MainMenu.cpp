@@ -264,7 +264,7 @@ void MainMenu::BuildPlayerNameImage(Jorl::Graphics*)
     Jorl::Graphics g(image);
     g.SetFont(gMediumFont);
     g.SetColor(Jorl::Color(70, 58, 68, 255));
-    const std::wstring text = mNameTextBefore + ProfileManager::GetInstance()->mCurrentName + mNameTextAfter;
+    const std::wstring text = mNameTextBefore + ProfileManager::GetInstance()->GetCurrentProfileName() + mNameTextAfter;
     const int cx = image->GetWidth() / 2;
     const int cy = gMediumFont->GetDescent() + image->GetHeight() / 2;
     const int h = gMediumFont->GetHeight();

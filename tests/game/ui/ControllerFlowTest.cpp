@@ -8,12 +8,14 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/raster/SpanFillers.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/app/App.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
 #include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
 #include "game/ui/CreditsMenu.h"
+#include "game/ui/Diary.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
@@ -73,13 +75,20 @@ public:
 
     void Load()
     {
+        // The loop runs meanwhile, but the tests count the controller's
+        // updates from the end of loading: the loop does not update it.
+        Jorl::WidgetManager* manager = mApp->mWidgetManager;
+        const int flags = manager->mWidgetFlags;
+        manager->mWidgetFlags &= ~Jorl::WIDGET_FLAG_UPDATE;
         mApp->StartLoadingThread();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
         while (!mApp->mLoadingDone && std::chrono::steady_clock::now() < deadline) {
             mApp->LoopStep(nullptr);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        manager->mWidgetFlags = flags;
         ASSERT_TRUE(mApp->mLoadingDone);
+        ASSERT_NE(mController->mLoadingScreen.load(), nullptr);
     }
 
     // Runs the loading, then the update that takes the loading screen down
@@ -338,6 +347,40 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
     EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
     EXPECT_EQ(lightning, 0x26e17183u) << std::hex << lightning;
+}
+
+// The end of the story leaves a new game on the first scene; quitting
+// keeps the progress.
+TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
+{
+    const std::string newGame = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    const std::string save = front.mStart.AppData() + "SaveFile_0.xml";
+    GameTest::WriteFile(save, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+    controller->mMainMenu->mShown = false;
+    Diary::GetInstance()->mUnlockedPages = 4;
+
+    controller->ExitToMenu();
+    EXPECT_EQ(GameTest::ReadFile(save), newGame);
+    EXPECT_TRUE(controller->mMainMenu->mShown);
+    EXPECT_FLOAT_EQ(controller->mMainMenu->mAppearTimer, 0.0f);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+    EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 1);
+
+    std::filesystem::remove(save);
+    controller->mIntroWatched = true;
+    front.mApp.reset(); // the widget manager deletes the controller
+    const std::string written = GameTest::ReadFile(save);
+    EXPECT_NE(written.find("<intro full_watched=\"true\" />"), std::string::npos) << written;
+
+    // Quitting before loading has finished leaves the player's file alone.
+    FrontEnd early;
+    const std::string earlySave = early.mStart.AppData() + "SaveFile_0.xml";
+    GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+    early.mApp.reset();
+    EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
 }
 
 } // namespace
