@@ -16,6 +16,10 @@
 #include "game/ui/Controller.h"
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Diary.h"
+#include "engine/display/DDImage.h"
+#include "engine/font/ImageFont.h"
+#include "game/app/Fonts.h"
+#include "game/profile/ProfileManager.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
@@ -381,6 +385,54 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
     early.mApp.reset();
     EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+}
+
+// The first line of the name sign is squeezed to 200 pixels when the name
+// makes it wider, and left as it is otherwise.
+TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    MainMenu* menu = front.mController->mMainMenu;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    ASSERT_NE(gMediumFont, nullptr);
+    std::unique_ptr<Jorl::DDImage> plain(front.mApp->GetImage("data/menu/change_player_n", true));
+    auto* blank = dynamic_cast<Jorl::MemoryImage*>(plain.get());
+    ASSERT_NE(blank, nullptr);
+    const int w = blank->GetWidth();
+    // The first line's ink lies above the middle of the sign.
+    const int firstLineBottom = gMediumFont->GetDescent() + blank->GetHeight() / 2 - gMediumFont->GetHeight() / 2 +
+                                gMediumFont->GetDescent();
+    struct Case {
+        const wchar_t* name;
+        bool squeezed;
+    } const cases[] = {{L"Bo", false}, {L"Bartholomew Quillfeather-Harrowmere", true}};
+    for (const Case& c : cases) {
+        profiles->mCurrentName = c.name;
+        menu->InvalidatePlayerName();
+        front.Frame();
+        auto* sign = dynamic_cast<Jorl::MemoryImage*>(menu->mPlayerNameImage);
+        ASSERT_NE(sign, nullptr);
+        int left = w, right = -1;
+        for (int y = 0; y < firstLineBottom; ++y)
+            for (int x = 0; x < w; ++x)
+                if (PixelAt(*sign, x, y) != PixelAt(*blank, x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const int textWidth = gMediumFont->StringWidth(menu->mNameTextBefore + c.name + menu->mNameTextAfter);
+        ASSERT_GE(right, left) << "no ink";
+        const int inked = right - left + 1;
+        if (c.squeezed) {
+            // The advance counts the letters' side bearings, the ink not.
+            EXPECT_GT(textWidth, 240);
+            EXPECT_LE(inked, 200);
+            EXPECT_GE(inked, 188);
+        } else {
+            EXPECT_LT(textWidth, 200);
+            EXPECT_NEAR(inked, textWidth, 6);
+        }
+    }
 }
 
 } // namespace
