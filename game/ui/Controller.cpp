@@ -143,13 +143,19 @@ void Controller::CreateSplashScreen()
     mPauseImage = LoadImage("data/menu/pause_screen");
 }
 
+void Controller::ApplyPlayerVolumes()
+{
+    if (!Jorl::gApp)
+        return;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    Jorl::gApp->SetSfxVolume(double(profiles->GetSoundVolume()) * 0.01);
+    Jorl::gApp->SetMusicVolume(double(profiles->GetMusicVolume()) * 0.01);
+}
+
 void Controller::CreateIntro()
 {
-    if (Jorl::gApp) {
-        ProfileManager* profiles = ProfileManager::GetInstance();
-        Jorl::gApp->SetSfxVolume(double(profiles->GetSoundVolume()) * 0.01);
-        Jorl::gApp->SetMusicVolume(double(profiles->GetMusicVolume()) * 0.01);
-    }
+    // The player's volumes are applied by the main thread as loading ends:
+    // the sound and music interfaces are the main thread's.
     mIntro = new AnimatedIntro();
     if (mIntroWatched)
         mIntro->mWatched = true;
@@ -284,6 +290,7 @@ void Controller::Update()
         if (screen->mDone.load(std::memory_order_acquire)) {
             mLoadingScreen = nullptr;
             delete screen;
+            ApplyPlayerVolumes();
         }
         return;
     }

@@ -82,6 +82,8 @@ public:
 private:
     Controller();
     void BuildMessageSprite();
+    // The current player's sound and music volumes, on the main thread.
+    void ApplyPlayerVolumes();
     void DrawMessage(Jorl::Graphics* g);
     // The main menu is showing and no window is open over it.
     bool MainMenuUncovered() const;
