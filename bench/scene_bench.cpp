@@ -7,12 +7,11 @@
 // run.
 #include <benchmark/benchmark.h>
 
-#include <pixman.h>
-
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "PixmanPictures.h"
 #include "SideBySide.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
@@ -156,107 +155,21 @@ BenchScene& Scene()
     return scene;
 }
 
-// The same pictures as pixman sees them: premultiplied, with the inverse
-// of each object's last drawing transform.
-class PixmanScene {
+// The same pictures as pixman sees them, with each object's last drawing
+// transform.
+class PixmanScene : public Bench::PixmanPictures {
 public:
-    explicit PixmanScene(BenchScene& scene)
+    explicit PixmanScene(BenchScene& scene) : PixmanPictures(kWidth, kHeight)
     {
-        mDest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, kWidth * 4);
         for (auto& object : scene.mLevel.mObjects) {
             ObjectState& s = *object->GetCurrentState();
-            Jorl::MemoryImage* picture = s.GetImage();
-            Entry e;
-            const int w = picture->mWidth, h = picture->mHeight;
-            e.mPixels.resize(size_t(w) * h);
-            const uint32_t* from = picture->GetPixels();
-            for (size_t i = 0; i < e.mPixels.size(); ++i) {
-                const uint32_t p = from[i], a = p >> 24;
-                e.mPixels[i] = a << 24 | ((p >> 16 & 255) * a / 255) << 16 | ((p >> 8 & 255) * a / 255) << 8 |
-                               (p & 255) * a / 255;
-            }
-            e.mImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, e.mPixels.data(), w * 4);
-            Jorl::LazyTransform t = s.mDrawTransform;
-            const Jorl::Matrix3x3& m = t.GetMatrix();
-            // dest -> centre-relative source -> source pixels.
-            const double a = m.m[0][0], b = m.m[0][1], c = m.m[0][2], d = m.m[1][0], f = m.m[1][1], g = m.m[1][2];
-            const double det = a * f - b * d;
-            const double ia = f / det, ib = -b / det, id = -d / det, ie = a / det;
-            const double ic = -(ia * c + ib * g) + w * 0.5, ig = -(id * c + ie * g) + h * 0.5;
-            e.mInverse = {{{pixman_double_to_fixed(ia), pixman_double_to_fixed(ib), pixman_double_to_fixed(ic)},
-                           {pixman_double_to_fixed(id), pixman_double_to_fixed(ie), pixman_double_to_fixed(ig)},
-                           {0, 0, pixman_fixed_1}}};
-            pixman_image_set_transform(e.mImage, &e.mInverse);
-            pixman_image_set_filter(e.mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            const Jorl::Color& tint = s.mColor;
-            if (tint != Jorl::WhiteColor) {
-                pixman_color_t color = {uint16_t(tint.mRed * 257), uint16_t(tint.mGreen * 257),
-                                        uint16_t(tint.mBlue * 257), uint16_t(tint.mAlpha * 257)};
-                e.mMask = pixman_image_create_solid_fill(&color);
-                pixman_image_set_component_alpha(e.mMask, true);
-            }
-            e.mOp = s.mAdditive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
-            s.GetScreenBounds(e.mLeft, e.mTop, e.mWidth, e.mHeight);
-            e.mSource = picture;
-            mEntries.push_back(std::move(e));
+            int left, top, width, height;
+            s.GetScreenBounds(left, top, width, height);
+            Add(s.GetImage(), s.mDrawTransform.GetMatrix(), s.mColor, s.mAdditive, left, top, width, height);
         }
     }
 
-    ~PixmanScene()
-    {
-        for (Entry& e : mEntries) {
-            pixman_image_unref(e.mImage);
-            if (e.mMask)
-                pixman_image_unref(e.mMask);
-        }
-        pixman_image_unref(mDest);
-    }
-
-    void Draw()
-    {
-        for (Entry& e : mEntries)
-            pixman_image_composite32(e.mOp, e.mImage, e.mMask, mDest, e.mLeft - 1, e.mTop - 1, 0, 0, e.mLeft - 1,
-                                     e.mTop - 1, e.mWidth + 2, e.mHeight + 2);
-    }
-
-    // The pixels the pictures cover on the screen.
-    double DrawnPixels() const
-    {
-        double pixels = 0;
-        for (const Entry& e : mEntries)
-            pixels += double(e.mWidth) * double(e.mHeight);
-        return pixels;
-    }
-
-    // The topmost picture whose pixel under the point is not clear.
-    int ObjectAt(int x, int y)
-    {
-        for (size_t i = mEntries.size(); i-- > 0;) {
-            Entry& e = mEntries[i];
-            pixman_vector_t v = {{pixman_int_to_fixed(x), pixman_int_to_fixed(y), pixman_fixed_1}};
-            if (!pixman_transform_point_3d(&e.mInverse, &v))
-                continue;
-            const int u = pixman_fixed_to_int(v.vector[0]), w = pixman_fixed_to_int(v.vector[1]);
-            if (u >= 0 && w >= 0 && u < e.mSource->mWidth && w < e.mSource->mHeight &&
-                e.mPixels[size_t(w) * size_t(e.mSource->mWidth) + size_t(u)] >> 24)
-                return int(i);
-        }
-        return -1;
-    }
-
-private:
-    struct Entry {
-        std::vector<uint32_t> mPixels;
-        pixman_image_t* mImage = nullptr;
-        pixman_image_t* mMask = nullptr;
-        pixman_transform_t mInverse;
-        pixman_op_t mOp = PIXMAN_OP_OVER;
-        Jorl::MemoryImage* mSource = nullptr;
-        // The picture's rectangle on the screen.
-        int mLeft = 0, mTop = 0, mWidth = 0, mHeight = 0;
-    };
-    pixman_image_t* mDest;
-    std::vector<Entry> mEntries;
+    int ObjectAt(int x, int y) { return PictureAt(x, y); }
 };
 
 void BM_SceneUpdateAndDraw(benchmark::State& state)

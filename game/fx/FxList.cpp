@@ -1,6 +1,7 @@
 #include "game/fx/FxList.h"
 
 #include "game/fx/FxBaseClass.h"
+#include "game/fx/FxSceneHint.h"
 
 #include <algorithm>
 
@@ -67,6 +68,14 @@ void FxList::Click(int x, int y)
     for (FxBaseClass* effect : mEffects) {
         if (effect)
             effect->MouseDown(x, y);
+    }
+}
+
+void FxList::StopSceneHints()
+{
+    for (FxBaseClass* effect : mEffects) {
+        if (effect && effect->mKind == FxSceneHint::kKind)
+            static_cast<FxSceneHint*>(effect)->Stop();
     }
 }
 

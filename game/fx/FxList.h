@@ -24,6 +24,8 @@ public:
     void DrawUnparented(Jorl::Graphics* g);
     void DrawForParent(Jorl::Graphics* g, const std::wstring& parentName);
     void Click(int x, int y);
+    // Stops every scene hint: they are gone after the next update.
+    void StopSceneHints();
     void Clear();
 
     // Owned, in the order of addition.

@@ -9,6 +9,7 @@
 #include "game/app/TextTable.h"
 #include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"
+#include "game/fx/FxMClick.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/ClueList.h"
@@ -122,6 +123,10 @@ void Level::Deactivate()
 
 void Level::ResetObjects()
 {
+    // First: a deleted effect may still change an object (a flight to the
+    // diary deactivates its object), which must not undo the initial states.
+    if (mEffects)
+        mEffects->Clear();
     for (auto& object : mObjects) {
         object->SetState(object->mInitialStateName);
         object->mTimeInState = object->mStartTime;
@@ -131,8 +136,6 @@ void Level::ResetObjects()
     mMiniGames.clear();
     if (mClueList)
         mClueList->Reset();
-    if (mEffects)
-        mEffects->Clear();
     mTextLayer->Clear();
     mTopTextBar->Clear();
     mFoundItemWindow->mState = 0;
@@ -372,9 +375,10 @@ void Level::ShowFoundItemWindow(const std::wstring& itemName, const std::wstring
 void Level::PenalizeMultiClick()
 {
     mPenaltyTimer = 0.01f;
-    // The penalty's veil comes with the effects.
-    if (mEffects)
+    if (mEffects) {
+        mEffects->Add(new FxMClick(), std::wstring());
         mTopTextBar->SetText(gTextTable ? GetText(L"MULTICLICK_BLACK_BAR") : std::wstring());
+    }
 }
 
 void Level::OpenMiniGame(const std::wstring& name, const std::wstring& onWin)

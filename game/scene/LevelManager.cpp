@@ -5,8 +5,9 @@
 #include "game/scene/Level.h"
 #include "game/scene/LevelState.h"
 
-LevelManager::LevelManager() = default;
-LevelManager::~LevelManager() = default;
+LevelManager::LevelManager() { FxStage::Register(this); }
+
+LevelManager::~LevelManager() { FxStage::Register(nullptr); }
 
 LevelManager* LevelManager::GetInstance()
 {
@@ -84,3 +85,10 @@ void LevelManager::Update()
 }
 
 void LevelManager::MouseMove(int, int) {}
+
+std::wstring LevelManager::GetSceneName() const { return mCurrentLevel ? mCurrentLevel->mName : std::wstring(); }
+
+FxActor* LevelManager::FindActor(const std::wstring& name) const
+{
+    return mCurrentLevel ? mCurrentLevel->FindObject(name) : nullptr;
+}

@@ -7,6 +7,7 @@
 // work; until then loading a scene registers its name only, and the scenes
 // that exist are the ones put into mLevels, one of them current.
 #include "engine/util/CriticalSection.h"
+#include "game/fx/FxStage.h"
 
 #include <atomic>
 #include <map>
@@ -22,7 +23,8 @@ class XMLWriter;
 struct XMLToken;
 } // namespace Jorl
 
-class LevelManager {
+// It is the stage of the effects that move scene objects: the current scene.
+class LevelManager : public FxStage {
 public:
     static LevelManager* GetInstance();
 
@@ -59,6 +61,9 @@ public:
     // input; until then nothing reacts.
     void MouseMove(int x, int y);
 
+    std::wstring GetSceneName() const override;
+    FxActor* FindActor(const std::wstring& name) const override;
+
     // Set when a loading run for a scene was started; cleared by the
     // application once the controller no longer shows its loading screen.
     std::atomic<bool> mLoading{false};
@@ -73,7 +78,7 @@ public:
 
 private:
     LevelManager();
-    ~LevelManager();
+    ~LevelManager() override;
 
     // The loaded scenes, written on the loading thread and read on the main one.
     Jorl::CriticalSection mLevelsLock;

@@ -479,3 +479,15 @@ void ObjectState::SetAlpha(int alpha)
 {
     mStartColor = mFinalColor = mColor = Jorl::Color(255, 255, 255, ClampChannel(alpha));
 }
+
+void ObjectState::HoldScale(float scale)
+{
+    mStartScaleX = mStartScaleY = mFinalScaleX = mFinalScaleY = scale;
+    mScaleX = mScaleY = scale;
+}
+
+void ObjectState::HoldRotation(float degrees)
+{
+    mRotation = degrees;
+    mStartRotation = mFinalRotation = int(degrees);
+}

@@ -11,6 +11,7 @@
 #include "engine/util/Color.h"
 #include "engine/util/Geometry.h"
 #include "engine/util/LazyTransform.h"
+#include "game/fx/FxStage.h"
 #include "game/scene/Procedure.h"
 
 namespace Jorl {
@@ -23,7 +24,7 @@ struct XMLToken;
 
 class SceneObject;
 
-class ObjectState {
+class ObjectState : public FxPose {
 public:
     // Cursor numbers of the game's cursor set.
     static constexpr int kPointerCursor = 13;
@@ -31,7 +32,7 @@ public:
     explicit ObjectState(SceneObject* owner);
     ObjectState(const ObjectState&) = delete;
     ObjectState& operator=(const ObjectState&) = delete;
-    ~ObjectState();
+    ~ObjectState() override;
 
     // Reads the attributes of the start token, then the tokens up to the
     // "state" end tag with the event blocks among them.
@@ -51,8 +52,13 @@ public:
     void MouseOver(int x, int y);
     void Click();
     const std::wstring& GetText() const { return mHoverText; }
-    void SetPosition(float x, float y);
-    void SetAlpha(int alpha);
+    // Set by effects and scripts: held, start and final alike.
+    void SetPosition(float x, float y) override;
+    void SetAlpha(int alpha) override;
+    void HoldScale(float scale) override;
+    void HoldRotation(float degrees) override;
+    float GetX() const override { return mX; }
+    float GetY() const override { return mY; }
 
     Jorl::MemoryImage* GetImage() const { return mImage.GetImage(); }
     // The frame that drawing shows at the current animation position.

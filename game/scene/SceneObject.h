@@ -14,25 +14,27 @@ class XMLParser;
 struct XMLToken;
 }
 
-class SceneObject {
+class SceneObject : public FxActor {
 public:
     SceneObject() = default;
     SceneObject(const SceneObject&) = delete;
     SceneObject& operator=(const SceneObject&) = delete;
-    ~SceneObject();
+    ~SceneObject() override;
 
     // Reads the attributes and the states up to the "object" end tag.
     void Read(const Jorl::XMLToken* start, Jorl::XMLParser* parser);
     const std::wstring& GetName() const { return mName; }
     // Loads the current state's picture, then the children's.
-    void Activate();
+    void Activate() override;
     // Frees every state's picture, then the children's.
-    void Deactivate();
+    void Deactivate() override;
     void Update();
     void SetState(const std::wstring& name);
     ObjectState* GetCurrentState() const;
     int FindStateIndex(const std::wstring& name) const;
     ObjectState* FindState(const std::wstring& name) const;
+    FxPose* GetCurrentPose() const override { return GetCurrentState(); }
+    FxPose* FindPose(const std::wstring& name) const override { return FindState(name); }
     std::wstring GetText() const;
     int GetCursorType() const;
     bool HasOnDown() const;

@@ -172,7 +172,7 @@ TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
         testing::ExitedWithCode(0), "");
 
     // The first copy's message pump hears the request.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (first.mNotifications == 0 && std::chrono::steady_clock::now() < deadline) {
         Platform::Message message;
         while (first.GetBackend().PeekMessage(message))

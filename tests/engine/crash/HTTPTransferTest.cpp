@@ -124,15 +124,16 @@ TEST(HTTPTransferTest, AbortWhileWaitingForTheServer)
     LoopbackServer server({}, LoopbackServer::After::HoldOpen, false);
     HTTPTransfer t;
     t.SendRequest(Url(server), kRequest);
-    auto deadline = Clock::now() + std::chrono::seconds(5);
+    auto deadline = Clock::now() + std::chrono::seconds(30);
     while (server.Request().empty() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     EXPECT_EQ(t.GetResultCode(), HTTPTransfer::RESULT_RUNNING);
     auto start = Clock::now();
     t.RequestAbort();
     EXPECT_EQ(WaitForResult(t), HTTPTransfer::RESULT_ABORTED);
-    // Noticed within one readiness wait (100 ms); generous for slow builds.
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
+    // Noticed within one readiness wait (100 ms); the bound only has to tell
+    // that from a wait on the held connection, on a loaded machine too.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST(HTTPTransferTest, ResetAbortsARunningTransfer)

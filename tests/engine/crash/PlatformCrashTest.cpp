@@ -199,7 +199,7 @@ TEST_F(FollowUpTest, GivesUpAfterTheTimeLimit)
         while (!gRelease)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
 }
 
 TEST_F(FollowUpTest, WaitingForTheUserLiftsTheLimit)

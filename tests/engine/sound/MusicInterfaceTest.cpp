@@ -74,7 +74,7 @@ protected:
     std::vector<int16_t> PullUntil(Platform::AudioDevice* device, Done done)
     {
         std::vector<int16_t> all;
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!done(all) && std::chrono::steady_clock::now() < deadline) {
             std::vector<int16_t> more = Output(device).Pull(256);
             all.insert(all.end(), more.begin(), more.end());

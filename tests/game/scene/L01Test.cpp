@@ -1,12 +1,16 @@
 // The sample game's first scene on the headless backend, from the data as
 // the build lays it out for the program.
-#include "tests/game/scene/SceneFixture.h"
+#include "tests/game/scene/GameDataFixture.h"
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/util/MersenneTwister.h"
 #include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
+#include "game/fx/FxHint.h"
+#include "game/fx/FxImages.h"
+#include "game/fx/FxList.h"
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/Procedure.h"
@@ -15,6 +19,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/Tutorial.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -22,56 +27,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::wstring>* gMissingTexts = nullptr;
-
-void RecordMissingText(const std::wstring& text, const std::wstring&)
-{
-    if (gMissingTexts)
-        gMissingTexts->push_back(text);
-}
-
-class L01Test : public SceneTest::SceneFixture {
+class L01Test : public SceneTest::GameDataFixture {
 protected:
     void SetUp() override
     {
-        SceneFixture::SetUp();
-        // The game's data folder: the written files beside the pictures the
-        // build draws of them.
-        fs::remove(fs::path(mFolder.Path()) / "data");
-        fs::create_directory_symlink(JORL_GAME_DATA, fs::path(mFolder.Path()) / "data");
-        gTextTable = &mTexts;
-        LoadTextTable(L"data/locbase.xml");
-        gMissingTexts = &mMissing;
-        SetTextMessageHook(&RecordMissingText);
-        mLevel = LoadL01();
+        GameDataFixture::SetUp();
+        mLevel = LoadGameScene(L"L01");
     }
 
     void TearDown() override
     {
         mLevel.reset();
-        SetTextMessageHook(nullptr);
-        gMissingTexts = nullptr;
-        gTextTable = nullptr;
-        SceneFixture::TearDown();
+        GameDataFixture::TearDown();
     }
 
-    std::unique_ptr<Level> LoadL01()
-    {
-        auto level = std::make_unique<Level>();
-        level->mName = L"L01";
-        level->Load("L01");
-        level->Activate();
-        return level;
-    }
+    std::wstring NameAt(int x, int y) { return GameDataFixture::NameAt(*mLevel, x, y); }
 
-    std::wstring NameAt(int x, int y)
-    {
-        SceneObject* object = mLevel->ObjectAt(x, y);
-        return object ? object->mName : L"(none)";
-    }
-
-    TextTable mTexts;
-    std::vector<std::wstring> mMissing;
     std::unique_ptr<Level> mLevel;
 };
 
@@ -182,6 +153,45 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
     EXPECT_EQ(hash, 17205455188555465361ull) << hash;
+}
+
+// The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s
+// behind the first) has flown and gathered, the first still circles as it
+// fades, so every puff rings the book and the rest of the frame is left alone.
+TEST_F(L01Test, TheHintsSmokeGathersRoundTheBook)
+{
+    Jorl::SeedRandom(38);
+    int left, top, width, height;
+    mLevel->FindObject(L"book")->GetCurrentState()->GetScreenBounds(left, top, width, height);
+    auto* hint = new FxHint(left, top, width, height);
+    mLevel->mEffects->Add(hint, L"");
+    for (int i = 0; i < 320; ++i)
+        mLevel->mEffects->Update();
+    const int cx = hint->mCentreX, cy = hint->mCentreY, radius = hint->mRadius;
+    Jorl::MemoryImage with, without;
+    with.CreateEmpty(1024, 768);
+    without.CreateEmpty(1024, 768);
+    {
+        Jorl::Graphics g(&with);
+        mLevel->Draw(&g);
+    }
+    mLevel->mEffects->Clear();
+    {
+        Jorl::Graphics g(&without);
+        mLevel->Draw(&g);
+    }
+    int onRing = 0, far = 0;
+    for (int y = 0; y < 768; ++y)
+        for (int x = 0; x < 1024; ++x) {
+            if (with.GetPixels()[y * 1024 + x] == without.GetPixels()[y * 1024 + x])
+                continue;
+            const double d = std::hypot(x - cx, y - cy);
+            onRing += std::abs(d - radius) < 40;
+            far += d > radius + 150;
+        }
+    EXPECT_GT(onRing, 2000) << "smoke on the circle round the book";
+    EXPECT_EQ(far, 0);
+    FreeFxImages();
 }
 
 // The scene's blocks as the player meets them: the arrival, the diary in

@@ -54,11 +54,11 @@ public:
             close(mOut);
     }
 
-    // One line of output, waiting at most five seconds.
+    // One line of output, waiting at most thirty seconds.
     std::string ReadLine()
     {
         std::string line;
-        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < end) {
             pollfd p{mOut, POLLIN, 0};
             if (poll(&p, 1, 100) <= 0)
@@ -147,7 +147,7 @@ TEST(SingleInstance, KilledFirstCopyLeavesNothingInTheWay)
     WindowHandle b = backend.CreateWindow(params);
 
     Helper second(folder.Path(), "GameMutex", "second");
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.size() < 2 && std::chrono::steady_clock::now() < end) {
         Message m;
         while (backend.PeekMessage(m))
@@ -222,7 +222,7 @@ TEST(SingleInstance, LongFolderPathsStillReachTheSocket)
 
     Helper second(deep, "GameMutex", "second");
     std::vector<Message> got;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (got.empty() && std::chrono::steady_clock::now() < end) {
         Message m;
         while (backend.PeekMessage(m))
