@@ -16,7 +16,6 @@
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 
-uint8_t gAppFocusLost = 0;
 
 namespace {
 

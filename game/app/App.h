@@ -4,6 +4,7 @@
 // the front-end controller, and the loading procedure that the engine's
 // loading thread runs.
 #include "engine/app/AppBase.h"
+#include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
 
 #include <cstdint>
@@ -25,11 +26,8 @@ public:
     void OnLostFocus() override;
     void DrawCursor(Jorl::Graphics* graphics) override;
 
-    // List.xml did not exist at this start.
-    bool mFirstRun = false;
+    // List.xml did not exist at this start (the process-wide flag).
+    bool& mFirstRun = gAppFirstRun;
     // The start-up check found damaged profile data.
     bool mProfileCheckFailed = false;
 };
-
-// 1 while the application is inactive; the controller then ignores input.
-extern uint8_t gAppFocusLost;

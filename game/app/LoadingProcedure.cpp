@@ -10,6 +10,7 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/LoadingScreen.h"
 #include "game/ui/Cursors.h"
 
 namespace {
@@ -139,8 +140,8 @@ void App::LoadingThreadProc()
     report(1.0f);
     if (mProfileCheckFailed)
         controller->ShowCorruptedProfileMessage();
-    if (Controller::LoadingScreen* screen = controller->mLoadingScreen.load())
-        screen->mDone = true;
+    if (LoadingScreen* screen = controller->mLoadingScreen.load())
+        screen->mDone.store(true, std::memory_order_release);
 
     SetCursorType(CURSOR_POINTER);
 }

@@ -1,16 +1,61 @@
 #include "game/ui/Controller.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
+#include "engine/font/ImageFont.h"
+#include "engine/image/Graphics.h"
+#include "game/app/AppFlags.h"
+#include "game/app/Fonts.h"
+#include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
+#include "game/profile/ProfileManager.h"
+#include "game/sprite/ExtSprite.h"
+#include "game/sprite/ExtSpriteActions.h"
+#include "game/ui/AnimatedIntro.h"
+#include "game/ui/CreditsMenu.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/Diary.h"
+#include "game/ui/Guide.h"
+#include "game/ui/GameMenu.h"
 #include "game/ui/GameView.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/LoadingScreen.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/OptionsMenu.h"
+#include "game/ui/ProfilesMenu.h"
+#include "game/ui/SplashScreen.h"
 
 namespace {
+
 Controller* gController = nullptr;
 Controller::GameWidgetMaker gGameWidgetMaker = nullptr;
 
-bool TakesPart(const GameView* game) { return game && game->mInGame; }
+Jorl::Image* LoadImage(const char* path)
+{
+    return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr;
+}
+
+ExtSprite* MakeSprite(Jorl::Image* image, bool owns, float x, float y, float scaleX, float scaleY)
+{
+    auto* sprite = new ExtSprite();
+    sprite->mImage = image;
+    sprite->mOwnsImage = owns && image;
+    sprite->mX = x;
+    sprite->mY = y;
+    sprite->mScaleX = scaleX;
+    sprite->mScaleY = scaleY;
+    return sprite;
+}
+
+float Ratio(float length, Jorl::Image* image, bool height)
+{
+    if (!image)
+        return 1.0f;
+    const int size = height ? image->GetHeight() : image->GetWidth();
+    return size > 0 ? length / float(size) : 1.0f;
+}
+
 } // namespace
 
 void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
@@ -24,102 +69,463 @@ Controller* Controller::GetInstance()
 
 Controller::Controller()
 {
-    Resize(0, 0, 1024, 768);
+    Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);
     mLoadingScreen = new LoadingScreen();
+    BuildMessageSprite();
+    if (gTextTable)
+        mMessageText = GetText(L"CORRUPTED_PROFILE");
     LoadCursors();
+}
+
+void Controller::BuildMessageSprite()
+{
+    mMessageSprite = MakeSprite(nullptr, false, 352, 50, 1, 1);
+    mMessageSprite->mColor.mAlpha = 0;
+
+    Jorl::Image* box = LoadImage("data/white_rect");
+    ExtSprite* boxSprite = MakeSprite(box, true, 0, 0, 3.2f, 1.6f);
+    boxSprite->mColor = Jorl::Color(7, 15, 96, 229);
+    mMessageSprite->AddChild(boxSprite);
+
+    // Each shared image is owned by the last sprite that shows it.
+    Jorl::Image* edgeV = LoadImage("data/border/tile_v");
+    const float vScale = Ratio(160.0f, edgeV, true);
+    mMessageSprite->AddChild(MakeSprite(edgeV, false, -30, 0, 1, vScale));
+    mMessageSprite->AddChild(MakeSprite(edgeV, true, 350, 0, -1, vScale));
+
+    Jorl::Image* edgeH = LoadImage("data/border/tile_h");
+    const float hScale = Ratio(320.0f, edgeH, false);
+    mMessageSprite->AddChild(MakeSprite(edgeH, false, 0, -15, hScale, 1));
+    mMessageSprite->AddChild(MakeSprite(edgeH, true, 0, 175, hScale, -1));
+
+    Jorl::Image* corner = LoadImage("data/border/mg/corner");
+    mMessageSprite->AddChild(MakeSprite(corner, false, -13, -13, 1, 1));
+    mMessageSprite->AddChild(MakeSprite(corner, false, 333, -13, -1, 1));
+    mMessageSprite->AddChild(MakeSprite(corner, false, -13, 173, 1, -1));
+    mMessageSprite->AddChild(MakeSprite(corner, true, 333, 173, -1, -1));
 }
 
 Controller::~Controller()
 {
-    delete mLoadingScreen.exchange(nullptr);
+    // Quitting keeps the player's progress. Before loading has finished
+    // the game holds no progress of its own yet: a save then would write
+    // the first scene over the player's file.
+    if (!mLoadingScreen.load())
+        ProfileManager::GetInstance()->SaveGame(false);
+    delete mSplashScreen;
+    delete mIntro;
+    delete mMainMenu;
     delete mGameWidget;
+    mGameWidget = nullptr;
+    delete mProfilesMenu;
+    delete mOptionsMenu;
+    delete mCreditsMenu;
+    delete mGameMenu;
+    delete mPauseImage;
+    delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
+    delete mMessageSprite;
+    mMessageSprite = nullptr;
+    mMessageText.clear();
     if (gController == this)
         gController = nullptr;
 }
 
-void Controller::Update()
-{
-    Widget::Update();
-    LoadingScreen* screen = mLoadingScreen.load();
-    if (screen && screen->mProgress != mShownProgress) {
-        mShownProgress = screen->mProgress;
-        MarkDirty();
-    }
-    // The game takes over at the application's completion step, not when the
-    // loading thread says it is done: a recorded run plays that step back at
-    // the update it came in, so the game starts there on every playback.
-    const bool completed = !Jorl::gApp || Jorl::gApp->mLoadingCompleted.load();
-    if (screen && screen->mDone && completed) {
-        mLoadingScreen = nullptr;
-        delete screen;
-        MarkDirty();
-        // Until the front-end screens exist the game starts straight into
-        // the saved scene, with the menu's music.
-        MusicManager::GetInstance()->PlayPack(L"Menu");
-        if (mGameWidget)
-            mGameWidget->mInGame = true;
-    }
-    if (TakesPart(mGameWidget)) {
-        mGameWidget->Update();
-        // The game widget is not in the tree: its redraw is the controller's.
-        MarkDirty();
-    }
-    if (!mLoadingScreen.load()) {
-        SoundBank::GetInstance()->Update();
-        MusicManager::GetInstance()->Update();
-    }
-    if (mPauseOverlayAlpha > 0.0f)
-        mPauseOverlayAlpha = mPauseOverlayAlpha > 0.02f ? mPauseOverlayAlpha - 0.02f : 0.0f;
-}
+// --- Creation steps (loading thread) ---
 
 void Controller::SetLoadingProgress(float progress)
 {
     if (LoadingScreen* screen = mLoadingScreen.load())
-        screen->mProgress = progress;
-    // Marking is the main thread's: the next update finds the new value.
+        screen->mProgress.store(progress, std::memory_order_relaxed);
+    // Marking for redrawing is left to the main thread's next update.
 }
 
 void Controller::CreateGameWidget()
 {
-    ++mCreatedScreens;
     if (gGameWidgetMaker && !mGameWidget)
         mGameWidget = gGameWidgetMaker();
 }
-void Controller::CreateSplashScreen() { ++mCreatedScreens; }
-void Controller::CreateIntro() { ++mCreatedScreens; }
-void Controller::CreateProfilesAndOptionsMenus() { ++mCreatedScreens; }
-void Controller::CreateMenus() { ++mCreatedScreens; }
-void Controller::ShowCorruptedProfileMessage() { mCorruptedProfileMessage = true; }
 
-void Controller::ExitToMenu() {}
+void Controller::CreateSplashScreen()
+{
+    mSplashScreen = new SplashScreen();
+    mSplashScreen->mActive = true;
+    mSplashScreen->mPhase = SplashScreen::PHASE_FADE_IN;
+    mPauseImage = LoadImage("data/menu/pause_screen");
+}
+
+void Controller::ApplyPlayerVolumes()
+{
+    if (!Jorl::gApp)
+        return;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    Jorl::gApp->SetSfxVolume(double(profiles->GetSoundVolume()) * 0.01);
+    Jorl::gApp->SetMusicVolume(double(profiles->GetMusicVolume()) * 0.01);
+}
+
+void Controller::CreateIntro()
+{
+    // The player's volumes are applied by the main thread as loading ends:
+    // the sound and music interfaces are the main thread's.
+    mIntro = new AnimatedIntro();
+    if (mIntroWatched)
+        mIntro->mWatched = true;
+}
+
+void Controller::CreateProfilesAndOptionsMenus()
+{
+    mProfilesMenu = new ProfilesMenu();
+    mOptionsMenu = new OptionsMenu();
+}
+
+void Controller::CreateMenus()
+{
+    mCreditsMenu = new CreditsMenu();
+    mGameMenu = new GameMenu();
+    mMainMenu = new MainMenu();
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->LoadSound(L"mmenu_thunder_1");
+    bank->LoadSound(L"mmenu_thunder_2");
+    bank->LoadSound(L"mmenu_thunder_3");
+}
+
+void Controller::ShowCorruptedProfileMessage()
+{
+    mMessageSprite->SetAction(new ExtSprite_Action_FadeTo(1.0f, 0.5f));
+}
+
+// --- Flow ---
+
+void Controller::EnterGame()
+{
+    MusicManager* music = MusicManager::GetInstance();
+    if (!music->mPackToResume.empty())
+        music->PlayPack(music->mPackToResume);
+    if (mGameWidget)
+        mGameWidget->mInGame = true;
+}
+
+void Controller::StartIntroOrGame()
+{
+    if (mIntro) {
+        MusicManager::GetInstance()->PlayPack(L"Intro");
+        mIntro->mActive = true;
+        if (mMainMenu)
+            mMainMenu->mShown = false;
+    } else {
+        if (mMainMenu)
+            mMainMenu->mShown = false;
+        EnterGame();
+    }
+    // The next screen gets its first update within this one.
+    Update();
+}
+
+void Controller::EnsureIntro()
+{
+    if (!mIntro)
+        mIntro = new AnimatedIntro();
+}
+
+void Controller::ReturnToMainMenu()
+{
+    MusicManager::GetInstance()->PlayPack(L"Menu");
+}
+
+void Controller::ExitToMenu()
+{
+    MusicManager::GetInstance()->PlayPack(L"Menu");
+    if (mMainMenu)
+        mMainMenu->Show();
+    Diary* diary = Diary::GetInstance();
+    diary->mState = 0;
+    diary->mUnlockedPages = 1;
+    Guide::GetInstance()->mPage = 0;
+    // The player starts again from the first scene.
+    ProfileManager::GetInstance()->SaveGame(true);
+}
+
+void Controller::ShowProfilesMenu()
+{
+    if (mMainMenu)
+        mMainMenu->MouseMove(0, 0);
+    if (mProfilesMenu)
+        mProfilesMenu->Open();
+}
+
+void Controller::ShowFirstRunProfiles()
+{
+    ShowProfilesMenu();
+    if (mProfilesMenu)
+        mProfilesMenu->OnButton(0);
+}
+
+void Controller::ShowCredits()
+{
+    if (mMainMenu)
+        mMainMenu->MouseMove(0, 0);
+    if (mCreditsMenu) {
+        mCreditsMenu->mState = MENU_FADING_IN;
+        mCreditsMenu->mTimer = 0.0f;
+    }
+}
+
+// --- Toolkit ---
+
+bool Controller::ProfilesOpen() const { return mProfilesMenu && !mProfilesMenu->IsHidden(); }
+bool Controller::OptionsOpen() const { return mOptionsMenu && !mOptionsMenu->IsHidden(); }
+bool Controller::CreditsOpen() const { return mCreditsMenu && !mCreditsMenu->IsHidden(); }
+bool Controller::GameMenuOpen() const { return mGameMenu && !mGameMenu->IsHidden(); }
+
+bool Controller::InGame() const { return mGameWidget && mGameWidget->mInGame; }
+
+bool Controller::MainMenuUncovered() const
+{
+    return mMainMenu && mMainMenu->mShown && !ProfilesOpen() && !OptionsOpen() && !CreditsOpen();
+}
+
+void Controller::Update()
+{
+    MarkDirty();
+    if (gAppFocusLost) {
+        if (mPauseOverlayAlpha < 1.0f)
+            mPauseOverlayAlpha += 0.03f;
+        if (mPauseOverlayAlpha > 1.0f)
+            mPauseOverlayAlpha = 1.0f;
+        return;
+    }
+    if (mPauseOverlayAlpha > 0.0f)
+        mPauseOverlayAlpha -= 0.01f;
+    if (mPauseOverlayAlpha < 0.0f)
+        mPauseOverlayAlpha = 0.0f;
+
+    if (LoadingScreen* screen = mLoadingScreen.load()) {
+        // Acquire: the screens the loading thread made before it set the
+        // flag are complete once the flag is seen. The front end takes over
+        // at the application's completion step, not at the flag alone: a
+        // recorded run plays that step back at the update it came in, so
+        // every playback leaves the loading screen at the same update.
+        const bool completed = !Jorl::gApp || Jorl::gApp->mLoadingCompleted.load();
+        if (screen->mDone.load(std::memory_order_acquire) && completed) {
+            mLoadingScreen = nullptr;
+            delete screen;
+            ApplyPlayerVolumes();
+        }
+        return;
+    }
+
+    mMessageSprite->Update();
+    // The message stays while the splash or the profiles menu shows, and
+    // fades out, holding the front end, once the main menu shows alone.
+    if (mMainMenu && mMainMenu->mShown && !ProfilesOpen()) {
+        const float alpha = float(mMessageSprite->mColor.mAlpha) / 255.0f;
+        if (alpha > 0.01f) {
+            if (alpha <= 0.99f)
+                return;
+            mMessageSprite->SetAction(new ExtSprite_Action_FadeTo(0.0f, 0.5f));
+            return;
+        }
+    }
+
+    if (mSplashScreen && mSplashScreen->mActive) {
+        mSplashScreen->Update();
+        if (mSplashScreen->mDone) {
+            mSplashScreen->mActive = false;
+            delete mSplashScreen;
+            mSplashScreen = nullptr;
+            MusicManager::GetInstance()->PlayPack(L"Menu");
+            if (mMainMenu)
+                mMainMenu->Show();
+            if (gAppFirstRun)
+                ShowFirstRunProfiles();
+        }
+    }
+
+    if (mIntro && mIntro->mActive) {
+        mIntro->Update();
+        if (mIntro->mFinished) {
+            mIntroWatched = mIntro->mWatched;
+            mIntro->mActive = false;
+            delete mIntro;
+            mIntro = nullptr;
+            EnterGame();
+        }
+    }
+
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->Update();
+
+    // The game stands still while the in-game menu is open.
+    if (GameMenuOpen())
+        mGameMenu->Update();
+    else if (InGame())
+        mGameWidget->Update();
+
+    if (ProfilesOpen())
+        mProfilesMenu->Update();
+    if (OptionsOpen())
+        mOptionsMenu->Update();
+    if (CreditsOpen())
+        mCreditsMenu->Update();
+
+    MusicManager::GetInstance()->Update();
+    SoundBank::GetInstance()->Update();
+}
 
 void Controller::Draw(Jorl::Graphics* g)
 {
-    if (TakesPart(mGameWidget))
+    g->SetColor(Jorl::Color(96, 0, 96, 255));
+    g->FillRect(0, 0, mWidth, mHeight);
+    if (LoadingScreen* screen = mLoadingScreen.load()) {
+        screen->Draw(g);
+        return;
+    }
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->Draw(g);
+    if (InGame())
         mGameWidget->Draw(g);
+    // Drawn while hidden too, at alpha 0.
+    if (mGameMenu)
+        mGameMenu->Draw(g);
+    if (ProfilesOpen())
+        mProfilesMenu->Draw(g);
+    // The logos go below the message: their black fill would hide it, and
+    // the message shows from the logos on. Nothing else is open with them.
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->Draw(g);
+    DrawMessage(g);
+    if (OptionsOpen())
+        mOptionsMenu->Draw(g);
+    if (CreditsOpen())
+        mCreditsMenu->Draw(g);
+    if (mIntro && mIntro->mActive)
+        mIntro->Draw(g);
+
+    if (mPauseOverlayAlpha > 0.0f && mPauseImage) {
+        g->SetColor(Jorl::Color(255, 255, 255, int(mPauseOverlayAlpha * 255.0f)));
+        g->SetTintImages(true);
+        g->DrawImage(mPauseImage, 0, 0);
+        g->SetTintImages(false);
+    }
+}
+
+void Controller::DrawMessage(Jorl::Graphics* g)
+{
+    mMessageSprite->Draw(g);
+    if (!gSmallFont)
+        return;
+    g->SetFont(gSmallFont);
+    const int x = int(mMessageSprite->mX);
+    const int y = int(mMessageSprite->mY);
+    const int h = g->GetWordWrappedHeight(300, mMessageText, -1);
+    g->SetColor(Jorl::Color(255, 212, 96, mMessageSprite->mColor.mAlpha));
+    g->WriteWordWrapped(Jorl::Rect(int(float(x) + 10.0f), int(float(y) + 10.0f + float((100 - h) / 2)), 300, 100),
+                        mMessageText, -1, 0);
+}
+
+// Every step that applies runs for the same click, in this order.
+void Controller::MouseDown(int x, int y, int button, int)
+{
+    if (gAppFocusLost || mPauseOverlayAlpha > 0.0f || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->mDone = true;
+    if (mIntro && mIntro->mActive)
+        mIntro->TrySkip(y);
+    if (MainMenuUncovered() && !mMainMenu->mStartFadeRunning)
+        mMainMenu->HandleClick(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->HandleClick(x, y);
+    } else if (!OptionsOpen() && InGame()) {
+        mGameWidget->HandleMouseDown(x, y, button == Jorl::MOUSE_BUTTON_RIGHT);
+    }
+    if (ProfilesOpen()) {
+        if (mProfilesMenu->mState == MENU_SHOWN)
+            mProfilesMenu->HandleClick(x, y);
+        if (mProfilesMenu->mPlayerChosen && mMainMenu)
+            mMainMenu->InvalidatePlayerName();
+    }
+    if (OptionsOpen())
+        mOptionsMenu->HandleClick(x, y);
+    if (mCreditsMenu && mCreditsMenu->mState == MENU_SHOWN)
+        mCreditsMenu->HandleClick(x, y);
 }
 
 void Controller::MouseMove(int x, int y)
 {
-    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    // The plain pointer; a screen that wants another sets it below.
+    SetCursorType(CURSOR_POINTER);
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->MouseMove(x, y);
+    if (mIntro && mIntro->mActive)
+        mIntro->MouseMove(x, y);
+    if (MainMenuUncovered())
+        mMainMenu->MouseMove(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->MouseMove(x, y);
+    } else if (OptionsOpen()) {
+        mOptionsMenu->MouseMove(x, y);
+    } else if (InGame()) {
         mGameWidget->MouseMove(x, y);
-}
-
-void Controller::MouseDown(int x, int y, int button, int)
-{
-    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
-        mGameWidget->HandleMouseDown(x, y, button == Jorl::MOUSE_BUTTON_RIGHT);
+    }
+    if (ProfilesOpen())
+        mProfilesMenu->MouseMove(x, y);
+    if (CreditsOpen())
+        mCreditsMenu->MouseMove(x, y);
 }
 
 void Controller::MouseUpAt(int x, int y)
 {
-    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->MouseUpAt(x, y);
+    if (mIntro && mIntro->mActive)
+        mIntro->MouseUpAt(x, y);
+    if (MainMenuUncovered())
+        mMainMenu->MouseUpAt(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->MouseUpAt(x, y);
+    } else if (!OptionsOpen() && InGame()) {
         mGameWidget->MouseUpAt(x, y);
+    }
+    if (ProfilesOpen())
+        mProfilesMenu->MouseUpAt(x, y);
+    if (OptionsOpen())
+        mOptionsMenu->MouseUpAt(x, y);
+    if (CreditsOpen())
+        mCreditsMenu->MouseUpAt(x, y);
 }
 
 void Controller::MouseDrag(int x, int y)
 {
-    if (!mLoadingScreen.load() && TakesPart(mGameWidget))
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (OptionsOpen())
+        mOptionsMenu->MouseDrag(x, y);
+    if (GameMenuOpen())
+        mGameMenu->MouseDrag(x, y);
+    if (InGame() && !OptionsOpen() && !GameMenuOpen())
         mGameWidget->MouseDrag(x, y);
+}
+
+void Controller::KeyDown(int key)
+{
+    if (gAppFocusLost || mLoadingScreen.load())
+        return;
+    if (mSplashScreen && mSplashScreen->mActive)
+        mSplashScreen->KeyDown(key);
+    if (mIntro && mIntro->mActive)
+        mIntro->KeyDown(key);
+    if (mMainMenu && mMainMenu->mShown)
+        mMainMenu->KeyDown(key);
+    if (GameMenuOpen())
+        mGameMenu->KeyDown(key);
+    else if (InGame())
+        mGameWidget->KeyDown(key);
 }

@@ -1,44 +1,39 @@
 #pragma once
-// The front-end controller: the top-level widget of the game, which shows
-// the loading screen while the game loads and then the front-end screens
-// or the game itself.
+// The front-end controller: the one full-screen widget of the game. It owns
+// the front-end screens, the pause overlay and the corrupted-profile
+// message, updates and draws whichever screens are showing, routes input to
+// the screens that may take it, and carries the flow between them.
 //
-// The screens come with the game interface; until then the controller
-// holds the loading screen's progress, takes it down once loading is done
-// and starts the menu's music, and from then on updates the sound bank and
-// the music packs.
+// The screens are not children in the widget tree: the widget manager only
+// knows the controller (and the dialogs the screens add above it).
+//
+// The in-game root widget is the scene engine's, above this folder: the
+// controller holds it as a GameView and gets it from the maker the
+// application installs before loading starts.
 #include "engine/widget/Widget.h"
 
 #include <atomic>
+#include <string>
 
+class AnimatedIntro;
+class CreditsMenu;
+class ExtSprite;
+class GameMenu;
 class GameView;
+class LoadingScreen;
+class MainMenu;
+class OptionsMenu;
+class ProfilesMenu;
+class SplashScreen;
 
 class Controller : public Jorl::Widget {
 public:
-    struct LoadingScreen {
-        // Written on the loading thread, read by the main thread's drawing.
-        std::atomic<float> mProgress{0.0f};
-        std::atomic<bool> mDone{false};
-    };
-
     static Controller* GetInstance();
-    // Deletes the singleton (the widget manager deletes it at exit).
+    // Saves the game and deletes the screens (the widget manager deletes
+    // the controller at exit).
     ~Controller() override;
 
-    void Update() override;
-    void Draw(Jorl::Graphics* g) override;
-    // The pointer goes to the game while it runs.
-    void MouseMove(int x, int y) override;
-    void MouseDown(int x, int y, int button, int clickCount) override;
-    void MouseUpAt(int x, int y) override;
-    void MouseDrag(int x, int y) override;
-
-    // The in-game root widget is the scene engine's: the application
-    // installs what makes it before loading starts.
-    using GameWidgetMaker = GameView* (*)();
-    static void SetGameWidgetMaker(GameWidgetMaker maker);
-
-    // Loading thread: stores the progress and marks the controller dirty.
+    // Creation steps, run by the loading procedure on the loading thread.
     void SetLoadingProgress(float progress);
     void CreateGameWidget();
     void CreateSplashScreen();
@@ -46,22 +41,62 @@ public:
     void CreateProfilesAndOptionsMenus();
     void CreateMenus();
     void ShowCorruptedProfileMessage();
-    // Leaves the game for the main menu. The menus come with the game
-    // interface; until then nothing happens.
-    void ExitToMenu();
 
-    // Present from construction until loading is done.
+    // The flow between the screens, on the main thread.
+    void EnterGame();
+    void StartIntroOrGame();
+    void EnsureIntro();
+    void ReturnToMainMenu();
+    // The end of the story: back to the menu with a new game saved.
+    void ExitToMenu();
+    void ShowProfilesMenu();
+    void ShowFirstRunProfiles();
+    void ShowCredits();
+
+    void Update() override;
+    void Draw(Jorl::Graphics* g) override;
+    void KeyDown(int key) override;
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y, int button, int clickCount) override;
+    void MouseUpAt(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+
+    using GameWidgetMaker = GameView* (*)();
+    static void SetGameWidgetMaker(GameWidgetMaker maker);
+
+    // The loading screen lives from construction until the first update
+    // that finds it done; the loading thread reads the pointer to tell a
+    // first run from a later one.
     std::atomic<LoadingScreen*> mLoadingScreen{nullptr};
+    SplashScreen* mSplashScreen = nullptr; // owned
+    AnimatedIntro* mIntro = nullptr;       // owned
+    MainMenu* mMainMenu = nullptr;         // owned
+    GameView* mGameWidget = nullptr;       // owned; made on the loading thread
+    ProfilesMenu* mProfilesMenu = nullptr; // owned
+    OptionsMenu* mOptionsMenu = nullptr;   // owned
+    CreditsMenu* mCreditsMenu = nullptr;   // owned
+    GameMenu* mGameMenu = nullptr;         // owned
+    Jorl::Image* mPauseImage = nullptr;    // owned
+    // Rises while the application is inactive, then fades out; clicks are
+    // ignored while it is above 0.
     float mPauseOverlayAlpha = 0.0f;
-    std::atomic<bool> mCorruptedProfileMessage{false};
-    std::atomic<int> mCreatedScreens{0};
-    // The progress last drawn; a new one marks the controller for redrawing.
-    float mShownProgress = -1.0f;
-    // Made on the loading thread; owned.
-    GameView* mGameWidget = nullptr;
-    // The player has watched the animated intro to its end; kept in the save.
+    // The current player has watched the intro to its end; kept in the save.
     bool mIntroWatched = false;
+    ExtSprite* mMessageSprite = nullptr; // owned, with its children
+    std::wstring mMessageText;
 
 private:
     Controller();
+    void BuildMessageSprite();
+    // The current player's sound and music volumes, on the main thread.
+    void ApplyPlayerVolumes();
+    void DrawMessage(Jorl::Graphics* g);
+    // The main menu is showing and no window is open over it.
+    bool MainMenuUncovered() const;
+    bool ProfilesOpen() const;
+    bool OptionsOpen() const;
+    bool CreditsOpen() const;
+    bool GameMenuOpen() const;
+    // The game widget exists and play goes on.
+    bool InGame() const;
 };

@@ -3,8 +3,8 @@
 // same state at the same update counts (the next random number, the mouse,
 // the held keys and buttons, focus, loading and a hash of the screen image,
 // each widget drawn afresh) and end at the same update. The frames' hashes
-// are compared one by one: a frame that differs in a single pixel fails the
-// replay.
+// from the end of loading on are compared one by one: a frame that differs
+// in a single pixel fails the replay.
 #include "GameProcess.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,17 @@ std::vector<std::string> FrameHashes(const std::vector<std::string>& lines)
         hashes.push_back(at == std::string::npos ? "" : line.substr(at + 8, 8));
     }
     return hashes;
+}
+
+// The lines with the screen hash blanked while loading had not finished.
+std::vector<std::string> ForgetLoadingFrames(std::vector<std::string> lines)
+{
+    for (std::string& line : lines) {
+        const size_t at = line.find(" screen=");
+        if (line.find(" loaded=0 ") != std::string::npos && at != std::string::npos)
+            line.replace(at + 8, 8, "loading.");
+    }
+    return lines;
 }
 
 std::string Post(int update, int message, long long wParam, int x, int y)
@@ -119,15 +130,18 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     std::vector<std::string> before = ProbeLines(recorded);
     std::vector<std::string> after = ProbeLines(played);
     ASSERT_GE(before.size(), 10u) << recorded;
-    // The frames first: the same picture at every probe.
-    const std::vector<std::string> recordedFrames = FrameHashes(before), playedFrames = FrameHashes(after);
-    EXPECT_EQ(recordedFrames, playedFrames);
-    // Every probe read a frame. (The game's screens are not drawn yet, so
-    // today every frame is the same blank one; the comparison holds the
-    // frames to the recording as soon as they show anything.)
-    const std::set<std::string> distinct(recordedFrames.begin(), recordedFrames.end());
+    // Every probe read a frame.
+    const std::vector<std::string> allFrames = FrameHashes(before);
+    const std::set<std::string> distinct(allFrames.begin(), allFrames.end());
     EXPECT_EQ(distinct.count(""), 0u) << "a probe line without a frame hash:\n" << recorded;
     EXPECT_EQ(distinct.count("00000000"), 0u) << "a frame that could not be read:\n" << recorded;
+    // The loading bar follows the loading thread's own pace, which no
+    // recording fixes; from the end of loading on, the same picture at
+    // every probe.
+    before = ForgetLoadingFrames(before);
+    after = ForgetLoadingFrames(after);
+    EXPECT_NE(before.back().find(" loaded=1 "), std::string::npos) << before.back();
+    EXPECT_EQ(FrameHashes(before), FrameHashes(after));
     EXPECT_EQ(before, after) << "recorded:\n" << recorded << "\nplayed:\n" << played;
     // The input reached the game: the last position and Shift still held.
     ASSERT_FALSE(before.empty());

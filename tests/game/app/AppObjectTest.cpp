@@ -14,6 +14,8 @@
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
+#include "game/sprite/ExtSprite.h"
+#include "game/ui/LoadingScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +202,7 @@ TEST(GameAppTest, TheFirstLoadingRunReportsProgressAndHandsOverTheFrontEnd)
     app.Init();
     app.mProfileCheckFailed = true;
     Controller* controller = Controller::GetInstance();
-    Controller::LoadingScreen* screen = controller->mLoadingScreen.load();
+    LoadingScreen* screen = controller->mLoadingScreen.load();
     ASSERT_NE(screen, nullptr);
 
     app.StartLoadingThread();
@@ -208,8 +210,9 @@ TEST(GameAppTest, TheFirstLoadingRunReportsProgressAndHandsOverTheFrontEnd)
     ASSERT_TRUE(app.mLoadingDone);
     EXPECT_FLOAT_EQ(screen->mProgress, 1.0f);
     EXPECT_TRUE(screen->mDone);
-    EXPECT_TRUE(controller->mCorruptedProfileMessage);
-    EXPECT_EQ(controller->mCreatedScreens, 5);
+    EXPECT_NE(controller->mMessageSprite->mAction, nullptr) << "the damaged-profile message fades in";
+    EXPECT_NE(controller->mSplashScreen, nullptr);
+    EXPECT_NE(controller->mMainMenu, nullptr);
     ASSERT_NE(gSmallFont, nullptr);
     ASSERT_NE(gMediumFont, nullptr);
     ASSERT_NE(gDiaryFont, nullptr);
@@ -226,6 +229,11 @@ TEST(GameAppTest, TheFirstLoadingRunReportsProgressAndHandsOverTheFrontEnd)
     app.TryUpdateFrame();
     EXPECT_EQ(controller->mLoadingScreen.load(), nullptr);
     EXPECT_EQ(app.mCursorType, 11);
+    // A click ends the logos (once the start's pause overlay is gone); the
+    // menu's music follows.
+    controller->mPauseOverlayAlpha = 0.0f;
+    controller->MouseDown(10, 10, 0, 1);
+    app.TryUpdateFrame();
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
     EXPECT_TRUE(app.mMusicInterface->IsPlaying(19)) << "the menu's song, from its generated file";
     app.OnLoadingCompleted();
@@ -247,12 +255,13 @@ TEST(GameAppTest, ClosingBeforeLoadingStopsAtTheFirstStopPoint)
     app.mClosing = true;
     app.StartLoadingThread();
     WaitForLoading(app);
-    Controller::LoadingScreen* screen = Controller::GetInstance()->mLoadingScreen.load();
+    LoadingScreen* screen = Controller::GetInstance()->mLoadingScreen.load();
     ASSERT_NE(screen, nullptr);
     EXPECT_NE(gSmallFont, nullptr) << "the fonts come before the first stop point";
     EXPECT_FLOAT_EQ(screen->mProgress, 0.0f);
     EXPECT_FALSE(screen->mDone);
-    EXPECT_EQ(Controller::GetInstance()->mCreatedScreens, 0);
+    EXPECT_EQ(Controller::GetInstance()->mSplashScreen, nullptr);
+    EXPECT_EQ(Controller::GetInstance()->mMainMenu, nullptr);
     // The cursor stays as the first step set it: the hand.
     EXPECT_EQ(app.mPendingCursorType, 1);
 }

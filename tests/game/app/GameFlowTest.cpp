@@ -16,6 +16,8 @@
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/GameView.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/MainMenu.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,19 @@ protected:
         return state ? state->mName : L"none";
     }
     Controller& Front() { return *Controller::GetInstance(); }
+    // The player's way in: a click ends the logos once the start's pause
+    // overlay has faded, and the menu's start button fades into the game.
+    bool EnterThroughTheMenu()
+    {
+        if (!RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mPauseOverlayAlpha <= 0.0f; }))
+            return false;
+        Front().MouseDown(5, 5, Jorl::MOUSE_BUTTON_LEFT, 1);
+        if (!RunUntil([&] { return Front().mMainMenu && Front().mMainMenu->mShown; }, 10))
+            return false;
+        const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
+        Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
+        return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
+    }
     void Click(int x, int y)
     {
         Front().MouseMove(x, y);
@@ -126,6 +141,7 @@ std::string Transcript(const std::vector<Jorl::Platform::MessageBoxRecord>& boxe
 
 TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
 {
+    ASSERT_TRUE(EnterThroughTheMenu()) << Transcript(mWindow->MessageBoxTranscript());
     ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }))
         << Transcript(mWindow->MessageBoxTranscript());
     ASSERT_NE(Front().mGameWidget, nullptr);
@@ -166,6 +182,7 @@ TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
 
 TEST_F(GameFlowTest, HastyClicksArePunishedOnlyWhereThereAreClues)
 {
+    ASSERT_TRUE(EnterThroughTheMenu());
     ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }));
     Run(600);
     auto hasty = [&](int x, int y) {

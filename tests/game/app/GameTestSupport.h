@@ -54,7 +54,9 @@ public:
         Jorl::Platform::MakeFolder(mFolder.Path() + "/start");
         Jorl::Platform::MakeFolder(mFolder.Path() + "/start/data");
         WriteFile(mFolder.Path() + "/start/data/locbase.xml",
-                  "<Root>\n  <T key=\"APP_TITLE\">TestTitle</T>\n  <T key=\"DEFAULT_PLAYER_NAME\">Anna</T>\n</Root>\n");
+                  "<Root>\n  <T key=\"APP_TITLE\">TestTitle</T>\n  <T key=\"DEFAULT_PLAYER_NAME\">Anna</T>\n"
+                  // The controller reads its message at construction.
+                  "  <T key=\"CORRUPTED_PROFILE\">Damaged</T>\n</Root>\n");
         Jorl::Platform::ChangeFolder(mFolder.Path() + "/start");
         setenv("XDG_DATA_HOME", (mFolder.Path() + "/data").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (mFolder.Path() + "/config").c_str(), 1);

@@ -63,7 +63,8 @@ TEST_F(GeneratedPicturesTest, EveryCursorTypeHasItsPicture)
         EXPECT_EQ(cursor->GetHeight(), 32);
         EXPECT_TRUE(HasOpaquePixel(cursor));
     }
-    EXPECT_TRUE(Backend().MessageBoxTranscript().empty());
+    for (const auto& box : Backend().MessageBoxTranscript())
+        ADD_FAILURE() << Jorl::Platform::DescribeMessageBox(box);
 }
 
 TEST_F(GeneratedPicturesTest, TheFramePiecesTheWhiteSquareAndTheButtonSetsLoad)
@@ -102,7 +103,8 @@ TEST_F(GeneratedPicturesTest, TheFramePiecesTheWhiteSquareAndTheButtonSetsLoad)
     only.LoadImages(L"data/buttons/only");
     EXPECT_NE(only.mNormalImage, nullptr);
     EXPECT_EQ(only.mDisabledImage, nullptr);
-    EXPECT_TRUE(Backend().MessageBoxTranscript().empty());
+    for (const auto& box : Backend().MessageBoxTranscript())
+        ADD_FAILURE() << Jorl::Platform::DescribeMessageBox(box);
 }
 
 } // namespace

@@ -1,0 +1,440 @@
+// The front end as a player meets it, headless, from an empty
+// application-data folder and the sample game's generated data: the
+// loading bar, the logos, the main menu and the pause overlay.
+#include "../app/GameTestSupport.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/files/FileSystem.h"
+#include "engine/raster/SpanFillers.h"
+#include "engine/widget/WidgetManager.h"
+#include "game/app/App.h"
+#include "game/sprite/ExtSprite.h"
+#include "game/audio/MusicManager.h"
+#include "game/ui/AnimatedIntro.h"
+#include "game/ui/Controller.h"
+#include "game/ui/CreditsMenu.h"
+#include "game/ui/Diary.h"
+#include "engine/display/DDImage.h"
+#include "engine/font/ImageFont.h"
+#include "game/app/Fonts.h"
+#include "game/profile/ProfileManager.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/LoadingScreen.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/SplashScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+
+// FNV-1a over the frame's pixels, as the run probe hashes the screen.
+uint32_t FrameHash(Jorl::MemoryImage& image)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
+{
+    return image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)];
+}
+
+// A started game over the generated data, its first loading finished.
+class FrontEnd {
+public:
+    // damagedList: the application-data folder holds a damaged player list.
+    explicit FrontEnd(bool damagedList = false)
+    {
+        if (damagedList) {
+            Jorl::Platform::MakeFolderTree(mStart.AppData());
+            GameTest::WriteFile(mStart.AppData() + "List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name");
+        }
+        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
+            if (entry.path().filename() != "locbase.xml")
+                mStart.LinkGeneratedData(entry.path().filename().string());
+        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
+                      fs::copy_options::overwrite_existing);
+        // As the program does before anything is drawn.
+        Jorl::InitSpanFillers();
+        mApp = std::make_unique<TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
+        mApp->Init();
+        mController = Controller::GetInstance();
+        // The window's first activation raised the pause overlay; the tests
+        // start after its fade.
+        mController->mPauseOverlayAlpha = 0.0f;
+    }
+
+    void Load()
+    {
+        // The loop runs meanwhile, but the tests count the controller's
+        // updates from the end of loading: the loop does not update it.
+        Jorl::WidgetManager* manager = mApp->mWidgetManager;
+        const int flags = manager->mWidgetFlags;
+        manager->mWidgetFlags &= ~Jorl::WIDGET_FLAG_UPDATE;
+        mApp->StartLoadingThread();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // Until the loop's completion step, at which the front end may take
+        // over from the loading screen.
+        while (!mApp->mLoadingCompleted && std::chrono::steady_clock::now() < deadline) {
+            mApp->LoopStep(nullptr);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        manager->mWidgetFlags = flags;
+        ASSERT_TRUE(mApp->mLoadingCompleted);
+        ASSERT_NE(mController->mLoadingScreen.load(), nullptr);
+    }
+
+    // Runs the loading, then the update that takes the loading screen down
+    // and the click that ends the logos: the main menu shows.
+    void ToMainMenu()
+    {
+        Load();
+        mController->Update();
+        mController->MouseDown(5, 5, 0, 1);
+        mController->Update();
+    }
+
+    Jorl::MemoryImage& Frame()
+    {
+        mFrame.CreateEmpty(1024, 768);
+        Jorl::Graphics g(&mFrame);
+        mController->Draw(&g);
+        return mFrame;
+    }
+
+    StartFolder mStart;
+    std::unique_ptr<TestGameApp> mApp;
+    Controller* mController = nullptr;
+    Jorl::MemoryImage mFrame;
+};
+
+TEST(ControllerFlowTest, TheLoadingBarGrowsWithTheProgressAndTheDoneUpdateOnlyDeletesTheScreen)
+{
+    FrontEnd front;
+    LoadingScreen* screen = front.mController->mLoadingScreen.load();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_NE(screen->mBackImage, nullptr);
+    ASSERT_NE(screen->mBarImage, nullptr);
+    ASSERT_EQ(screen->mBarImage->GetWidth(), 384);
+    // The bar lies over rows 703.. from x 320; at each progress the last
+    // bar column and the first back column beyond it.
+    struct Case {
+        float progress;
+        int barColumns;
+    } const cases[] = {{0.0f, 0}, {0.5f, 192}, {1.0f, 384}};
+    for (const Case& c : cases) {
+        front.mController->SetLoadingProgress(c.progress);
+        Jorl::MemoryImage& frame = front.Frame();
+        // The back is a vertical gradient: left of the bar, the same row.
+        const uint32_t backPixel = PixelAt(frame, 319, 710);
+        EXPECT_EQ(PixelAt(frame, 320 + c.barColumns, 710), backPixel) << c.progress;
+        if (c.barColumns > 0) {
+            EXPECT_NE(PixelAt(frame, 320 + c.barColumns - 1, 710), backPixel) << c.progress;
+        }
+    }
+
+    front.Load();
+    SplashScreen* splash = front.mController->mSplashScreen;
+    ASSERT_NE(splash, nullptr);
+    front.mController->Update();
+    EXPECT_EQ(front.mController->mLoadingScreen.load(), nullptr);
+    EXPECT_FLOAT_EQ(splash->mTimer, 0.0f) << "the splash starts on the next update";
+    front.mController->Update();
+    EXPECT_FLOAT_EQ(splash->mTimer, 0.01f);
+}
+
+TEST(ControllerFlowTest, TheLogosFadeAndAClickEndsThemForTheMenuWithItsMusic)
+{
+    FrontEnd front;
+    front.Load();
+    Controller* controller = front.mController;
+    controller->Update();
+    SplashScreen* splash = controller->mSplashScreen;
+    ASSERT_NE(splash, nullptr);
+    ASSERT_NE(splash->mFirstLogo, nullptr);
+    // The first logo fades in over 1 s, holds 0.5 s and fades out.
+    struct Step {
+        int updates; // counted from the first splash update
+        int phase;
+        float alpha;
+    } const steps[] = {{25, 1, 0.25f}, {50, 1, 0.5f}, {101, 2, 1.0f}, {153, 3, 0.99f}, {203, 3, 0.49f}};
+    int done = 0;
+    for (const Step& s : steps) {
+        for (; done < s.updates; ++done)
+            controller->Update();
+        EXPECT_EQ(splash->mPhase, s.phase) << s.updates;
+        EXPECT_NEAR(splash->LogoAlpha(), s.alpha, 0.011f) << s.updates;
+        EXPECT_FALSE(splash->mSecondLogoShown);
+    }
+    // The logo's centre shows its own colour at that alpha over black.
+    Jorl::MemoryImage& frame = front.Frame();
+    const uint32_t centre = PixelAt(frame, 512, 384);
+    EXPECT_NE(centre & 0xffffff, 0u);
+
+    controller->MouseDown(700, 300, 0, 1);
+    ASSERT_EQ(controller->mSplashScreen, splash) << "a click ends the splash at the next update";
+    controller->Update();
+    EXPECT_EQ(controller->mSplashScreen, nullptr);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->mShown);
+    // Shown and updated in the same update: the fade from black has begun.
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.01f);
+    EXPECT_NE(PixelAt(front.Frame(), 100, 100) >> 24, 0u);
+    for (int i = 0; i < 60; ++i)
+        controller->Update();
+    EXPECT_GT(menu->mAppearTimer, menu->mFadeTime);
+}
+
+TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->mLightning[0] && menu->mLightning[1] && menu->mLightning[2]);
+    for (int i = 0; i < 11; ++i)
+        controller->Update();
+    EXPECT_FALSE(menu->mLightning[0] || menu->mLightning[1] || menu->mLightning[2]) << "each flash lasts 0.1 s";
+
+    // No click passes while a window is open over the menu.
+    controller->ShowCredits();
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FALSE(menu->mStartFadeRunning);
+    controller->Update(); // the credits window closes while it has nothing to show
+    ASSERT_EQ(controller->mCreditsMenu->mState, MENU_HIDDEN);
+
+    // Start acts on the press: the fade runs, and no click passes meanwhile.
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_TRUE(menu->mStartFadeRunning);
+    EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
+    int updates = 0;
+    while (menu->mShown && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_GE(updates, 60) << "the 0.6 s fade ends on the update past it";
+    EXPECT_LE(updates, 61);
+    // The nested update gave the intro its first update within the same
+    // update; it ran to its end and the game was entered.
+    EXPECT_EQ(controller->mIntro, nullptr);
+    EXPECT_TRUE(controller->mIntroWatched);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Intro");
+    // A new player brings a new intro, not yet watched.
+    controller->EnsureIntro();
+    ASSERT_NE(controller->mIntro, nullptr);
+    EXPECT_FALSE(controller->mIntro->mWatched);
+    AnimatedIntro* intro = controller->mIntro;
+    controller->EnsureIntro();
+    EXPECT_EQ(controller->mIntro, intro);
+    EXPECT_FALSE(menu->mStartFadeRunning);
+}
+
+TEST(ControllerFlowTest, FocusLostRaisesTheOverlayAndRegainingItFadesItWhileClicksWait)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    const float appear = menu->mAppearTimer;
+    gAppFocusLost = 1;
+    for (int i = 0; i < 10; ++i)
+        controller->Update();
+    EXPECT_NEAR(controller->mPauseOverlayAlpha, 0.3f, 1e-4f);
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, appear) << "nothing else updates";
+    for (int i = 0; i < 30; ++i)
+        controller->Update();
+    EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 1.0f);
+
+    front.mApp->OnGotFocus();
+    EXPECT_EQ(gAppFocusLost, 0);
+    controller->Update();
+    EXPECT_NEAR(controller->mPauseOverlayAlpha, 0.99f, 1e-4f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_FALSE(menu->mStartFadeRunning) << "clicks wait for the overlay";
+    controller->MouseMove(700, 180);
+    EXPECT_EQ(menu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED) << "moves pass";
+    for (int i = 0; i < 120 && controller->mPauseOverlayAlpha > 0.0f; ++i)
+        controller->Update();
+    EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 0.0f);
+    controller->MouseDown(700, 180, 0, 1);
+    EXPECT_TRUE(menu->mStartFadeRunning);
+}
+
+TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuShowsAlone)
+{
+    FrontEnd front(true);
+    ASSERT_TRUE(front.mApp->mProfileCheckFailed);
+    front.Load();
+    Controller* controller = front.mController;
+    ExtSprite* message = controller->mMessageSprite;
+    EXPECT_EQ(message->mColor.mAlpha, 0) << "still hidden while the loading screen stands";
+    controller->Update();
+    for (int i = 0; i < 60; ++i)
+        controller->Update();
+    EXPECT_EQ(message->mColor.mAlpha, 255) << "faded in over the splash";
+    // The dark blue box (7, 15, 96 at 229) lies over the splash's black.
+    const uint32_t box = PixelAt(front.Frame(), 352 + 150, 50 + 80);
+    EXPECT_GT(box & 0xff, 60u) << std::hex << box;
+    EXPECT_LT((box >> 16) & 0xff, 20u) << std::hex << box;
+
+    controller->MouseDown(5, 5, 0, 1);
+    controller->Update();
+    MainMenu* menu = controller->mMainMenu;
+    ASSERT_TRUE(menu->mShown);
+    EXPECT_EQ(message->mColor.mAlpha, 255) << "the fade-out starts with the menu's first update alone";
+    // The menu waits while the message fades out over 0.5 s; the update in
+    // which its alpha falls to 0.01 (2 of 255) goes on to the menu.
+    const float appear = menu->mAppearTimer;
+    int updates = 0;
+    while (menu->mAppearTimer == appear && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_GE(updates, 49);
+    EXPECT_LE(updates, 52);
+    EXPECT_LE(message->mColor.mAlpha, 2);
+    EXPECT_NEAR(menu->mAppearTimer, appear + 0.01f, 1e-5f);
+}
+
+// The three kinds of frame pinned: a change in any pixel of the drawing
+// paths they take shows here. The drops come from rand, seeded before the
+// menu is made.
+TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
+{
+    FrontEnd front;
+    Controller* controller = front.mController;
+    controller->SetLoadingProgress(0.5f);
+    const uint32_t loading = FrameHash(front.Frame());
+
+    std::srand(20261214);
+    front.Load();
+    controller->Update();
+    for (int i = 0; i < 120; ++i) // the first logo holds, fully shown
+        controller->Update();
+    ASSERT_EQ(controller->mSplashScreen->mPhase, SplashScreen::PHASE_HOLD);
+    const uint32_t logo = FrameHash(front.Frame());
+
+    controller->MouseDown(5, 5, 0, 1);
+    controller->Update();
+    MainMenu* menu = controller->mMainMenu;
+    // Past the first flashes and the fade from black, up to the first
+    // flash's return after 8 s.
+    int updates = 0;
+    while (menu->mLightning[0] && updates < 100) {
+        controller->Update();
+        ++updates;
+    }
+    while (!menu->mLightning[0] && updates < 1000) {
+        controller->Update();
+        ++updates;
+    }
+    ASSERT_TRUE(menu->mLightning[0]);
+    ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
+    const uint32_t lightning = FrameHash(front.Frame());
+
+    EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
+    EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x26e17183u) << std::hex << lightning;
+}
+
+// The end of the story leaves a new game on the first scene; quitting
+// keeps the progress.
+TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
+{
+    const std::string newGame = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    const std::string save = front.mStart.AppData() + "SaveFile_0.xml";
+    GameTest::WriteFile(save, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+    controller->mMainMenu->mShown = false;
+    Diary::GetInstance()->mUnlockedPages = 4;
+
+    controller->ExitToMenu();
+    EXPECT_EQ(GameTest::ReadFile(save), newGame);
+    EXPECT_TRUE(controller->mMainMenu->mShown);
+    EXPECT_FLOAT_EQ(controller->mMainMenu->mAppearTimer, 0.0f);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+    EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 1);
+
+    std::filesystem::remove(save);
+    controller->mIntroWatched = true;
+    front.mApp.reset(); // the widget manager deletes the controller
+    const std::string written = GameTest::ReadFile(save);
+    EXPECT_NE(written.find("<intro full_watched=\"true\" />"), std::string::npos) << written;
+
+    // Quitting before loading has finished leaves the player's file alone.
+    FrontEnd early;
+    const std::string earlySave = early.mStart.AppData() + "SaveFile_0.xml";
+    GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+    early.mApp.reset();
+    EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+}
+
+// The first line of the name sign is squeezed to 200 pixels when the name
+// makes it wider, and left as it is otherwise.
+TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    MainMenu* menu = front.mController->mMainMenu;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    ASSERT_NE(gMediumFont, nullptr);
+    std::unique_ptr<Jorl::DDImage> plain(front.mApp->GetImage("data/menu/change_player_n", true));
+    auto* blank = dynamic_cast<Jorl::MemoryImage*>(plain.get());
+    ASSERT_NE(blank, nullptr);
+    const int w = blank->GetWidth();
+    // The first line's ink lies above the middle of the sign.
+    const int firstLineBottom = gMediumFont->GetDescent() + blank->GetHeight() / 2 - gMediumFont->GetHeight() / 2 +
+                                gMediumFont->GetDescent();
+    struct Case {
+        const wchar_t* name;
+        bool squeezed;
+    } const cases[] = {{L"Bo", false}, {L"Bartholomew Quillfeather-Harrowmere", true}};
+    for (const Case& c : cases) {
+        profiles->mCurrentName = c.name;
+        menu->InvalidatePlayerName();
+        front.Frame();
+        auto* sign = dynamic_cast<Jorl::MemoryImage*>(menu->mPlayerNameImage);
+        ASSERT_NE(sign, nullptr);
+        int left = w, right = -1;
+        for (int y = 0; y < firstLineBottom; ++y)
+            for (int x = 0; x < w; ++x)
+                if (PixelAt(*sign, x, y) != PixelAt(*blank, x, y)) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        const int textWidth = gMediumFont->StringWidth(menu->mNameTextBefore + c.name + menu->mNameTextAfter);
+        ASSERT_GE(right, left) << "no ink";
+        const int inked = right - left + 1;
+        if (c.squeezed) {
+            // The advance counts the letters' side bearings, the ink not.
+            EXPECT_GT(textWidth, 240);
+            EXPECT_LE(inked, 200);
+            EXPECT_GE(inked, 188);
+        } else {
+            EXPECT_LT(textWidth, 200);
+            EXPECT_NEAR(inked, textWidth, 6);
+        }
+    }
+}
+
+} // namespace
