@@ -362,3 +362,33 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
 }
 
 } // namespace
+
+namespace {
+
+// What some tips do as they start, and the skip tip's end.
+TEST_F(TutorialTest, TheTipsSideEffects)
+{
+    Enter(L"L01");
+    Widget();
+    Tips().mEnabled = true;
+    Tips().ShowTip(L"DIARY");
+    EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 2);
+    EXPECT_EQ(Diary::GetInstance()->mCurrentPage, 1);
+    Tips().ShowTip(L"HINT");
+    EXPECT_FLOAT_EQ(InterfacePanel::GetInstance()->mHintCharge, 0.99f);
+    EXPECT_EQ(Tips().mPrevTip, Tutorial::TIP_DIARY) << "interrupted, without its chain";
+
+    // A name that is no tip keeps the current one and starts nothing.
+    Tips().ShowTip(L"NO_SUCH_TIP");
+    EXPECT_EQ(Tips().mTip, Tutorial::TIP_HINT);
+    EXPECT_EQ(Tips().mPrevTip, Tutorial::TIP_HINT);
+
+    Tips().ShowTip(L"MGGORGON_SKIP");
+    UntilShown();
+    Click(10, 10);
+    Updates(51);
+    EXPECT_EQ(Tips().mTip, 0);
+    EXPECT_FALSE(Tips().mEnabled) << "skipping a puzzle ends the tips";
+}
+
+} // namespace
