@@ -29,8 +29,23 @@ function(jorl_test name)
   target_compile_definitions(${name} PRIVATE
     JORL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  # The framework's headers take half of a test file's compile; precompiled
+  # they pay from three files on.
+  list(LENGTH ARG_SOURCES sources)
+  if(JORL_TEST_PCH AND sources GREATER 2)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp)
+  if(JORL_TEST_PER_PROGRAM AND NOT JORL_TEST_OWN_PROCESS)
+    # One process per program: a sanitizer's start and exit cost more than
+    # most test cases, so a whole run goes several times faster this way.
+    add_test(NAME ${name} COMMAND ${name} --gtest_also_run_disabled_tests
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 900)
+    return()
+  endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "${CMAKE_COMMAND};-E;env;SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy;JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp")
+    "${CMAKE_COMMAND};-E;env;${env}")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST)

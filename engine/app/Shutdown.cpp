@@ -162,6 +162,8 @@ std::string JorlAppBase::GetProductVersion() { return mProductVersion; }
 JorlAppBase::~JorlAppBase()
 {
     Shutdown();
+    // A loading thread still at work reads what is deleted below.
+    WaitForLoadingThread();
 
     // Hardware acceleration switched during the run: keep it? Not asked
     // when the session ends, where no answer would come.
@@ -232,7 +234,6 @@ JorlAppBase::~JorlAppBase()
         mMainWindow = Platform::kNoWindow;
     }
 
-    WaitForLoadingThread();
     if (gApp == this)
         gApp = nullptr;
     if (GetImageRegistry() == this)

@@ -51,6 +51,10 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
 
 App::~App()
 {
+    // The loading thread reads the fonts, sounds and screens deleted here and
+    // in the base: it is told to stop and has ended before they go.
+    Shutdown();
+    WaitForLoadingThread();
     delete gDiaryFont;
     gDiaryFont = nullptr;
     delete gMediumFont;

@@ -16,6 +16,7 @@ namespace Jorl {
 namespace {
 
 namespace fs = std::filesystem;
+using Testing::ChildTempRoot;
 using Testing::ScopedHomes;
 using Testing::TempFolder;
 using Testing::TestApp;
@@ -133,6 +134,7 @@ TEST_F(CommandLineTest, WithoutNumberedFilesCountingStartsAtOne)
 TEST(CommandLineDeathTest, AnUnknownParameterIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     for (const char* text : {"-bogus", "-Play", "-record -x=1", "play"}) {
         EXPECT_EXIT(
             {
@@ -151,6 +153,7 @@ TEST(CommandLineDeathTest, AnUnknownParameterIsFatal)
 TEST(CommandLineDeathTest, FatalStartErrorsExitWithCodeOne)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     const std::vector<std::vector<std::string>> cases = {
         {"-nope"},
         {"-play", "-demofile=missing.dmo"},
@@ -174,6 +177,7 @@ TEST(CommandLineDeathTest, CrashEndsTheProgramThroughTheCrashHandling)
     // The option faults as a real crash would. The child is started afresh
     // so that the sanitizer leaves the fault to the program.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    ChildTempRoot childTemp;
     const char* old = std::getenv("ASAN_OPTIONS");
     std::string kept = old ? old : "";
     setenv("ASAN_OPTIONS", "handle_segv=0:handle_sigbus=0", 1);

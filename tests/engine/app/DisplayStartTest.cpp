@@ -20,6 +20,7 @@ namespace {
 
 using namespace Platform;
 using Testing::CountingWidget;
+using Testing::ChildTempRoot;
 using Testing::ScopedHomes;
 using Testing::TestApp;
 
@@ -147,6 +148,7 @@ TEST(DisplayStartTest, ARefusedFullScreenFallsBackToAWindow)
 TEST(DisplayStartDeathTest, NeitherModeStartingEndsWithTheColourDepthMessage)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     EXPECT_EXIT(
         {
             ScopedHomes homes;
@@ -162,6 +164,7 @@ TEST(DisplayStartDeathTest, NeitherModeStartingEndsWithTheColourDepthMessage)
 TEST(DisplayStartDeathTest, ADisplayThatDoesNotStartIsFatal)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     EXPECT_EXIT(
         {
             ScopedHomes homes;

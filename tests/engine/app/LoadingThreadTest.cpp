@@ -9,12 +9,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace Jorl {
 namespace {
 
 using Testing::CountingWidget;
+using Testing::ChildTempRoot;
 using Testing::ScopedHomes;
 using Testing::TestApp;
 
@@ -99,6 +101,31 @@ TEST(LoadingThreadTest, AShutdownRequestedOnTheLoadingThreadEndsTheRunCleanly)
     app.mWidgetManager->RemoveWidget(&widget);
 }
 
+// An application deleted while its loading thread works (a closed window
+// in the middle of loading) stops the thread before anything it reads goes.
+TEST(LoadingThreadTest, DeletingTheApplicationEndsTheLoadingThreadBeforeItsParts)
+{
+    ScopedHomes homes;
+    std::atomic<bool> started{false};
+    std::atomic<bool> partsThere{false};
+    auto app = std::make_unique<TestApp>();
+    app->Init();
+    TestApp* raw = app.get();
+    app->mLoadingWork = [&] {
+        started = true;
+        while (!raw->mClosing)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        // A stop point is reached a while after the close.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        partsThere = raw->mWidgetManager != nullptr && raw->mSoundManager != nullptr;
+    };
+    app->StartLoadingThread();
+    WaitFor(started);
+    ASSERT_TRUE(started);
+    app.reset();
+    EXPECT_TRUE(partsThere);
+}
+
 TEST(LoadingThreadTest, RunShowsTheWindowAndUpdatesUntilAWidgetShutsDown)
 {
     Platform::VirtualClock clock;
@@ -127,6 +154,7 @@ TEST(LoadingThreadTest, RunShowsTheWindowAndUpdatesUntilAWidgetShutsDown)
 TEST(LoadingThreadDeathTest, ExitWithThreadsRunningStopsThemBeforeStaticDestructors)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     EXPECT_EXIT(
         {
             ScopedHomes homes;
@@ -149,6 +177,7 @@ TEST(LoadingThreadDeathTest, ExitWithThreadsRunningStopsThemBeforeStaticDestruct
 TEST(LoadingThreadDeathTest, ExitFromTheLoadingThreadEndsTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
+    ChildTempRoot childTemp;
     EXPECT_EXIT(
         {
             ScopedHomes homes;

@@ -42,6 +42,35 @@ private:
     std::string mPath;
 };
 
+// A death test's child ends without running destructors, so the folders it
+// makes go under one that the parent owns and removes.
+class ChildTempRoot {
+public:
+    ChildTempRoot()
+    {
+        if (const char* old = std::getenv("TMPDIR")) {
+            mOld = old;
+            mHad = true;
+        }
+        if (!mFolder.Path().empty())
+            setenv("TMPDIR", mFolder.Path().c_str(), 1);
+    }
+    ~ChildTempRoot()
+    {
+        if (mHad)
+            setenv("TMPDIR", mOld.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ChildTempRoot(const ChildTempRoot&) = delete;
+    ChildTempRoot& operator=(const ChildTempRoot&) = delete;
+
+private:
+    TempFolder mFolder;
+    std::string mOld;
+    bool mHad = false;
+};
+
 // Points the user's data and configuration homes at a private folder for
 // the life of the object.
 class ScopedHomes {
@@ -191,8 +220,10 @@ public:
     }
     void LoadingThreadProc() override
     {
-        if (mLoadingWork)
-            mLoadingWork();
+        // A copy: the work may outlive this part of the object, which the
+        // base's destructor outlives.
+        if (std::function<void()> work = mLoadingWork)
+            work();
     }
     void ButtonPressed(int id) override { mLog.push_back("ButtonPressed " + std::to_string(id)); }
     void ButtonClicked(int id) override { mLog.push_back("ButtonClicked " + std::to_string(id)); }
