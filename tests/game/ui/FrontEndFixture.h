@@ -82,12 +82,14 @@ public:
                       fs::copy_options::overwrite_existing);
         // As the program does before anything is drawn.
         Jorl::InitSpanFillers();
-        mApp = std::make_unique<GameTest::TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
-        mApp->Init();
-        mController = Controller::GetInstance();
-        // The window's first activation raised the pause overlay; the tests
-        // start after its fade.
-        mController->mPauseOverlayAlpha = 0.0f;
+        StartApp();
+    }
+
+    // Quits and starts the game again on the same folders.
+    void Restart()
+    {
+        mApp.reset(); // the widget manager deletes the controller
+        StartApp();
     }
 
     void Load()
@@ -155,6 +157,16 @@ public:
         Jorl::Graphics g(&mFrame);
         mController->Draw(&g);
         return mFrame;
+    }
+
+    void StartApp()
+    {
+        mApp = std::make_unique<GameTest::TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
+        mApp->Init();
+        mController = Controller::GetInstance();
+        // The window's first activation raised the pause overlay; the tests
+        // start after its fade.
+        mController->mPauseOverlayAlpha = 0.0f;
     }
 
     Jorl::WidgetManager* Manager() const { return mApp->mWidgetManager; }
