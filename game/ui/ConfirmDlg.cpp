@@ -3,50 +3,13 @@
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
-#include "engine/widget/WidgetManager.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
-#include "game/ui/DialogButtons.h"
-#include "game/ui/MenuWindow.h"
 
-ConfirmDlg::ConfirmDlg(const wchar_t* textKey)
+ConfirmDlg::ConfirmDlg(const wchar_t* textKey) : GameDialog("data/menu/profiles/profile_dlg", true, 539)
 {
-    Resize(0, 0, 1024, 768);
-    mOkImage = MenuWindow::LoadImage("data/menu/profiles/ok_n");
-    mOkDisabledImage = MenuWindow::LoadImage("data/menu/profiles/ok_d");
-    mCancelImage = MenuWindow::LoadImage("data/menu/profiles/cancel_n");
-    mOkButton = MakeDialogButton(BUTTON_OK, this, mOkImage, mOkDisabledImage, 539, 364);
-    mCancelButton = MakeDialogButton(BUTTON_CANCEL, this, mCancelImage, nullptr, 360, 364);
-    mDialogImage = MenuWindow::LoadImage("data/menu/profiles/profile_dlg");
     if (gTextTable)
         mText = GetText(textKey);
-}
-
-ConfirmDlg::~ConfirmDlg()
-{
-    RemoveAllWidgets(false, true);
-    mOkButton.reset();
-    mCancelButton.reset();
-    delete mDialogImage;
-    delete mOkImage;
-    delete mOkDisabledImage;
-    delete mCancelImage;
-}
-
-void ConfirmDlg::AddedToManager(Jorl::WidgetManager* manager)
-{
-    Jorl::Widget::AddedToManager(manager);
-    for (Jorl::ButtonWidget* button : {mOkButton.get(), mCancelButton.get()}) {
-        AddWidget(button);
-        SendToBack(button);
-    }
-}
-
-void ConfirmDlg::RemovedFromManager(Jorl::WidgetManager* manager)
-{
-    RemoveWidget(mOkButton.get());
-    RemoveWidget(mCancelButton.get());
-    Jorl::Widget::RemovedFromManager(manager);
 }
 
 void ConfirmDlg::Draw(Jorl::Graphics* g)
@@ -67,7 +30,5 @@ void ConfirmDlg::ButtonClicked(int id)
     if (id != BUTTON_OK && id != BUTTON_CANCEL)
         return;
     mAnswerOk = id == BUTTON_OK;
-    // Directly, without the toolkit's notices: the creator takes it down.
-    mVisible = false;
-    mDisabled = true;
+    Close();
 }

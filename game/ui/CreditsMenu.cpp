@@ -42,10 +42,7 @@ void CreditsMenu::HandleClick(int x, int y)
         return;
     if (ClosesAt(x, y))
         StartFadeOut();
-    ImageButton* close = mButtons[0];
-    if (close->mState != ImageButton::STATE_DISABLED && close->mState != ImageButton::STATE_HIDDEN &&
-        close->Contains(x, y))
-        close->mState = ImageButton::STATE_PRESSED;
+    PressButtonsAt(x, y);
 }
 
 void CreditsMenu::MouseUpAt(int x, int y)

@@ -156,3 +156,11 @@ bool MenuWindow::ClosesAt(int x, int y) const
     return mCloseHovered || x < mFrame.mX || x > mFrame.mX + mFrame.mWidth || y < mFrame.mY ||
            y > mFrame.mY + mFrame.mHeight;
 }
+
+void MenuWindow::PressButtonsAt(int x, int y)
+{
+    for (ImageButton* button : mButtons)
+        if (button->mState != ImageButton::STATE_DISABLED && button->mState != ImageButton::STATE_HIDDEN &&
+            button->Contains(x, y))
+            button->mState = ImageButton::STATE_PRESSED;
+}

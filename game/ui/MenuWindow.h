@@ -58,5 +58,8 @@ protected:
     void UpdateCloseHover(int x, int y);
     // The close cross is hovered or the point lies outside the frame.
     bool ClosesAt(int x, int y) const;
+    // Every button that is neither disabled nor hidden and holds the point
+    // becomes pressed.
+    void PressButtonsAt(int x, int y);
     ImageButton* AddButton(const std::wstring& imageBase, int x, int y, int width, int height);
 };

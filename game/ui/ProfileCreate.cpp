@@ -2,14 +2,13 @@
 
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
+#include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
-#include "game/ui/DialogButtons.h"
-#include "game/ui/MenuWindow.h"
 
 namespace {
 
@@ -18,18 +17,9 @@ bool IsLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 } // namespace
 
-ProfileCreate::ProfileCreate()
+// A first run has no cancel: OK moves to the middle.
+ProfileCreate::ProfileCreate() : GameDialog("data/menu/profiles/profile_create", !gAppFirstRun, gAppFirstRun ? 460 : 539)
 {
-    Resize(0, 0, 1024, 768);
-    mOkImage = MenuWindow::LoadImage("data/menu/profiles/ok_n");
-    mOkDisabledImage = MenuWindow::LoadImage("data/menu/profiles/ok_d");
-    // A first run has no cancel: OK moves to the middle.
-    mOkButton = MakeDialogButton(BUTTON_OK, this, mOkImage, mOkDisabledImage, gAppFirstRun ? 460 : 539, 364);
-    if (!gAppFirstRun) {
-        mCancelImage = MenuWindow::LoadImage("data/menu/profiles/cancel_n");
-        mCancelButton = MakeDialogButton(BUTTON_CANCEL, this, mCancelImage, nullptr, 360, 364);
-    }
-
     mNameField = std::make_unique<Jorl::EditWidget>(NAME_FIELD, this);
     if (gMediumFont)
         mNameField->SetFont(gMediumFont, nullptr);
@@ -38,8 +28,6 @@ ProfileCreate::ProfileCreate()
         {0, 0, 0, 0}, {0, 0, 0, 0}, {203, 247, 255, 255}, {203, 247, 255, 255}, {10, 44, 69, 255}};
     mNameField->SetColors(kColors, 5);
     mNameField->mMaxCharacters = kMaxNameLength;
-
-    mDialogImage = MenuWindow::LoadImage("data/menu/profiles/profile_create");
     if (gTextTable)
         mDuplicateText = GetText(L"MENU_PROFILES_DUPLICATE");
 }
@@ -48,35 +36,20 @@ ProfileCreate::~ProfileCreate()
 {
     RemoveAllWidgets(false, true);
     mNameField.reset();
-    mOkButton.reset();
-    mCancelButton.reset();
-    delete mDialogImage;
-    delete mOkImage;
-    delete mOkDisabledImage;
-    delete mCancelImage;
 }
 
 void ProfileCreate::AddedToManager(Jorl::WidgetManager* manager)
 {
-    Jorl::Widget::AddedToManager(manager);
-    for (Jorl::Widget* child : {static_cast<Jorl::Widget*>(mOkButton.get()),
-                                static_cast<Jorl::Widget*>(mCancelButton.get()),
-                                static_cast<Jorl::Widget*>(mNameField.get())}) {
-        if (!child)
-            continue;
-        AddWidget(child);
-        SendToBack(child);
-    }
+    GameDialog::AddedToManager(manager);
+    AddWidget(mNameField.get());
+    SendToBack(mNameField.get());
     manager->SetFocus(mNameField.get());
 }
 
 void ProfileCreate::RemovedFromManager(Jorl::WidgetManager* manager)
 {
-    RemoveWidget(mOkButton.get());
-    if (mCancelButton)
-        RemoveWidget(mCancelButton.get());
     RemoveWidget(mNameField.get());
-    Jorl::Widget::RemovedFromManager(manager);
+    GameDialog::RemovedFromManager(manager);
 }
 
 void ProfileCreate::Update()
@@ -175,7 +148,5 @@ void ProfileCreate::ButtonClicked(int id)
     } else {
         return;
     }
-    // Directly, without the toolkit's notices: the creator takes it down.
-    mVisible = false;
-    mDisabled = true;
+    Close();
 }

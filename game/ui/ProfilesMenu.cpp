@@ -136,15 +136,11 @@ void ProfilesMenu::HandleClick(int x, int y)
         return;
     if (ClosesAt(x, y))
         StartFadeOut();
-    // Buttons act as they are pressed.
-    for (size_t i = 0; i < mButtons.size(); ++i) {
-        ImageButton* button = mButtons[i];
-        if (button->mState != ImageButton::STATE_DISABLED && button->mState != ImageButton::STATE_HIDDEN &&
-            button->Contains(x, y))
-            button->mState = ImageButton::STATE_PRESSED;
-        if (button->mState == ImageButton::STATE_PRESSED)
+    // Buttons act as they are pressed; no action changes the buttons.
+    PressButtonsAt(x, y);
+    for (size_t i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i]->mState == ImageButton::STATE_PRESSED)
             OnButton(int(i));
-    }
 }
 
 void ProfilesMenu::OnButton(int id)

@@ -91,10 +91,7 @@ void SettingsMenu::HandleClick(int x, int y)
     if (!mDragging) {
         if (ClosesAt(x, y))
             StartFadeOut();
-        for (ImageButton* button : mButtons)
-            if (button->mState != ImageButton::STATE_DISABLED && button->mState != ImageButton::STATE_HIDDEN &&
-                button->Contains(x, y))
-                button->mState = ImageButton::STATE_PRESSED;
+        PressButtonsAt(x, y);
     }
     const float sound = SliderValueAt(x, y, mSoundSliderY);
     if (sound >= 0.0f) {
@@ -195,6 +192,9 @@ void SettingsMenu::OnButton(int id)
 void SettingsMenu::Draw(Jorl::Graphics* g)
 {
     const int a = Alpha();
+    // The in-game menu is drawn while hidden too; at alpha 0 nothing shows.
+    if (a == 0)
+        return;
     DrawFrame(g);
     DrawButtons(g);
 

@@ -13,6 +13,7 @@
 #include "engine/widget/Widget.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/ui/Controller.h"
+#include "game/ui/ImageButton.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,13 @@ public:
             Manager()->UpdateFrame();
     }
 
+    // Updates of the controller alone, as the screens' tests count them.
+    void ControllerUpdates(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            mController->Update();
+    }
+
     // Input as the window delivers it, in canvas coordinates.
     void Move(int x, int y) { Manager()->MouseMove(x, y); }
     void Press(int x, int y)
@@ -139,6 +147,16 @@ public:
     {
         Press(x, y);
         Release(x, y);
+    }
+    // A click on the middle of a game button or a toolkit widget.
+    void ClickButton(const ImageButton* button)
+    {
+        const Jorl::Rect r = button->GetRect();
+        Click(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
+    }
+    void ClickWidget(const Jorl::Widget* widget)
+    {
+        Click(widget->mX + widget->mWidth / 2, widget->mY + widget->mHeight / 2);
     }
     void Type(const std::wstring& text)
     {

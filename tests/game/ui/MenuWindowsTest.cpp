@@ -32,12 +32,6 @@ using FrontEndTest::PixelAt;
 constexpr int kSoundY = 190;
 constexpr int kMusicY = 290;
 
-void Updates(Controller* controller, int count)
-{
-    for (int i = 0; i < count; ++i)
-        controller->Update();
-}
-
 // A switch of the screen mode may take the focus away and raise the pause
 // overlay, which holds clicks back; the player comes back to the window.
 void Refocus(FrontEnd& front)
@@ -46,20 +40,14 @@ void Refocus(FrontEnd& front)
     front.mController->mPauseOverlayAlpha = 0.0f;
 }
 
-void ClickButton(FrontEnd& front, const ImageButton* button)
-{
-    const Jorl::Rect r = button->GetRect();
-    front.Click(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-}
-
 // The options window, opened by the main menu's button and shown.
 OptionsMenu* OpenOptions(FrontEnd& front)
 {
     Controller* controller = front.mController;
-    ClickButton(front, controller->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
     OptionsMenu* options = controller->mOptionsMenu;
     EXPECT_EQ(options->mState, MENU_FADING_IN);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_EQ(options->mState, MENU_SHOWN);
     return options;
 }
@@ -83,10 +71,10 @@ TEST(MenuWindowsTest, APressOnASliderSetsItsVolumeAndTheListIsWrittenWhenTheButt
     Jorl::JorlAppBase* app = front.mApp.get();
     const double startSound = app->GetSfxVolume();
     // A click while the window fades in does nothing.
-    ClickButton(front, front.mController->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
+    front.ClickButton(front.mController->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
     front.Click(579, kSoundY);
     EXPECT_DOUBLE_EQ(app->GetSfxVolume(), startSound);
-    Updates(front.mController, 51);
+    front.ControllerUpdates(51);
 
     struct Case {
         int x;
@@ -254,22 +242,22 @@ TEST(MenuWindowsTest, TheOptionsWindowClosesByItsCrossOrAClickOutsideThatReaches
     front.Click(800, 450);
     EXPECT_EQ(options->mState, MENU_FADING_OUT);
     EXPECT_EQ(menu->mExitDialog, nullptr);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_EQ(options->mState, MENU_HIDDEN);
 
     // The cross: hovered, then pressed.
     options->Show();
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     front.Move(795, 95);
     EXPECT_TRUE(options->mCloseHovered);
     front.Click(795, 95);
     EXPECT_EQ(options->mState, MENU_FADING_OUT);
     // The fade's alpha falls from 255 over 0.5 s.
     EXPECT_EQ(options->Alpha(), 255);
-    Updates(controller, 25);
+    front.ControllerUpdates(25);
     EXPECT_NEAR(options->Alpha(), 127, 1);
     EXPECT_FALSE(options->IsHidden());
-    Updates(controller, 26);
+    front.ControllerUpdates(26);
     EXPECT_TRUE(options->IsHidden());
 }
 
@@ -284,7 +272,7 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
     using B = GameMenu;
 
     game->Show();
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     ASSERT_EQ(game->mState, MENU_SHOWN);
     EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
     front.Click(505, 405); // to a window
@@ -293,19 +281,19 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
     Refocus(front);
     front.Click(624, 538); // resume
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_TRUE(game->IsHidden());
 
     game->Show();
     EXPECT_EQ(game->Button(B::BUTTON_FULL_SCREEN)->mState, ImageButton::STATE_NORMAL);
     EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_HIDDEN);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     front.Click(505, 405); // to full screen
     EXPECT_FALSE(app->mWindowed);
     Refocus(front);
     game->Show();
     EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
 
     // Back to the main menu, on release.
     MusicManager::GetInstance()->PlayPack(L"Intro");
@@ -324,10 +312,10 @@ TEST(MenuWindowsTest, TheCreditsCloseOnTheirButtonsReleaseOrAClickOutsideAndIgno
     MainMenu* menu = controller->mMainMenu;
     CreditsMenu* credits = controller->mCreditsMenu;
     EXPECT_FALSE(credits->mText.empty());
-    ClickButton(front, menu->mButtons[MainMenu::BUTTON_CREDITS]);
+    front.ClickButton(menu->mButtons[MainMenu::BUTTON_CREDITS]);
     EXPECT_EQ(credits->mState, MENU_FADING_IN);
     front.Click(5, 5); // outside, while fading in
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     ASSERT_EQ(credits->mState, MENU_SHOWN);
     // The text is drawn in the frame.
     const uint32_t withText = FrontEndTest::FrameHash(front.Frame());
@@ -347,13 +335,13 @@ TEST(MenuWindowsTest, TheCreditsCloseOnTheirButtonsReleaseOrAClickOutsideAndIgno
     EXPECT_EQ(credits->mButtons[0]->mState, ImageButton::STATE_NORMAL);
     front.Click(506, 657); // while fading out
     EXPECT_EQ(credits->mButtons[0]->mState, ImageButton::STATE_NORMAL);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_TRUE(credits->IsHidden());
 
     // A click outside the frame, on the main menu's change-player button,
     // only closes.
     controller->ShowCredits();
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     front.Click(700, 720);
     EXPECT_EQ(credits->mState, MENU_FADING_OUT);
     EXPECT_TRUE(controller->mProfilesMenu->IsHidden());

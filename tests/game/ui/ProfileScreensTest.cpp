@@ -34,39 +34,22 @@ using FrontEndTest::StartList;
 constexpr int kEnter = 13;
 constexpr wchar_t kPaste = 22;
 
-void Updates(Controller* controller, int count)
-{
-    for (int i = 0; i < count; ++i)
-        controller->Update();
-}
-
-void ClickButton(FrontEnd& front, const ImageButton* button)
-{
-    const Jorl::Rect r = button->GetRect();
-    front.Click(r.mX + r.mWidth / 2, r.mY + r.mHeight / 2);
-}
-
-void ClickWidget(FrontEnd& front, const Jorl::Widget* widget)
-{
-    front.Click(widget->mX + widget->mWidth / 2, widget->mY + widget->mHeight / 2);
-}
-
 // The profiles menu, opened by the main menu's change-player button and
 // shown.
 ProfilesMenu* OpenProfiles(FrontEnd& front)
 {
     Controller* controller = front.mController;
-    ClickButton(front, controller->mMainMenu->mButtons[MainMenu::BUTTON_CHANGE_PLAYER]);
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_CHANGE_PLAYER]);
     ProfilesMenu* menu = controller->mProfilesMenu;
     EXPECT_EQ(menu->mState, MENU_FADING_IN);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_EQ(menu->mState, MENU_SHOWN);
     return menu;
 }
 
 ProfileCreate* PressNew(FrontEnd& front, ProfilesMenu* menu)
 {
-    ClickButton(front, menu->mButtons[ProfilesMenu::BUTTON_NEW]);
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_NEW]);
     EXPECT_NE(menu->mCreateDialog, nullptr);
     return menu->mCreateDialog;
 }
@@ -144,7 +127,7 @@ TEST(ProfileScreensTest, ATakenNameDisablesOkAndShowsWhyAndEnterThenClosesWithou
     ProfileCreate* dialog = PressNew(front, menu);
 
     // An empty name: OK and Enter do nothing.
-    ClickWidget(front, dialog->mOkButton.get());
+    front.ClickWidget(dialog->mOkButton.get());
     front.Key(kEnter);
     EXPECT_TRUE(dialog->mVisible);
 
@@ -159,7 +142,7 @@ TEST(ProfileScreensTest, ATakenNameDisablesOkAndShowsWhyAndEnterThenClosesWithou
     image.CreateEmpty(1024, 768);
     dialog->Draw(&g);
     EXPECT_NE(FrameHash(image), plain) << "the duplicate text shows";
-    ClickWidget(front, dialog->mOkButton.get());
+    front.ClickWidget(dialog->mOkButton.get());
     EXPECT_TRUE(dialog->mVisible) << "a disabled OK takes no click";
     front.Type(L"x");
     front.Updates(1);
@@ -180,7 +163,7 @@ TEST(ProfileScreensTest, ATakenNameDisablesOkAndShowsWhyAndEnterThenClosesWithou
     // Cancel closes as well, with nothing made.
     dialog = PressNew(front, menu);
     front.Type(L"Cy");
-    ClickWidget(front, dialog->mCancelButton.get());
+    front.ClickWidget(dialog->mCancelButton.get());
     front.Updates(1);
     EXPECT_EQ(menu->mCreateDialog, nullptr);
     EXPECT_EQ(Names().size(), 2u);
@@ -196,7 +179,7 @@ TEST(ProfileScreensTest, ANewPlayerIsCreatedMadeCurrentAndSeesTheIntro)
     controller->mIntro = nullptr;
     ProfileCreate* dialog = PressNew(front, menu);
     front.Type(L"Cy");
-    ClickWidget(front, dialog->mOkButton.get());
+    front.ClickWidget(dialog->mOkButton.get());
     EXPECT_TRUE(dialog->mAnswerOk);
     ProfileManager* profiles = ProfileManager::GetInstance();
     EXPECT_EQ(profiles->GetCurrentProfileName(), L"Cy");
@@ -216,8 +199,7 @@ TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenT
 {
     FrontEnd front(StartList::Players, {"Anna", "Bo"});
     front.ToMainMenu();
-    Controller* controller = front.mController;
-    Updates(controller, 60); // the menu's fade from black is over
+    front.ControllerUpdates(60); // the menu's fade from black is over
     auto signHash = [&] {
         Jorl::MemoryImage& frame = front.Frame();
         uint32_t hash = 0;
@@ -233,7 +215,7 @@ TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenT
     const std::string before = front.ListXml();
     front.Move(795, 95);
     front.Click(795, 95);
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     EXPECT_TRUE(menu->IsHidden());
     EXPECT_EQ(front.ListXml(), before);
 
@@ -247,14 +229,14 @@ TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenT
     front.Release(int(boLine->mX) + 100, int(boLine->mY) + 15);
     EXPECT_NE(FrameHash(front.Frame()), unselected) << "the highlight moved";
 
-    ClickButton(front, menu->mButtons[ProfilesMenu::BUTTON_SELECT]);
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_SELECT]);
     EXPECT_TRUE(menu->mPlayerChosen);
     EXPECT_EQ(menu->mState, MENU_FADING_OUT);
     EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Bo");
     EXPECT_EQ(front.ListXml(), before) << "written at the end of the fade";
-    Updates(controller, 50);
+    front.ControllerUpdates(50);
     EXPECT_EQ(front.ListXml(), before);
-    Updates(controller, 1);
+    front.ControllerUpdates(1);
     EXPECT_TRUE(menu->IsHidden());
     EXPECT_NE(front.ListXml().find("cur=\"Bo\""), std::string::npos) << front.ListXml();
     EXPECT_NE(signHash(), annaSign);
@@ -269,17 +251,17 @@ TEST(ProfileScreensTest, DeletingMakesAnotherPlayerCurrentFirstAndRemovesOnlyTha
     ASSERT_EQ(profiles->GetCurrentProfileName(), L"Anna");
 
     // Cancel leaves everyone.
-    ClickButton(front, menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
     ASSERT_NE(menu->mDeleteDialog, nullptr);
     EXPECT_FALSE(menu->mDeleteDialog->mText.empty());
-    ClickWidget(front, menu->mDeleteDialog->mCancelButton.get());
+    front.ClickWidget(menu->mDeleteDialog->mCancelButton.get());
     front.Updates(1);
     EXPECT_EQ(menu->mDeleteDialog, nullptr);
     EXPECT_EQ(Names().size(), 3u);
 
     // Line 0, the current player: the one at index 1 becomes current first.
-    ClickButton(front, menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
-    ClickWidget(front, menu->mDeleteDialog->mOkButton.get());
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+    front.ClickWidget(menu->mDeleteDialog->mOkButton.get());
     front.Updates(1);
     EXPECT_EQ(menu->mDeleteDialog, nullptr);
     EXPECT_EQ(front.Manager()->mFocusWidget, front.mController);
@@ -296,9 +278,9 @@ TEST(ProfileScreensTest, DeletingMakesAnotherPlayerCurrentFirstAndRemovesOnlyTha
 
     // Line 1 (Cy): the one at index 0 (Bo) is made current; Cy goes.
     ImageButton* cyLine = menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + 1];
-    ClickButton(front, cyLine);
-    ClickButton(front, menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
-    ClickWidget(front, menu->mDeleteDialog->mOkButton.get());
+    front.ClickButton(cyLine);
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+    front.ClickWidget(menu->mDeleteDialog->mOkButton.get());
     front.Updates(1);
     EXPECT_EQ(profiles->GetCurrentProfileName(), L"Bo");
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Bo"}));
@@ -352,7 +334,7 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     EXPECT_EQ(dialog->mOkButton->mX, 460);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Player"}));
     // The lines are hidden behind the dialog on a first run.
-    Updates(controller, 51);
+    front.ControllerUpdates(51);
     const uint32_t withLines = [&] {
         gAppFirstRun = false;
         const uint32_t hash = FrameHash(front.Frame());
@@ -362,7 +344,7 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     EXPECT_NE(FrameHash(front.Frame()), withLines);
 
     front.Type(L"Dee");
-    ClickWidget(front, dialog->mOkButton.get());
+    front.ClickWidget(dialog->mOkButton.get());
     ASSERT_TRUE(dialog->mAnswerOk);
     // The new player ahead of the placeholder: index 0 is not whom to drop.
     ProfileManager* profiles = ProfileManager::GetInstance();
@@ -381,9 +363,9 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     EXPECT_EQ(menu->mState, MENU_FADING_OUT);
 
     // The start button now leads into the intro.
-    Updates(controller, 51);
-    ClickButton(front, controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
-    Updates(controller, 61);
+    front.ControllerUpdates(51);
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
+    front.ControllerUpdates(61);
     EXPECT_TRUE(controller->mIntroWatched || (controller->mIntro && controller->mIntro->mActive));
 }
 
@@ -393,25 +375,25 @@ TEST(ProfileScreensTest, TheQuitDialogShutsDownOnOkAtTheMenusNextUpdateAndCancel
     front.ToMainMenu();
     Controller* controller = front.mController;
     MainMenu* menu = controller->mMainMenu;
-    ClickButton(front, menu->mButtons[MainMenu::BUTTON_QUIT]);
+    front.ClickButton(menu->mButtons[MainMenu::BUTTON_QUIT]);
     ExitDlg* dialog = menu->mExitDialog;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->mParent, front.Manager());
     EXPECT_FALSE(dialog->mText.empty());
     // The dialog covers the canvas: the menu below gets no click.
-    ClickButton(front, menu->mButtons[MainMenu::BUTTON_START]);
+    front.ClickButton(menu->mButtons[MainMenu::BUTTON_START]);
     EXPECT_FALSE(menu->mStartFadeRunning);
-    ClickWidget(front, dialog->mCancelButton.get());
+    front.ClickWidget(dialog->mCancelButton.get());
     EXPECT_FALSE(dialog->mVisible);
     front.Updates(1);
     EXPECT_EQ(menu->mExitDialog, nullptr);
     EXPECT_EQ(front.Manager()->mFocusWidget, controller);
     EXPECT_FALSE(front.mApp->mClosing);
 
-    ClickButton(front, menu->mButtons[MainMenu::BUTTON_QUIT]);
+    front.ClickButton(menu->mButtons[MainMenu::BUTTON_QUIT]);
     dialog = menu->mExitDialog;
     ASSERT_NE(dialog, nullptr);
-    ClickWidget(front, dialog->mOkButton.get());
+    front.ClickWidget(dialog->mOkButton.get());
     EXPECT_TRUE(dialog->mAnswerOk);
     EXPECT_FALSE(front.mApp->mClosing) << "not before the menu's next update";
     front.Updates(1);
