@@ -233,9 +233,11 @@ TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenT
     EXPECT_TRUE(menu->mPlayerChosen);
     EXPECT_EQ(menu->mState, MENU_FADING_OUT);
     EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Bo");
-    EXPECT_EQ(front.ListXml(), before) << "written at the end of the fade";
+    // Loading Bo's save may write the list at once (the saved scene is
+    // asked for); the menu's own write comes at the end of the fade.
+    GameTest::WriteFile(front.ListPath(), "marker");
     front.ControllerUpdates(50);
-    EXPECT_EQ(front.ListXml(), before);
+    EXPECT_EQ(front.ListXml(), "marker");
     front.ControllerUpdates(1);
     EXPECT_TRUE(menu->IsHidden());
     EXPECT_NE(front.ListXml().find("cur=\"Bo\""), std::string::npos) << front.ListXml();
