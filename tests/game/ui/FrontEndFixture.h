@@ -19,6 +19,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -121,6 +122,15 @@ public:
         mController->Update();
         mController->MouseDown(5, 5, 0, 1);
         mController->Update();
+    }
+
+    // Updates through the application (its completion step included, which
+    // ends a scene's background loading) until the condition holds.
+    bool UpdateUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            mApp->TryUpdateFrame();
+        return done();
     }
 
     // Updates of the whole widget tree: the controller and the dialogs.
