@@ -28,6 +28,9 @@ std::string PlayerLine(const std::wstring& name, int number, std::pair<int, int>
                               extras ? "true" : "false", cursors ? "true" : "false");
 }
 
+// The number the first-run list gives its placeholder player.
+constexpr int kFirstRunNumber = 0;
+
 std::wstring DefaultPlayerName() { return gTextTable ? GetText(L"DEFAULT_PLAYER_NAME") : std::wstring(); }
 
 std::string FileName(const std::string& path)
@@ -85,13 +88,13 @@ void ProfileManager::UseFirstRunList()
 {
     const std::wstring name = DefaultPlayerName();
     mNames.assign(1, name);
-    mNameToNumber = {{name, 0}};
-    mNumberToName = {{0, name}};
+    mNameToNumber = {{name, kFirstRunNumber}};
+    mNumberToName = {{kFirstRunNumber, name}};
     mVolumes[name] = {50, 50};
     mExtrasFlags[name] = false;
     mCustomCursorFlags[name] = true;
     mCurrentName = name;
-    mCurrentNumber = 0;
+    mCurrentNumber = kFirstRunNumber;
     mWindowed = false;
 }
 
@@ -160,7 +163,7 @@ bool ProfileManager::SaveProfileList(bool firstRun)
     if (firstRun) {
         const std::wstring name = DefaultPlayerName();
         writer.Write("<list cur=\"" + XMLEscape(name) + "\" fullscreen=\"true\" >\n\n");
-        writer.Write(PlayerLine(name, 0, {50, 50}, false, true));
+        writer.Write(PlayerLine(name, kFirstRunNumber, {50, 50}, false, true));
     } else {
         bool windowed = Jorl::gApp ? Jorl::gApp->mWindowed : mWindowed;
         writer.Write("<list cur=\"" + XMLEscape(mCurrentName) + "\" fullscreen=\"" + (windowed ? "false" : "true") +
@@ -333,6 +336,14 @@ void ProfileManager::DeleteProfile(const std::wstring& name)
     const std::string path = SaveFilePath(number);
     unlink(path.c_str());
     unlink((path + ".bak").c_str());
+}
+
+void ProfileManager::DeleteFirstRunPlayer()
+{
+    const std::wstring name = DefaultPlayerName();
+    auto it = mNameToNumber.find(name);
+    if (it != mNameToNumber.end() && it->second == kFirstRunNumber)
+        DeleteProfile(name);
 }
 
 std::wstring ProfileManager::GetProfileName(int index) const

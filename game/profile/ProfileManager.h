@@ -42,6 +42,10 @@ public:
     bool CreateProfile(const std::wstring& name);
     // Removes the player and its save files.
     void DeleteProfile(const std::wstring& name);
+    // Removes the placeholder player of the first-run list, found by the
+    // name and number that list gives it; nobody else, whatever the order
+    // of the players.
+    void DeleteFirstRunPlayer();
 
     std::wstring GetCurrentProfileName() const { return mCurrentName; }
     bool ProfileExists(const std::wstring& name) const;

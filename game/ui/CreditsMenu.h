@@ -1,18 +1,20 @@
 #pragma once
-// The credits window over the main menu.
-//
-// The window comes with the credits work; until then it has nothing to
-// show and closes in the update after it was opened.
-#include "engine/widget/Widget.h"
-#include "game/ui/MenuWindowState.h"
+// The credits window over the main menu: the credits text in a large frame
+// with a close button that acts when the mouse button goes up after a press
+// on it, wherever the pointer then is. The close cross and a click outside
+// the frame close it too.
+#include "game/ui/MenuWindow.h"
 
-class CreditsMenu : public Jorl::Widget {
+#include <string>
+
+class CreditsMenu : public MenuWindow {
 public:
-    MenuWindowState mState = MENU_HIDDEN;
-    float mTimer = 0;
-    float mFadeTime = 0.5f;
+    std::wstring mText;
 
-    bool IsHidden() const { return mState == MENU_HIDDEN; }
-    void Update() override { mState = MENU_HIDDEN; }
-    void HandleClick(int, int) {}
+    CreditsMenu();
+
+    void Draw(Jorl::Graphics* g) override;
+    void MouseMove(int x, int y) override;
+    void MouseUpAt(int x, int y) override;
+    void HandleClick(int x, int y);
 };

@@ -1,14 +1,9 @@
 #pragma once
-// The quit confirmation the main menu adds to the widget manager.
-//
-// The dialog comes with the profile dialogs' work; until then it is born
-// hidden with the answer cancel, so the menu takes it down again on its
-// next update.
-#include "engine/widget/Widget.h"
+// The quit confirmation the main menu adds to the widget manager: OK shuts
+// the application down on the menu's next update, cancel only closes it.
+#include "game/ui/ConfirmDlg.h"
 
-class ExitDlg : public Jorl::Widget {
+class ExitDlg : public ConfirmDlg {
 public:
-    ExitDlg() { mVisible = false; }
-    // The player chose OK: the application shuts down.
-    bool mAnswerOk = false;
+    ExitDlg() : ConfirmDlg(L"MENU_EXIT_DLG") {}
 };

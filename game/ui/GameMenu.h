@@ -1,19 +1,20 @@
 #pragma once
-// The in-game menu, opened from the interface panel; the game stands still
-// while it is open.
+// The in-game menu, opened from the interface panel: the options window's
+// sliders and switches, plus resume and back-to-the-main-menu. The game
+// stands still while it is open.
 //
-// The menu comes with the options work; until then it stays hidden and
-// opening it does nothing.
-#include "engine/widget/Widget.h"
-#include "game/ui/MenuWindowState.h"
+// Its window button does what the options window's does: it writes the
+// player list, and it leaves the flag by which shutdown restores the
+// desktop's display mode to the switch, which sets it from the mode it
+// reaches (cleared beforehand, a switch that does not take place would
+// leave a full-screen game that no longer restores the desktop at exit).
+#include "game/ui/SettingsMenu.h"
 
-class GameMenu : public Jorl::Widget {
+class GameMenu : public SettingsMenu {
 public:
-    MenuWindowState mState = MENU_HIDDEN;
-    float mTimer = 0;
-    float mFadeTime = 0.5f;
+    enum ButtonId { BUTTON_RESUME = 0, BUTTON_MAIN_MENU, BUTTON_FULL_SCREEN, BUTTON_WINDOW, BUTTON_CURSORS_ON,
+                    BUTTON_CURSORS_OFF };
 
-    bool IsHidden() const { return mState == MENU_HIDDEN; }
-    void Show() {}
-    void HandleClick(int, int) {}
+    GameMenu();
+    void OnButton(int id) override;
 };

@@ -1,18 +1,12 @@
 #pragma once
 // The options window over the main menu: volumes, screen mode, cursors.
-//
-// The window comes with the options work; until then it stays hidden and
-// opening it does nothing.
-#include "engine/widget/Widget.h"
-#include "game/ui/MenuWindowState.h"
+// It has no close button of its own: the close cross or a click outside its
+// frame closes it. Its button ids start at 1.
+#include "game/ui/SettingsMenu.h"
 
-class OptionsMenu : public Jorl::Widget {
+class OptionsMenu : public SettingsMenu {
 public:
-    MenuWindowState mState = MENU_HIDDEN;
-    float mTimer = 0;
-    float mFadeTime = 0.5f;
+    enum ButtonId { BUTTON_FULL_SCREEN = 1, BUTTON_WINDOW, BUTTON_CURSORS_ON, BUTTON_CURSORS_OFF };
 
-    bool IsHidden() const { return mState == MENU_HIDDEN; }
-    void Show() {}
-    void HandleClick(int, int) {}
+    OptionsMenu();
 };

@@ -1,21 +1,46 @@
 #pragma once
-// The profiles menu: choose, create and delete players.
-//
-// The menu comes with the profile screens' work; until then it stays
-// hidden, opening it and its buttons do nothing, and no player is chosen.
-#include "engine/widget/Widget.h"
-#include "game/ui/MenuWindowState.h"
+// The profiles menu: the players as a list of lines, and new, delete and
+// select. Its buttons act when pressed; a press on a line selects it. New
+// and delete open their dialogs above the controller, which the menu takes
+// down again on the update after they were answered. On a first run the
+// lines are hidden and the new-player dialog opens with the menu.
+#include "game/ui/MenuWindow.h"
 
-class ProfilesMenu : public Jorl::Widget {
+class DelProfDlg;
+class ProfileCreate;
+
+class ProfilesMenu : public MenuWindow {
 public:
-    MenuWindowState mState = MENU_HIDDEN;
-    float mTimer = 0;
-    float mFadeTime = 0.5f;
-    // A click chose another player; the main menu's name sign is redrawn.
+    enum ButtonId { BUTTON_NEW = 0, BUTTON_DELETE, BUTTON_SELECT, FIRST_PLAYER_LINE };
+    // The lines end above the fixed buttons.
+    static constexpr int kMaxPlayers = 9;
+
+    Jorl::Image* mCentreTile = nullptr; // owned
+    Jorl::Image* mHighlight = nullptr;  // owned
+    Jorl::Image* mDot = nullptr;        // owned
+    // The selected player line (button id - 3).
+    int mSelected = 0;
+    ProfileCreate* mCreateDialog = nullptr; // while open; in the widget manager
+    DelProfDlg* mDeleteDialog = nullptr;    // while open; in the widget manager
+    // The select button was used since the menu opened.
     bool mPlayerChosen = false;
 
-    bool IsHidden() const { return mState == MENU_HIDDEN; }
-    void Open() {}
-    void OnButton(int) {}
-    void HandleClick(int, int) {}
+    ProfilesMenu();
+    ~ProfilesMenu() override;
+
+    // Opens the menu on the player list as it stands on disk.
+    void Open();
+    void Update() override;
+    void Draw(Jorl::Graphics* g) override;
+    void MouseMove(int x, int y) override;
+    void MouseUpAt(int x, int y) override;
+    void HandleClick(int x, int y);
+    void OnButton(int id);
+    // One line per player; new and delete enabled as the count allows.
+    void RefreshList();
+
+private:
+    void TakeDownCreateDialog();
+    void TakeDownDeleteDialog();
+    int PlayerLineCount() const { return int(mButtons.size()) - FIRST_PLAYER_LINE; }
 };

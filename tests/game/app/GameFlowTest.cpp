@@ -6,6 +6,7 @@
 
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/StringUtil.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/app/TextTable.h"
 #include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
@@ -18,6 +19,7 @@
 #include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/ProfilesMenu.h"
 #include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +85,15 @@ protected:
         Front().MouseDown(5, 5, Jorl::MOUSE_BUTTON_LEFT, 1);
         if (!RunUntil([&] { return Front().mMainMenu && Front().mMainMenu->mShown; }, 10))
             return false;
+        // A first run asks for the player's name first.
+        if (Front().mProfilesMenu->mCreateDialog) {
+            for (wchar_t c : std::wstring(L"Tess"))
+                mApp->mWidgetManager->KeyChar(uint16_t(c));
+            mApp->mWidgetManager->KeyDown(13);
+            mApp->mWidgetManager->KeyUp(13);
+            if (!RunUntil([&] { return Front().mProfilesMenu->IsHidden(); }, 100))
+                return false;
+        }
         const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
         Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
         return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);

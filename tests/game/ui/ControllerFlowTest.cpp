@@ -1,7 +1,7 @@
-// The front end as a player meets it, headless, from an empty
-// application-data folder and the sample game's generated data: the
-// loading bar, the logos, the main menu and the pause overlay.
-#include "../app/GameTestSupport.h"
+// The front end as a returning player meets it, headless, over the sample
+// game's generated data: the loading bar, the logos, the main menu and the
+// pause overlay.
+#include "FrontEndFixture.h"
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
@@ -28,6 +28,7 @@
 #include "game/ui/InventoryItem.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/ProfilesMenu.h"
 #include "game/ui/SplashScreen.h"
 
 #include <gtest/gtest.h>
@@ -39,102 +40,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-using GameTest::StartFolder;
-using GameTest::TestGameApp;
-
-// FNV-1a over the frame's pixels, as the run probe hashes the screen.
-uint32_t FrameHash(Jorl::MemoryImage& image)
-{
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
-}
-
-uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
-{
-    return image.GetPixels()[size_t(y) * size_t(image.GetWidth()) + size_t(x)];
-}
-
-// A started game over the generated data, its first loading finished.
-class FrontEnd {
-public:
-    // damagedList: the application-data folder holds a damaged player list.
-    explicit FrontEnd(bool damagedList = false)
-    {
-        if (damagedList) {
-            Jorl::Platform::MakeFolderTree(mStart.AppData());
-            GameTest::WriteFile(mStart.AppData() + "List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name");
-        }
-        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
-            if (entry.path().filename() != "locbase.xml")
-                mStart.LinkGeneratedData(entry.path().filename().string());
-        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
-                      fs::copy_options::overwrite_existing);
-        // As the program does before anything is drawn.
-        Jorl::InitSpanFillers();
-        mApp = std::make_unique<TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
-        mApp->Init();
-        mController = Controller::GetInstance();
-        // The window's first activation raised the pause overlay; the tests
-        // start after its fade.
-        mController->mPauseOverlayAlpha = 0.0f;
-    }
-
-    void Load()
-    {
-        // The loop runs meanwhile, but the tests count the controller's
-        // updates from the end of loading: the loop does not update it.
-        Jorl::WidgetManager* manager = mApp->mWidgetManager;
-        const int flags = manager->mWidgetFlags;
-        manager->mWidgetFlags &= ~Jorl::WIDGET_FLAG_UPDATE;
-        mApp->StartLoadingThread();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        // Until the loop's completion step, at which the front end may take
-        // over from the loading screen.
-        while (!mApp->mLoadingCompleted && std::chrono::steady_clock::now() < deadline) {
-            mApp->LoopStep(nullptr);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        manager->mWidgetFlags = flags;
-        ASSERT_TRUE(mApp->mLoadingCompleted);
-        ASSERT_NE(mController->mLoadingScreen.load(), nullptr);
-    }
-
-    // Runs the loading, then the update that takes the loading screen down
-    // and the click that ends the logos: the main menu shows.
-    void ToMainMenu()
-    {
-        Load();
-        mController->Update();
-        mController->MouseDown(5, 5, 0, 1);
-        mController->Update();
-    }
-
-    // Updates through the application (its completion step included, which
-    // ends a scene's background loading) until the condition holds.
-    bool UpdateUntil(const std::function<bool()>& done, int limit)
-    {
-        for (int i = 0; i < limit && !done(); ++i)
-            mApp->TryUpdateFrame();
-        return done();
-    }
-
-    Jorl::MemoryImage& Frame()
-    {
-        mFrame.CreateEmpty(1024, 768);
-        Jorl::Graphics g(&mFrame);
-        mController->Draw(&g);
-        return mFrame;
-    }
-
-    StartFolder mStart;
-    std::unique_ptr<TestGameApp> mApp;
-    Controller* mController = nullptr;
-    Jorl::MemoryImage mFrame;
-};
+using FrontEndTest::FrameHash;
+using FrontEndTest::FrontEnd;
+using FrontEndTest::PixelAt;
+using FrontEndTest::StartList;
 
 TEST(ControllerFlowTest, TheLoadingBarGrowsWithTheProgressAndTheDoneUpdateOnlyDeletesTheScreen)
 {
@@ -231,8 +140,15 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     controller->ShowCredits();
     controller->MouseDown(700, 180, 0, 1);
     EXPECT_FALSE(menu->mStartFadeRunning);
-    controller->Update(); // the credits window closes while it has nothing to show
+    // Closed by a click outside it once shown; the click goes no further.
+    for (int i = 0; i < 51; ++i)
+        controller->Update();
+    ASSERT_EQ(controller->mCreditsMenu->mState, MENU_SHOWN);
+    controller->MouseDown(5, 5, 0, 1);
+    for (int i = 0; i < 51; ++i)
+        controller->Update();
     ASSERT_EQ(controller->mCreditsMenu->mState, MENU_HIDDEN);
+    EXPECT_FALSE(menu->mStartFadeRunning);
 
     // Start acts on the press: the fade runs, and no click passes meanwhile.
     controller->MouseDown(700, 180, 0, 1);
@@ -300,7 +216,7 @@ TEST(ControllerFlowTest, FocusLostRaisesTheOverlayAndRegainingItFadesItWhileClic
 
 TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuShowsAlone)
 {
-    FrontEnd front(true);
+    FrontEnd front(StartList::Damaged);
     ASSERT_TRUE(front.mApp->mProfileCheckFailed);
     front.Load();
     Controller* controller = front.mController;
@@ -319,6 +235,17 @@ TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuSho
     controller->Update();
     MainMenu* menu = controller->mMainMenu;
     ASSERT_TRUE(menu->mShown);
+    // The game starts as on a first run: the profiles menu opens with the
+    // new-player dialog, and the message stays over them.
+    ProfilesMenu* profiles = controller->mProfilesMenu;
+    ASSERT_NE(profiles->mCreateDialog, nullptr);
+    front.Type(L"Bo");
+    front.Key(13);
+    for (int i = 0; i < 100 && !profiles->IsHidden(); ++i)
+        controller->Update();
+    ASSERT_TRUE(profiles->IsHidden());
+    EXPECT_EQ(profiles->mCreateDialog, nullptr);
+    controller->Update();
     EXPECT_EQ(message->mColor.mAlpha, 255) << "the fade-out starts with the menu's first update alone";
     // The menu waits while the message fades out over 0.5 s; the update in
     // which its alpha falls to 0.01 (2 of 255) goes on to the menu.

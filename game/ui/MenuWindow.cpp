@@ -1,0 +1,166 @@
+#include "game/ui/MenuWindow.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+#include "game/ui/ImageButton.h"
+
+#include <algorithm>
+
+MenuWindow::MenuWindow(const char* titlePath, const Jorl::Rect& frame) : mFrame(frame)
+{
+    mCorner = LoadImage("data/border/corner");
+    mEdgeH = LoadImage("data/border/tile_h");
+    mEdgeV = LoadImage("data/border/tile_v");
+    mCross = LoadImage("data/border/x_n");
+    mCrossHovered = LoadImage("data/border/x_a");
+    mTitleBar = LoadImage("data/border/frame_bar");
+    mHeader = LoadImage("data/menu/header");
+    mTitle = LoadImage(titlePath);
+}
+
+MenuWindow::~MenuWindow()
+{
+    for (ImageButton* button : mButtons)
+        delete button;
+    for (Jorl::Image* image : {mCorner, mEdgeH, mEdgeV, mCross, mCrossHovered, mTitleBar, mHeader, mTitle})
+        delete image;
+}
+
+Jorl::Image* MenuWindow::LoadImage(const std::string& path)
+{
+    return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr;
+}
+
+ImageButton* MenuWindow::AddButton(const std::wstring& imageBase, int x, int y, int width, int height)
+{
+    auto* button = new ImageButton();
+    if (!imageBase.empty())
+        button->LoadImages(imageBase);
+    button->mX = float(x);
+    button->mY = float(y);
+    button->mWidth = width;
+    button->mHeight = height;
+    mButtons.push_back(button);
+    return button;
+}
+
+ImageButton* MenuWindow::Button(int id) const
+{
+    const int index = id - mFirstButtonId;
+    return index >= 0 && size_t(index) < mButtons.size() ? mButtons[size_t(index)] : nullptr;
+}
+
+void MenuWindow::Update()
+{
+    mTimer += 0.01f;
+    if (mState == MENU_FADING_IN && mTimer > mFadeTime) {
+        mState = MENU_SHOWN;
+        mTimer = 0;
+    }
+    if (mState == MENU_FADING_OUT && mTimer > mFadeTime) {
+        mState = MENU_HIDDEN;
+        mTimer = 0;
+    }
+}
+
+void MenuWindow::StartFadeIn()
+{
+    mState = MENU_FADING_IN;
+    mTimer = 0;
+}
+
+void MenuWindow::StartFadeOut()
+{
+    mState = MENU_FADING_OUT;
+    mTimer = 0;
+}
+
+int MenuWindow::Alpha() const
+{
+    switch (mState) {
+    case MENU_SHOWN: return 255;
+    case MENU_FADING_IN: return int(mTimer * 255.0f / mFadeTime);
+    case MENU_FADING_OUT: return int(255.0f - mTimer * 255.0f / mFadeTime);
+    default: return 0;
+    }
+}
+
+void MenuWindow::DrawFrame(Jorl::Graphics* g, Jorl::Image* centreTile)
+{
+    const int a = Alpha();
+    const int fx = mFrame.mX, fy = mFrame.mY, fw = mFrame.mWidth, fh = mFrame.mHeight;
+    g->SetColor(Jorl::Color(0, 0, 0, int(float(a) * 0.7f)));
+    g->FillRect(0, 0, 1024, 768);
+    g->SetColor(Jorl::Color(13, 47, 70, int(float(a) * 0.8f)));
+    g->FillRect(fx, fy, fw, fh);
+    g->SetColor(Jorl::Color(255, 255, 255, a));
+    g->SetTintImages(true);
+
+    if (centreTile)
+        g->DrawImageStretched(centreTile, fx + fw / 2 - centreTile->GetWidth() / 2, fy, centreTile->GetWidth(), fh);
+
+    const int cw = mCorner ? mCorner->GetWidth() : 0;
+    const int ch = mCorner ? mCorner->GetHeight() : 0;
+    if (mCorner) {
+        // A negative size draws the corner mirrored.
+        g->DrawImageStretched(mCorner, fx - 30, fy - 13, cw, ch);
+        g->DrawImageStretched(mCorner, fx + fw + 30, fy - 13, -cw, ch);
+        g->DrawImageStretched(mCorner, fx - 30, fy + fh + 17, cw, -ch);
+        g->DrawImageStretched(mCorner, fx + fw + 30, fy + fh + 17, -cw, -ch);
+        if (mEdgeH) {
+            g->DrawImageStretched(mEdgeH, fx - 30 + cw, fy - 13, fw - 2 * cw + 60, ch);
+            g->DrawImageStretched(mEdgeH, fx - 30 + cw, fy + fh + 17, fw - 2 * cw + 60, -ch);
+        }
+        if (mEdgeV) {
+            g->DrawImageStretched(mEdgeV, fx - 30, fy - 13 + ch, cw, fh - 2 * ch + 30);
+            g->DrawImageStretched(mEdgeV, fx + fw + 30, fy - 13 + ch, -cw, fh - 2 * ch + 30);
+        }
+    }
+
+    if (mCross)
+        g->DrawImage(mCross, fx + fw - 3, fy - 17);
+    if (mCloseHovered && mCrossHovered)
+        g->DrawImage(mCrossHovered, fx + fw - 3, fy - 17);
+
+    if (mTitleBar) {
+        if (mTitle)
+            g->DrawImage(mTitle, fx + fw / 2 - mTitle->GetWidth() / 2, fy - 15);
+        if (mHeader)
+            g->DrawImage(mHeader, fx + fw / 2 - mHeader->GetWidth() / 2, fy - 50);
+        const int bw = mTitleBar->GetWidth(), bh = mTitleBar->GetHeight();
+        g->DrawImageStretched(mTitleBar, fx + fw / 2 - 165, fy - 20, bw, bh);
+        g->DrawImageStretched(mTitleBar, fx + fw / 2 + 165, fy - 20, -bw, bh);
+        if (mEdgeH)
+            g->DrawImageStretched(mEdgeH, fx + fw / 2 - 165 + bw, fy - 33, 330 - 2 * bw, ch);
+    }
+}
+
+void MenuWindow::DrawButtons(Jorl::Graphics* g, int count)
+{
+    const float fade = float(Alpha()) / 255.0f;
+    const size_t n = count < 0 ? mButtons.size() : std::min(mButtons.size(), size_t(count));
+    for (size_t i = 0; i < n; ++i)
+        mButtons[i]->Draw(g, fade);
+}
+
+void MenuWindow::UpdateCloseHover(int x, int y)
+{
+    const int cx = mFrame.mX + mFrame.mWidth - 3;
+    const int cy = mFrame.mY - 17;
+    mCloseHovered = mCross && x > cx && x < cx + mCross->GetWidth() && y > cy && y < cy + mCross->GetHeight();
+}
+
+bool MenuWindow::ClosesAt(int x, int y) const
+{
+    return mCloseHovered || x < mFrame.mX || x > mFrame.mX + mFrame.mWidth || y < mFrame.mY ||
+           y > mFrame.mY + mFrame.mHeight;
+}
+
+void MenuWindow::PressButtonsAt(int x, int y)
+{
+    for (ImageButton* button : mButtons)
+        if (button->mState != ImageButton::STATE_DISABLED && button->mState != ImageButton::STATE_HIDDEN &&
+            button->Contains(x, y))
+            button->mState = ImageButton::STATE_PRESSED;
+}

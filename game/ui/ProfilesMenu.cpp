@@ -1,0 +1,221 @@
+#include "game/ui/ProfilesMenu.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
+#include "engine/image/Graphics.h"
+#include "engine/widget/WidgetManager.h"
+#include "game/app/AppFlags.h"
+#include "game/profile/ProfileManager.h"
+#include "game/ui/Controller.h"
+#include "game/ui/DelProfDlg.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/ProfileCreate.h"
+
+namespace {
+
+Jorl::WidgetManager* Manager() { return Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr; }
+
+void DropPlayerName()
+{
+    if (MainMenu* menu = Controller::GetInstance()->mMainMenu)
+        menu->InvalidatePlayerName();
+}
+
+} // namespace
+
+ProfilesMenu::ProfilesMenu() : MenuWindow("data/menu/profiles/player_title", Jorl::Rect(241, 100, 542, 475))
+{
+    mCentreTile = LoadImage("data/menu/profiles/c_tile");
+    mHighlight = LoadImage("data/menu/profiles/player_sel");
+    mDot = LoadImage("data/menu/profiles/dot");
+    AddButton(L"data/menu/profiles/new", 284, 523, 139, 54);
+    AddButton(L"data/menu/profiles/delete", 442, 523, 139, 54);
+    AddButton(L"data/menu/profiles/select", 610, 523, 139, 54);
+    RefreshList();
+}
+
+ProfilesMenu::~ProfilesMenu()
+{
+    // An open dialog belongs to the widget manager, which outlives the menu.
+    for (Jorl::Image* image : {mCentreTile, mHighlight, mDot})
+        delete image;
+}
+
+void ProfilesMenu::Open()
+{
+    mPlayerChosen = false;
+    ProfileManager::GetInstance()->LoadProfileList();
+    StartFadeIn();
+    // Clears every button's hover.
+    for (ImageButton* button : mButtons)
+        button->MouseMove(mFrame.mX, mFrame.mY);
+    RefreshList();
+    mSelected = 0;
+}
+
+void ProfilesMenu::RefreshList()
+{
+    for (size_t i = FIRST_PLAYER_LINE; i < mButtons.size(); ++i)
+        delete mButtons[i];
+    mButtons.resize(FIRST_PLAYER_LINE);
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    const int count = profiles->GetProfileCount();
+    const int x = int(float(mFrame.mX) + float(mFrame.mWidth) * 0.5f) - (mCentreTile ? mCentreTile->GetWidth() / 2 : 0);
+    for (int i = 0; i < count; ++i) {
+        ImageButton* line = AddButton(std::wstring(), x, mFrame.mY + 50 + 40 * i, 320, 30);
+        line->mLabel = profiles->GetProfileName(i);
+        line->mLabelColor = Jorl::Color(203, 247, 255, 255);
+    }
+    mButtons[BUTTON_NEW]->mState = count >= kMaxPlayers ? ImageButton::STATE_DISABLED : ImageButton::STATE_NORMAL;
+    mButtons[BUTTON_DELETE]->mState = count <= 1 ? ImageButton::STATE_DISABLED : ImageButton::STATE_NORMAL;
+}
+
+void ProfilesMenu::Update()
+{
+    const bool closing = mState == MENU_FADING_OUT;
+    MenuWindow::Update();
+    // The choice is kept once the menu has gone.
+    if (closing && mState == MENU_HIDDEN && mPlayerChosen)
+        ProfileManager::GetInstance()->SaveProfileList(false);
+    if (mCreateDialog && !mCreateDialog->mVisible && Manager())
+        TakeDownCreateDialog();
+    if (mDeleteDialog && !mDeleteDialog->mVisible && Manager())
+        TakeDownDeleteDialog();
+}
+
+void ProfilesMenu::TakeDownCreateDialog()
+{
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    if (mCreateDialog->mAnswerOk) {
+        if (gAppFirstRun) {
+            // The placeholder goes, by its own name and number: the new
+            // player stays whatever place the list gives it.
+            profiles->DeleteFirstRunPlayer();
+            profiles->SaveProfileList(false);
+            gAppFirstRun = false;
+        }
+        // A new player sees the intro, also when it was played already.
+        Controller::GetInstance()->EnsureIntro();
+        mSelected = PlayerLineCount();
+        DropPlayerName();
+        RefreshList();
+        StartFadeOut();
+    }
+    Jorl::WidgetManager* manager = Manager();
+    manager->RemoveWidget(mCreateDialog);
+    manager->SetFocus(Controller::GetInstance());
+    delete mCreateDialog;
+    mCreateDialog = nullptr;
+}
+
+void ProfilesMenu::TakeDownDeleteDialog()
+{
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    if (mDeleteDialog->mAnswerOk) {
+        // Another player becomes current before this one goes.
+        profiles->SelectProfile(profiles->GetProfileName(mSelected == 0 ? 1 : 0));
+        profiles->DeleteProfile(profiles->GetProfileName(mSelected));
+        DropPlayerName();
+        RefreshList();
+        profiles->SaveProfileList(false);
+        mSelected = 0;
+        if (profiles->GetProfileCount() == 0)
+            OnButton(BUTTON_NEW);
+    }
+    Jorl::WidgetManager* manager = Manager();
+    manager->RemoveWidget(mDeleteDialog);
+    manager->SetFocus(Controller::GetInstance());
+    delete mDeleteDialog;
+    mDeleteDialog = nullptr;
+}
+
+void ProfilesMenu::HandleClick(int x, int y)
+{
+    if (!IsShown())
+        return;
+    if (ClosesAt(x, y))
+        StartFadeOut();
+    // Buttons act as they are pressed; no action changes the buttons.
+    PressButtonsAt(x, y);
+    for (size_t i = 0; i < mButtons.size(); ++i)
+        if (mButtons[i]->mState == ImageButton::STATE_PRESSED)
+            OnButton(int(i));
+}
+
+void ProfilesMenu::OnButton(int id)
+{
+    Jorl::WidgetManager* manager = Manager();
+    switch (id) {
+    case BUTTON_NEW:
+        if (manager && !mCreateDialog) {
+            mCreateDialog = new ProfileCreate();
+            manager->AddWidget(mCreateDialog);
+        }
+        break;
+    case BUTTON_DELETE:
+        if (manager && !mDeleteDialog) {
+            mDeleteDialog = new DelProfDlg();
+            manager->AddWidget(mDeleteDialog);
+        }
+        break;
+    case BUTTON_SELECT: {
+        mPlayerChosen = true;
+        ProfileManager* profiles = ProfileManager::GetInstance();
+        profiles->SelectProfile(profiles->GetProfileName(mSelected));
+        DropPlayerName();
+        StartFadeOut();
+        break;
+    }
+    default:
+        if (id >= FIRST_PLAYER_LINE)
+            mSelected = id - FIRST_PLAYER_LINE;
+        break;
+    }
+}
+
+void ProfilesMenu::MouseMove(int x, int y)
+{
+    if (!IsShown())
+        return;
+    UpdateCloseHover(x, y);
+    for (ImageButton* button : mButtons)
+        button->MouseMove(x, y);
+}
+
+void ProfilesMenu::MouseUpAt(int x, int y)
+{
+    if (!IsShown())
+        return;
+    for (ImageButton* button : mButtons)
+        if (button->mState == ImageButton::STATE_PRESSED)
+            button->mState = button->Contains(x, y) ? ImageButton::STATE_HOVERED : ImageButton::STATE_NORMAL;
+}
+
+void ProfilesMenu::Draw(Jorl::Graphics* g)
+{
+    const int a = Alpha();
+    DrawFrame(g, mCentreTile);
+    DrawButtons(g, FIRST_PLAYER_LINE);
+    if (!gAppFirstRun) {
+        for (int i = 0; i < PlayerLineCount(); ++i) {
+            ImageButton* line = mButtons[size_t(FIRST_PLAYER_LINE + i)];
+            const int bx = int(line->mX), by = int(line->mY), bw = line->mWidth, bh = line->mHeight;
+            if (i == mSelected && mHighlight) {
+                g->SetColor(Jorl::Color(255, 255, 255, a));
+                g->SetTintImages(true);
+                g->DrawImage(mHighlight, bx + bw / 2 - mHighlight->GetWidth() / 2,
+                             by + bh / 2 - mHighlight->GetHeight() / 2);
+            }
+            line->Draw(g, float(a) / 255.0f);
+            if (mDot) {
+                g->SetColor(Jorl::Color(255, 255, 255, a));
+                g->SetTintImages(true);
+                const int y = by + bh / 2 - mDot->GetHeight() / 2 - 3;
+                g->DrawImage(mDot, bx - mDot->GetWidth() / 2, y);
+                g->DrawImage(mDot, bx + bw - mDot->GetWidth() / 2 - 3, y);
+            }
+        }
+    }
+    g->SetTintImages(false);
+}

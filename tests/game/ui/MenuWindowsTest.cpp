@@ -1,0 +1,350 @@
+// The options window, the in-game menu and the credits window as a player
+// uses them: volume sliders, the screen-mode and cursor switches, closing,
+// and what survives a restart.
+#include "FrontEndFixture.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundBank.h"
+#include "game/profile/ProfileManager.h"
+#include "game/ui/CreditsMenu.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/GameMenu.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/OptionsMenu.h"
+#include "game/ui/ProfilesMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+using FrontEndTest::FrontEnd;
+using FrontEndTest::PixelAt;
+
+// The sliders' bars lie over x 280..580; the sound bar over y 180..204 and
+// the music bar over y 280..304. The track runs from x 343 to x 517.
+constexpr int kSoundY = 190;
+constexpr int kMusicY = 290;
+
+// A switch of the screen mode may take the focus away and raise the pause
+// overlay, which holds clicks back; the player comes back to the window.
+void Refocus(FrontEnd& front)
+{
+    front.mApp->OnGotFocus();
+    front.mController->mPauseOverlayAlpha = 0.0f;
+}
+
+// The options window, opened by the main menu's button and shown.
+OptionsMenu* OpenOptions(FrontEnd& front)
+{
+    Controller* controller = front.mController;
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
+    OptionsMenu* options = controller->mOptionsMenu;
+    EXPECT_EQ(options->mState, MENU_FADING_IN);
+    front.ControllerUpdates(51);
+    EXPECT_EQ(options->mState, MENU_SHOWN);
+    return options;
+}
+
+int TestSoundsPlaying()
+{
+    const auto& channels = SoundBank::GetInstance()->mChannels;
+    return int(std::count_if(channels.begin(), channels.end(),
+                             [](const SoundChannel& c) { return c.name == L"options_volume_test"; }));
+}
+
+bool ListHas(const FrontEnd& front, const std::string& text)
+{
+    return front.ListXml().find(text) != std::string::npos;
+}
+
+TEST(MenuWindowsTest, APressOnASliderSetsItsVolumeAndTheListIsWrittenWhenTheButtonGoesUp)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Jorl::JorlAppBase* app = front.mApp.get();
+    const double startSound = app->GetSfxVolume();
+    // A click while the window fades in does nothing.
+    front.ClickButton(front.mController->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
+    front.Click(579, kSoundY);
+    EXPECT_DOUBLE_EQ(app->GetSfxVolume(), startSound);
+    front.ControllerUpdates(51);
+
+    struct Case {
+        int x;
+        int y;
+        float value; // -1: the press misses the slider
+    } const cases[] = {
+        {343, kSoundY, 0.0f}, {517, kSoundY, 1.0f}, {430, kSoundY, 0.5f}, {281, kSoundY, 0.0f},
+        {579, kSoundY, 1.0f}, {280, kSoundY, -1},   {579, 180, -1},       {343, kMusicY, 0.0f},
+        {579, kMusicY, 1.0f}, {430, kMusicY, 0.5f}, {580, kMusicY, -1},
+    };
+    float sound = float(startSound), music = float(app->GetMusicVolume());
+    for (const Case& c : cases) {
+        const bool isMusic = c.y >= 280;
+        if (c.value >= 0)
+            (isMusic ? music : sound) = c.value;
+        const std::string before = front.ListXml();
+        const int playing = TestSoundsPlaying();
+        front.Press(c.x, c.y);
+        EXPECT_NEAR(app->GetSfxVolume(), sound, 1e-6) << c.x << "," << c.y;
+        EXPECT_NEAR(app->GetMusicVolume(), music, 1e-6) << c.x << "," << c.y;
+        EXPECT_EQ(front.ListXml(), before) << "nothing written before the button goes up";
+        front.Release(c.x, c.y);
+        const std::string percent = std::to_string(int(sound * 100.0f));
+        const std::string musicPercent = std::to_string(int(music * 100.0f));
+        EXPECT_TRUE(ListHas(front, "sound=\"" + percent + "\" music=\"" + musicPercent + "\""))
+            << c.x << "," << c.y << "\n" << front.ListXml();
+        // The test sound plays after a press on the sound slider only.
+        EXPECT_EQ(TestSoundsPlaying() - playing, !isMusic && c.value >= 0 ? 1 : 0) << c.x << "," << c.y;
+    }
+    EXPECT_EQ(front.mController->mOptionsMenu->mState, MENU_SHOWN);
+}
+
+TEST(MenuWindowsTest, ADragMovesTheVolumeContinuouslyAndWritesTheListOnceAtRelease)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    OpenOptions(front);
+    Jorl::JorlAppBase* app = front.mApp.get();
+    const std::string before = front.ListXml();
+    front.Press(343, kSoundY);
+    double last = app->GetSfxVolume();
+    EXPECT_DOUBLE_EQ(last, 0.0);
+    for (int x = 350; x <= 520; x += 10) {
+        front.Move(x, kSoundY + (x % 3)); // a hand is not steady
+        const double now = app->GetSfxVolume();
+        EXPECT_GT(now, last) << x;
+        last = now;
+    }
+    EXPECT_DOUBLE_EQ(last, 1.0);
+    front.Move(430, kSoundY);
+    EXPECT_NEAR(app->GetSfxVolume(), 0.5, 1e-6);
+    front.Move(200, 400); // off the bar: the slider stays
+    EXPECT_NEAR(app->GetSfxVolume(), 0.5, 1e-6);
+    EXPECT_EQ(front.ListXml(), before) << "no write during the drag";
+    EXPECT_EQ(ProfileManager::GetInstance()->GetSoundVolume(), 50);
+    const int playing = TestSoundsPlaying();
+    front.Release(700, 400);
+    EXPECT_TRUE(ListHas(front, "sound=\"50\"")) << front.ListXml();
+    EXPECT_EQ(TestSoundsPlaying() - playing, 1) << "released with the sound slider hot";
+    EXPECT_EQ(front.mController->mOptionsMenu->mState, MENU_SHOWN) << "a drag does not close the window";
+}
+
+// A bar no wider than the knob's margins has no track: no hit, no
+// division, no fill.
+TEST(MenuWindowsTest, ABarTooNarrowForATrackTakesNoClicksAndDrawsNoFill)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    OptionsMenu* options = OpenOptions(front);
+    for (Jorl::Image** bar : {&options->mBarEmpty, &options->mBarFilled}) {
+        auto* narrow = new Jorl::MemoryImage();
+        narrow->CreateEmpty(126, 24);
+        delete *bar;
+        *bar = narrow;
+    }
+    const double sound = front.mApp->GetSfxVolume();
+    front.Click(300, kSoundY);
+    front.Click(400, kMusicY);
+    EXPECT_DOUBLE_EQ(front.mApp->GetSfxVolume(), sound);
+    EXPECT_FALSE(options->mSoundSliderHot || options->mMusicSliderHot);
+    const uint32_t knobPlace = PixelAt(front.Frame(), 280 + 63, 192);
+    static_cast<Jorl::MemoryImage*>(options->mBarFilled)->CreateEmpty(300, 24); // wide again, but clear: the knob shows
+    EXPECT_NE(PixelAt(front.Frame(), 280 + 63 + int(174 * sound), 192), knobPlace);
+}
+
+TEST(MenuWindowsTest, TheSwitchesSwapTheirButtonsApplyAndAreKeptAcrossARestart)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    OptionsMenu* options = OpenOptions(front);
+    Jorl::JorlAppBase* app = front.mApp.get();
+    using B = OptionsMenu;
+    // The list started the game in full screen with custom cursors.
+    ASSERT_FALSE(app->mWindowed);
+    ASSERT_TRUE(app->mCustomCursors);
+    EXPECT_EQ(options->Button(B::BUTTON_FULL_SCREEN)->mState, ImageButton::STATE_HIDDEN);
+    EXPECT_EQ(options->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(options->Button(B::BUTTON_CURSORS_ON)->mState, ImageButton::STATE_HIDDEN);
+    EXPECT_EQ(options->Button(B::BUTTON_CURSORS_OFF)->mState, ImageButton::STATE_NORMAL);
+
+    // Pressed, then let go away from it: it still acts.
+    front.Press(505, 405);
+    EXPECT_FALSE(app->mWindowed) << "it acts when the mouse button goes up";
+    front.Release(900, 700);
+    EXPECT_TRUE(app->mWindowed);
+    EXPECT_EQ(options->Button(B::BUTTON_FULL_SCREEN)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(options->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_HIDDEN);
+    EXPECT_TRUE(ListHas(front, "fullscreen=\"false\""));
+    EXPECT_EQ(options->mState, MENU_SHOWN) << "a release outside the frame does not close";
+    Refocus(front);
+
+    // Cursors off: the game draws no cursor of its own.
+    front.Click(505, 495);
+    EXPECT_FALSE(app->mCustomCursors);
+    EXPECT_EQ(GetCurrentCursorImage(), nullptr);
+    EXPECT_EQ(options->Button(B::BUTTON_CURSORS_ON)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(options->Button(B::BUTTON_CURSORS_OFF)->mState, ImageButton::STATE_HIDDEN);
+    EXPECT_TRUE(ListHas(front, "custom_cursors=\"false\""));
+    Jorl::MemoryImage& frame = front.Frame();
+    const uint32_t under = PixelAt(frame, app->mMouseX, app->mMouseY);
+    Jorl::Graphics g(&frame);
+    DrawCursor(&g);
+    EXPECT_EQ(PixelAt(frame, app->mMouseX, app->mMouseY), under);
+    // And on again: the pointer picture is drawn at the mouse.
+    front.Click(505, 495);
+    EXPECT_TRUE(app->mCustomCursors);
+    EXPECT_NE(GetCurrentCursorImage(), nullptr);
+    front.Click(505, 495);
+    EXPECT_FALSE(app->mCustomCursors);
+    front.Click(505, 495);
+    ASSERT_TRUE(app->mCustomCursors);
+    Jorl::MemoryImage& again = front.Frame();
+    const uint32_t bare = PixelAt(again, app->mMouseX, app->mMouseY);
+    Jorl::Graphics g2(&again);
+    DrawCursor(&g2);
+    EXPECT_NE(PixelAt(again, app->mMouseX, app->mMouseY), bare);
+
+    // Sound at the far left, cursors off, windowed: all kept.
+    front.Click(300, kSoundY);
+    front.Click(505, 495);
+    front.Restart();
+    front.ToMainMenu();
+    app = front.mApp.get();
+    EXPECT_TRUE(app->mWindowed);
+    EXPECT_FALSE(app->mCustomCursors);
+    EXPECT_DOUBLE_EQ(app->GetSfxVolume(), 0.0);
+    options = front.mController->mOptionsMenu;
+    options->Show();
+    EXPECT_EQ(options->Button(B::BUTTON_FULL_SCREEN)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(options->Button(B::BUTTON_CURSORS_ON)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_FLOAT_EQ(options->mSoundValue, 0.0f);
+}
+
+TEST(MenuWindowsTest, TheOptionsWindowClosesByItsCrossOrAClickOutsideThatReachesNothingElse)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    OptionsMenu* options = OpenOptions(front);
+    // Inside the frame, on nothing: it stays.
+    front.Click(300, 150);
+    EXPECT_EQ(options->mState, MENU_SHOWN);
+    // On the main menu's quit button, outside the frame: only a close.
+    front.Click(800, 450);
+    EXPECT_EQ(options->mState, MENU_FADING_OUT);
+    EXPECT_EQ(menu->mExitDialog, nullptr);
+    front.ControllerUpdates(51);
+    EXPECT_EQ(options->mState, MENU_HIDDEN);
+
+    // The cross: hovered, then pressed.
+    options->Show();
+    front.ControllerUpdates(51);
+    front.Move(795, 95);
+    EXPECT_TRUE(options->mCloseHovered);
+    front.Click(795, 95);
+    EXPECT_EQ(options->mState, MENU_FADING_OUT);
+    // The fade's alpha falls from 255 over 0.5 s.
+    EXPECT_EQ(options->Alpha(), 255);
+    front.ControllerUpdates(25);
+    EXPECT_NEAR(options->Alpha(), 127, 1);
+    EXPECT_FALSE(options->IsHidden());
+    front.ControllerUpdates(26);
+    EXPECT_TRUE(options->IsHidden());
+}
+
+TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWhenReopened)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    controller->mMainMenu->mShown = false; // as in play
+    GameMenu* game = controller->mGameMenu;
+    Jorl::JorlAppBase* app = front.mApp.get();
+    using B = GameMenu;
+
+    game->Show();
+    front.ControllerUpdates(51);
+    ASSERT_EQ(game->mState, MENU_SHOWN);
+    EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
+    front.Click(505, 405); // to a window
+    EXPECT_TRUE(app->mWindowed);
+    EXPECT_TRUE(ListHas(front, "fullscreen=\"false\"")) << "written like the options window's";
+    Refocus(front);
+    front.Click(624, 538); // resume
+    EXPECT_EQ(game->mState, MENU_FADING_OUT);
+    front.ControllerUpdates(51);
+    EXPECT_TRUE(game->IsHidden());
+
+    game->Show();
+    EXPECT_EQ(game->Button(B::BUTTON_FULL_SCREEN)->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_HIDDEN);
+    front.ControllerUpdates(51);
+    front.Click(505, 405); // to full screen
+    EXPECT_FALSE(app->mWindowed);
+    Refocus(front);
+    game->Show();
+    EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
+    front.ControllerUpdates(51);
+
+    // Back to the main menu, on release.
+    MusicManager::GetInstance()->PlayPack(L"Intro");
+    front.Press(400, 538);
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    front.Release(400, 538);
+    EXPECT_EQ(game->mState, MENU_FADING_OUT);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+}
+
+TEST(MenuWindowsTest, TheCreditsCloseOnTheirButtonsReleaseOrAClickOutsideAndIgnoreClicksWhileFading)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    CreditsMenu* credits = controller->mCreditsMenu;
+    EXPECT_FALSE(credits->mText.empty());
+    front.ClickButton(menu->mButtons[MainMenu::BUTTON_CREDITS]);
+    EXPECT_EQ(credits->mState, MENU_FADING_IN);
+    front.Click(5, 5); // outside, while fading in
+    front.ControllerUpdates(51);
+    ASSERT_EQ(credits->mState, MENU_SHOWN);
+    // The text is drawn in the frame.
+    const uint32_t withText = FrontEndTest::FrameHash(front.Frame());
+    const std::wstring text = credits->mText;
+    credits->mText.clear();
+    EXPECT_NE(FrontEndTest::FrameHash(front.Frame()), withText);
+    credits->mText = text;
+
+    front.Click(500, 300); // inside, on nothing
+    EXPECT_EQ(credits->mState, MENU_SHOWN);
+    // The close button: pressed, dragged off, let go elsewhere.
+    front.Press(506, 657);
+    EXPECT_EQ(credits->mState, MENU_SHOWN);
+    front.Move(200, 300);
+    front.Release(200, 300);
+    EXPECT_EQ(credits->mState, MENU_FADING_OUT);
+    EXPECT_EQ(credits->mButtons[0]->mState, ImageButton::STATE_NORMAL);
+    front.Click(506, 657); // while fading out
+    EXPECT_EQ(credits->mButtons[0]->mState, ImageButton::STATE_NORMAL);
+    front.ControllerUpdates(51);
+    EXPECT_TRUE(credits->IsHidden());
+
+    // A click outside the frame, on the main menu's change-player button,
+    // only closes.
+    controller->ShowCredits();
+    front.ControllerUpdates(51);
+    front.Click(700, 720);
+    EXPECT_EQ(credits->mState, MENU_FADING_OUT);
+    EXPECT_TRUE(controller->mProfilesMenu->IsHidden());
+}
+
+} // namespace
