@@ -50,7 +50,7 @@ void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
         if (Jorl::HasAttribute(&start, L"pages"))
             Diary::GetInstance()->UnlockPage(Jorl::AttributeInt(start, L"pages") - 1);
         if (Jorl::AttributeText(start, L"opened") == L"true")
-            Diary::GetInstance()->mState = 1;
+            Diary::GetInstance()->Open();
     } else if (name == L"guide") {
         if (Jorl::HasAttribute(&start, L"page"))
             Guide::GetInstance()->mPage = Jorl::AttributeInt(start, L"page");
@@ -65,8 +65,7 @@ void GameSaveParts::Reset()
     Tutorial::GetInstance()->Reset();
     Inventory::GetInstance()->Clear();
     LevelManager::GetInstance()->Reset();
-    Diary::GetInstance()->mUnlockedPages = 1;
-    Diary::GetInstance()->mState = 0;
+    Diary::GetInstance()->Reset();
     Guide::GetInstance()->mPage = 0;
 }
 

@@ -4,8 +4,10 @@
 #include "engine/image/Graphics.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/SceneOverlayStage.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/Inventory.h"
+#include "game/ui/OverlayStage.h"
 #include "game/ui/Tutorial.h"
 
 namespace {
@@ -27,12 +29,16 @@ GameView* MakeGameWidget() { return new GameWidget(); }
 GameWidget::GameWidget()
 {
     Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);
+    // The diary and the tutorial reach the scene through the level manager.
+    OverlayStage::Register(GetSceneOverlayStage());
     // In this order: the level manager's scenes reach the other two.
     Tutorial::GetInstance();
     LevelManager::GetInstance();
     Inventory::GetInstance();
     // The item definitions come with the inventory work.
 }
+
+GameWidget::~GameWidget() { Tutorial::DeleteInstance(); }
 
 void GameWidget::Update()
 {

@@ -11,6 +11,8 @@
 class GameWidget : public GameView {
 public:
     GameWidget();
+    // Deletes the tutorial, which a new widget builds afresh.
+    ~GameWidget() override;
 
     void Update() override;
     void Draw(Jorl::Graphics* g) override;

@@ -10,6 +10,7 @@
 #include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"
 #include "game/fx/FxMClick.h"
+#include "game/minigames/CreateMiniGame.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/ClueList.h"
@@ -174,11 +175,16 @@ void Level::Update()
     for (auto& object : mObjects)
         object->Update();
 
-    // Runs on every update for as long as every clue is found.
+    // Once when the list becomes complete, and once more each time the scene
+    // becomes current complete: a block run on every update would queue its
+    // texts a hundred times a second.
     if (mClueList) {
         mClueList->Update();
-        if (mClueList->AllFound() && mClueList->mOnComplete)
-            mClueList->mOnComplete->Run();
+        if (mClueList->CompletionDue()) {
+            mClueList->MarkCompletionRun();
+            if (mClueList->mOnComplete)
+                mClueList->mOnComplete->Run();
+        }
     }
     if (mFoundItemWindow->mState != 0)
         mFoundItemWindow->Update();
@@ -391,31 +397,43 @@ void Level::PenalizeMultiClick()
 
 void Level::AddMiniGame(const std::wstring& name, const std::wstring& onWin, LevelState* saved)
 {
-    auto it = mMiniGameIndex.find(name);
-    if (it != mMiniGameIndex.end() && mMiniGames[size_t(it->second)])
-        return;
+    if (!mMiniGameIndex.count(name))
+        CreateMiniGameEntry(name, onWin, saved);
+}
+
+int Level::CreateMiniGameEntry(const std::wstring& name, const std::wstring& onWin, LevelState* saved)
+{
     std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
     if (!game)
-        return;
+        return -1;
     if (!saved)
         saved = LevelManager::GetInstance()->FindLevelState(mName);
     if (saved)
         saved->RestoreMiniGame(game.get());
-    if (it == mMiniGameIndex.end()) {
-        it = mMiniGameIndex.emplace(name, int(mMiniGames.size())).first;
-        mMiniGames.push_back(nullptr);
-    }
-    mMiniGames[size_t(it->second)] = std::move(game);
+    const int position = int(mMiniGames.size());
+    mMiniGames.push_back(std::move(game));
+    mMiniGameIndex[name] = position;
+    return position;
 }
 
 void Level::OpenMiniGame(const std::wstring& name, const std::wstring& onWin)
 {
-    AddMiniGame(name, onWin);
-    auto it = mMiniGameIndex.find(name);
-    if (it == mMiniGameIndex.end() || !mMiniGames[size_t(it->second)])
+    // Ignored while one is current, the same one too.
+    if (mCurrentMiniGame != -1)
         return;
-    mCurrentMiniGame = it->second;
-    mMiniGames[size_t(it->second)]->Open();
+    auto it = mMiniGameIndex.find(name);
+    // One made before keeps the win block it was made with.
+    const int position = it != mMiniGameIndex.end() ? it->second : CreateMiniGameEntry(name, onWin, nullptr);
+    if (position < 0 || size_t(position) >= mMiniGames.size() || !mMiniGames[size_t(position)])
+        return;
+    mMiniGames[size_t(position)]->Open();
+    mCurrentMiniGame = position;
+}
+
+bool Level::IsMiniGameOpen() const
+{
+    const MiniGameBase* game = GetCurrentMiniGame();
+    return game && (game->mState == MiniGameBase::kOpening || game->mState == MiniGameBase::kOpen);
 }
 
 void Level::RunOnMainThread(std::function<void()> work)
@@ -433,9 +451,15 @@ void Level::UnloadMiniGame(const std::wstring& name)
     auto it = mMiniGameIndex.find(name);
     if (it == mMiniGameIndex.end())
         return;
-    if (mCurrentMiniGame == it->second)
-        mCurrentMiniGame = -1;
-    mMiniGames[size_t(it->second)].reset();
+    const int position = it->second;
+    // The entry stays, null, so that the other positions hold.
+    if (position >= 0 && size_t(position) < mMiniGames.size()) {
+        if (mCurrentMiniGame == position)
+            mCurrentMiniGame = -1;
+        if (auto& game = mMiniGames[size_t(position)]) {
+            game->StopSounds();
+            game.reset();
+        }
+    }
+    mMiniGameIndex.erase(it);
 }
-
-

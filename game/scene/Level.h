@@ -66,7 +66,10 @@ public:
     // Opens the mini-game of that name over the scene, made on first use;
     // onWin names the procedure run when it is won.
     void OpenMiniGame(const std::wstring& name, const std::wstring& onWin);
+    // Stops its sounds and deletes it; a later open makes it anew.
     void UnloadMiniGame(const std::wstring& name);
+    // The current mini-game is opening or open.
+    bool IsMiniGameOpen() const;
     // Makes the mini-game of that name without opening it, with its saved
     // data when the scene's saved state holds some.
     // Its saved data comes from `saved` when given (a state being applied),
@@ -126,5 +129,8 @@ private:
     void HoverAt(int x, int y);
     void UpdateInterfacePanel();
     void UpdateMiniGame();
+    // Makes the mini-game, gives it its saved data and appends it; its
+    // position, or -1 when none was made.
+    int CreateMiniGameEntry(const std::wstring& name, const std::wstring& onWin, LevelState* saved);
     void DrawDebugText(Jorl::Graphics* g);
 };

@@ -7,6 +7,7 @@
 #include "game/audio/SoundBank.h"
 #include "game/fx/FxList.h"
 #include "game/profile/ProfileManager.h"
+#include "game/scene/ClueList.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
@@ -140,6 +141,10 @@ void LevelManager::SwitchTo(Level* level)
             sounds->UnloadSound(AmbientName(old->mName));
     }
     mCurrentLevel = level;
+    // A complete list runs its block once more: a scene change it asked for
+    // while another was pending gets another chance.
+    if (level->mClueList)
+        level->mClueList->RearmCompletion();
     if (sounds->HasSound(AmbientName(level->mName)))
         mAmbientChannel = sounds->PlaySound(AmbientName(level->mName), 1.0f, 0.0f, true);
     if (level->HasProcedure(L"OnEnter"))

@@ -64,8 +64,10 @@ void LevelState::ApplyTo(Level& level)
 
     if (level.mClueList)
         for (const SavedClue& saved : mClues)
-            if (Clue* clue = level.mClueList->FindClue(saved.mName))
+            if (Clue* clue = level.mClueList->FindClue(saved.mName)) {
                 clue->mFound = saved.mAmount;
+                clue->UpdateLabel();
+            }
     mClues.clear();
 
     // Creating a mini-game takes its entry out of this list (RestoreMiniGame):

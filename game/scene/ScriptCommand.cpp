@@ -253,8 +253,7 @@ void ScriptCommand::Execute()
         if (!clue)
             break;
         if (mNoFly) {
-            clue->mStrike = true;
-            clue->mStrikeTimer = 0;
+            clue->StartStrike();
             break;
         }
         clue->AddFlight(mX, mY);

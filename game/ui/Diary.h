@@ -1,33 +1,98 @@
 #pragma once
-// The player's diary over the scene.
+// The player's notebook during play: 33 double pages, each one full-canvas
+// picture with up to two blocks of text written onto it. Scripts, a tip and
+// the save file unlock pages; the panel's diary button opens the book; two
+// arrows or a click on either half of the book turn between the unlocked
+// pages, a close button shuts it. Opening, closing and every turn are
+// 0.8-second fades.
 //
-// Its pages come with the diary work; until then it stays closed.
+// A plain singleton, not a widget: the level manager updates it, the scene
+// draws it near the end of its frame and hands it the pointer before
+// anything else. It is shown whenever its state is not closed.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
 namespace Jorl {
+class DDImage;
 class Graphics;
-}
+class MemoryImage;
+} // namespace Jorl
+
+class ImageButton;
+
+// One block of a page's text: the localised text and the rectangle on the
+// canvas it is wrapped into (0, 0, 1, 1 for a side without text).
+struct DiaryPageText {
+    std::wstring mText;
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
 
 class Diary {
 public:
+    enum State { STATE_CLOSED = 0, STATE_OPENING = 1, STATE_OPEN = 2, STATE_CLOSING = 3 };
+    enum Button { BUTTON_CLOSE = 0, BUTTON_NEXT = 1, BUTTON_PREVIOUS = 2 };
+    static constexpr int kPageCount = 33;
+
+    // Built on the first call (the save loader may make it on the loading
+    // thread, before play).
     static Diary* GetInstance();
+    // Deletes the instance; the next GetInstance builds a new one.
+    static void DeleteInstance();
+    ~Diary();
+    Diary(const Diary&) = delete;
+    Diary& operator=(const Diary&) = delete;
 
+    // One 10 ms update.
+    void Update();
     void Draw(Jorl::Graphics* g);
+    // Canvas coordinates; they act only while the book is open.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
+    // Starts opening a closed book.
+    void Open();
+    // 0 close, 1 next page, 2 previous page.
+    void OnButton(int index);
+    // Makes the page readable and current at once. A negative page is
+    // ignored and one past the last is taken as the last: they come from
+    // scene scripts and save files.
     void UnlockPage(int page);
-    void Update() {}
-    // One unlocked page, page 0 current, closed.
-    void Reset()
-    {
-        mState = 0;
-        mUnlockedPages = 1;
-    }
-    void MouseMove(int, int) {}
-    void MouseDown(int, int) {}
-    void MouseUp(int, int) {}
+    void UpdateArrows();
+    // Back to the start of a game: one page, page 0, closed. The rendered
+    // texts stay.
+    void Reset();
 
-    // 0 closed.
-    int mState = 0;
-    // The pages the player may read: the first always.
+    void DrawPage(Jorl::Graphics* g, int page, float alpha);
+    // Draws a block's cached image; the first call only renders it, so the
+    // block shows from the next frame on.
+    void DrawPageText(Jorl::Graphics* g, int block, float alpha);
+
+    std::vector<std::unique_ptr<ImageButton>> mButtons; // by Button
+    int mState = STATE_CLOSED;
+    float mClock = 0;
+    float mFadeTime = 0.8f;
+    int mCurrentPage = 0;
+    int mTargetPage = -1; // -1 while no turn runs
+    // Pages 0 .. mUnlockedPages - 1 are readable.
     int mUnlockedPages = 1;
+    // [0] the book, [1 + n] page n; null where a file could not be read
+    // or, for a page, before it was first shown.
+    std::vector<std::unique_ptr<Jorl::DDImage>> mImages;
+    std::vector<bool> mPageTried; // by page: its picture was read
+    // [2n] and [2n + 1]: the blocks of page n.
+    std::vector<DiaryPageText> mTexts;
+    int mPointerX = 0;
+    int mPointerY = 0;
+    // One rendered canvas-sized image per block, made on first use.
+    std::map<int, std::unique_ptr<Jorl::MemoryImage>> mTextCache;
 
 private:
-    Diary() = default;
+    Diary();
+    bool IsTurning() const { return mTargetPage >= 0; }
+    void RenderPageText(int block);
 };

@@ -37,6 +37,8 @@ public:
     // 0 inventory alone, 1 inventory tab, 2 clues tab.
     int mTabMode = 0;
     float mHintCharge = 0;
+    // Seconds since the diary button began to flash; below 0 when it does not.
+    float mDiaryFlash = -1.0f;
 
 private:
     InterfacePanel() = default;

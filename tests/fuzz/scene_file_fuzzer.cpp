@@ -9,6 +9,7 @@
 #include "game/scene/ClueList.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 
 namespace {
@@ -79,6 +80,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                     block->Run();
     if (level.mClueList && level.mClueList->mOnComplete)
         level.mClueList->mOnComplete->Run();
+    if (ClueList* list = level.mClueList.get()) {
+        list->SetPosition(0, 0);
+        for (auto& clue : list->mClues) {
+            clue->AddFlight(5, 5);
+            clue->StartStrike();
+        }
+        for (int step = 0; step < 30; ++step)
+            list->Update();
+        list->ShowHint();
+        list->Draw(&g);
+        std::vector<SavedClue> saved;
+        list->ExportSaved(saved);
+    }
     level.Update();
     level.Draw(&g);
     level.ResetObjects();

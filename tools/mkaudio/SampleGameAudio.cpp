@@ -189,6 +189,10 @@ std::vector<SoundRecipe> SampleGameSounds()
         {"L01_amb_crow", "L01/amb_crow", 100, 0, [] { return Sweep(900, 620, 0.35, Wave::Saw); }},
         {"L01_amb_creak", "L01/amb_creak", 100, 0, [] { return Sweep(210, 160, 0.8, Wave::Triangle); }},
         {"L01_amb_drip", "L01/amb_drip", 100, 0, [] { return Bell(1760, 0.25); }},
+        // The coach's search and the Gorgon's gate.
+        {"L01_ST_lantern", "L01_ST/lantern", 90, 0, [] { return Bell(1318, 0.6); }},
+        {"L01_ST_feather", "L01_ST/feather", 80, 0, [] { return Whoosh(0.5, 0.2, 43); }},
+        {"L02_gorgon_wake", "L02/gorgon_wake", 100, 0, [] { return Sweep(90, 60, 1.2, Wave::Saw); }},
     };
     // The main menu's thunder, three rolls.
     for (int roll = 1; roll <= 3; ++roll)

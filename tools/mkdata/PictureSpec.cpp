@@ -19,7 +19,8 @@ constexpr int kMaxSide = 4096;
 constexpr int kMaxCels = 64;
 constexpr double kFrameWidth = 6;
 
-const char* const kShapes[] = {"rect", "frame", "ellipse", "arch", "triangle", "vgrad", "hgrad", "glow"};
+const char* const kShapes[] = {"rect",  "frame", "ellipse", "arch",  "triangle", "vgrad",
+                               "hgrad", "glow",  "hole",    "arrow", "spread"};
 
 bool ParseColor(const std::string& text, uint32_t* color)
 {
@@ -136,8 +137,24 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
                 const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
                 return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
             };
+        } else if (shape == "hole") {
+            // Clear in the middle, the colour from the rim outwards.
+            const double cx = x + w / 2, cy = y + h / 2;
+            paint = [=](double px, double py) {
+                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+                return Mix(color & 0xFFFFFFu, color, std::clamp((d - 0.7) / 0.3, 0.0, 1.0));
+            };
+        } else if (shape == "arrow") {
+            area = [=](double px, double py) {
+                return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
+            };
+        } else if (shape == "spread") {
+            // The two sheets of an open book, a narrow gutter between them.
+            const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
+            const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
+            area = [=](double px, double py) { return left(px, py) || right(px, py); };
         }
-        if (shape == "rect" || shape == "vgrad" || shape == "hgrad")
+        if (shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole")
             canvas.FillBox(x, y, w, h, paint);
         else
             canvas.Fill(area, paint);

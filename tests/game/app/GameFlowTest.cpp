@@ -18,6 +18,7 @@
 #include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,19 @@ protected:
         Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
         return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
     }
+    // The first visit asks whether the player wants tips: no, which also
+    // lifts the mist from the gate. The question's window is at 352, 200;
+    // its "no" 60 pixels right of its middle, a third from its foot.
+    bool DeclineTheTips()
+    {
+        Tutorial* tips = Tutorial::GetInstance();
+        if (!RunUntil([&] { return tips->mTip == Tutorial::TIP_FIRST_QUESTION &&
+                                   tips->mWindowState == Tutorial::WINDOW_SHOWN; },
+                      1000))
+            return false;
+        Click(352 + 160 + 60, 200 + 127);
+        return RunUntil([&] { return !tips->IsWindowUp(); }, 200) && !tips->mEnabled;
+    }
     void Click(int x, int y)
     {
         Front().MouseMove(x, y);
@@ -158,6 +172,7 @@ TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
     ASSERT_NE(Front().mGameWidget, nullptr);
     EXPECT_TRUE(Front().mGameWidget->mInGame);
     Run(600); // the arrival's first text passes; the second waits for a press
+    ASSERT_TRUE(DeclineTheTips());
 
     // Hover: the book's hand and caption; the sky's pointer.
     Front().MouseMove(100, 100);
@@ -167,9 +182,10 @@ TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
     EXPECT_EQ(Current()->mTopTextBar->mText, GetText(L"L01_IDEA_BOOK"));
     EXPECT_EQ(Current()->mHoverObjectName, L"book");
 
-    // A click on the gate, which has no block, plays the regular click; the
-    // eye in the puddle runs its block and lifts the mist.
-    Click(512, 300);
+    // A click on the gate's arch, which has no block, plays the regular
+    // click (its opening is the way on since the mist lifted); the eye in
+    // the puddle runs its block.
+    Click(380, 300);
     EXPECT_TRUE(Played(L"regular_click"));
     WaitForTexts();
     Click(358, 458);
@@ -196,13 +212,14 @@ TEST_F(GameFlowTest, HastyClicksArePunishedOnlyWhereThereAreClues)
     ASSERT_TRUE(EnterThroughTheMenu());
     ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }));
     Run(600);
+    ASSERT_TRUE(DeclineTheTips());
     auto hasty = [&](int x, int y) {
         for (int i = 0; i < 4; ++i) {
             Click(x, y);
             Run(5);
         }
     };
-    hasty(512, 300); // the gate
+    hasty(380, 300); // the gate's arch
     EXPECT_LT(Current()->mPenaltyTimer, 0.0f);
     WaitForTexts();
 

@@ -98,8 +98,7 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     Controller::GetInstance()->mIntroWatched = true;
     Tutorial* tutorial = Tutorial::GetInstance();
     tutorial->mEnabled = true;
-    tutorial->mTipName = L"CITY_SIGN";
-    tutorial->mPrevTip = 3;
+    tutorial->ShowTip(L"CITY_SIGN"); // the first tip shown: none before it
     Inventory* inventory = Inventory::GetInstance();
     for (const std::wstring& name : {std::wstring(L"lamp"), JorlTest::kHostileNames[1], std::wstring(L"key")}) {
         inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
@@ -134,7 +133,8 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     EXPECT_EQ(music->mPackToResume, L"Beginning");
     EXPECT_TRUE(tutorial->mEnabled);
     EXPECT_EQ(tutorial->mTipName, L"CITY_SIGN");
-    EXPECT_EQ(tutorial->mPrevTip, 3);
+    EXPECT_EQ(tutorial->mTip, Tutorial::TIP_CITY_SIGN);
+    EXPECT_EQ(tutorial->mPrevTip, 0);
     std::vector<std::pair<std::wstring, int>> heldAgain;
     for (const InventoryItem* item : inventory->mSlots)
         heldAgain.push_back({item->mName, item->mCount});

@@ -10,6 +10,7 @@
 #include "game/scene/TextLayer.h"
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/InventoryItem.h"
+#include "tests/game/scene/TestPuzzle.h"
 
 namespace {
 
@@ -23,6 +24,9 @@ const char kScene[] = "<level>"
 
 class LevelStateLive : public ScriptFixture {
 protected:
+    // Puzzles that keep the data they are given.
+    SceneTest::TestPuzzleMaker mPuzzles;
+
     // A scene with every part of its state in play.
     Level& BusyScene(const std::string& name)
     {
@@ -31,14 +35,10 @@ protected:
         level.FindObject(L"door")->mTimeInState = 1.5f;
         level.FindObject(L"lamp")->SetState(L"On");
         level.mCursorItem = &mKey;
-        level.mClueList = std::make_unique<ClueList>();
-        for (const wchar_t* clue : {L"letter", L"ring", L"coin"}) {
-            level.mClueList->mClues.push_back(std::make_unique<Clue>());
-            level.mClueList->mClues.back()->mName = clue;
-        }
+        level.mClueList = ThreeClues();
         level.mClueList->mClues[0]->mFound = 1;
-        level.mClueList->mClues[0]->mFlights = 1; // a piece in flight counts
-        level.mClueList->mClues[2]->mStrike = true;
+        level.mClueList->mClues[0]->AddFlight(0, 0); // a piece in flight counts
+        level.mClueList->mClues[2]->StartStrike();
         level.AddMiniGame(L"safe", L"safe_won");
         level.mMiniGames.back()->SetSpecData(L"3;1;4");
         level.OpenMiniGame(L"tiles", L"");
@@ -49,6 +49,19 @@ protected:
         level.mTextLayer->mTime = 0.5f;
         level.ShowFoundItemWindow(L"lamp", L"IDEA");
         return level;
+    }
+
+    // Three clues of one piece each, nothing found.
+    static std::unique_ptr<ClueList> ThreeClues()
+    {
+        auto list = std::make_unique<ClueList>();
+        for (const wchar_t* name : {L"letter", L"ring", L"coin"}) {
+            list->mIndex[name] = int(list->mClues.size());
+            list->mClues.push_back(std::make_unique<Clue>());
+            list->mClues.back()->mName = name;
+            list->mClues.back()->mNeeded = 1;
+        }
+        return list;
     }
 
     InventoryItem mKey = [] {
@@ -82,11 +95,7 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
     LevelManager::GetInstance()->Reset();
 
     Level& fresh = AddScene("Hall", kScene);
-    fresh.mClueList = std::make_unique<ClueList>();
-    for (const wchar_t* clue : {L"letter", L"ring", L"coin"}) {
-        fresh.mClueList->mClues.push_back(std::make_unique<Clue>());
-        fresh.mClueList->mClues.back()->mName = clue;
-    }
+    fresh.mClueList = ThreeClues();
     fresh.mCursorItem = &mKey; // the inventory stand-in knows no items
     auto& pending = LevelManager::GetInstance()->mPendingStates;
     pending[L"Hall"] = std::make_unique<LevelState>(saved);

@@ -9,6 +9,8 @@
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/StringUtil.h"
 #include "game/scene/Level.h"
+#include "game/ui/Diary.h"
+#include "game/ui/Tutorial.h"
 #include "tests/engine/app/TestApp.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,9 @@ protected:
 
     void TearDown() override
     {
+        // Their pictures belong to this test's application, which goes now.
+        Diary::DeleteInstance();
+        Tutorial::DeleteInstance();
         mApp.reset();
         Jorl::Platform::ChangeFolder(mOldFolder);
     }

@@ -150,21 +150,18 @@ TEST_F(ScriptCommandTest, ExecProcedureNestsUpToItsCapAndSaysSoOnce)
 
 TEST_F(ScriptCommandTest, FindClueFliesAPieceOrStrikesTheClueSilently)
 {
-    Level& level = AddScene("Clues", "<level/>");
-    level.mClueList = std::make_unique<ClueList>();
-    for (const wchar_t* name : {L"cup", L"key", L"ring"}) {
-        level.mClueList->mClues.push_back(std::make_unique<Clue>());
-        level.mClueList->mClues.back()->mName = name;
-    }
+    Level& level = AddScene("Clues", "<level><clues_list><clue name=\"cup\"/><clue name=\"key\"/>"
+                                     "<clue name=\"ring\"/></clues_list></level>");
     Run("<find_clue clue=\"cup\" pos=\"10,10\"/>"
         "<find_clue clue=\"key\" is_silent=\"true\"/>"
         "<find_clue clue=\"ring\" no_fly=\"true\" is_silent=\"false\"/>"
         "<find_clue clue=\"none\"/>");
     const auto& clues = level.mClueList->mClues;
-    EXPECT_EQ(clues[0]->mFlights, 1);
-    EXPECT_EQ(clues[1]->mFlights, 1);
-    EXPECT_EQ(clues[2]->mFlights, 0);
-    EXPECT_TRUE(clues[2]->mStrike);
+    EXPECT_EQ(clues[0]->mFlights.size(), 1u);
+    EXPECT_EQ(clues[0]->mFlights[0].mStartX, 10);
+    EXPECT_EQ(clues[1]->mFlights.size(), 1u);
+    EXPECT_TRUE(clues[2]->mFlights.empty());
+    EXPECT_TRUE(clues[2]->mStrikeRunning);
     EXPECT_EQ(PlayedNames(), std::vector<std::wstring>{L"correct_objclick"});
 }
 

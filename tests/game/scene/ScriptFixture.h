@@ -12,6 +12,7 @@
 #include "game/scene/LevelManager.h"
 #include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
+#include "game/ui/Diary.h"
 #include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ protected:
     void TearDown() override
     {
         LevelManager::DeleteInstance();
-        Tutorial::GetInstance()->mEnabled = false;
+        // Their pictures belong to this test's application.
+        Tutorial::DeleteInstance();
+        Diary::DeleteInstance();
         gTextTable = nullptr;
     }
 

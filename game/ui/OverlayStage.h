@@ -1,0 +1,29 @@
+#pragma once
+// What the diary and the tutorial, shown over the scene, need of it. The
+// scene sits above them (it draws the diary and feeds it the pointer, its
+// root widget owns the tutorial), so the scene engine implements these and
+// registers the stage when its root widget is made; with none registered
+// there is no scene to act on.
+#include <string>
+
+class OverlayStage {
+public:
+    virtual ~OverlayStage() = default;
+    // A scene is current and no scene loads or is about to replace it.
+    virtual bool IsSceneSettled() const = 0;
+    // The name of the current state of the current scene's object; empty
+    // without a scene, the object or a state.
+    virtual std::wstring GetObjectStateName(const std::wstring& object) const = 0;
+    // Switches the current scene's object, when both exist, to the state.
+    virtual void SetObjectState(const std::wstring& object, const std::wstring& state) = 0;
+    // A pointer move as the level manager passes it on (none while a scene
+    // loads or changes).
+    virtual void ScenePointerMove(int x, int y) = 0;
+    // A press and a mouse-up for the current scene itself.
+    virtual void ScenePress(int x, int y, bool right) = 0;
+    virtual void SceneRelease(int x, int y) = 0;
+
+    static void Register(OverlayStage* stage);
+    // The registered stage, or null.
+    static OverlayStage* Get();
+};
