@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -50,20 +51,30 @@ protected:
         mApp->StartLoadingThread();
     }
 
-    // Frames (one update each) until the condition holds; false after the limit.
+    // Frames (one update each) until the condition holds; false after the
+    // limit. Frames while the loading thread works do not count: it goes at
+    // the machine's pace, so a busy machine gets up to a minute more.
     bool RunUntil(const std::function<bool()>& done, int limit = 3000)
     {
-        for (int frame = 0; frame < limit; ++frame) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+        for (int frame = 0; frame < limit;) {
             if (done())
                 return true;
-            mApp->LoopStep(nullptr);
-            mApp->TryUpdateFrame();
+            if (!mApp->mLoadingRunning || std::chrono::steady_clock::now() > deadline)
+                ++frame;
+            Step();
         }
         return done();
     }
     void Run(int frames)
     {
-        RunUntil([] { return false; }, frames);
+        for (int frame = 0; frame < frames; ++frame)
+            Step();
+    }
+    void Step()
+    {
+        mApp->LoopStep(nullptr);
+        mApp->TryUpdateFrame();
     }
 
     LevelManager& Levels() { return *LevelManager::GetInstance(); }
