@@ -45,7 +45,7 @@ void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
             Diary::GetInstance()->mState = 1;
     } else if (name == L"guide") {
         if (Jorl::HasAttribute(&start, L"page"))
-            Guide::GetInstance()->mPage = Jorl::AttributeInt(start, L"page");
+            Guide::GetInstance()->RestorePage(Jorl::AttributeInt(start, L"page"));
     } else if (name == L"intro") {
         if (Jorl::AttributeText(start, L"full_watched") == L"true")
             Controller::GetInstance()->mIntroWatched = true;
@@ -57,7 +57,7 @@ void GameSaveParts::Reset()
     LevelManager::GetInstance()->Reset();
     Diary::GetInstance()->mUnlockedPages = 1;
     Diary::GetInstance()->mState = 0;
-    Guide::GetInstance()->mPage = 0;
+    Guide::GetInstance()->Reset();
 }
 
 void GameSaveParts::StartFirstScene() { LevelManager::GetInstance()->ChangeLevel(L"L01"); }

@@ -117,6 +117,7 @@ Controller::~Controller()
     delete mPauseImage;
     delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
+    Guide::DeleteInstance();
     delete mMessageSprite;
     mMessageSprite = nullptr;
     mMessageText.clear();
@@ -227,7 +228,7 @@ void Controller::ExitToMenu()
     Diary* diary = Diary::GetInstance();
     diary->mState = 0;
     diary->mUnlockedPages = 1;
-    Guide::GetInstance()->mPage = 0;
+    Guide::GetInstance()->Reset();
     // The player starts again from the first scene.
     ProfileManager::GetInstance()->SaveGame(true);
 }
