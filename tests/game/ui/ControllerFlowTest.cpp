@@ -13,6 +13,8 @@
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
 #include "game/ui/AnimatedIntro.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/app/GameSaveParts.h"
 #include "game/ui/Controller.h"
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Diary.h"
@@ -231,10 +233,24 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     EXPECT_GE(updates, 60) << "the 0.6 s fade ends on the update past it";
     EXPECT_LE(updates, 61);
     // The nested update gave the intro its first update within the same
-    // update; it ran to its end and the game was entered.
-    EXPECT_EQ(controller->mIntro, nullptr);
-    EXPECT_TRUE(controller->mIntroWatched);
+    // update; run to its end, it is taken down, counted as watched and so
+    // saved, and the game is entered.
+    ASSERT_NE(controller->mIntro, nullptr);
+    EXPECT_TRUE(controller->mIntro->mActive);
+    EXPECT_FLOAT_EQ(controller->mIntro->mClock, 0.01f);
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Intro");
+    EXPECT_FALSE(controller->mIntroWatched);
+    updates = 0;
+    while (controller->mIntro && updates < 6000) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_EQ(controller->mIntro, nullptr);
+    EXPECT_GE(updates, 5349);
+    EXPECT_TRUE(controller->mIntroWatched);
+    Jorl::XMLWriter saved;
+    GameSaveParts::GetInstance()->Write(saved);
+    EXPECT_NE(saved.GetText().find("<intro full_watched=\"true\" />"), std::string::npos);
     // A new player brings a new intro, not yet watched.
     controller->EnsureIntro();
     ASSERT_NE(controller->mIntro, nullptr);

@@ -8,6 +8,9 @@
 #include "game/sprite/ExtSprite.h"
 #include "game/ui/Guide.h"
 #include "game/ui/ImageButton.h"
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/window/VirtualKeys.h"
+#include "tests/game/app/GameTestSupport.h"
 #include "tests/game/scene/SceneFixture.h"
 
 #include <gtest/gtest.h>
@@ -376,6 +379,19 @@ TEST_F(GuideTest, ThePageIsSavedAndRestoredWithinTheBook)
         EXPECT_EQ(guide->mButtons[Guide::BUTTON_NEXT]->mState,
                   c.restored == 3 ? ImageButton::STATE_DISABLED : ImageButton::STATE_NORMAL);
     }
+}
+
+// Nothing in play opens the guide: the developer key F6 does.
+TEST(GuideKeyTest, F6AmongTheDeveloperKeysOpensTheGuide)
+{
+    GameTest::StartFolder start;
+    GameTest::TestGameApp app(std::make_unique<Jorl::Platform::HeadlessBackend>());
+    EXPECT_FALSE(Guide::GetInstance()->mOpen);
+    EXPECT_TRUE(app.DebugKeyDown(int(Jorl::Platform::VK_F6)));
+    EXPECT_TRUE(Guide::GetInstance()->mOpen);
+    // The engine's own keys are still the engine's.
+    EXPECT_FALSE(app.DebugKeyDown('G'));
+    Guide::DeleteInstance();
 }
 
 } // namespace
