@@ -12,6 +12,7 @@
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
+#include "game/scene/GameWidget.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
@@ -47,6 +48,7 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
     mWindowed = true;
     mMuteWhenMinimised = true;
     mRefreshLockedUpdates = true;
+    Controller::SetGameWidgetMaker(&MakeGameWidget);
 }
 
 App::~App()

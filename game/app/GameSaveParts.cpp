@@ -10,6 +10,8 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/Diary.h"
 #include "game/ui/Guide.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/Tutorial.h"
 
 GameSaveParts* GameSaveParts::GetInstance()
 {
@@ -28,13 +30,19 @@ void GameSaveParts::Write(Jorl::XMLWriter& writer)
                                     Controller::GetInstance()->mIntroWatched ? "true" : "false"));
     writer.Write(Jorl::FormatString("<guide page=\"%d\" />\n\n", Guide::GetInstance()->mPage));
     MusicManager::WriteSave(writer, MusicManager::GetInstance());
+    Tutorial::GetInstance()->Save(writer);
+    Inventory::GetInstance()->Save(writer);
     LevelManager::GetInstance()->WriteEpisode(writer);
 }
 
 void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
 {
     const std::wstring& name = start.mValue;
-    if (name == L"music_manager") {
+    if (name == L"tutorial") {
+        Tutorial::GetInstance()->Load(start);
+    } else if (name == L"inventory") {
+        Inventory::GetInstance()->Load(parser, start);
+    } else if (name == L"music_manager") {
         MusicManager::GetInstance()->ReadSave(&start, &parser);
     } else if (name == L"episode") {
         LevelManager::GetInstance()->ReadEpisode(&parser, &start);
@@ -54,6 +62,8 @@ void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
 
 void GameSaveParts::Reset()
 {
+    Tutorial::GetInstance()->Reset();
+    Inventory::GetInstance()->Clear();
     LevelManager::GetInstance()->Reset();
     Diary::GetInstance()->mUnlockedPages = 1;
     Diary::GetInstance()->mState = 0;

@@ -1,6 +1,6 @@
 #pragma once
-// The game's save parts: the interface's diary, intro flag and guide, the
-// music pack and the scenes' episode, written and read for the profile
+// The game's save parts: the interface's diary, intro flag, guide, tutorial
+// and inventory, the music pack and the scenes' episode, written and read for the profile
 // manager. App::Init registers them.
 #include "game/profile/SaveParts.h"
 

@@ -33,7 +33,7 @@ void App::LoadingThreadProc()
     Controller* controller = Controller::GetInstance();
     LevelManager* levels = LevelManager::GetInstance();
     if (!controller->mLoadingScreen.load()) {
-        levels->LoadLevel(levels->mNextLevelName);
+        levels->LoadLevel(levels->mLoadTarget);
         return;
     }
 

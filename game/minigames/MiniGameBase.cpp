@@ -13,8 +13,8 @@ void MiniGameBase::Update() {}
 void MiniGameBase::MouseMove(int, int) {}
 void MiniGameBase::MouseDown(int, int, bool) {}
 void MiniGameBase::MouseUp(int, int) {}
-std::wstring MiniGameBase::GetSpecData() { return std::wstring(); }
-void MiniGameBase::SetSpecData(const std::wstring&) {}
+std::wstring MiniGameBase::GetSpecData() { return mSpecData; }
+void MiniGameBase::SetSpecData(const std::wstring& data) { mSpecData = data; }
 void MiniGameBase::StopSounds() {}
 
 void MiniGameBase::Open()

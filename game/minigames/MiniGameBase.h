@@ -30,6 +30,8 @@ public:
     std::wstring mName;
     std::wstring mOnWin;
     float mTimer = 0;
+    // What a puzzle not built yet was given from the save, given back to it.
+    std::wstring mSpecData;
 };
 
 // The puzzle of that name; a plain base for a name no puzzle has.

@@ -225,13 +225,8 @@ void ProfileManager::LoadGame()
 {
     const std::string path = SaveFilePath();
     if (!Jorl::Platform::EntryExists(path)) {
-        // Only a save that is not there gives a new game; when it cannot be
-        // written the game goes on from "L01" in memory.
-        if (!SaveGame(true) || !CheckSaveFileAt(path)) {
-            StartFirstScene();
-            return;
-        }
-        ReadSave(path);
+        // Only a save that is not there gives a new game.
+        LoadNewGame(path);
         return;
     }
     if (CheckSaveFileAt(path)) {
@@ -246,11 +241,18 @@ void ProfileManager::LoadGame()
         ReadSave(path);
         return;
     }
-    if (!SaveGame(true) || !CheckSaveFileAt(path)) {
+    LoadNewGame(path);
+}
+
+void ProfileManager::LoadNewGame(const std::string& path)
+{
+    // The new-game save first sends the game to the first scene; when it
+    // cannot be written the game goes on from there in memory, and the
+    // file is not read again.
+    if (mCurrentName.empty())
         StartFirstScene();
-        return;
-    }
-    ReadSave(path);
+    else if (SaveGame(true) && CheckSaveFileAt(path))
+        ReadSave(path);
 }
 
 void ProfileManager::ReadSave(const std::string& path)

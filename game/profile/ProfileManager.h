@@ -90,6 +90,7 @@ private:
     ReadResult ReadProfileList();
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
+    void LoadNewGame(const std::string& path);
     bool WriteNewGameSave(int number);
     void WriteFullSave(Jorl::XMLWriter& writer);
     bool Commit(Jorl::XMLWriter& writer, const std::string& path);

@@ -1,5 +1,7 @@
 #include "game/scene/ClueList.h"
 
+#include "game/scene/LevelState.h"
+
 #include "engine/xml/XMLParser.h"
 #include "game/scene/SceneFile.h"
 
@@ -27,3 +29,12 @@ Clue* ClueList::FindClue(const std::wstring& name) const
 }
 
 void Clue::AddFlight(int, int) { ++mFlights; }
+
+void ClueList::ExportSaved(std::vector<SavedClue>& saved) const
+{
+    for (const auto& clue : mClues) {
+        const int amount = clue->mFlights + (clue->mStrike ? 1 : 0) + clue->mFound;
+        if (amount > 0)
+            saved.push_back({amount, clue->mName});
+    }
+}

@@ -24,9 +24,12 @@ public:
 
     std::wstring mName;
     int mFlights = 0;
+    int mFound = 0; // pieces counted
     bool mStrike = false;
     float mStrikeTimer = 0;
 };
+
+struct SavedClue;
 
 class ClueList {
 public:
@@ -40,6 +43,9 @@ public:
     void FreeIcons();
     void Reset();
     Clue* FindClue(const std::wstring& name) const;
+    // Appends the pieces of every clue with any found, flying or being
+    // struck out: what the save keeps.
+    void ExportSaved(std::vector<SavedClue>& saved) const;
 
     std::vector<std::unique_ptr<Clue>> mClues;
 

@@ -14,6 +14,7 @@
 #include "game/scene/AmbientTrack.h"
 #include "game/scene/ClueList.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 #include "game/scene/SceneFile.h"
 #include "game/scene/TextLayer.h"
@@ -146,6 +147,13 @@ void Level::ResetObjects()
 
 void Level::Update()
 {
+    std::vector<std::function<void()>> work;
+    {
+        Jorl::SectionLock lock(mMainThreadLock);
+        work.swap(mMainThreadWork);
+    }
+    for (auto& done : work)
+        done();
     if (mMultiClickCount != 0) {
         mMultiClickTimer += 0.01;
         if (mMultiClickTimer >= 1.0f) {
@@ -381,21 +389,43 @@ void Level::PenalizeMultiClick()
     }
 }
 
-void Level::OpenMiniGame(const std::wstring& name, const std::wstring& onWin)
+void Level::AddMiniGame(const std::wstring& name, const std::wstring& onWin, LevelState* saved)
 {
     auto it = mMiniGameIndex.find(name);
-    if (it == mMiniGameIndex.end() || !mMiniGames[size_t(it->second)]) {
-        std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
-        if (!game)
-            return;
-        if (it == mMiniGameIndex.end()) {
-            it = mMiniGameIndex.emplace(name, int(mMiniGames.size())).first;
-            mMiniGames.push_back(nullptr);
-        }
-        mMiniGames[size_t(it->second)] = std::move(game);
+    if (it != mMiniGameIndex.end() && mMiniGames[size_t(it->second)])
+        return;
+    std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
+    if (!game)
+        return;
+    if (!saved)
+        saved = LevelManager::GetInstance()->FindLevelState(mName);
+    if (saved)
+        saved->RestoreMiniGame(game.get());
+    if (it == mMiniGameIndex.end()) {
+        it = mMiniGameIndex.emplace(name, int(mMiniGames.size())).first;
+        mMiniGames.push_back(nullptr);
     }
+    mMiniGames[size_t(it->second)] = std::move(game);
+}
+
+void Level::OpenMiniGame(const std::wstring& name, const std::wstring& onWin)
+{
+    AddMiniGame(name, onWin);
+    auto it = mMiniGameIndex.find(name);
+    if (it == mMiniGameIndex.end() || !mMiniGames[size_t(it->second)])
+        return;
     mCurrentMiniGame = it->second;
     mMiniGames[size_t(it->second)]->Open();
+}
+
+void Level::RunOnMainThread(std::function<void()> work)
+{
+    if (!Jorl::gApp || Jorl::gApp->mMainThreadId == 0 || Jorl::gApp->IsMainThread()) {
+        work();
+        return;
+    }
+    Jorl::SectionLock lock(mMainThreadLock);
+    mMainThreadWork.push_back(std::move(work));
 }
 
 void Level::UnloadMiniGame(const std::wstring& name)
@@ -408,5 +438,4 @@ void Level::UnloadMiniGame(const std::wstring& name)
     mMiniGames[size_t(it->second)].reset();
 }
 
-// The pictures of the held item come with the inventory work.
-void Level::SetCursorItem(InventoryItem* item, bool) { mCursorItem = item; }
+

@@ -9,11 +9,13 @@
 // Load and Activate may run on the loading thread; the ready flag, set
 // last, hands the scene over. Everything else runs on the main thread.
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/util/CriticalSection.h"
 #include "game/scene/SceneObject.h"
 
 class AmbientTrack;
@@ -28,7 +30,10 @@ class TopTextBar;
 
 namespace Jorl {
 class Graphics;
-}
+class XMLWriter;
+} // namespace Jorl
+
+class LevelState;
 
 class Level {
 public:
@@ -62,8 +67,24 @@ public:
     // onWin names the procedure run when it is won.
     void OpenMiniGame(const std::wstring& name, const std::wstring& onWin);
     void UnloadMiniGame(const std::wstring& name);
+    // Makes the mini-game of that name without opening it, with its saved
+    // data when the scene's saved state holds some.
+    // Its saved data comes from `saved` when given (a state being applied),
+    // else from the scene's pending state.
+    void AddMiniGame(const std::wstring& name, const std::wstring& onWin, LevelState* saved = nullptr);
+    // Writes the scene's live state into the save (LevelStateLive.cpp).
+    void WriteState(Jorl::XMLWriter& writer);
+    // Work that plays sounds or sets the cursor: done at once on the main
+    // thread, else by the next Update there.
+    void RunOnMainThread(std::function<void()> work);
     // The item held on the cursor, or none. The inventory owns the items.
     void SetCursorItem(InventoryItem* item, bool keepImages);
+    // Sends the held item back into the inventory, flying from (x, y).
+    void ReturnCursorItem(int x, int y, bool immediate);
+    // The pointer's hover, press and release in canvas coordinates.
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y, bool right);
+    void MouseUp(int x, int y);
 
     std::wstring mName;
     std::vector<std::unique_ptr<SceneObject>> mObjects;
@@ -95,9 +116,14 @@ public:
     float mMultiClickTimer = 0;
     int mMultiClickCount = 0;
     float mPenaltyTimer = -1.0f;
+    Jorl::CriticalSection mMainThreadLock;
+    std::vector<std::function<void()>> mMainThreadWork;
 
 private:
     void LinkParents();
+    // Moves steps after the penalty and found-item checks: the cursor, the
+    // caption and the enter and leave blocks.
+    void HoverAt(int x, int y);
     void UpdateInterfacePanel();
     void UpdateMiniGame();
     void DrawDebugText(Jorl::Graphics* g);

@@ -1,23 +1,29 @@
 #pragma once
-// The level manager: the process-wide keeper of the loaded scenes, which
-// loads a scene on the loading thread and starts a loading run itself when
-// the next scene is not loaded.
+// The level manager: the process-wide keeper of the loaded scenes. It
+// changes scenes with a fade over the whole canvas, starting the loading
+// thread when the next scene is not loaded and switching at the fade's
+// midpoint once that scene is ready; it passes the tick, the drawing and
+// the pointer on to the current scene.
 //
-// The fade, the switch and the saved states come with the level-manager
-// work; until then loading a scene registers its name only, and the scenes
-// that exist are the ones put into mLevels, one of them current.
-#include "engine/util/CriticalSection.h"
+// The loading thread runs LoadLevel; everything else runs on the main
+// thread. The loaded and the pending maps are shared and kept under one
+// lock; a scene under way is registered as loading, so that a main-thread
+// look-up waits for it instead of reading it a second time.
 #include "game/fx/FxStage.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
 class Level;
 class LevelState;
+
 namespace Jorl {
+class Graphics;
 class XMLParser;
 class XMLWriter;
 struct XMLToken;
@@ -27,19 +33,31 @@ struct XMLToken;
 class LevelManager : public FxStage {
 public:
     static LevelManager* GetInstance();
+    // Deletes the instance; the next GetInstance makes a new one.
+    static void DeleteInstance();
 
-    // Loading thread: when the scene is not loaded yet, loads and registers it.
+    // One 10 ms tick: starts a load, updates the current scene, runs the fade
+    // and switches at its midpoint.
+    void Update();
+    // The current scene and the fade over it.
+    void Draw(Jorl::Graphics* g);
+    // The pointer: the pointer cursor while loading; the current scene gets
+    // it only while no change is pending.
+    void MouseMove(int x, int y);
+    // Requests a change; dropped while another is pending.
+    void ChangeLevel(const std::wstring& name);
+
+    // Loads and registers a scene when it is neither loaded nor under way.
     void LoadLevel(const std::wstring& name);
+    // Deletes a loaded scene; the current scene, or any scene while a block
+    // runs, is deleted later, once it is safe (see UnloadLevel in the .cpp).
+    void UnloadLevel(const std::wstring& name);
+    // Both wait while the scene is under way on the loading thread.
     bool IsLevelLoaded(const std::wstring& name);
     // The scene of that name; when it is not loaded, LoadLevel runs at once
     // on the calling thread.
     Level* GetLevel(const std::wstring& name);
     Level* GetCurrentLevel() const { return mCurrentLevel; }
-    // Names the scene to change to; the current scene's own name names none.
-    void ChangeLevel(const std::wstring& name);
-    // Deletes a loaded scene; never the current one, whose blocks may be
-    // running.
-    void UnloadLevel(const std::wstring& name);
     // An object state for a scene that is not loaded, applied when it is
     // (LevelManagerEpisode.cpp).
     void SetPendingObjectState(const std::wstring& level, const std::wstring& object, const std::wstring& state);
@@ -51,36 +69,62 @@ public:
     // Reads an "episode" element from its start tag on, then changes to
     // the saved scene.
     void ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
-    // Back to the state before a game: no scene, no target, nothing pending.
+    // Applies the pending states of the loaded scenes and drops them.
+    void ApplyPendingStates();
+    // Back to the state before a game: no scene, no target, nothing pending;
+    // the loaded scenes stay, back at their initial states.
     void Reset();
-    // The current scene's name, else the next scene's, else empty.
+    // The current scene's name, else the target's.
     std::wstring GetCurrentLevelName();
-    // Starts a loading run when the next scene is named and not loaded.
-    void Update();
-    // The pointer over the current scene. Hovering comes with the scene's
-    // input; until then nothing reacts.
-    void MouseMove(int x, int y);
+    void DeactivateAll();
 
     std::wstring GetSceneName() const override;
     FxActor* FindActor(const std::wstring& name) const override;
 
-    // Set when a loading run for a scene was started; cleared by the
-    // application once the controller no longer shows its loading screen.
+    // The fade's alpha (0..1) and colour as Draw uses them; white for the
+    // credits scenes.
+    float OverlayAlpha() const;
+    bool OverlayIsWhite() const;
+    bool IsChangePending() const { return !mNextLevelName.empty(); }
+
+    // Set while the loading thread loads the target; cleared by the
+    // application's completion step once that thread has ended.
     std::atomic<bool> mLoading{false};
-    std::wstring mCurrentLevelName;
+    // The scene being changed to; empty when no change is pending.
     std::wstring mNextLevelName;
+    // The loading thread's own copy of the target, set before the thread
+    // starts: a reset on the main thread may clear the target meanwhile.
+    std::wstring mLoadTarget;
     // One of mLevels, or none.
     Level* mCurrentLevel = nullptr;
-    // The scenes that exist, by name.
-    std::map<std::wstring, std::unique_ptr<Level>> mLevels;
-    // Saved states of scenes, applied when the scene is loaded.
+    // -1 when idle, else 0 up to 1.2; the switch happens after 0.6.
+    float mTimer = -1.0f;
+    // The sound-bank channel of the current scene's ambient loop, or -1.
+    int mAmbientChannel = -1;
+    // Saved states of scenes, applied when the scene is loaded. Guarded by mLock.
     std::map<std::wstring, std::unique_ptr<LevelState>> mPendingStates;
+    // The loaded scenes by name. Guarded by mLock; the main thread may walk
+    // it without the lock only while no load runs.
+    std::map<std::wstring, std::unique_ptr<Level>> mLevels;
 
 private:
     LevelManager();
     ~LevelManager() override;
 
-    // The loaded scenes, written on the loading thread and read on the main one.
-    Jorl::CriticalSection mLevelsLock;
-    std::set<std::wstring> mLoadedLevels;
+    void StartLoad();
+    // With mLock held: removes and returns the scene's pending state.
+    std::unique_ptr<LevelState> TakePendingState(const std::wstring& name);
+    // With mLock held: waits until no load of that name is under way.
+    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name);
+    void SwitchTo(Level* level);
+    void RunDeferredUnloads();
+    // Without the lock: removes and deletes a loaded scene.
+    void DeleteLevel(const std::wstring& name);
+
+    // One lock for both maps and the names under way.
+    std::mutex mLock;
+    std::condition_variable mLoaded;
+    std::set<std::wstring> mLoadingNames;
+    // Unloads asked for while the scene was in use.
+    std::set<std::wstring> mDeferredUnloads;
 };

@@ -9,14 +9,22 @@
 
 void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
 {
-    std::wstring current = !mNextLevelName.empty() ? mNextLevelName : mCurrentLevelName;
+    std::wstring current = GetCurrentLevelName();
+    if (!mNextLevelName.empty())
+        current = mNextLevelName;
     if (current.empty())
         current = L"L01";
     writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(current.substr(0, 255)) + "\">\n\n");
-    // The loaded scenes' live states come with the scene's own writer; until
-    // then their pending states stand for them.
-    for (const auto& [name, state] : mPendingStates)
-        LevelState::Write(writer, *state);
+    // A loaded scene writes its live state, which replaces its pending one.
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (const auto& [name, level] : mLevels) {
+            level->WriteState(writer);
+            mPendingStates.erase(name);
+        }
+        for (const auto& [name, state] : mPendingStates)
+            LevelState::Write(writer, *state);
+    }
     writer.Write("</episode>\n\n");
 }
 
@@ -35,14 +43,42 @@ void LevelManager::ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* st
         auto state = std::make_unique<LevelState>();
         state->Read(parser, &token);
         std::wstring name = state->mLevelName;
+        std::lock_guard<std::mutex> lock(mLock);
         mPendingStates[name] = std::move(state);
     }
+    ApplyPendingStates();
     // Without a saved scene the game would show nothing: the first scene.
     ChangeLevel(target.empty() ? std::wstring(L"L01") : target);
 }
 
+void LevelManager::ApplyPendingStates()
+{
+    // Taken out under the lock, applied without it: applying makes the saved
+    // mini-games, which look states up.
+    std::vector<std::pair<Level*, std::unique_ptr<LevelState>>> taken;
+    {
+        std::lock_guard<std::mutex> lock(mLock);
+        for (const auto& [name, level] : mLevels)
+            if (std::unique_ptr<LevelState> state = TakePendingState(name))
+                taken.emplace_back(level.get(), std::move(state));
+    }
+    for (auto& [level, state] : taken)
+        state->ApplyTo(*level);
+}
+
+std::unique_ptr<LevelState> LevelManager::TakePendingState(const std::wstring& name)
+{
+    auto it = mPendingStates.find(name);
+    if (it == mPendingStates.end())
+        return nullptr;
+    std::unique_ptr<LevelState> state = std::move(it->second);
+    mPendingStates.erase(it);
+    return state;
+}
+
 LevelState* LevelManager::FindLevelState(const std::wstring& name)
 {
+    std::lock_guard<std::mutex> lock(mLock);
     auto it = mPendingStates.find(name);
     return it == mPendingStates.end() ? nullptr : it->second.get();
 }
@@ -50,6 +86,7 @@ LevelState* LevelManager::FindLevelState(const std::wstring& name)
 void LevelManager::SetPendingObjectState(const std::wstring& level, const std::wstring& object,
                                          const std::wstring& state)
 {
+    std::lock_guard<std::mutex> lock(mLock);
     std::unique_ptr<LevelState>& pending = mPendingStates[level];
     if (!pending) {
         pending = std::make_unique<LevelState>();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class Level;
+class MiniGameBase;
 namespace Jorl {
 class XMLParser;
 class XMLWriter;
@@ -17,16 +19,19 @@ struct SavedObjectState {
     std::wstring mObjectName;
     std::wstring mStateName;
     int mTime = 0; // milliseconds spent in the state
+    bool operator==(const SavedObjectState&) const = default;
 };
 
 struct SavedClue {
     int mAmount = 0; // pieces found
     std::wstring mName;
+    bool operator==(const SavedClue&) const = default;
 };
 
 struct SavedText {
     std::wstring mKey;
     int mDelay = 0; // milliseconds; negative: waits for a press
+    bool operator==(const SavedText&) const = default;
 };
 
 struct SavedMiniGame {
@@ -34,6 +39,7 @@ struct SavedMiniGame {
     int mState = 0; // 2: open
     std::wstring mName;
     std::wstring mOnWin;
+    bool operator==(const SavedMiniGame&) const = default;
 };
 
 class LevelState {
@@ -48,6 +54,16 @@ public:
     // True when Write would write nothing.
     bool IsEmpty() const;
 
+    // The live state of a scene (LevelStateLive.cpp).
+    static LevelState Capture(const Level& level);
+    // Puts the state back into a newly loaded scene, using up the objects,
+    // clues and texts; the mini-games' entries are used up as they are
+    // made. What plays a sound or sets the cursor is done on the main
+    // thread.
+    void ApplyTo(Level& level);
+    // Gives a newly made mini-game its saved data, and drops that entry.
+    void RestoreMiniGame(MiniGameBase* game);
+
     std::wstring mCursorItem;
     std::wstring mLevelName;
     std::vector<SavedObjectState> mObjects;
@@ -56,4 +72,6 @@ public:
     std::vector<SavedText> mTexts;
     std::wstring mWindowItem;
     std::wstring mWindowText;
+
+    bool operator==(const LevelState&) const = default;
 };

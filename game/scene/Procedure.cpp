@@ -62,6 +62,8 @@ namespace {
 int gRunningBlocks = 0;
 } // namespace
 
+bool Procedure::IsAnyRunning() { return gRunningBlocks > 0; }
+
 void Procedure::Run()
 {
     ++mRunCount;

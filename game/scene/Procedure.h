@@ -31,6 +31,8 @@ public:
     void Read(Jorl::XMLParser* parser, const Jorl::XMLToken* start);
     void Read(ScriptReader& reader, const Jorl::XMLToken& start);
     void Run();
+    // True while any block runs, on the main thread's stack.
+    static bool IsAnyRunning();
 
     std::wstring mName;
     std::vector<std::unique_ptr<class ScriptStep>> mSteps;

@@ -18,6 +18,8 @@
 #include "game/ui/Diary.h"
 #include "game/ui/Guide.h"
 #include "game/ui/GameMenu.h"
+#include "game/ui/GameView.h"
+#include "game/ui/Inventory.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/OptionsMenu.h"
@@ -27,6 +29,7 @@
 namespace {
 
 Controller* gController = nullptr;
+Controller::GameWidgetMaker gGameWidgetMaker = nullptr;
 
 Jorl::Image* LoadImage(const char* path)
 {
@@ -54,6 +57,8 @@ float Ratio(float length, Jorl::Image* image, bool height)
 }
 
 } // namespace
+
+void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
 
 Controller* Controller::GetInstance()
 {
@@ -110,6 +115,8 @@ Controller::~Controller()
     delete mSplashScreen;
     delete mIntro;
     delete mMainMenu;
+    delete mGameWidget;
+    mGameWidget = nullptr;
     delete mProfilesMenu;
     delete mOptionsMenu;
     delete mCreditsMenu;
@@ -134,7 +141,11 @@ void Controller::SetLoadingProgress(float progress)
     // Marking for redrawing is left to the main thread's next update.
 }
 
-void Controller::CreateGameWidget() {}
+void Controller::CreateGameWidget()
+{
+    if (gGameWidgetMaker && !mGameWidget)
+        mGameWidget = gGameWidgetMaker();
+}
 
 void Controller::CreateSplashScreen()
 {
@@ -191,6 +202,8 @@ void Controller::EnterGame()
     MusicManager* music = MusicManager::GetInstance();
     if (!music->mPackToResume.empty())
         music->PlayPack(music->mPackToResume);
+    if (mGameWidget)
+        mGameWidget->mInGame = true;
 }
 
 void Controller::StartIntroOrGame()
@@ -265,6 +278,8 @@ bool Controller::OptionsOpen() const { return mOptionsMenu && !mOptionsMenu->IsH
 bool Controller::CreditsOpen() const { return mCreditsMenu && !mCreditsMenu->IsHidden(); }
 bool Controller::GameMenuOpen() const { return mGameMenu && !mGameMenu->IsHidden(); }
 
+bool Controller::InGame() const { return mGameWidget && mGameWidget->mInGame; }
+
 bool Controller::MainMenuUncovered() const
 {
     return mMainMenu && mMainMenu->mShown && !ProfilesOpen() && !OptionsOpen() && !CreditsOpen();
@@ -287,8 +302,12 @@ void Controller::Update()
 
     if (LoadingScreen* screen = mLoadingScreen.load()) {
         // Acquire: the screens the loading thread made before it set the
-        // flag are complete once the flag is seen.
-        if (screen->mDone.load(std::memory_order_acquire)) {
+        // flag are complete once the flag is seen. The front end takes over
+        // at the application's completion step, not at the flag alone: a
+        // recorded run plays that step back at the update it came in, so
+        // every playback leaves the loading screen at the same update.
+        const bool completed = !Jorl::gApp || Jorl::gApp->mLoadingCompleted.load();
+        if (screen->mDone.load(std::memory_order_acquire) && completed) {
             mLoadingScreen = nullptr;
             delete screen;
             ApplyPlayerVolumes();
@@ -340,6 +359,8 @@ void Controller::Update()
     // The game stands still while the in-game menu is open.
     if (GameMenuOpen())
         mGameMenu->Update();
+    else if (InGame())
+        mGameWidget->Update();
 
     if (ProfilesOpen())
         mProfilesMenu->Update();
@@ -362,6 +383,8 @@ void Controller::Draw(Jorl::Graphics* g)
     }
     if (mMainMenu && mMainMenu->mShown)
         mMainMenu->Draw(g);
+    if (InGame())
+        mGameWidget->Draw(g);
     // Drawn while hidden too, at alpha 0.
     if (mGameMenu)
         mGameMenu->Draw(g);
@@ -402,7 +425,7 @@ void Controller::DrawMessage(Jorl::Graphics* g)
 }
 
 // Every step that applies runs for the same click, in this order.
-void Controller::MouseDown(int x, int y, int, int)
+void Controller::MouseDown(int x, int y, int button, int)
 {
     if (gAppFocusLost || mPauseOverlayAlpha > 0.0f || mLoadingScreen.load())
         return;
@@ -412,8 +435,12 @@ void Controller::MouseDown(int x, int y, int, int)
         mIntro->TrySkip(y);
     if (MainMenuUncovered() && !mMainMenu->mStartFadeRunning)
         mMainMenu->HandleClick(x, y);
-    if (GameMenuOpen() && !OptionsOpen())
-        mGameMenu->HandleClick(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->HandleClick(x, y);
+    } else if (!OptionsOpen() && InGame()) {
+        mGameWidget->HandleMouseDown(x, y, button == Jorl::MOUSE_BUTTON_RIGHT);
+    }
     if (ProfilesOpen()) {
         if (mProfilesMenu->mState == MENU_SHOWN)
             mProfilesMenu->HandleClick(x, y);
@@ -443,6 +470,8 @@ void Controller::MouseMove(int x, int y)
             mGameMenu->MouseMove(x, y);
     } else if (OptionsOpen()) {
         mOptionsMenu->MouseMove(x, y);
+    } else if (InGame()) {
+        mGameWidget->MouseMove(x, y);
     }
     if (ProfilesOpen())
         mProfilesMenu->MouseMove(x, y);
@@ -460,8 +489,12 @@ void Controller::MouseUpAt(int x, int y)
         mIntro->MouseUpAt(x, y);
     if (MainMenuUncovered())
         mMainMenu->MouseUpAt(x, y);
-    if (GameMenuOpen() && !OptionsOpen())
-        mGameMenu->MouseUpAt(x, y);
+    if (GameMenuOpen()) {
+        if (!OptionsOpen())
+            mGameMenu->MouseUpAt(x, y);
+    } else if (!OptionsOpen() && InGame()) {
+        mGameWidget->MouseUpAt(x, y);
+    }
     if (ProfilesOpen())
         mProfilesMenu->MouseUpAt(x, y);
     if (OptionsOpen())
@@ -478,6 +511,8 @@ void Controller::MouseDrag(int x, int y)
         mOptionsMenu->MouseDrag(x, y);
     if (GameMenuOpen())
         mGameMenu->MouseDrag(x, y);
+    if (InGame() && !OptionsOpen() && !GameMenuOpen())
+        mGameWidget->MouseDrag(x, y);
 }
 
 void Controller::KeyDown(int key)
@@ -492,4 +527,6 @@ void Controller::KeyDown(int key)
         mMainMenu->KeyDown(key);
     if (GameMenuOpen())
         mGameMenu->KeyDown(key);
+    else if (InGame())
+        mGameWidget->KeyDown(key);
 }

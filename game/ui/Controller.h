@@ -7,8 +7,9 @@
 // The screens are not children in the widget tree: the widget manager only
 // knows the controller (and the dialogs the screens add above it).
 //
-// The in-game root widget comes with the level manager's work; until then
-// its place stays empty and the flow passes it by.
+// The in-game root widget is the scene engine's, above this folder: the
+// controller holds it as a GameView and gets it from the maker the
+// application installs before loading starts.
 #include "engine/widget/Widget.h"
 
 #include <atomic>
@@ -18,6 +19,7 @@ class AnimatedIntro;
 class CreditsMenu;
 class ExtSprite;
 class GameMenu;
+class GameView;
 class LoadingScreen;
 class MainMenu;
 class OptionsMenu;
@@ -59,6 +61,9 @@ public:
     void MouseUpAt(int x, int y) override;
     void MouseDrag(int x, int y) override;
 
+    using GameWidgetMaker = GameView* (*)();
+    static void SetGameWidgetMaker(GameWidgetMaker maker);
+
     // The loading screen lives from construction until the first update
     // that finds it done; the loading thread reads the pointer to tell a
     // first run from a later one.
@@ -66,6 +71,7 @@ public:
     SplashScreen* mSplashScreen = nullptr; // owned
     AnimatedIntro* mIntro = nullptr;       // owned
     MainMenu* mMainMenu = nullptr;         // owned
+    GameView* mGameWidget = nullptr;       // owned; made on the loading thread
     ProfilesMenu* mProfilesMenu = nullptr; // owned
     OptionsMenu* mOptionsMenu = nullptr;   // owned
     CreditsMenu* mCreditsMenu = nullptr;   // owned
@@ -91,4 +97,6 @@ private:
     bool OptionsOpen() const;
     bool CreditsOpen() const;
     bool GameMenuOpen() const;
+    // The game widget exists and play goes on.
+    bool InGame() const;
 };

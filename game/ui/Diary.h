@@ -12,6 +12,16 @@ public:
 
     void Draw(Jorl::Graphics* g);
     void UnlockPage(int page);
+    void Update() {}
+    // One unlocked page, page 0 current, closed.
+    void Reset()
+    {
+        mState = 0;
+        mUnlockedPages = 1;
+    }
+    void MouseMove(int, int) {}
+    void MouseDown(int, int) {}
+    void MouseUp(int, int) {}
 
     // 0 closed.
     int mState = 0;

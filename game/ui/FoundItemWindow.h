@@ -14,6 +14,8 @@ public:
     void Show(const std::wstring& itemName, const std::wstring& textKey);
     void Update();
     void Draw(Jorl::Graphics* g);
+    // Puts the shown item into the inventory.
+    void Collect() {}
     std::wstring GetItemName() const { return mItemName; }
 
     // 0 hidden, 1 fading in, 2 shown, 3 fading out.

@@ -15,3 +15,9 @@ void InterfacePanel::ShowInventory() {}
 bool InterfacePanel::IsHiddenForLevel() const { return false; }
 void InterfacePanel::SetButtonState(int, int) {}
 void InterfacePanel::UpdateScrollButtons() {}
+bool InterfacePanel::CapturesPoint(int, int) const { return false; }
+bool InterfacePanel::IsOverPanel(int, int) const { return false; }
+bool InterfacePanel::IsOverButton(int, int) const { return false; }
+void InterfacePanel::MouseMove(int, int) {}
+void InterfacePanel::MouseDown(int, int) {}
+void InterfacePanel::MouseUp(int, int) {}

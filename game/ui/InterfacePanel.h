@@ -21,6 +21,14 @@ public:
     void UpdateScrollButtons();
     bool IsHiddenForLevel() const;
     void SetButtonState(int index, int state);
+    // The point is the panel's: inside it, on a button or on its tab.
+    bool CapturesPoint(int x, int y) const;
+    bool IsOverPanel(int x, int y) const;
+    bool IsOverButton(int x, int y) const;
+    bool IsInventoryTab() const { return mTabMode == 0 || mTabMode == 1; }
+    void MouseMove(int x, int y);
+    void MouseDown(int x, int y);
+    void MouseUp(int x, int y);
 
     float mX = 133;
     float mY = 762;

@@ -14,6 +14,13 @@ public:
     void Update();
     void DrawOnCursor(Jorl::Graphics* g);
     void LoadImages() { mImagesLoaded = true; }
+    void FreeImages() { mImagesLoaded = false; }
+    // Where it is drawn while held on the cursor.
+    void SetPosition(float x, float y)
+    {
+        mX = x;
+        mY = y;
+    }
     // One more of the item flies from (x, y) to its slot.
     void StartFlight(int x, int y, bool immediate, bool withSound);
 
@@ -22,4 +29,6 @@ public:
     bool mImagesLoaded = false;
     // Keeps the item's slot while its count is 0.
     bool mSlotKept = false;
+    float mX = 0;
+    float mY = 0;
 };

@@ -7,7 +7,9 @@
 
 namespace Jorl {
 class Graphics;
-}
+class XMLWriter;
+struct XMLToken;
+} // namespace Jorl
 
 class Tutorial {
 public:
@@ -15,6 +17,13 @@ public:
 
     void Draw(Jorl::Graphics* g);
     void ShowTip(const std::wstring& name);
+    void Update() {}
+    void MouseMove(int, int) {}
+    void MouseDown(int, int, bool) {}
+    void MouseUp(int, int) {}
+
+    // The tip under which the scene still gets moves and presses.
+    static constexpr int kNavigationAreaTip = 14;
     // A tip is current (it is drawn).
     bool HasTip() const { return mTip != 0; }
     // The tip window is not hidden (it takes the pointer).
@@ -25,6 +34,16 @@ public:
     int mWindowState = 0;
     // The player's answer to the first tip; scripts test it.
     bool mEnabled = false;
+
+    // The save's "tutorial" element, written while the tutorial is on or
+    // its first question is up; and back.
+    void Save(Jorl::XMLWriter& writer) const;
+    void Load(const Jorl::XMLToken& start);
+    // A newly selected player's tutorial: off, no tip.
+    void Reset();
+    // The current tip's name (empty when none), and the tip before it.
+    std::wstring mTipName;
+    int mPrevTip = 0;
 
 private:
     Tutorial() = default;

@@ -87,6 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (auto& object : level.mObjects)
         for (auto& state : object->mStates)
             state->mImage.SetUnshared(nullptr);
-    LevelManager::GetInstance()->Reset();
+    LevelManager::DeleteInstance();
     return 0;
 }

@@ -203,6 +203,8 @@ std::vector<SoundRecipe> SampleGameSounds()
         std::snprintf(name, sizeof name, "AMB_L%02d", place);
         sounds.push_back({name, std::string("amb/") + name, 60, 0, [place] { return Ambience(place); }});
     }
+    // The coach's inside has a loop of its own.
+    sounds.push_back({"AMB_L01_ST", "amb/AMB_L01_ST", 60, 0, [] { return Ambience(16); }});
     return sounds;
 }
 

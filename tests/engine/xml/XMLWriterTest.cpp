@@ -9,6 +9,7 @@
 #include "engine/xml/XMLWriter.h"
 
 #include "tests/engine/platform/TempFolder.h"
+#include "tests/engine/xml/HostileNames.h"
 
 #include <gtest/gtest.h>
 
@@ -19,25 +20,14 @@ using Platform::Testing::ReadWholeFile;
 using Platform::Testing::TempFolder;
 using Platform::Testing::WriteWholeFile;
 
-// Names a player may type: markup characters, accents, Cyrillic, CJK, a
-// character beyond U+FFFF (as a pair of units) and control characters.
-const std::wstring kNames[] = {
-    L"Anna \"the quick\" O'Brien",
-    L"<b>&amp;</b> & <",
-    L"\x00C9lo\x00EFse \x00D8rsted",
-    L"\x0410\x043D\x043D\x0430",
-    L"\x82B1\x5B50",
-    L"\xD83D\xDE00 smile",
-    L"tab\there\nnew line  two spaces \x01",
-    L"",
-};
+using JorlTest::kHostileNames;
 
 TEST(XMLWriter, ValuesReadBackUnchanged)
 {
     TempFolder t;
     XMLWriter w;
     w.Write("<list>\n");
-    for (const std::wstring& name : kNames)
+    for (const std::wstring& name : kHostileNames)
         w.Write("\t<player name=\"" + XMLEscape(name) + "\" />\n");
     w.Write("</list>\n");
     ASSERT_TRUE(w.Commit(t / "List.xml")) << w.GetErrorText();
@@ -53,13 +43,13 @@ TEST(XMLWriter, ValuesReadBackUnchanged)
     size_t index = 0;
     while (parser.NextToken(&token)) {
         if (token.mType == XMLToken::TYPE_START && token.mValue == L"player") {
-            ASSERT_LT(index, std::size(kNames));
-            EXPECT_EQ(token.mAttributes[L"name"], kNames[index]) << index;
+            ASSERT_LT(index, std::size(kHostileNames));
+            EXPECT_EQ(token.mAttributes[L"name"], kHostileNames[index]) << index;
             ++index;
         }
     }
     EXPECT_FALSE(parser.HasFailed()) << Jorl::WStringToUtf8(parser.GetErrorText());
-    EXPECT_EQ(index, std::size(kNames));
+    EXPECT_EQ(index, std::size(kHostileNames));
 }
 
 TEST(XMLWriter, EscapesAsReferences)
@@ -95,7 +85,7 @@ TEST(XMLWriter, DiskFullAtEveryByteKeepsTheOldFile)
     WriteWholeFile(path, "old");
     XMLWriter w;
     for (int i = 0; i < 20; ++i)
-        w.Write("<player name=\"" + XMLEscape(kNames[i % std::size(kNames)]) + "\" />\n");
+        w.Write("<player name=\"" + XMLEscape(kHostileNames[i % std::size(kHostileNames)]) + "\" />\n");
     for (size_t n = 0; n < w.GetText().size(); ++n) {
         Platform::SetAtomicFileByteLimitForTests((long long)n);
         EXPECT_FALSE(w.Commit(path)) << n;

@@ -35,10 +35,10 @@ std::unique_ptr<HeadlessBackend> Headless() { return std::make_unique<HeadlessBa
 void WaitForLoading(App& app)
 {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    // The main thread serves the boxes the loading thread asks for (a text
-    // the test's table lacks).
+    // The loading thread's boxes (a text the test's table lacks) wait for
+    // the main thread.
     while (!app.mLoadingDone && std::chrono::steady_clock::now() < deadline) {
-        app.LoopStep(nullptr);
+        app.ServePendingBoxes();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }

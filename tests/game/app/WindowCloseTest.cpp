@@ -38,9 +38,12 @@ TEST_P(WindowCloseTest, TheRunEndsCleanly)
     Jorl::Platform::WindowHandle window = app->mMainWindow;
     const bool quit = GetParam().quit;
     std::thread closer([&] {
-        // Once the game runs and has loaded, ask it to close.
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while ((!app->mInMainLoop || !app->mLoadingCompleted) && std::chrono::steady_clock::now() < deadline)
+        // Once the game runs, has loaded and has gone through a few updates
+        // (with the game drawn on every one, a slow build takes a while),
+        // ask it to close.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((!app->mInMainLoop || !app->mLoadingCompleted || app->mUpdateCount <= 5) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         if (quit)

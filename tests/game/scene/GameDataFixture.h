@@ -6,6 +6,8 @@
 #include "tests/game/scene/SceneFixture.h"
 
 #include "game/app/TextTable.h"
+#include "game/fx/FxImages.h"
+#include "game/scene/LevelManager.h"
 #include "game/scene/SceneObject.h"
 
 #include <filesystem>
@@ -31,9 +33,16 @@ protected:
 
     void TearDown() override
     {
+        if (mEntered) {
+            LevelManager::GetInstance()->Reset();
+            mEntered.reset();
+        }
         SetTextMessageHook(nullptr);
         MissingTexts() = nullptr;
         gTextTable = nullptr;
+        // The scenes' effects keep their pictures class-wide: they belong
+        // to this test's application, which goes now.
+        FreeFxImages();
         SceneFixture::TearDown();
     }
 
@@ -47,6 +56,16 @@ protected:
         return level;
     }
 
+    // The game's scene of that name, read, activated and made the level
+    // manager's current one; it stays until the next Enter or the test's end.
+    Level& Enter(const wchar_t* name)
+    {
+        LevelManager::GetInstance()->Reset();
+        mEntered = LoadGameScene(name);
+        LevelManager::GetInstance()->mCurrentLevel = mEntered.get();
+        return *mEntered;
+    }
+
     static std::wstring NameAt(Level& level, int x, int y)
     {
         SceneObject* object = level.ObjectAt(x, y);
@@ -55,6 +74,7 @@ protected:
 
     TextTable mTexts;
     std::vector<std::wstring> mMissing;
+    std::unique_ptr<Level> mEntered;
 
 private:
     static std::vector<std::wstring>*& MissingTexts()

@@ -6,7 +6,6 @@
 #include "engine/util/MersenneTwister.h"
 #include "game/fx/FxBaseClass.h"
 #include "game/fx/FxCreditsText.h"
-#include "game/fx/FxImages.h"
 #include "game/fx/FxList.h"
 #include "game/fx/FxQuake_L15.h"
 #include "game/profile/ProfileManager.h"
@@ -18,33 +17,7 @@
 
 namespace {
 
-class SampleScenesTest : public SceneTest::GameDataFixture {
-protected:
-    void SetUp() override
-    {
-        GameDataFixture::SetUp();
-        LevelManager::GetInstance()->Reset();
-    }
-
-    void TearDown() override
-    {
-        LevelManager::GetInstance()->Reset();
-        mLevel.reset();
-        FreeFxImages();
-        GameDataFixture::TearDown();
-    }
-
-    // The scene read from the game's data and made current.
-    Level& Enter(const wchar_t* name)
-    {
-        LevelManager::GetInstance()->Reset();
-        mLevel = LoadGameScene(name);
-        LevelManager::GetInstance()->mCurrentLevel = mLevel.get();
-        return *mLevel;
-    }
-
-    std::unique_ptr<Level> mLevel;
-};
+using SampleScenesTest = SceneTest::GameDataFixture;
 
 TEST_F(SampleScenesTest, EachLoadsEveryPictureAndTextWithoutAComplaint)
 {

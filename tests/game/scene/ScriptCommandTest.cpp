@@ -224,7 +224,9 @@ TEST_F(ScriptCommandTest, TheHeldItemAndTheScenesOtherPartsFollowTheirCommands)
     EXPECT_EQ(level.GetCurrentMiniGame(), nullptr);
 }
 
-TEST_F(ScriptCommandTest, TheCurrentSceneIsNeverUnloadedUnderItsRunningBlock)
+// An unload asked for by a block waits until no block runs, and the current
+// scene's until it is current no more.
+TEST_F(ScriptCommandTest, AnUnloadWaitsUntilTheSceneIsOutOfUse)
 {
     AddScene("Here", "<level><procedure name=\"P\"><unload_level level=\"Here\"/>"
                      "<unload_level level=\"There\"/><show_text text=\"HELLO\"/></procedure></level>");
@@ -232,8 +234,16 @@ TEST_F(ScriptCommandTest, TheCurrentSceneIsNeverUnloadedUnderItsRunningBlock)
     LevelManager* manager = LevelManager::GetInstance();
     manager->mCurrentLevel->RunProcedure(L"P");
     EXPECT_TRUE(manager->IsLevelLoaded(L"Here"));
-    EXPECT_FALSE(manager->IsLevelLoaded(L"There"));
+    EXPECT_TRUE(manager->IsLevelLoaded(L"There")) << "not under a running block";
     EXPECT_EQ(manager->mCurrentLevel->mTextLayer->mKeys.size(), 1u);
+
+    manager->Update();
+    EXPECT_TRUE(manager->IsLevelLoaded(L"Here")) << "still current";
+    EXPECT_FALSE(manager->IsLevelLoaded(L"There"));
+
+    manager->mCurrentLevel = nullptr;
+    manager->Update();
+    EXPECT_FALSE(manager->IsLevelLoaded(L"Here"));
 }
 
 } // namespace

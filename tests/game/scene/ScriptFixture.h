@@ -10,6 +10,7 @@
 #include "game/app/TextTable.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 #include "game/ui/Tutorial.h"
 
@@ -25,7 +26,7 @@ class ScriptFixture : public ::testing::Test, public AudioGameTest::Fixture {
 protected:
     void SetUp() override
     {
-        LevelManager::GetInstance()->Reset();
+        LevelManager::DeleteInstance();
         Tutorial::GetInstance()->mEnabled = false;
         std::string table = "<sounds>\n";
         for (const char* name : {"bell", "creak", "crow", "drip", "correct_objclick", "regular_click"}) {
@@ -40,7 +41,7 @@ protected:
 
     void TearDown() override
     {
-        LevelManager::GetInstance()->Reset();
+        LevelManager::DeleteInstance();
         Tutorial::GetInstance()->mEnabled = false;
         gTextTable = nullptr;
     }
@@ -59,6 +60,17 @@ protected:
             manager->mCurrentLevel = &result;
         manager->mLevels[level->mName] = std::move(level);
         return result;
+    }
+
+    // The state a block left pending for an object of a scene that is not
+    // loaded, or empty.
+    static std::wstring PendingState(const wchar_t* level, const wchar_t* object)
+    {
+        if (LevelState* state = LevelManager::GetInstance()->FindLevelState(level))
+            for (const SavedObjectState& saved : state->mObjects)
+                if (saved.mObjectName == object)
+                    return saved.mStateName;
+        return std::wstring();
     }
 
     // One block read from the XML text, its root the block's element.

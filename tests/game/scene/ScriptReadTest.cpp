@@ -109,7 +109,7 @@ TEST_F(ScriptReadTest, AnEndTagIsNeverTakenForAConditionOperandOrBlock)
         EXPECT_EQ(Describe(level.mProcedures[0].get()), c.steps) << c.first;
         EXPECT_EQ(level.mProcedures[1]->mName, L"B") << c.first;
         EXPECT_EQ(Describe(level.mProcedures[1].get()), L"pause_music") << c.first;
-        LevelManager::GetInstance()->Reset();
+        LevelManager::DeleteInstance();
     }
 }
 

@@ -88,12 +88,14 @@ public:
         manager->mWidgetFlags &= ~Jorl::WIDGET_FLAG_UPDATE;
         mApp->StartLoadingThread();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!mApp->mLoadingDone && std::chrono::steady_clock::now() < deadline) {
+        // Until the loop's completion step, at which the front end may take
+        // over from the loading screen.
+        while (!mApp->mLoadingCompleted && std::chrono::steady_clock::now() < deadline) {
             mApp->LoopStep(nullptr);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         manager->mWidgetFlags = flags;
-        ASSERT_TRUE(mApp->mLoadingDone);
+        ASSERT_TRUE(mApp->mLoadingCompleted);
         ASSERT_NE(mController->mLoadingScreen.load(), nullptr);
     }
 

@@ -1,0 +1,104 @@
+#include "game/scene/GameWidget.h"
+
+#include "engine/app/AppBase.h"
+#include "engine/image/Graphics.h"
+#include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/Tutorial.h"
+
+namespace {
+
+// The tutorial's window takes the pointer; under the navigation tip the
+// scene still gets moves and presses.
+bool TutorialKeepsInput(Tutorial* tutorial)
+{
+    return tutorial->IsWindowUp() && tutorial->mTip != Tutorial::kNavigationAreaTip;
+}
+
+// No input reaches the scene while a scene loads or a change is pending.
+bool SceneTakesInput(LevelManager* levels) { return !levels->mLoading && !levels->IsChangePending(); }
+
+} // namespace
+
+GameView* MakeGameWidget() { return new GameWidget(); }
+
+GameWidget::GameWidget()
+{
+    Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);
+    // In this order: the level manager's scenes reach the other two.
+    Tutorial::GetInstance();
+    LevelManager::GetInstance();
+    Inventory::GetInstance();
+    // The item definitions come with the inventory work.
+}
+
+void GameWidget::Update()
+{
+    Widget::Update();
+    LevelManager::GetInstance()->Update();
+    Tutorial::GetInstance()->Update();
+    // Redrawn after every update, changed or not.
+    MarkDirty();
+}
+
+void GameWidget::Draw(Jorl::Graphics* g)
+{
+    if (!g)
+        return;
+    g->SetColor(Jorl::Color(0, 0, 0, 255));
+    g->FillRect(0, 0, mWidth, mHeight);
+    LevelManager::GetInstance()->Draw(g);
+    // Once more above the fade (the scene draws it under its panel).
+    Tutorial* tutorial = Tutorial::GetInstance();
+    if (tutorial->HasTip())
+        tutorial->Draw(g);
+}
+
+void GameWidget::MouseMove(int x, int y)
+{
+    SetCursorType(CURSOR_POINTER);
+    Tutorial* tutorial = Tutorial::GetInstance();
+    if (tutorial->IsWindowUp()) {
+        tutorial->MouseMove(x, y);
+        if (TutorialKeepsInput(tutorial))
+            return;
+    }
+    LevelManager::GetInstance()->MouseMove(x, y);
+}
+
+void GameWidget::MouseDown(int x, int y, int button, int)
+{
+    HandleMouseDown(x, y, button == Jorl::MOUSE_BUTTON_RIGHT);
+}
+
+void GameWidget::HandleMouseDown(int x, int y, bool right)
+{
+    Tutorial* tutorial = Tutorial::GetInstance();
+    if (tutorial->IsWindowUp()) {
+        tutorial->MouseDown(x, y, right);
+        if (TutorialKeepsInput(tutorial))
+            return;
+    }
+    LevelManager* levels = LevelManager::GetInstance();
+    if (!SceneTakesInput(levels))
+        return;
+    if (Level* level = levels->GetCurrentLevel())
+        level->MouseDown(x, y, right);
+}
+
+void GameWidget::MouseUpAt(int x, int y)
+{
+    Tutorial* tutorial = Tutorial::GetInstance();
+    if (tutorial->IsWindowUp()) {
+        // Also under the navigation tip: mouse-ups stay with the tutorial.
+        tutorial->MouseUp(x, y);
+        return;
+    }
+    LevelManager* levels = LevelManager::GetInstance();
+    if (!SceneTakesInput(levels))
+        return;
+    if (Level* level = levels->GetCurrentLevel())
+        level->MouseUp(x, y);
+}

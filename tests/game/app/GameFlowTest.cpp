@@ -1,0 +1,211 @@
+// The game in process on the sample data, headless: the first loading ends
+// in the town gate; the pointer hovers and clicks through the controller;
+// scenes change with the fade while the next one loads in the background,
+// and the coach's clue list punishes hasty clicking where the gate does not.
+#include "GameTestSupport.h"
+
+#include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/util/StringUtil.h"
+#include "game/app/TextTable.h"
+#include "game/audio/SoundBank.h"
+#include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+#include "game/scene/SceneObject.h"
+#include "game/scene/TextLayer.h"
+#include "game/scene/TopTextBar.h"
+#include "game/ui/Controller.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/GameView.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/MainMenu.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+namespace fs = std::filesystem;
+using GameTest::StartFolder;
+using GameTest::TestGameApp;
+using Jorl::Platform::HeadlessBackend;
+
+class GameFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
+                      fs::copy_options::overwrite_existing);
+        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
+            if (entry.path().filename() != "locbase.xml")
+                mStart.LinkGeneratedData(entry.path().filename().string());
+        auto backend = std::make_unique<HeadlessBackend>();
+        mWindow = backend.get();
+        mApp = std::make_unique<TestGameApp>(std::move(backend));
+        mApp->Init();
+        mApp->StartLoadingThread();
+    }
+
+    // Frames (one update each) until the condition holds; false after the limit.
+    bool RunUntil(const std::function<bool()>& done, int limit = 3000)
+    {
+        for (int frame = 0; frame < limit; ++frame) {
+            if (done())
+                return true;
+            mApp->LoopStep(nullptr);
+            mApp->TryUpdateFrame();
+        }
+        return done();
+    }
+    void Run(int frames)
+    {
+        RunUntil([] { return false; }, frames);
+    }
+
+    LevelManager& Levels() { return *LevelManager::GetInstance(); }
+    Level* Current() { return Levels().GetCurrentLevel(); }
+    std::wstring CurrentName() { return Current() ? Current()->mName : L"none"; }
+    std::wstring StateOf(const wchar_t* object)
+    {
+        SceneObject* found = Current() ? Current()->FindObject(object) : nullptr;
+        ObjectState* state = found ? found->GetCurrentState() : nullptr;
+        return state ? state->mName : L"none";
+    }
+    Controller& Front() { return *Controller::GetInstance(); }
+    // The player's way in: a click ends the logos once the start's pause
+    // overlay has faded, and the menu's start button fades into the game.
+    bool EnterThroughTheMenu()
+    {
+        if (!RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mPauseOverlayAlpha <= 0.0f; }))
+            return false;
+        Front().MouseDown(5, 5, Jorl::MOUSE_BUTTON_LEFT, 1);
+        if (!RunUntil([&] { return Front().mMainMenu && Front().mMainMenu->mShown; }, 10))
+            return false;
+        const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
+        Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
+        return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
+    }
+    void Click(int x, int y)
+    {
+        Front().MouseMove(x, y);
+        Front().MouseDown(x, y, Jorl::MOUSE_BUTTON_LEFT, 1);
+        Front().MouseUpAt(x, y);
+    }
+    bool Played(const wchar_t* sound)
+    {
+        for (const SoundChannel& channel : SoundBank::GetInstance()->mChannels)
+            if (channel.name == sound)
+                return true;
+        return false;
+    }
+    // Changes scene with a click and follows the change: the updates the
+    // overlay was up, and whether the fade was held for a load.
+    struct Change {
+        int updates = 0;
+        bool loaded = false;
+    };
+    // A text on the screen takes the next press and then fades out; no
+    // press reaches the scene meanwhile.
+    void WaitForTexts()
+    {
+        RunUntil([&] { return Current()->mTextLayer->mState == TextLayer::kIdle; }, 1000);
+    }
+    Change ChangeBy(int x, int y, const wchar_t* target)
+    {
+        Change change;
+        Click(x, y);
+        EXPECT_EQ(Levels().mNextLevelName, target);
+        const int start = mApp->mUpdateCount;
+        RunUntil([&] {
+            change.loaded = change.loaded || Levels().mLoading;
+            return Levels().mTimer < 0.0f;
+        });
+        change.updates = mApp->mUpdateCount - start;
+        EXPECT_EQ(CurrentName(), target);
+        return change;
+    }
+
+    StartFolder mStart;
+    HeadlessBackend* mWindow = nullptr;
+    std::unique_ptr<TestGameApp> mApp;
+};
+
+std::string Transcript(const std::vector<Jorl::Platform::MessageBoxRecord>& boxes)
+{
+    std::string text;
+    for (const auto& box : boxes)
+        text += Jorl::WStringToUtf8(box.caption) + ": " + Jorl::WStringToUtf8(box.text) + "\n";
+    return text;
+}
+
+TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
+{
+    ASSERT_TRUE(EnterThroughTheMenu()) << Transcript(mWindow->MessageBoxTranscript());
+    ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }))
+        << Transcript(mWindow->MessageBoxTranscript());
+    ASSERT_NE(Front().mGameWidget, nullptr);
+    EXPECT_TRUE(Front().mGameWidget->mInGame);
+    Run(600); // the arrival's first text passes; the second waits for a press
+
+    // Hover: the book's hand and caption; the sky's pointer.
+    Front().MouseMove(100, 100);
+    Jorl::Image* pointer = GetCurrentCursorImage();
+    Front().MouseMove(730, 548);
+    EXPECT_NE(GetCurrentCursorImage(), pointer);
+    EXPECT_EQ(Current()->mTopTextBar->mText, GetText(L"L01_IDEA_BOOK"));
+    EXPECT_EQ(Current()->mHoverObjectName, L"book");
+
+    // A click on the gate, which has no block, plays the regular click; the
+    // eye in the puddle runs its block and lifts the mist.
+    Click(512, 300);
+    EXPECT_TRUE(Played(L"regular_click"));
+    WaitForTexts();
+    Click(358, 458);
+    EXPECT_EQ(StateOf(L"wallmist"), L"FadeOut");
+    EXPECT_EQ(StateOf(L"GoTo_L02"), L"Active");
+    Run(400);
+    WaitForTexts();
+
+    // Through the gate: L02 loads on the loading thread behind the fade.
+    Change there = ChangeBy(512, 400, L"L02");
+    EXPECT_TRUE(there.loaded);
+    EXPECT_GE(there.updates, 120);
+    // And back: L01 is loaded, so the change takes its 120 updates.
+    Change back = ChangeBy(40, 400, L"L01");
+    EXPECT_FALSE(back.loaded);
+    // Checked between frames, which may hold several updates each.
+    EXPECT_GE(back.updates, 121);
+    EXPECT_LE(back.updates, 150);
+    EXPECT_EQ(Transcript(mWindow->MessageBoxTranscript()), "");
+}
+
+TEST_F(GameFlowTest, HastyClicksArePunishedOnlyWhereThereAreClues)
+{
+    ASSERT_TRUE(EnterThroughTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }));
+    Run(600);
+    auto hasty = [&](int x, int y) {
+        for (int i = 0; i < 4; ++i) {
+            Click(x, y);
+            Run(5);
+        }
+    };
+    hasty(512, 300); // the gate
+    EXPECT_LT(Current()->mPenaltyTimer, 0.0f);
+    WaitForTexts();
+
+    // The book lights the coach's window, which leads inside.
+    Click(730, 548);
+    ASSERT_TRUE(RunUntil([&] { return StateOf(L"GoTo_L01_ST") == L"Active"; }, 500));
+    WaitForTexts();
+    ChangeBy(830, 540, L"L01_ST");
+    hasty(512, 560); // the seat
+    EXPECT_GT(Current()->mPenaltyTimer, 0.0f);
+    Click(40, 400);
+    EXPECT_TRUE(Levels().mNextLevelName.empty()) << "no way out during the penalty";
+    ASSERT_TRUE(RunUntil([&] { return Current()->mPenaltyTimer < 0.0f; }, 600));
+    ChangeBy(40, 400, L"L01");
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The player list and the save files through the profile manager: what it
+// writes the start-up check accepts and it reads back, player numbers stay
+// each player's own, and no failure of the disk or of a file loses a
+// player's progress unseen.
+#include "game/profile/ProfileManager.h"
+
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
+#include "engine/util/Folders.h"
+#include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/app/ProfileCheck.h"
+#include "game/app/TextTable.h"
+#include "game/profile/SaveParts.h"
+#include "tests/engine/pak/TestFiles.h"
+#include "tests/engine/xml/HostileNames.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+using JorlTest::ReadFile;
+using JorlTest::WriteFile;
+
+const char kBom[] = "\xEF\xBB\xBF";
+const char kNewGame[] = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+
+// Stands for the game's parts: writes an episode naming its scene and
+// records what it is asked to do.
+class RecordingParts : public SaveParts {
+public:
+    void Write(Jorl::XMLWriter& writer) override
+    {
+        writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(mScene) + "\">\n\n</episode>\n\n");
+    }
+    void Read(Jorl::XMLParser&, const Jorl::XMLToken& start) override
+    {
+        mRead.push_back(start.mValue + L":" + Jorl::AttributeText(start, L"cur_level"));
+        if (start.mValue == L"episode" && mOnEpisode)
+            mOnEpisode();
+    }
+    void Reset() override { mRead.push_back(L"reset"); }
+    void StartFirstScene() override { mRead.push_back(L"first scene"); }
+    void ShowPointer() override {}
+
+    std::wstring mScene = L"L01";
+    std::vector<std::wstring> mRead;
+    std::function<void()> mOnEpisode;
+};
+
+class Profiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Jorl::SetAppDataFolder(mDir.Path());
+        if (!gTextTable)
+            gTextTable = new TextTable();
+        (*gTextTable)[L"DEFAULT_PLAYER_NAME"] = L"Anna";
+        // The manager lives for the process: every test starts it afresh.
+        pm->mCurrentNumber = 0;
+        pm->mCurrentName.clear();
+        pm->mNameToNumber.clear();
+        pm->mNumberToName.clear();
+        pm->mExtrasFlags.clear();
+        pm->mCustomCursorFlags.clear();
+        pm->mNames.clear();
+        pm->mVolumes.clear();
+        pm->mWindowed = true;
+        pm->SetSaveParts(&mParts);
+    }
+    void TearDown() override
+    {
+        Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+        pm->SetSaveParts(nullptr);
+        Jorl::SetAppDataFolder("");
+    }
+    std::string File(const std::string& name) const { return mDir / name; }
+    // Writes a list of players by name and number, the first one current.
+    void WriteList(const std::vector<std::pair<std::wstring, int>>& players)
+    {
+        Jorl::XMLWriter w;
+        w.Write("<list cur=\"" + Jorl::XMLEscape(players.front().first) + "\" fullscreen=\"false\" >\n");
+        for (const auto& [name, number] : players)
+            w.Write("<player name=\"" + Jorl::XMLEscape(name) + "\" num=\"" + std::to_string(number) + "\" />\n");
+        w.Write("</list>\n");
+        ASSERT_TRUE(w.Commit(File("List.xml")));
+    }
+
+    ProfileManager* pm = ProfileManager::GetInstance();
+    JorlTest::TempFolder mDir;
+    RecordingParts mParts;
+};
+
+TEST_F(Profiles, FirstRunWritesTheDefaultPlayerAndANewGame)
+{
+    EXPECT_TRUE(pm->LoadProfileList());
+    EXPECT_EQ(ReadFile(File("List.xml")),
+              std::string(kBom) + "<list cur=\"Anna\" fullscreen=\"true\" >\r\n\r\n\t<player name=\"Anna\" num=\"0\" "
+                                  "sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\r\n"
+                                  "\r\n</list>\r\n");
+    EXPECT_EQ(pm->mCurrentName, L"Anna");
+    EXPECT_EQ(pm->mCurrentNumber, 0);
+    EXPECT_FALSE(pm->mWindowed);
+
+    pm->LoadGame();
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), kNewGame);
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"first scene", L"episode:L01"}));
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    // Read again, the list is there: no first run.
+    EXPECT_FALSE(pm->LoadProfileList());
+}
+
+TEST_F(Profiles, ACurrentNameOfNoPlayerGivesNumberMinusOne)
+{
+    WriteFile(File("List.xml"), "<list cur=\"Gone\" fullscreen=\"false\" >\n"
+                                "<player name=\"Bo\" num=\"2\" />\n<player name=\"\" num=\"4\" />\n"
+                                "<player name=\"Cy\" num=\"-1\" /><player name=\"Di\" />\n</list>\n");
+    EXPECT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mCurrentNumber, -1);
+    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Bo"});
+    EXPECT_TRUE(pm->mWindowed);
+    // Written back, nobody is lost and nobody comes first as current.
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Bo"});
+    EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 2);
+}
+
+// A new player takes one more than the highest number listed.
+TEST_F(Profiles, NewPlayersAreNumberedAfterTheHighest)
+{
+    const struct {
+        std::vector<std::pair<std::wstring, int>> listed;
+        const wchar_t* deleted;
+        int expected;
+    } cases[] = {
+        {{{L"A", 0}}, nullptr, 1},
+        {{{L"A", 0}, {L"B", 3}}, nullptr, 4},
+        {{{L"A", 0}, {L"B", 3}}, L"B", 1},
+        {{{L"A", 5}}, L"A", 0},
+    };
+    for (const auto& c : cases) {
+        WriteList(c.listed);
+        ASSERT_FALSE(pm->LoadProfileList());
+        if (c.deleted)
+            pm->DeleteProfile(c.deleted);
+        ASSERT_TRUE(pm->CreateProfile(L"New"));
+        EXPECT_EQ(pm->mNameToNumber.at(L"New"), c.expected) << c.listed.size() << (c.deleted ? " deleted" : "");
+    }
+}
+
+// The player deleted takes only its own files: the number is not read
+// after its entries are gone (which gave 0, another player's save).
+TEST_F(Profiles, DeletingAPlayerRemovesOnlyItsOwnSave)
+{
+    WriteList({{L"Ann", 0}, {L"Bo", 3}});
+    ASSERT_FALSE(pm->LoadProfileList());
+    for (const char* name : {"SaveFile_0.xml", "SaveFile_3.xml", "SaveFile_3.xml.bak"})
+        WriteFile(File(name), kNewGame);
+    pm->DeleteProfile(L"Bo");
+    EXPECT_TRUE(Jorl::Platform::EntryExists(File("SaveFile_0.xml")));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_3.xml")));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_3.xml.bak")));
+    EXPECT_EQ(pm->GetProfileCount(), 1);
+    EXPECT_EQ(pm->GetProfileName(0), L"Ann");
+    EXPECT_EQ(pm->GetProfileName(1), L"");
+    pm->DeleteProfile(L"Nobody");
+    EXPECT_EQ(pm->GetProfileCount(), 1);
+}
+
+// Letter case is that of the engine's upper-casing: the Latin letters.
+TEST_F(Profiles, NamesDifferingOnlyInCaseOrEmptyAreRefused)
+{
+    WriteList({{L"Anna", 0}, {L"Bo O'Neil", 1}});
+    ASSERT_FALSE(pm->LoadProfileList());
+    for (const wchar_t* name : {L"anna", L"ANNA", L"aNnA", L"bo o'neil", L""})
+        EXPECT_FALSE(pm->CreateProfile(name)) << Jorl::XMLEscape(name);
+    EXPECT_EQ(pm->GetProfileCount(), 2);
+    EXPECT_TRUE(pm->CreateProfile(L"Annabel"));
+    EXPECT_EQ(pm->GetProfileCount(), 3);
+}
+
+// Names a player may type survive the list, their own save and the
+// start-up check, and each player's save comes back to that player.
+TEST_F(Profiles, HostileNamesSurviveListSaveAndCheck)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    pm->LoadGame();
+    for (const std::wstring& name : JorlTest::kHostileNames)
+        if (!name.empty())
+            ASSERT_TRUE(pm->CreateProfile(name)) << Jorl::XMLEscape(name);
+    for (const std::wstring& name : JorlTest::kHostileNames) {
+        if (name.empty())
+            continue;
+        pm->SelectProfile(name);
+        mParts.mScene = name; // the scene's name comes from data, but is escaped alike
+        ASSERT_TRUE(pm->SaveGame(false)) << pm->GetLastWriteError();
+    }
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("damaged")));
+
+    // The current player is written first; the rest keep their order.
+    const auto numbers = pm->mNameToNumber;
+    const std::wstring current = pm->mCurrentName;
+    EXPECT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mNameToNumber, numbers);
+    EXPECT_EQ(pm->mNames.size(), numbers.size());
+    EXPECT_EQ(pm->mCurrentName, current);
+    for (const std::wstring& name : JorlTest::kHostileNames) {
+        if (name.empty())
+            continue;
+        mParts.mRead.clear();
+        pm->SelectProfile(name);
+        EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"reset", L"episode:" + name})) << Jorl::XMLEscape(name);
+    }
+}
+
+// A damaged save goes aside as the start-up check sets it, and the last
+// good one, kept as ".bak", is read in its place.
+TEST_F(Profiles, ADamagedSaveFallsBackToItsBackup)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    mParts.mScene = L"L03";
+    ASSERT_TRUE(pm->SaveGame(false));
+    mParts.mScene = L"L04";
+    ASSERT_TRUE(pm->SaveGame(false));
+    const std::string damaged = "<save>\r\n<episode cur_level=\"L0";
+    WriteFile(File("SaveFile_0.xml"), damaged);
+
+    mParts.mRead.clear();
+    pm->LoadGame();
+    EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L03"});
+    EXPECT_EQ(ReadFile(File("damaged/SaveFile_0.xml")), damaged);
+    EXPECT_TRUE(CheckSaveFile(0));
+
+    // With no sound backup either, only then a new game; the damaged file
+    // is still kept.
+    WriteFile(File("SaveFile_0.xml"), damaged);
+    WriteFile(File("SaveFile_0.xml.bak"), "<save>");
+    mParts.mRead.clear();
+    pm->LoadGame();
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"first scene", L"episode:L01"}));
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), kNewGame);
+    EXPECT_TRUE(Jorl::Platform::EntryExists(File("damaged")));
+}
+
+// Reading the episode asks for a save (its scene change): the file being
+// read is not rewritten under the reader; the save follows the reading.
+TEST_F(Profiles, ASaveAskedForWhileReadingFollowsTheReading)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    mParts.mScene = L"L05";
+    ASSERT_TRUE(pm->SaveGame(false));
+    const std::string before = ReadFile(File("SaveFile_0.xml"));
+    mParts.mScene = L"L06";
+    std::string duringRead;
+    mParts.mOnEpisode = [&] {
+        EXPECT_TRUE(pm->IsReadingSave());
+        EXPECT_TRUE(pm->SaveGame(false));
+        duringRead = ReadFile(File("SaveFile_0.xml"));
+    };
+    pm->LoadGame();
+    EXPECT_EQ(duringRead, before);
+    EXPECT_FALSE(pm->IsReadingSave());
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L06\""), std::string::npos);
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")), before);
+}
+
+// A disk that fills up or a folder that cannot be written: the save is
+// reported failed with the system's words, the last good save stands, and
+// the game goes on in memory; nothing reads or writes in a loop.
+TEST_F(Profiles, WriteFailuresAreReportedAndLoseNothing)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    mParts.mScene = L"L02";
+    ASSERT_TRUE(pm->SaveGame(false));
+    const std::string good = ReadFile(File("SaveFile_0.xml"));
+    mParts.mScene = L"L09";
+    for (long long n : {0LL, 1LL, 40LL, 200LL}) {
+        Jorl::Platform::SetAtomicFileByteLimitForTests(n);
+        EXPECT_FALSE(pm->SaveGame(false)) << n;
+        Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+        EXPECT_FALSE(pm->GetLastWriteError().empty()) << n;
+        EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), good) << n;
+    }
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_TRUE(pm->GetLastWriteError().empty());
+
+    // A folder that cannot be written (a file stands where it should be):
+    // the first run goes on with the default player in memory; a missing
+    // save gives a new game in memory.
+    JorlTest::TempFolder other;
+    WriteFile(other / "blocked", "a file, not a folder");
+    Jorl::SetAppDataFolder(other / "blocked");
+    EXPECT_TRUE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mCurrentName, L"Anna");
+    EXPECT_FALSE(pm->GetLastWriteError().empty());
+    mParts.mRead.clear();
+    pm->LoadGame();
+    EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"first scene"});
+    EXPECT_FALSE(pm->SaveGame(false));
+}
+
+} // namespace

@@ -1,0 +1,210 @@
+// The level manager's scene change: the fade and its colour, the switch at
+// the midpoint with the leave and enter blocks and the ambient loop, the
+// hold while the target loads, dropped requests, deferred unloads and the
+// maps under a load on another thread.
+#include "ScriptFixture.h"
+
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "game/audio/SoundBank.h"
+#include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+
+#include <thread>
+
+namespace {
+
+using ScriptTest::ScriptFixture;
+
+class LevelManagerTest : public ScriptFixture {
+protected:
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        // Both blocks leave their mark on one pending state: the later one wins.
+        AddReady("A", "<level>"
+                      "<procedure name=\"OnLeave\"><toggle_object_state level=\"Log\" object=\"o\" state=\"left A\"/>"
+                      "</procedure>"
+                      "<procedure name=\"Twice\"><change_level level=\"B\"/><change_level level=\"C\"/></procedure>"
+                      "</level>");
+        AddReady("B", "<level><procedure name=\"OnEnter\">"
+                      "<toggle_object_state level=\"Log\" object=\"o\" state=\"entered B\"/></procedure></level>");
+    }
+
+    Level& AddReady(const std::string& name, const std::string& xml)
+    {
+        Level& level = AddScene(name, xml);
+        level.Activate();
+        return level;
+    }
+
+    LevelManager& Manager() { return *LevelManager::GetInstance(); }
+    std::wstring Logged() { return PendingState(L"Log", L"o"); }
+    std::wstring CurrentName() { return Manager().mCurrentLevel ? Manager().mCurrentLevel->mName : L"none"; }
+
+    // Updates until the timer passes the value; the number of updates taken.
+    int RunUntil(float timer)
+    {
+        int updates = 0;
+        while (Manager().mTimer >= 0.0f && Manager().mTimer < timer && updates < 1000) {
+            Manager().Update();
+            ++updates;
+        }
+        return updates;
+    }
+};
+
+TEST_F(LevelManagerTest, AChangeSwitchesAtTheMidpointAndTakes120Updates)
+{
+    Manager().ChangeLevel(L"B");
+    ASSERT_EQ(Manager().mNextLevelName, L"B");
+    int updates = 0;
+    int switchedAt = 0;
+    while (!(Manager().mTimer < 0.0f) && updates < 500) {
+        Manager().Update();
+        ++updates;
+        if (!switchedAt && CurrentName() == L"B")
+            switchedAt = updates;
+    }
+    // The overlay shows after each of 120 updates; the 121st ends it.
+    EXPECT_EQ(updates, 121);
+    EXPECT_EQ(switchedAt, 61) << "the first update with the timer past 0.6";
+    EXPECT_EQ(Logged(), L"entered B") << "A's OnLeave ran first";
+    Level* a = Manager().GetLevel(L"A");
+    EXPECT_EQ(a->mProcedures[size_t(a->mProcedureIndex[L"OnLeave"])]->mRunCount, 1);
+    EXPECT_TRUE(Manager().mNextLevelName.empty());
+}
+
+// The overlay's alpha rises to opaque at the midpoint and falls after it;
+// read from the drawn frame.
+TEST_F(LevelManagerTest, TheFadeIsReadFromTheFrame)
+{
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    auto drawnRed = [&] {
+        Jorl::Graphics g(&screen);
+        g.SetColor(Jorl::Color(255, 0, 0, 255));
+        g.FillRect(0, 0, 1024, 768);
+        Manager().Draw(&g);
+        return int((screen.GetPixels()[768 / 2 * 1024 + 512] >> 16) & 0xFF);
+    };
+    EXPECT_EQ(drawnRed(), 255) << "idle: no overlay";
+    Manager().ChangeLevel(L"B");
+    RunUntil(0.295f);
+    EXPECT_NEAR(Manager().mTimer, 0.3f, 0.006f);
+    EXPECT_NEAR(drawnRed(), 128, 3) << "half-way to black at 0.3";
+    RunUntil(0.595f);
+    EXPECT_NEAR(drawnRed(), 0, 2) << "opaque at 0.6";
+    RunUntil(0.895f);
+    EXPECT_NEAR(drawnRed(), 128, 3) << "half-way back at 0.9";
+}
+
+// While the target loads the timer stays at 0.6 and the overlay opaque; the
+// switch follows once loading is cleared.
+TEST_F(LevelManagerTest, TheFadeHoldsWhileASlowLoadRuns)
+{
+    Write("data/Slow.xml", "<level><procedure name=\"OnEnter\"/></level>");
+    Manager().mLoading = true;
+    Manager().ChangeLevel(L"Slow");
+    std::thread loader([] { LevelManager::GetInstance()->LoadLevel(L"Slow"); });
+    for (int i = 0; i < 200; ++i)
+        Manager().Update();
+    EXPECT_FLOAT_EQ(Manager().mTimer, 0.6f);
+    EXPECT_FLOAT_EQ(Manager().OverlayAlpha(), 1.0f);
+    EXPECT_EQ(CurrentName(), L"A");
+    loader.join();
+    Manager().mLoading = false;
+    Manager().Update();
+    EXPECT_EQ(CurrentName(), L"Slow");
+    EXPECT_EQ(RunUntil(2.0f), 60) << "then the rest of the fade";
+}
+
+TEST_F(LevelManagerTest, TheCreditsSceneFadesThroughWhiteBothWays)
+{
+    AddReady("LCredits", "<level/>");
+    Manager().ChangeLevel(L"LCredits");
+    RunUntil(0.3f);
+    EXPECT_TRUE(Manager().OverlayIsWhite());
+    RunUntil(0.9f);
+    ASSERT_EQ(CurrentName(), L"LCredits");
+    EXPECT_TRUE(Manager().mNextLevelName.empty());
+    EXPECT_TRUE(Manager().OverlayIsWhite()) << "the current scene keeps it white";
+
+    Manager().ChangeLevel(L"A");
+    RunUntil(2.0f);
+    Manager().ChangeLevel(L"B");
+    Manager().Update();
+    EXPECT_FALSE(Manager().OverlayIsWhite());
+}
+
+// A second request in one block is dropped; a request for the current scene
+// starts nothing.
+TEST_F(LevelManagerTest, ASecondRequestIsDropped)
+{
+    AddReady("C", "<level/>");
+    Manager().mCurrentLevel->RunProcedure(L"Twice");
+    EXPECT_EQ(Manager().mNextLevelName, L"B");
+    RunUntil(2.0f);
+    EXPECT_EQ(CurrentName(), L"B");
+    Manager().ChangeLevel(L"B");
+    EXPECT_TRUE(Manager().mNextLevelName.empty());
+    EXPECT_LT(Manager().mTimer, 0.0f);
+}
+
+// Every change stops, unloads and plays again the ambient loops; the bank's
+// ids come back, so 500 changes leave them bounded.
+TEST_F(LevelManagerTest, TheAmbientLoopIsSwappedAndIdsStayBounded)
+{
+    std::string table = "<sounds>\n";
+    for (const char* name : {"AMB_A", "AMB_B"}) {
+        Sound(name);
+        table += std::string("<s name=\"") + name + "\" path=\"" + name + "\"/>\n";
+    }
+    Write("data/sound/sounds.xml", table + "</sounds>\n");
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->ReadSoundTable("data/sound/sounds.xml");
+
+    Manager().ChangeLevel(L"B");
+    RunUntil(2.0f);
+    ASSERT_GE(Manager().mAmbientChannel, 0);
+    EXPECT_TRUE(bank->IsSoundPlaying(L"AMB_B"));
+    EXPECT_FALSE(bank->IsSoundPlaying(L"AMB_A"));
+    int highest = bank->mNextSoundId;
+    for (int i = 0; i < 500; ++i) {
+        Manager().ChangeLevel(i % 2 ? L"B" : L"A");
+        RunUntil(2.0f);
+    }
+    EXPECT_EQ(CurrentName(), L"B");
+    EXPECT_TRUE(bank->IsSoundPlaying(L"AMB_B"));
+    EXPECT_FALSE(bank->IsSoundPlaying(L"AMB_A"));
+    EXPECT_LE(bank->mNextSoundId, highest + 4);
+}
+
+// A load on another thread registers the scene as under way: look-ups on
+// this thread wait for it and never read the scene a second time.
+TEST_F(LevelManagerTest, LookUpsDuringALoadWaitForIt)
+{
+    std::string xml = "<level>";
+    for (int i = 0; i < 300; ++i)
+        xml += "<object name=\"o" + std::to_string(i) + "\"/>";
+    Write("data/Big.xml", xml + "</level>");
+    for (int round = 0; round < 5; ++round) {
+        std::thread loader([] { LevelManager::GetInstance()->LoadLevel(L"Big"); });
+        Level* seen = nullptr;
+        for (int i = 0; i < 50 && !seen; ++i) {
+            if (Manager().IsLevelLoaded(L"Big"))
+                seen = Manager().GetLevel(L"Big");
+            EXPECT_TRUE(Manager().IsLevelLoaded(L"A"));
+        }
+        Level* level = Manager().GetLevel(L"Big");
+        loader.join();
+        ASSERT_NE(level, nullptr);
+        EXPECT_TRUE(level->mReady.load(std::memory_order_acquire));
+        EXPECT_EQ(level->mObjects.size(), 300u) << "read once";
+        EXPECT_EQ(Manager().GetLevel(L"Big"), level);
+        Manager().UnloadLevel(L"Big");
+        EXPECT_FALSE(Manager().IsLevelLoaded(L"Big"));
+    }
+}
+
+} // namespace
