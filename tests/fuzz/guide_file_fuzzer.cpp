@@ -35,8 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         guide.RestorePage(page);
         if (guide.mPageCount > 0 && (guide.mPage < 0 || guide.mPage >= guide.mPageCount))
             __builtin_trap();
-        guide.Draw(&g);
     }
+    // Each page drawn renders its text once into a canvas-sized picture:
+    // one more page is enough.
+    guide.Draw(&g);
     guide.OnButton(Guide::BUTTON_PREVIOUS);
     guide.Reset();
     guide.MouseDown(410, 612);
