@@ -102,3 +102,20 @@ void GameWidget::MouseUpAt(int x, int y)
     if (Level* level = levels->GetCurrentLevel())
         level->MouseUp(x, y);
 }
+
+void GameWidget::HoldSceneBehindFade()
+{
+    // The fade's midpoint: fully covered, the second half uncovers the scene.
+    LevelManager* levels = LevelManager::GetInstance();
+    if (levels->GetCurrentLevel())
+        levels->mTimer = 0.6f;
+}
+
+void GameWidget::RestartAtFirstScene()
+{
+    LevelManager* levels = LevelManager::GetInstance();
+    levels->ChangeLevel(L"L01");
+    levels->Update();
+    Inventory::GetInstance()->Clear();
+    levels->Reset();
+}

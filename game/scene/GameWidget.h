@@ -22,6 +22,8 @@ public:
     void MouseUpAt(int x, int y) override;
     // A drag is a move.
     void MouseDrag(int x, int y) override { MouseMove(x, y); }
+    void HoldSceneBehindFade() override;
+    void RestartAtFirstScene() override;
 };
 
 // The maker the application installs in the controller.

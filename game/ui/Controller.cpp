@@ -231,17 +231,33 @@ void Controller::EnsureIntro()
 void Controller::ReturnToMainMenu()
 {
     MusicManager::GetInstance()->PlayPack(L"Menu");
+    if (!mGameWidget)
+        return;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    profiles->SaveGame(false);
+    // A fresh game widget, out of play until the next start.
+    delete mGameWidget;
+    mGameWidget = gGameWidgetMaker ? gGameWidgetMaker() : nullptr;
+    Inventory::GetInstance()->Clear();
+    if (mMainMenu) {
+        mMainMenu->Show();
+        // Read back at once: the scene states return and the saved scene
+        // is requested again.
+        profiles->LoadGame();
+    }
 }
 
 void Controller::ExitToMenu()
 {
     MusicManager::GetInstance()->PlayPack(L"Menu");
+    if (mGameWidget)
+        mGameWidget->mInGame = false;
     if (mMainMenu)
         mMainMenu->Show();
-    Diary* diary = Diary::GetInstance();
-    diary->mState = 0;
-    diary->mUnlockedPages = 1;
+    Diary::GetInstance()->Reset();
     Guide::GetInstance()->Reset();
+    if (mGameWidget)
+        mGameWidget->RestartAtFirstScene();
     // The player starts again from the first scene.
     ProfileManager::GetInstance()->SaveGame(true);
 }

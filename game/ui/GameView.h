@@ -9,6 +9,13 @@ public:
     // A press without the widget's button convention; the controller calls
     // it directly.
     virtual void HandleMouseDown(int x, int y, bool right) = 0;
+    // The main menu's start fade: the current scene, when there is one,
+    // waits behind the full scene-change fade and fades in from it once the
+    // game shows.
+    virtual void HoldSceneBehindFade() = 0;
+    // The end of the story: the first scene is requested and taken up, the
+    // inventory emptied and the level manager set back to before a game.
+    virtual void RestartAtFirstScene() = 0;
 
     // Set by the controller while play goes on; only then does the widget
     // take part.

@@ -14,6 +14,7 @@
 #include "engine/widget/WidgetManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/ExitDlg.h"
+#include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/OptionsMenu.h"
 
@@ -222,8 +223,10 @@ void MainMenu::OnButton(int id)
     case BUTTON_START:
         mStartFadeRunning = true;
         mStartTimer = 0.0f;
-        // The scene's own fade-in from the transition overlay comes with the
-        // level manager's fade.
+        // The level manager stands still until the game shows; the scene
+        // then fades in from the full overlay.
+        if (GameView* game = Controller::GetInstance()->mGameWidget)
+            game->HoldSceneBehindFade();
         break;
     case BUTTON_OPTIONS:
         MouseMove(0, 0);

@@ -22,7 +22,12 @@
 #include "engine/font/ImageFont.h"
 #include "game/app/Fonts.h"
 #include "game/profile/ProfileManager.h"
+#include "game/scene/Level.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
 #include "game/ui/LoadingScreen.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/SplashScreen.h"
@@ -31,6 +36,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -107,6 +113,15 @@ public:
         mController->Update();
         mController->MouseDown(5, 5, 0, 1);
         mController->Update();
+    }
+
+    // Updates through the application (its completion step included, which
+    // ends a scene's background loading) until the condition holds.
+    bool UpdateUntil(const std::function<bool()>& done, int limit)
+    {
+        for (int i = 0; i < limit && !done(); ++i)
+            mApp->TryUpdateFrame();
+        return done();
     }
 
     Jorl::MemoryImage& Frame()
@@ -253,6 +268,8 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     Jorl::XMLWriter saved;
     GameSaveParts::GetInstance()->Write(saved);
     EXPECT_NE(saved.GetText().find("<intro full_watched=\"true\" />"), std::string::npos);
+    ASSERT_NE(controller->mGameWidget, nullptr);
+    EXPECT_TRUE(controller->mGameWidget->mInGame);
     // A new player brings a new intro, not yet watched.
     controller->EnsureIntro();
     ASSERT_NE(controller->mIntro, nullptr);
@@ -383,8 +400,20 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     GameTest::WriteFile(save, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
     controller->mMainMenu->mShown = false;
     Diary::GetInstance()->mUnlockedPages = 4;
+    ASSERT_NE(controller->mGameWidget, nullptr);
+    controller->mGameWidget->mInGame = true;
+    Inventory* inventory = Inventory::GetInstance();
+    inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
+    inventory->mDefinitions.back()->mName = L"coin";
+    inventory->mSlots.push_back(inventory->mDefinitions.back().get());
 
     controller->ExitToMenu();
+    EXPECT_FALSE(controller->mGameWidget->mInGame);
+    EXPECT_TRUE(inventory->mSlots.empty());
+    // The scenes are back at the start, the first one requested anew.
+    LevelManager* levels = LevelManager::GetInstance();
+    EXPECT_EQ(levels->GetCurrentLevel(), nullptr);
+    EXPECT_EQ(levels->mNextLevelName, L"L01");
     EXPECT_EQ(GameTest::ReadFile(save), newGame);
     EXPECT_TRUE(controller->mMainMenu->mShown);
     EXPECT_FLOAT_EQ(controller->mMainMenu->mAppearTimer, 0.0f);
@@ -451,6 +480,70 @@ TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
             EXPECT_NEAR(inked, textWidth, 6);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Into play from the menu and back through the in-game menu's button: the
+// progress is saved and read again at once, and the next start holds the
+// scene behind the full fade, from which it fades in as the game shows.
+TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    MainMenu* menu = controller->mMainMenu;
+    LevelManager* levels = LevelManager::GetInstance();
+    const std::string save = front.mStart.AppData() + "SaveFile_0.xml";
+    ASSERT_NE(controller->mGameWidget, nullptr);
+    EXPECT_FALSE(controller->mGameWidget->mInGame) << "out of play until the start";
+
+    menu->OnButton(MainMenu::BUTTON_START);
+    // The opening film follows; Escape ends it.
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
+    controller->KeyDown(27);
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
+    ASSERT_TRUE(front.UpdateUntil(
+        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
+
+    // Progress: an item in the inventory, a page of the diary.
+    Inventory* inventory = Inventory::GetInstance();
+    inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
+    InventoryItem* coin = inventory->mDefinitions.back().get();
+    coin->mName = L"coin";
+    coin->mCount = 1;
+    inventory->mSlots.push_back(coin);
+    Diary::GetInstance()->mUnlockedPages = 3;
+    controller->ReturnToMainMenu();
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+    const std::string written = GameTest::ReadFile(save);
+    EXPECT_NE(written.find("<diary pages=\"3\""), std::string::npos) << written;
+    EXPECT_NE(written.find("coin"), std::string::npos) << written;
+    ASSERT_NE(controller->mGameWidget, nullptr);
+    EXPECT_FALSE(controller->mGameWidget->mInGame) << "a new game widget, out of play";
+    EXPECT_TRUE(menu->mShown);
+    EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.0f);
+    // The inventory was emptied and then filled again from the file.
+    ASSERT_EQ(inventory->mSlots.size(), 1u);
+    EXPECT_EQ(inventory->mSlots[0]->mName, L"coin");
+    EXPECT_EQ(inventory->mSlots[0]->mCount, 1);
+    EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 3);
+    EXPECT_EQ(levels->GetCurrentLevelName(), L"L01") << "the saved scene is the current one";
+
+    // Nothing moves in the scene while the menu shows; the start holds the
+    // scene behind the full fade, which opens once the game shows.
+    for (int i = 0; i < 10; ++i)
+        controller->Update();
+    EXPECT_LT(levels->mTimer, 0.0f);
+    menu->OnButton(MainMenu::BUTTON_START);
+    EXPECT_FLOAT_EQ(levels->mTimer, 0.6f);
+    EXPECT_FLOAT_EQ(levels->OverlayAlpha(), 1.0f);
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
+    EXPECT_NEAR(levels->mTimer, 0.62f, 1e-4f) << "nested and outer update, in the update the fade ended";
+    ASSERT_TRUE(front.UpdateUntil([&] { return levels->mTimer < 0.0f; }, 100));
+    EXPECT_EQ(levels->GetCurrentLevelName(), L"L01");
 }
 
 } // namespace
