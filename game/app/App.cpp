@@ -4,6 +4,7 @@
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
 #include "engine/platform/window/MessageBox.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
@@ -15,6 +16,7 @@
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
+#include "game/ui/Guide.h"
 
 
 namespace {
@@ -133,4 +135,13 @@ void App::OnGotFocus()
     JorlAppBase::OnGotFocus();
     Controller::GetInstance()->mPauseOverlayAlpha = 1.0f;
     gAppFocusLost = 0;
+}
+
+bool App::DebugKeyDown(int key)
+{
+    if (key == int(Jorl::Platform::VK_F6)) {
+        Guide::GetInstance()->mOpen = true;
+        return true;
+    }
+    return JorlAppBase::DebugKeyDown(key);
 }

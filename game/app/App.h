@@ -25,6 +25,9 @@ public:
     void OnGotFocus() override;
     void OnLostFocus() override;
     void DrawCursor(Jorl::Graphics* graphics) override;
+    // The engine's developer keys, and F6, which opens the strategy guide
+    // (nothing in play does).
+    bool DebugKeyDown(int key) override;
 
     // List.xml did not exist at this start (the process-wide flag).
     bool& mFirstRun = gAppFirstRun;

@@ -53,7 +53,7 @@ void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
             Diary::GetInstance()->Open();
     } else if (name == L"guide") {
         if (Jorl::HasAttribute(&start, L"page"))
-            Guide::GetInstance()->mPage = Jorl::AttributeInt(start, L"page");
+            Guide::GetInstance()->RestorePage(Jorl::AttributeInt(start, L"page"));
     } else if (name == L"intro") {
         if (Jorl::AttributeText(start, L"full_watched") == L"true")
             Controller::GetInstance()->mIntroWatched = true;
@@ -66,7 +66,7 @@ void GameSaveParts::Reset()
     Inventory::GetInstance()->Clear();
     LevelManager::GetInstance()->Reset();
     Diary::GetInstance()->Reset();
-    Guide::GetInstance()->mPage = 0;
+    Guide::GetInstance()->Reset();
 }
 
 void GameSaveParts::StartFirstScene() { LevelManager::GetInstance()->ChangeLevel(L"L01"); }

@@ -124,6 +124,7 @@ Controller::~Controller()
     delete mPauseImage;
     delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
+    Guide::DeleteInstance();
     delete mMessageSprite;
     mMessageSprite = nullptr;
     mMessageText.clear();

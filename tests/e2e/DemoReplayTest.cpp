@@ -109,7 +109,9 @@ TEST(DemoReplayTest, APlaybackEndsInTheRecordedRunsState)
     probe += Post(100, 0x0100, 0x10, 0, 0);
     probe += Post(110, 0x020A, 120LL << 16, 0, 0);
     probe += Post(150, 0x0200, 0, 700, 500);
-    probe += Post(260, 0x0010, 0, 0, 0);
+    // Late enough for the first loading (the opening film's pictures among
+    // it) to end on a loaded machine.
+    probe += Post(600, 0x0010, 0, 0, 0);
 
     Game recording(homes, "record", {"-record"}, JORL_SOURCE_DIR, {probe});
     ASSERT_TRUE(recording.Started());

@@ -30,6 +30,9 @@ bool LabelFont::Load(const std::string& descriptor, std::string* error)
         mFont.reset();
         return false;
     }
+    // The glyphs' pixels are made on first use; made here, before the
+    // drawing threads share the font, they are only read from then on.
+    layers.at("MAIN")->mImage.GetImage()->GetPixels();
     return true;
 }
 

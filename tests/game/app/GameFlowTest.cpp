@@ -14,6 +14,7 @@
 #include "game/scene/SceneObject.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
+#include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/GameView.h"
@@ -107,6 +108,10 @@ protected:
         }
         const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
         Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
+        // The opening film follows; Escape ends it.
+        if (!RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 200))
+            return false;
+        Front().KeyDown(27);
         return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
     }
     // The first visit asks whether the player wants tips: no, which also

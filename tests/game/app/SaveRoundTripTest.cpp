@@ -94,6 +94,9 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     }
     Diary::GetInstance()->mUnlockedPages = 5;
     Diary::GetInstance()->mState = 1;
+    // A book of eight pages, so that the saved page is one of them.
+    Guide::GetInstance()->mPages.resize(8);
+    Guide::GetInstance()->mPageCount = 8;
     Guide::GetInstance()->mPage = 7;
     Controller::GetInstance()->mIntroWatched = true;
     Tutorial* tutorial = Tutorial::GetInstance();

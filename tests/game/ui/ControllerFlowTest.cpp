@@ -13,6 +13,8 @@
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
 #include "game/ui/AnimatedIntro.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/app/GameSaveParts.h"
 #include "game/ui/Controller.h"
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Diary.h"
@@ -164,15 +166,26 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     EXPECT_GE(updates, 60) << "the 0.6 s fade ends on the update past it";
     EXPECT_LE(updates, 61);
     // The nested update gave the intro its first update within the same
-    // update; it ran to its end and the game was entered.
-    EXPECT_EQ(controller->mIntro, nullptr);
-    EXPECT_TRUE(controller->mIntroWatched);
+    // update; run to its end, it is taken down, counted as watched and so
+    // saved, and the game is entered.
+    ASSERT_NE(controller->mIntro, nullptr);
+    EXPECT_TRUE(controller->mIntro->mActive);
+    EXPECT_FLOAT_EQ(controller->mIntro->mClock, 0.01f);
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Intro");
+    EXPECT_FALSE(controller->mIntroWatched);
+    updates = 0;
+    while (controller->mIntro && updates < 6000) {
+        controller->Update();
+        ++updates;
+    }
+    EXPECT_EQ(controller->mIntro, nullptr);
+    EXPECT_GE(updates, 5349);
+    EXPECT_TRUE(controller->mIntroWatched);
+    Jorl::XMLWriter saved;
+    GameSaveParts::GetInstance()->Write(saved);
+    EXPECT_NE(saved.GetText().find("<intro full_watched=\"true\" />"), std::string::npos);
     ASSERT_NE(controller->mGameWidget, nullptr);
     EXPECT_TRUE(controller->mGameWidget->mInGame);
-    // The game's first update came in the nested update, its second in the
-    // rest of the outer one: the fade to the first scene is two ticks on.
-    EXPECT_NEAR(LevelManager::GetInstance()->mTimer, 0.02f, 1e-5f);
     // A new player brings a new intro, not yet watched.
     controller->EnsureIntro();
     ASSERT_NE(controller->mIntro, nullptr);
@@ -415,6 +428,9 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "out of play until the start";
 
     menu->OnButton(MainMenu::BUTTON_START);
+    // The opening film follows; Escape ends it.
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
+    controller->KeyDown(27);
     ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
     ASSERT_TRUE(front.UpdateUntil(
         [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));

@@ -1,0 +1,378 @@
+// The opening film: its voices, skip rules, watched flag, the keyed layers
+// at the clocks that matter, and whole frames at chosen clocks.
+#include "tests/game/audio/AudioGameTestSupport.h"
+
+#include "engine/font/ImageFont.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/raster/SpanFillers.h"
+#include "game/app/Fonts.h"
+#include "game/app/TextTable.h"
+#include "game/ui/AnimatedIntro.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const wchar_t* const kVoices[] = {L"vo_Corwen_1_1", L"vo_Corwen_1_2", L"vo_Corwen_1_3", L"vo_Corwen_1_4"};
+
+class AnimatedIntroTest : public ::testing::Test, public AudioGameTest::Fixture {
+protected:
+    void SetUp() override
+    {
+        Jorl::InitSpanFillers();
+        std::string table = "<sounds>\n";
+        for (int i = 1; i <= 4; ++i) {
+            const std::string name = "vo_Corwen_1_" + std::to_string(i);
+            // Long enough to be still playing when the tests look.
+            Sound(name, 4410);
+            table += "<s name=\"" + name + "\" path=\"" + name + "\"/>\n";
+        }
+        Write("data/sound/sounds.xml", table + "</sounds>\n");
+        SoundBank::GetInstance()->ReadSoundTable("data/sound/sounds.xml");
+        mTexts = {{L"INTRO_SKIP_STRING", L"Skip"},
+                  {L"INTRO_TEXT_1", L"One"},
+                  {L"INTRO_TEXT_2", L"Two"},
+                  {L"INTRO_TEXT_3", L"Three"}};
+        gTextTable = &mTexts;
+    }
+
+    void TearDown() override
+    {
+        mIntro.reset();
+        if (gSmallFont == mFont.get())
+            gSmallFont = nullptr;
+        mFont.reset();
+        gTextTable = nullptr;
+    }
+
+    // The generated intro pictures and the small font, as the game has them.
+    void UseGameData()
+    {
+        for (const char* entry : {"intro", "fonts", "white_rect.png"})
+            fs::create_symlink(fs::path(JORL_GAME_DATA) / entry, fs::path(mFolder.Path()) / "data" / entry);
+        mFont = std::make_unique<Jorl::ImageFont>(mApp.get(), "data/fonts/small.txt");
+        gSmallFont = mFont.get();
+    }
+
+    AnimatedIntro& Intro()
+    {
+        if (!mIntro)
+            mIntro = std::make_unique<AnimatedIntro>();
+        return *mIntro;
+    }
+
+    // Updates until the clock reaches t (within a hundredth).
+    void RunTo(float t)
+    {
+        while (Intro().mClock < t - 0.005f)
+            Intro().Update();
+    }
+
+    int Playing(const wchar_t* name)
+    {
+        int count = 0;
+        for (const SoundChannel& channel : SoundBank::GetInstance()->mChannels)
+            if (channel.name == name && channel.instance && channel.instance->IsPlaying())
+                ++count;
+        return count;
+    }
+    int Started(const wchar_t* name)
+    {
+        return int(std::count_if(SoundBank::GetInstance()->mChannels.begin(), SoundBank::GetInstance()->mChannels.end(),
+                                 [&](const SoundChannel& c) { return c.name == name; }));
+    }
+
+    TextTable mTexts;
+    std::unique_ptr<Jorl::ImageFont> mFont;
+    std::unique_ptr<AnimatedIntro> mIntro;
+};
+
+TEST_F(AnimatedIntroTest, EachVoiceStartsOnceOnTheUpdateThatCrossesItsTime)
+{
+    const float starts[] = {1.75f, 7.0f, 17.0f, 26.0f};
+    AnimatedIntro& intro = Intro();
+    int seen[4] = {};
+    while (intro.mClock < 27.0f) {
+        const float before = intro.mClock;
+        intro.Update();
+        for (int v = 0; v < 4; ++v) {
+            const int now = Started(kVoices[v]);
+            if (now != seen[v]) {
+                EXPECT_LE(before, starts[v]) << v;
+                EXPECT_GT(intro.mClock, starts[v] - 0.0001f) << v;
+                EXPECT_LT(before, starts[v] + 0.0001f) << v;
+            }
+            seen[v] = now;
+        }
+    }
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ(seen[v], 1) << v;
+}
+
+TEST_F(AnimatedIntroTest, SkipTextFadesInOverTheSixthSecondOrShowsAtOnceWhenWatched)
+{
+    struct Case {
+        float clock;
+        bool watched;
+        bool hovered;
+        bool skippable;
+        Jorl::Color color;
+    };
+    const Case cases[] = {
+        {4.99f, false, false, false, {}},
+        {5.0f, false, false, false, {}},
+        {5.5f, false, false, true, {102, 123, 128, 127}},
+        {5.5f, false, true, true, {203, 247, 255, 127}},
+        {6.0f, false, false, true, {102, 123, 128, 255}},
+        {30.0f, false, false, true, {102, 123, 128, 255}},
+        {0.0f, true, false, true, {102, 123, 128, 255}},
+        {5.5f, true, true, true, {203, 247, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        AnimatedIntro intro;
+        intro.mClock = c.clock;
+        intro.mWatched = c.watched;
+        intro.mSkipHovered = c.hovered;
+        EXPECT_EQ(intro.IsSkippable(), c.skippable) << c.clock;
+        if (!c.skippable)
+            continue;
+        const Jorl::Color color = intro.SkipTextColor();
+        EXPECT_EQ(color.mRed, c.color.mRed) << c.clock;
+        EXPECT_EQ(color.mBlue, c.color.mBlue) << c.clock;
+        EXPECT_EQ(color.mAlpha, c.color.mAlpha) << c.clock;
+    }
+}
+
+TEST_F(AnimatedIntroTest, ClicksInTheSkipZoneAndEscapeEndTheFilmUnwatched)
+{
+    struct Case {
+        const char* what;
+        float clock;
+        bool watched;
+        int y;     // a click there, or -1
+        int key;   // a key, or 0
+        bool ends;
+    };
+    const Case cases[] = {
+        {"hand zone only", 10.0f, false, 715, 0, false},
+        {"edge of the click zone", 10.0f, false, 720, 0, false},
+        {"click zone", 10.0f, false, 721, 0, true},
+        {"too early", 4.0f, false, 760, 0, false},
+        {"too early but seen before", 1.0f, true, 721, 0, true},
+        {"escape, not yet skippable", 2.0f, false, -1, 27, true},
+        {"another key", 10.0f, false, -1, 'A', false},
+    };
+    for (const Case& c : cases) {
+        mIntro.reset();
+        for (const wchar_t* voice : kVoices)
+            while (Playing(voice) > 0)
+                SoundBank::GetInstance()->StopSound(voice);
+        AnimatedIntro& intro = Intro();
+        intro.mWatched = c.watched;
+        RunTo(c.clock);
+        ASSERT_EQ(Playing(kVoices[0]), c.clock > 1.75f ? 1 : 0) << c.what;
+        if (c.y >= 0)
+            intro.MouseDown(512, c.y, 1, 1);
+        if (c.key)
+            intro.KeyDown(c.key);
+        EXPECT_EQ(intro.mFinished, c.ends) << c.what;
+        EXPECT_EQ(intro.mWatched, c.watched) << c.what;
+        // Ending stops the voices.
+        if (c.ends) {
+            EXPECT_EQ(Playing(kVoices[0]), 0) << c.what;
+        }
+    }
+}
+
+TEST_F(AnimatedIntroTest, HoverOverTheSkipZoneOnlyWhenSkippable)
+{
+    AnimatedIntro& intro = Intro();
+    RunTo(3.0f);
+    intro.MouseMove(500, 760);
+    EXPECT_FALSE(intro.mSkipHovered);
+    RunTo(5.5f);
+    intro.MouseMove(500, 701);
+    EXPECT_TRUE(intro.mSkipHovered);
+    intro.MouseMove(500, 700);
+    EXPECT_FALSE(intro.mSkipHovered);
+}
+
+TEST_F(AnimatedIntroTest, TheFilmRunsOutAtItsLengthAndCountsAsWatched)
+{
+    AnimatedIntro& intro = Intro();
+    IntroLayer& fader = intro.mLayers[AnimatedIntro::kFaderLayer];
+    // Before any update no fader key lies below the clock: the key at 0.3 holds.
+    fader.Update(0.0f);
+    EXPECT_EQ(fader.mColor.mAlpha, 0);
+
+    struct Step {
+        float clock;
+        int faderAlpha;
+    };
+    const Step steps[] = {{0.01f, 246}, {0.15f, 127}, {0.3f, 0}, {1.0f, 0}, {3.35f, 127}, {53.0f, 0}};
+    for (const Step& s : steps) {
+        RunTo(s.clock);
+        EXPECT_EQ(fader.mColor.mAlpha, s.faderAlpha) << s.clock;
+        EXPECT_EQ(fader.mColor.mRed, 0) << s.clock;
+        EXPECT_FALSE(intro.mFinished);
+    }
+    int updates = 0;
+    while (!intro.mFinished && updates < 100) {
+        intro.Update();
+        ++updates;
+    }
+    EXPECT_TRUE(intro.mFinished);
+    EXPECT_TRUE(intro.mWatched);
+    EXPECT_GT(intro.mClock, 53.5f);
+    EXPECT_EQ(fader.mColor.mAlpha, 255);
+    // It keeps updating until its owner takes it down.
+    intro.Update();
+    EXPECT_TRUE(intro.mFinished);
+}
+
+TEST_F(AnimatedIntroTest, KeyedLayersAtTheClocksThatMatter)
+{
+    AnimatedIntro& intro = Intro();
+    IntroLayer* layers = intro.mLayers.data();
+    struct Check {
+        const char* what;
+        int layer;
+        float t;
+        char field; // 'a' alpha, 'x', 'y', 'r' rotation, 's' scale x
+        float value;
+    };
+    const Check checks[] = {
+        {"scene 0 before its end", 0, 3.49f, 'a', 255},
+        {"scene 1 before its start", 1, 3.49f, 'a', 0},
+        {"scene 0 gone", 0, 3.52f, 'a', 0},
+        {"scene 1 shown", 1, 3.52f, 'a', 255},
+        // A key exactly at the clock blends its neighbours: at 3.5 the
+        // first layer-1 key is no neighbour, so the next one (3.51) holds.
+        {"scene 1 exactly at 3.5", 1, 3.5f, 'a', 255},
+        {"wheel before the turn", 19, 38.0f, 'r', 0},
+        {"wheel half way", 19, 40.0f, 'r', -1800},
+        {"wheel after the turn", 20, 45.0f, 'r', -3600},
+        {"car waits", 18, 39.3f, 'x', -900},
+        {"car half way", 18, 40.0f, 'x', 100},
+        {"car gone", 18, 40.9f, 'x', 1100},
+        {"stripe waits", 15, 20.0f, 'x', -3072},
+        {"stripe sweeps", 15, 30.5f, 'x', -1024},
+        {"first car shown", 25, 42.0f, 'a', 255},
+        {"first car hidden again", 25, 42.6f, 'a', 0},
+        {"third car in", 23, 43.6f, 'a', 255},
+        {"skull dark in the first half", 27, 48.0f, 'a', 0},
+        {"skull rising", 27, 50.75f, 'a', 38},
+        {"bride between keys", 28, 44.665f, 'a', 48},
+        {"steward moves", 29, 45.5f, 'y', 760},
+        {"scene 2 zoom", 3, 12.0f, 's', 2},
+        {"scene 2 gone at once", 3, 17.02f, 's', 0},
+        {"grain gone", 32, 27.0f, 'a', 0},
+    };
+    for (const Check& c : checks) {
+        IntroLayer& layer = layers[c.layer];
+        layer.Update(c.t);
+        float got = 0;
+        switch (c.field) {
+        case 'a': got = float(layer.mColor.mAlpha); break;
+        case 'x': got = layer.mX; break;
+        case 'y': got = layer.mY; break;
+        case 'r': got = layer.mRotation; break;
+        case 's': got = layer.mScaleX; break;
+        }
+        EXPECT_NEAR(got, c.value, 0.6f) << c.what;
+    }
+    // Film grain holds 260 loop keys between its two transparent ones.
+    EXPECT_EQ(layers[30].mColorKeys.size(), 262u);
+    // Before 3.5 each grain layer's next key is the transparent black at
+    // 3.5: a layer just past its own step shows almost in full, the
+    // others not at all.
+    layers[30].Update(1.05f);
+    layers[31].Update(1.05f);
+    EXPECT_EQ(layers[30].mColor.mAlpha, 0);
+    EXPECT_NEAR(layers[31].mColor.mAlpha, 249, 2);
+    EXPECT_NEAR(layers[31].mColor.mRed, 249, 2);
+    // After 3.5 the loop keys pair up: one layer falling, the next rising.
+    layers[30].Update(3.92f);
+    layers[31].Update(3.92f);
+    EXPECT_NEAR(layers[30].mColor.mAlpha, 204, 3);
+    EXPECT_NEAR(layers[31].mColor.mAlpha, 51, 3);
+    // Parents: the wheels ride the car, which rides scene 7.
+    EXPECT_EQ(layers[19].mParent, &layers[18]);
+    EXPECT_EQ(layers[18].mParent, &layers[17]);
+    EXPECT_EQ(layers[19].mAnchorX, 40.0f);
+}
+
+TEST_F(AnimatedIntroTest, FlickerSwingsTheKeyedAlphaBetweenHalfAndAll)
+{
+    IntroLayer layer;
+    layer.AddColorKey(0.0f, Jorl::Color(255, 255, 255, 200));
+    layer.mFlickerRate = 10.0f;
+    int low = 255, high = 0;
+    for (float t = 0.0f; t < 2.0f; t += 0.01f) {
+        layer.Update(t);
+        low = std::min(low, layer.mColor.mAlpha);
+        high = std::max(high, layer.mColor.mAlpha);
+    }
+    EXPECT_GE(low, 100);
+    EXPECT_LE(low, 101);
+    EXPECT_GE(high, 199);
+    EXPECT_LE(high, 200);
+    // Without keys a layer is opaque white on every update.
+    IntroLayer plain;
+    plain.mColor = Jorl::Color(1, 2, 3, 4);
+    plain.Update(1.0f);
+    EXPECT_EQ(plain.mColor.mAlpha, 255);
+    EXPECT_EQ(plain.mColor.mRed, 255);
+}
+
+// FNV-1a over the frame's pixels.
+uint32_t FrameHash(Jorl::MemoryImage& image)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
+        hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
+}
+
+TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
+{
+    UseGameData();
+    AnimatedIntro& intro = Intro();
+    intro.MouseMove(500, 750);
+    struct Frame {
+        float clock;
+        uint32_t hash;
+    };
+    // Grain over scene 0; the burning house with its fires and lights; the
+    // car with turning wheels; the skull, bride and steward.
+    const Frame frames[] = {{2.0f, 0x34bf6b6bu}, {10.0f, 0x261156ddu}, {39.9f, 0xc7b9cc53u}, {51.0f, 0x0ac6e02fu}};
+    Jorl::MemoryImage screen;
+    for (const Frame& f : frames) {
+        RunTo(f.clock);
+        screen.CreateEmpty(1024, 768);
+        Jorl::Graphics g(&screen);
+        intro.Draw(&g);
+        const uint32_t hash = FrameHash(screen);
+        if (std::getenv("JORL_INTRO_FRAMES")) {
+            ImageLib::Image out;
+            out.Allocate(1024, 768);
+            std::copy(screen.GetPixels(), screen.GetPixels() + 1024 * 768, out.GetBits());
+            ImageLib::WritePNG(std::string(std::getenv("JORL_INTRO_FRAMES")) + "/intro-" + std::to_string(int(f.clock * 10)) + ".png", out);
+        }
+        EXPECT_EQ(hash, f.hash) << f.clock << std::hex << " 0x" << hash;
+    }
+}
+
+} // namespace
