@@ -49,6 +49,7 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
     mMuteWhenMinimised = true;
     mRefreshLockedUpdates = true;
     Controller::SetGameWidgetMaker(&MakeGameWidget);
+    Controller::SetLevelManagerDeleter(&LevelManager::DeleteInstance);
 }
 
 App::~App()

@@ -30,6 +30,7 @@ namespace {
 
 Controller* gController = nullptr;
 Controller::GameWidgetMaker gGameWidgetMaker = nullptr;
+Controller::LevelManagerDeleter gLevelManagerDeleter = nullptr;
 
 Jorl::Image* LoadImage(const char* path)
 {
@@ -59,6 +60,8 @@ float Ratio(float length, Jorl::Image* image, bool height)
 } // namespace
 
 void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
+
+void Controller::SetLevelManagerDeleter(LevelManagerDeleter deleter) { gLevelManagerDeleter = deleter; }
 
 Controller* Controller::GetInstance()
 {
@@ -124,9 +127,12 @@ Controller::~Controller()
     delete mPauseImage;
     delete mLoadingScreen.exchange(nullptr);
     FreeCursors();
-    Guide::DeleteInstance();
+    if (gLevelManagerDeleter)
+        gLevelManagerDeleter();
     delete mMessageSprite;
     mMessageSprite = nullptr;
+    Diary::DeleteInstance();
+    Guide::DeleteInstance();
     mMessageText.clear();
     if (gController == this)
         gController = nullptr;

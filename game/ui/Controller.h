@@ -63,6 +63,10 @@ public:
 
     using GameWidgetMaker = GameView* (*)();
     static void SetGameWidgetMaker(GameWidgetMaker maker);
+    // The level manager, like the game widget, belongs to the scene engine
+    // above this folder: the application installs how to delete it.
+    using LevelManagerDeleter = void (*)();
+    static void SetLevelManagerDeleter(LevelManagerDeleter deleter);
 
     // The loading screen lives from construction until the first update
     // that finds it done; the loading thread reads the pointer to tell a
