@@ -189,9 +189,11 @@ TEST_F(Profiles, HostileNamesSurviveListSaveAndCheck)
 {
     ASSERT_TRUE(pm->LoadProfileList());
     pm->LoadGame();
-    for (const std::wstring& name : JorlTest::kHostileNames)
-        if (!name.empty())
+    for (const std::wstring& name : JorlTest::kHostileNames) {
+        if (!name.empty()) {
             ASSERT_TRUE(pm->CreateProfile(name)) << Jorl::XMLEscape(name);
+        }
+    }
     for (const std::wstring& name : JorlTest::kHostileNames) {
         if (name.empty())
             continue;
