@@ -43,6 +43,18 @@ public:
             level->MouseUp(x, y);
     }
 
+    bool IsSceneSteady() const override
+    {
+        LevelManager* levels = LevelManager::GetInstance();
+        return levels->mTimer < 0.0f && !levels->IsChangePending() && levels->GetCurrentLevel();
+    }
+
+    void SetSceneCursorItem(InventoryItem* item) override
+    {
+        if (Level* level = LevelManager::GetInstance()->GetCurrentLevel())
+            level->SetCursorItem(item, false);
+    }
+
 private:
     static SceneObject* FindObject(const std::wstring& name)
     {

@@ -11,6 +11,7 @@
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/InventoryItem.h"
 #include "tests/game/scene/TestPuzzle.h"
+#include "tests/game/ui/UiTestSupport.h"
 
 namespace {
 
@@ -64,11 +65,13 @@ protected:
         return list;
     }
 
-    InventoryItem mKey = [] {
-        InventoryItem key;
-        key.mName = L"key";
-        return key;
-    }();
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        UiTest::InventoryItemNamed(L"lamp");
+    }
+
+    InventoryItem& mKey = *UiTest::InventoryItemNamed(L"key");
 };
 
 TEST_F(LevelStateLive, ALiveSceneGivesEveryPartOfItsState)
@@ -96,7 +99,6 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
 
     Level& fresh = AddScene("Hall", kScene);
     fresh.mClueList = ThreeClues();
-    fresh.mCursorItem = &mKey; // the inventory stand-in knows no items
     auto& pending = LevelManager::GetInstance()->mPendingStates;
     pending[L"Hall"] = std::make_unique<LevelState>(saved);
     LevelManager::GetInstance()->ApplyPendingStates();
