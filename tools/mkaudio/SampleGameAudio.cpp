@@ -193,6 +193,8 @@ std::vector<SoundRecipe> SampleGameSounds()
         {"L01_ST_lantern", "L01_ST/lantern", 90, 0, [] { return Bell(1318, 0.6); }},
         {"L01_ST_feather", "L01_ST/feather", 80, 0, [] { return Whoosh(0.5, 0.2, 43); }},
         {"L02_gorgon_wake", "L02/gorgon_wake", 100, 0, [] { return Sweep(90, 60, 1.2, Wave::Saw); }},
+        // The lighter struck each time it is taken onto the mouse.
+        {"L05_S01_Lighter", "L05_S01/lighter", 90, 0, [] { return Whoosh(0.35, 0.6, 47); }},
     };
     // The main menu's thunder, three rolls.
     for (int roll = 1; roll <= 3; ++roll)
