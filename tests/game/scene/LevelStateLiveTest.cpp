@@ -96,6 +96,7 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
 {
     LevelState saved = LevelState::Capture(BusyScene("Hall"));
     LevelManager::GetInstance()->Reset();
+    mKey.FreeImages();
 
     Level& fresh = AddScene("Hall", kScene);
     fresh.mClueList = ThreeClues();
@@ -110,6 +111,8 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
     EXPECT_EQ(fresh.mMiniGames[0]->GetSpecData(), L"3;1;4");
     EXPECT_EQ(fresh.GetCurrentMiniGame(), fresh.mMiniGames[1].get()) << "the one saved open opens";
     EXPECT_EQ(fresh.mFoundItemWindow->mState, 1);
+    EXPECT_EQ(fresh.mCursorItem, &mKey);
+    EXPECT_TRUE(mKey.mImagesLoaded) << "held again with its pictures";
 
     // The opened puzzle has finished opening; the texts' time runs anew
     // from what was left.
