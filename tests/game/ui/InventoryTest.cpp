@@ -317,6 +317,32 @@ TEST_F(InventoryTest, TheLighterAndTheBlowtorchCarryFourCelFlames)
     }
 }
 
+// The lighter strikes each time it is taken; on the mouse its flame burns
+// behind it and the blowtorch's in front of it, both animated.
+TEST_F(InventoryTest, TheLighterStrikesWhenTakenAndTheFlamesBurnOnTheMouse)
+{
+    Level& level = Enter(L"L02");
+    Give(L"L05_S01_Lighter", 2);
+    for (int take = 0; take < 2; ++take) {
+        Inv().MouseDown(250, 650);
+        EXPECT_EQ(level.mCursorItem, &Item(L"L05_S01_Lighter"));
+        EXPECT_EQ(Played(), (std::vector<std::wstring>{L"pick_item_from_inv", L"L05_S01_Lighter"})) << take;
+        level.SetCursorItem(nullptr, true);
+    }
+    InventoryItem& lighter = Item(L"L05_S01_Lighter");
+    InventoryItem& torch = Item(L"CE_Blowtorch");
+    if (!torch.mImagesLoaded)
+        torch.LoadImages();
+    lighter.SetPosition(300, 300);
+    torch.SetPosition(700, 300);
+    lighter.mClock = torch.mClock = 0.25f; // the third cel
+    auto frame = Frame([&](Jorl::Graphics& g) {
+        lighter.DrawOnCursor(&g);
+        torch.DrawOnCursor(&g);
+    });
+    EXPECT_EQ(Hash(*frame, "flames_on_cursor"), 8609694529741524626ull);
+}
+
 // While every piece of an item still flies its icon is faint; the count
 // shows once two pieces have arrived.
 TEST_F(InventoryTest, SlotsDrawFaintIconsWhilePiecesFlyAndCountsFromTwo)
