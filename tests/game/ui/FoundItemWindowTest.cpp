@@ -37,7 +37,7 @@ TEST_F(FoundItemWindowTest, FadesInTakesOneClickOnceShownAndFadesOut)
     Level& level = Enter(L"L02");
     FoundItemWindow& window = *level.mFoundItemWindow;
     level.ShowFoundItemWindow(L"L01_ST_Hammer", L"L01_ST_FOUND_HAMMER");
-    EXPECT_EQ(Played(), std::vector<std::wstring>{L"greatjob_wnd"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"greatjob_wnd"});
     EXPECT_EQ(window.mState, FoundItemWindow::kFadingIn);
     EXPECT_EQ(window.GetItemName(), L"L01_ST_Hammer");
     EXPECT_EQ(window.mCaption, L"A heavy hammer. It could break something loose.");
@@ -61,7 +61,7 @@ TEST_F(FoundItemWindowTest, FadesInTakesOneClickOnceShownAndFadesOut)
     EXPECT_EQ(std::vector<int>({hammer.mFlights[0].mStartX, hammer.mFlights[0].mStartY}), std::vector<int>({477, 230}));
     EXPECT_FLOAT_EQ(hammer.mFlights[0].mTime, 0.0f) << "it waits where the window showed it";
     EXPECT_TRUE(Inventory::GetInstance()->HasItem(L"L01_ST_Hammer"));
-    EXPECT_EQ(Played(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
 
     WindowUpdates(window, 10);
     EXPECT_EQ(window.mAlpha, int(255 * (1 - 0.1f / 0.5f)));
@@ -83,7 +83,7 @@ TEST_F(FoundItemWindowTest, TheNestsGearsComeAsFourItemsWithOneSound)
         EXPECT_EQ(Item(gear).mCount, 1) << Jorl::WStringToString(gear);
     EXPECT_FALSE(inventory->HasItem(L"Gears_from_L05_S02"));
     EXPECT_EQ(Item(L"Owl_Gear_1").mFlights.size(), 1u);
-    EXPECT_EQ(Played(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
 
     // An item the game does not know: nothing to show or collect.
     window.Show(L"Nobody", L"");

@@ -67,15 +67,6 @@ protected:
         Played();
     }
 
-    // The sounds since the last call, without the ticks of the hover
-    // captions and of plain clicks.
-    static std::vector<std::wstring> Sounds()
-    {
-        auto names = Played();
-        std::erase(names, L"regular_click");
-        return names;
-    }
-
     static int AppCursor() { return Jorl::gApp->mCursorType; }
 };
 
@@ -86,7 +77,7 @@ TEST_F(HudFlowTest, TheHammerIsFoundShownAndFliesIntoItsSlot)
     Click(204, 518);
     EXPECT_EQ(StateOf(L"hammer"), L"Taken");
     EXPECT_EQ(window.mState, FoundItemWindow::kFadingIn);
-    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"greatjob_wnd"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"greatjob_wnd"});
 
     Updates(20);
     Click(600, 300);
@@ -97,7 +88,7 @@ TEST_F(HudFlowTest, TheHammerIsFoundShownAndFliesIntoItsSlot)
     EXPECT_EQ(window.mState, FoundItemWindow::kFadingOut);
     InventoryItem& hammer = Item(L"L01_ST_Hammer");
     EXPECT_EQ(hammer.mCount, 1);
-    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
 
     // The piece waits half a second where the window showed it, then flies
     // on its curve towards the slot, which follows the panel.
@@ -127,7 +118,7 @@ TEST_F(HudFlowTest, TheHammerIsFoundShownAndFliesIntoItsSlot)
     EXPECT_EQ(coach.mCursorItem, &hammer);
     EXPECT_EQ(hammer.mCount, 0);
     EXPECT_TRUE(Inventory::GetInstance()->HasItem(L"L01_ST_Hammer")) << "its slot kept, faint";
-    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"pick_item_from_inv"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"pick_item_from_inv"});
     Widget().MouseMove(700, 300);
     Updates(1);
     EXPECT_EQ(std::vector<int>({hammer.mCursorX, hammer.mCursorY}), std::vector<int>({700, 300}));
@@ -150,7 +141,7 @@ TEST_F(HudFlowTest, AHeldItemGoesBackFromAWrongClickARightClickAndAChangeOfScene
     ASSERT_EQ(hammer.mFlights.size(), 1u);
     EXPECT_EQ(std::vector<int>({hammer.mFlights[0].mStartX, hammer.mFlights[0].mStartY}), std::vector<int>({512, 400}));
     EXPECT_FLOAT_EQ(hammer.mFlights[0].mTime, 0.5f) << "without the wait";
-    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
     Updates(141);
 
     // A right click sends it back and clicks nothing: the Gorgon stays shut.
@@ -172,7 +163,7 @@ TEST_F(HudFlowTest, AHeldItemGoesBackFromAWrongClickARightClickAndAChangeOfScene
     EXPECT_TRUE(hammer.mSlotKept);
     EXPECT_EQ(hammer.mFlights.size(), 1u);
     EXPECT_NE(gate.mTopTextBar->mText, L"That does not fit here.") << "given back, not misused";
-    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)

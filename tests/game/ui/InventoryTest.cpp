@@ -184,7 +184,7 @@ TEST_F(InventoryTest, APieceWaitsThenFliesOnItsCurveIntoTheSlot)
     Item(L"Angel").StartFlight(477, 230, false, false);
     Inv().AddItem(L"Angel");
     Place();
-    EXPECT_EQ(Played(), std::vector<std::wstring>{L"invitem_fly"});
+    EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
     InventoryItem& angel = Item(L"Angel");
     EXPECT_EQ(angel.mCount, 1);
     EXPECT_TRUE(Inv().IsAnyItemFlying());
@@ -212,7 +212,7 @@ TEST_F(InventoryTest, APieceWaitsThenFliesOnItsCurveIntoTheSlot)
     EXPECT_EQ(angel.mCount, 1);
 
     angel.StartFlight(600, 400, true, true);
-    EXPECT_TRUE(Played().empty()) << "silent";
+    EXPECT_TRUE(PlayedForItems().empty()) << "silent";
     after(1);
     EXPECT_LT(angel.mFlights[0].mX, 600.0f) << "immediate: no wait";
     after(139);
@@ -278,7 +278,7 @@ TEST_F(InventoryTest, AClickedSlotGivesItsItemToTheCursorOnce)
     EXPECT_EQ(std::vector<int>({key.mCursorX, key.mCursorY}), std::vector<int>({250, 650}));
     EXPECT_EQ(Slots(), (std::vector<std::wstring>{L"Angel", L"L02_Key"})) << "the held one went back";
     EXPECT_EQ(angel.mCount, 1);
-    EXPECT_EQ(Played(), (std::vector<std::wstring>{L"pick_item_from_inv", L"invitem_fly"}));
+    EXPECT_EQ(PlayedForItems(), (std::vector<std::wstring>{L"pick_item_from_inv", L"invitem_fly"}));
 
     // The last piece taken: the slot stays, faint, at count 0.
     level.SetCursorItem(nullptr, true);
@@ -326,7 +326,7 @@ TEST_F(InventoryTest, TheLighterStrikesWhenTakenAndTheFlamesBurnOnTheMouse)
     for (int take = 0; take < 2; ++take) {
         Inv().MouseDown(250, 650);
         EXPECT_EQ(level.mCursorItem, &Item(L"L05_S01_Lighter"));
-        EXPECT_EQ(Played(), (std::vector<std::wstring>{L"pick_item_from_inv", L"L05_S01_Lighter"})) << take;
+        EXPECT_EQ(PlayedForItems(), (std::vector<std::wstring>{L"pick_item_from_inv", L"L05_S01_Lighter"})) << take;
         level.SetCursorItem(nullptr, true);
     }
     InventoryItem& lighter = Item(L"L05_S01_Lighter");
