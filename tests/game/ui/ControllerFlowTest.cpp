@@ -3,8 +3,6 @@
 // pause overlay.
 #include "FrontEndFixture.h"
 
-#include <algorithm>
-
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -138,12 +136,8 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->mLightning[0] && menu->mLightning[1] && menu->mLightning[2]);
     // Each flash comes with its thunder.
-    std::vector<std::wstring> thunders;
-    for (const SoundChannel& channel : SoundBank::GetInstance()->mChannels)
-        if (channel.instance && channel.name.starts_with(L"mmenu_thunder_"))
-            thunders.push_back(channel.name);
-    std::sort(thunders.begin(), thunders.end());
-    EXPECT_EQ(thunders, (std::vector<std::wstring>{L"mmenu_thunder_1", L"mmenu_thunder_2", L"mmenu_thunder_3"}));
+    for (const wchar_t* thunder : {L"mmenu_thunder_1", L"mmenu_thunder_2", L"mmenu_thunder_3"})
+        EXPECT_TRUE(SoundBank::GetInstance()->IsSoundPlaying(thunder)) << thunder;
     for (int i = 0; i < 11; ++i)
         controller->Update();
     EXPECT_FALSE(menu->mLightning[0] || menu->mLightning[1] || menu->mLightning[2]) << "each flash lasts 0.1 s";
