@@ -71,6 +71,8 @@ Controller* Controller::GetInstance()
     return gController;
 }
 
+bool Controller::HasInstance() { return gController != nullptr; }
+
 Controller::Controller()
 {
     Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);

@@ -291,6 +291,8 @@ void InterfacePanel::UpdateScrollButtons()
 
 void InterfacePanel::ShowGameMenu()
 {
+    if (!Controller::HasInstance())
+        return;
     Controller* controller = Controller::GetInstance();
     if (controller->mGameMenu)
         controller->mGameMenu->Show();

@@ -352,6 +352,29 @@ TEST_F(InterfacePanelTest, TheDiaryButtonOpensTheBookOnThePressAndStopsTheFlash)
     EXPECT_TRUE(Panel().mSparks.empty());
 }
 
+TEST_F(InterfacePanelTest, InPlayThePanelRisesUnderThePointerAndItsButtonsKeepTheClickFromTheScene)
+{
+    Level& level = Enter(L"L01");
+    Widget();
+    Widget().MouseMove(500, 765);
+    Updates(30);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
+    Widget().MouseMove(500, 300);
+    Updates(30);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_LOWERED);
+
+    Widget().MouseMove(kDiaryX, kDiaryY);
+    Widget().MouseDown(kDiaryX, kDiaryY, Jorl::MOUSE_BUTTON_LEFT, 1);
+    EXPECT_EQ(Diary::GetInstance()->mState, Diary::STATE_OPENING);
+    Widget().MouseUpAt(kDiaryX, kDiaryY);
+    EXPECT_TRUE(level.mEffects->mEffects.empty()) << "no scene click";
+    // The open book has the pointer: the button is let go once it closes.
+    EXPECT_EQ(StateOf(InterfacePanel::BUTTON_DIARY), ImageButton::STATE_PRESSED);
+    Diary::GetInstance()->mState = Diary::STATE_CLOSED;
+    Widget().MouseMove(500, 300);
+    EXPECT_EQ(StateOf(InterfacePanel::BUTTON_DIARY), ImageButton::STATE_NORMAL);
+}
+
 TEST_F(InterfacePanelTest, TheDiaryFlashEndsOnItsOwn)
 {
     Panel().mDiaryFlash = 0.01f;
