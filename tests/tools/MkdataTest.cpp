@@ -231,6 +231,12 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*gradient, 1, 5), 0xFF800000u);
     EXPECT_EQ(Pixel(*gradient, 1, 10), 0xFFFF0000u);
 
+    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000", &s, &error));
+    auto tray = RenderPicture(s);
+    EXPECT_EQ(Pixel(*tray, 1, 2), 0u);
+    EXPECT_EQ(Pixel(*tray, 1, 3), 0xFF000000u);
+    EXPECT_EQ(Pixel(*tray, 1, 11), 0xFFFF0000u);
+
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
     EXPECT_EQ(Pixel(*glow, 10, 10), 0xFFFFFFFFu);
