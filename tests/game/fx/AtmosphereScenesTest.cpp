@@ -193,7 +193,7 @@ TEST_F(AtmosphereScenesTest, MotesDriftInTheHollowAndAgainWhenTheLighterIsFound)
     hollow.MouseDown(560, 570, false);
     EXPECT_EQ(StateOf(hollow, L"lighter"), L"Taken");
     EXPECT_NE(hollow.mFoundItemWindow->mState, 0);
-    EXPECT_EQ(hollow.mFoundItemWindow->GetItemName(), L"Lighter");
+    EXPECT_EQ(hollow.mFoundItemWindow->GetItemName(), L"L05_S01_Lighter");
     ASSERT_EQ(Kinds(hollow), (std::multiset<int>{FxMotes::kL05HollowKind, FxMotes::kL05HollowKind}));
 
     int steps = 0;
@@ -318,7 +318,7 @@ TEST_F(AtmosphereScenesTest, TheLighterOnTheCandlesCallsSixGhostsAndLetsThemGo)
     EXPECT_EQ(StateOf(seance, L"candles"), L"Unlit") << "no lighter, no light";
     EXPECT_EQ(seance.mEffects->mEffects.size(), 1u);
 
-    ClickWith(seance, L"Lighter", 560, 465);
+    ClickWith(seance, L"L05_S01_Lighter", 560, 465);
     EXPECT_EQ(StateOf(seance, L"candles"), L"Lit");
     EXPECT_EQ(StateOf(seance, L"flames"), L"Burning");
     EXPECT_EQ(seance.mCursorItem, nullptr);
