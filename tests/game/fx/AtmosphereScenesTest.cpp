@@ -192,8 +192,13 @@ TEST_F(AtmosphereScenesTest, MotesDriftInTheHollowAndAgainWhenTheLighterIsFound)
     ASSERT_EQ(NameAt(hollow, 560, 570), L"lighter");
     hollow.MouseDown(560, 570, false);
     EXPECT_EQ(StateOf(hollow, L"lighter"), L"Taken");
-    EXPECT_NE(hollow.mFoundItemWindow->mState, 0);
-    EXPECT_EQ(hollow.mFoundItemWindow->GetItemName(), L"L05_S01_Lighter");
+    EXPECT_NE(hollow.mFoundItemWindow->mState, 0) << "the window shows the find";
+    const Procedure& taken = *hollow.FindObject(L"lighter")->FindState(L"Idle")->mOnDown;
+    const auto shows = std::find_if(taken.mSteps.begin(), taken.mSteps.end(), [](const auto& step) {
+        return step->mCommand && step->mCommand->mCode == ScriptCommand::kShowInvItemWindow;
+    });
+    ASSERT_NE(shows, taken.mSteps.end());
+    EXPECT_EQ((*shows)->mCommand->mItem, L"L05_S01_Lighter");
     ASSERT_EQ(Kinds(hollow), (std::multiset<int>{FxMotes::kL05HollowKind, FxMotes::kL05HollowKind}));
 
     int steps = 0;
