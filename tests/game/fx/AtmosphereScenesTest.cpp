@@ -1,5 +1,6 @@
 // The sample game's scenes that start the atmosphere effects, read from the
 // game's data.
+#include "tests/game/fx/FxClock.h"
 #include "tests/game/scene/GameDataFixture.h"
 
 #include "engine/image/Graphics.h"
@@ -172,7 +173,7 @@ TEST_F(AtmosphereScenesTest, TheUnFogerInTheLanternClearsTheCemeteryFog)
         ++steps;
         ASSERT_LE(yard.mEffects->mEffects.size(), before) << "a new bank at step " << steps;
     }
-    EXPECT_NEAR(steps, 1100, 1);
+    EXPECT_EQ(steps, StepsToPass(16.0f) - 500) << "the bank pre-run by 5 s ends as its clock passes 16 s";
     for (int step = 0; step < 2000; ++step)
         yard.Update();
     EXPECT_TRUE(yard.mEffects->mEffects.empty());
