@@ -1,8 +1,8 @@
 #pragma once
-// What the diary, the tutorial and the inventory, shown over the scene,
-// need of it. The
-// scene sits above them (it draws the diary and feeds it the pointer, its
-// root widget owns the tutorial), so the scene engine implements these and
+// What the diary, the tutorial, the interface panel and the inventory,
+// shown over the scene, need of it. The scene sits above them (it draws
+// them and feeds them the pointer, its root widget owns the tutorial), so
+// the scene engine implements these and
 // registers the stage when its root widget is made; with none registered
 // there is no scene to act on.
 #include <string>
@@ -31,6 +31,16 @@ public:
     // Puts the item on the current scene's cursor, as a click on its
     // inventory slot does.
     virtual void SetSceneCursorItem(InventoryItem* item) = 0;
+    // The current scene's name; empty without a scene.
+    virtual std::wstring GetSceneName() const = 0;
+    // The current scene has a mini-game opening or open.
+    virtual bool IsMiniGameOpen() const = 0;
+    // That mini-game's help starts fading in.
+    virtual void ShowMiniGameHelp() = 0;
+    // The panel's hint, with a current scene and no mini-game current in
+    // it: the clue list's while clues are left to find (with "hint_fx"),
+    // else the scene's "OnHint" procedure and its own hint.
+    virtual void UseHint() = 0;
 
     static void Register(OverlayStage* stage);
     // The registered stage, or null.

@@ -50,10 +50,14 @@ protected:
 
     static InventoryItem& Item(const wchar_t* name) { return *Inventory::GetInstance()->FindItem(name); }
 
-    // A press on the item's slot, where the slot shows now.
-    static void TakeFromSlot(InventoryItem& item)
+    // The pointer rests on the item's slot until the panel has risen, then
+    // presses it.
+    void TakeFromSlot(InventoryItem& item)
     {
-        Inventory::GetInstance()->MouseDown(int(item.mSlotX) + 35, int(item.mSlotY) + 35);
+        Widget().MouseMove(int(item.mSlotX) + 35, 726);
+        Updates(30);
+        ASSERT_EQ(InterfacePanel::GetInstance()->mSlideState, 2) << "raised under the pointer";
+        Click(int(item.mSlotX) + 35, int(item.mSlotY) + 35);
     }
 
     // The item arrived in its slot, as a find would leave it.
@@ -164,6 +168,46 @@ TEST_F(HudFlowTest, AHeldItemGoesBackFromAWrongClickARightClickAndAChangeOfScene
     EXPECT_EQ(hammer.mFlights.size(), 1u);
     EXPECT_NE(gate.mTopTextBar->mText, L"That does not fit here.") << "given back, not misused";
     EXPECT_EQ(PlayedForItems(), std::vector<std::wstring>{L"invitem_fly"});
+}
+
+// Dropped on the panel, a held item is back in its slot at once.
+TEST_F(HudFlowTest, AHeldItemDroppedOnThePanelArrivesWithoutAFlight)
+{
+    Level& gate = Play(L"L02");
+    Carry(L"L01_ST_Hammer");
+    InventoryItem& hammer = Item(L"L01_ST_Hammer");
+    TakeFromSlot(hammer);
+    ASSERT_EQ(gate.mCursorItem, &hammer);
+    Played();
+    Click(600, 740);
+    EXPECT_EQ(gate.mCursorItem, nullptr);
+    EXPECT_EQ(hammer.mCount, 1);
+    EXPECT_TRUE(hammer.mFlights.empty());
+    EXPECT_FALSE(hammer.mSlotKept);
+    EXPECT_TRUE(PlayedForItems().empty()) << "no flight, no sound";
+}
+
+// The first hammer to land asks for the inventory tip; its hole lies over
+// the first slot and passes the press to it.
+TEST_F(HudFlowTest, TheInventoryTipTakesTheFirstHammerFromItsSlot)
+{
+    InventoryItem::sHammerTipAsked = false;
+    Level& coach = Play(L"L01_ST");
+    Click(204, 518);
+    Updates(51);
+    Click(600, 300);
+    Tutorial* tips = Tutorial::GetInstance();
+    Updates(190);
+    EXPECT_EQ(tips->mTipName, L"");
+    Updates(1);
+    EXPECT_EQ(tips->mTipName, L"INV_ITEM") << "at the landing";
+    for (int i = 0; i < 100 && tips->mWindowState != Tutorial::WINDOW_SHOWN; ++i)
+        Updates(1);
+    ASSERT_EQ(tips->mWindowState, Tutorial::WINDOW_SHOWN);
+    EXPECT_TRUE(InterfacePanel::GetInstance()->IsInventoryTab());
+    Click(250, 724);
+    EXPECT_EQ(coach.mCursorItem, &Item(L"L01_ST_Hammer"));
+    EXPECT_EQ(tips->mWindowState, Tutorial::WINDOW_FADING_OUT);
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)
