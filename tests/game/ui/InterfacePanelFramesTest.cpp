@@ -23,6 +23,8 @@ public:
     void ScenePointerMove(int, int) override {}
     void ScenePress(int, int, bool) override {}
     void SceneRelease(int, int) override {}
+    bool IsSceneSteady() const override { return true; }
+    void SetSceneCursorItem(InventoryItem*) override {}
     std::wstring GetSceneName() const override { return L"L01"; }
     bool IsMiniGameOpen() const override { return true; }
     void ShowMiniGameHelp() override { ++mHelpShown; }
