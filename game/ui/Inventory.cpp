@@ -13,10 +13,24 @@
 
 #include <algorithm>
 
+namespace {
+
+Inventory* gInstance = nullptr;
+
+} // namespace
+
 Inventory* Inventory::GetInstance()
 {
-    static Inventory* instance = new Inventory();
-    return instance;
+    if (!gInstance)
+        gInstance = new Inventory();
+    return gInstance;
+}
+
+void Inventory::DeleteInstance()
+{
+    Inventory* instance = gInstance;
+    gInstance = nullptr;
+    delete instance;
 }
 
 Inventory::Inventory()

@@ -27,6 +27,9 @@ public:
     static constexpr int kFoundItemY = 230;
 
     static Inventory* GetInstance();
+    // The game keeps the inventory to the end; a test's goes with the
+    // application its pictures belong to.
+    static void DeleteInstance();
 
     // The items of an item file in file order; none when it cannot be read.
     static std::vector<std::unique_ptr<InventoryItem>> ReadDefinitions(const std::string& path);
@@ -85,4 +88,6 @@ public:
 private:
     Inventory();
     ~Inventory();
+    Inventory(const Inventory&) = delete;
+    Inventory& operator=(const Inventory&) = delete;
 };
