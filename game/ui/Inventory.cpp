@@ -10,28 +10,17 @@
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/InventoryItem.h"
 #include "game/ui/OverlayStage.h"
+#include "engine/util/Singleton.h"
 
 #include <algorithm>
 
 namespace {
 
-Inventory* gInstance = nullptr;
-
 } // namespace
 
-Inventory* Inventory::GetInstance()
-{
-    if (!gInstance)
-        gInstance = new Inventory();
-    return gInstance;
-}
+Inventory* Inventory::GetInstance() { return Jorl::Singleton<Inventory>::Get(); }
 
-void Inventory::DeleteInstance()
-{
-    Inventory* instance = gInstance;
-    gInstance = nullptr;
-    delete instance;
-}
+void Inventory::DeleteInstance() { Jorl::Singleton<Inventory>::Delete(); }
 
 Inventory::Inventory()
 {

@@ -11,6 +11,8 @@
 class InventoryItem;
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class DDImage;
 class Graphics;
 class XMLParser;
@@ -86,6 +88,7 @@ public:
     int mScrollOffset = 0;
 
 private:
+    friend class Jorl::Singleton<Inventory>;
     Inventory();
     ~Inventory();
     Inventory(const Inventory&) = delete;
