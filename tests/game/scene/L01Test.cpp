@@ -241,9 +241,20 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 2);
     EXPECT_EQ(texts.GetKey(2), L"L01_TEXT_BOOK");
     EXPECT_EQ(played(), std::vector<std::wstring>{L"L01_book_pickup"});
+    SceneObject* book = mLevel->FindObject(L"book");
+    EXPECT_EQ(book->GetCurrentState()->mColor.mAlpha, 255) << "the flight shows the book";
     for (int i = 0; i < 101; ++i)
         mLevel->Update();
     EXPECT_EQ(state(L"GoTo_L01_ST"), L"Active") << "the coach's window lights up after a second";
+    EXPECT_GT(book->GetCurrentState()->mColor.mAlpha, 0);
+    EXPECT_LT(book->GetCurrentState()->mColor.mAlpha, 255) << "and fades it";
+    {
+        // A scene read back from a save puts the book in its state at rest.
+        const std::unique_ptr<Level> again = LoadGameScene(L"L01");
+        SceneObject* rest = again->FindObject(L"book");
+        rest->SetState(L"Taken");
+        EXPECT_EQ(rest->GetCurrentState()->mColor.mAlpha, 0) << "not back in the car";
+    }
 
     mLevel->FindObject(L"eye")->Click();
     EXPECT_EQ(state(L"wallmist"), L"FadeOut");
