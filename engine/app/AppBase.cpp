@@ -228,6 +228,8 @@ void JorlAppBase::Init()
         SetCursor(11);
 
     mRunProbe = RunProbe::FromEnvironment();
+    if (mRunProbe)
+        mRunProbe->Start(*this);
     OnInitDone();
     mInitialised = true;
 }
