@@ -248,13 +248,13 @@ std::string GameRunProbe::Describe()
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
-        "tutorial=%d cursor=%d caption=%s player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
+        "tutorial=%d cursor=%d caption=%s minigame=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
         "intro_watched=%d save=%s",
         Stage(controller).c_str(), dialog.c_str(), Word(level ? level->mName : std::wstring()).c_str(),
         Word(levels->mNextLevelName).c_str(), held.c_str(), inventory.empty() ? "-" : inventory.c_str(), clues.c_str(),
         DiaryState(diary->mState), diary->mCurrentPage, diary->mUnlockedPages, guide->mOpen ? "open" : "closed",
         guide->mPage, Word(tutorial->mTipName).c_str(), tutorial->mEnabled ? 1 : 0, GetCursorType(), caption.c_str(),
-        Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
+        level && level->IsMiniGameOpen() ? 1 : 0, Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
         app ? int(app->GetSfxVolume() * 100.0 + 0.5) : -1, app ? int(app->GetMusicVolume() * 100.0 + 0.5) : -1,
         app && app->mCustomCursors ? 1 : 0, controller->mIntroWatched ? 1 : 0,
         haveSave ? ProbeFileHash(profiles->SaveFilePath()).c_str() : "none");
@@ -302,6 +302,14 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
     if (SettingsBounds(c->mGameMenu, name, "gamemenu.", bounds) ||
         SettingsBounds(c->mOptionsMenu, name, "options.", bounds))
         return true;
+    if (name == "tutorial.hole") {
+        // Where the current tip lets a press through.
+        Tutorial* t = Tutorial::GetInstance();
+        if (!t->IsWindowUp() || t->mHoleWidth < 0 || t->mHoleHeight < 0)
+            return false;
+        bounds = Rect(t->mHoleX - t->mHoleWidth / 2, t->mHoleY - t->mHoleHeight / 2, t->mHoleWidth, t->mHoleHeight);
+        return true;
+    }
     if (name.rfind("tutorial.", 0) == 0) {
         Tutorial* t = Tutorial::GetInstance();
         const bool yes = name == "tutorial.yes";
@@ -335,6 +343,14 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
             return true;
         }
         return ButtonBounds(guide->mButtons, size_t(Pick(name, "guide.", {"close", "next", "previous"})), bounds);
+    }
+    if (name == "minigame.outside") {
+        // A press beside an open mini-game's board closes it.
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        if (!level || !level->IsMiniGameOpen())
+            return false;
+        bounds = Rect(0, 0, 8, 8);
+        return true;
     }
     return SceneObjectBounds(name, bounds);
 }
