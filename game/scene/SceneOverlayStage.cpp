@@ -1,5 +1,8 @@
 #include "game/scene/SceneOverlayStage.h"
 
+#include "game/audio/SoundBank.h"
+#include "game/minigames/MiniGameBase.h"
+#include "game/scene/ClueList.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/ObjectState.h"
@@ -41,6 +44,42 @@ public:
     {
         if (Level* level = LevelManager::GetInstance()->GetCurrentLevel())
             level->MouseUp(x, y);
+    }
+
+    std::wstring GetSceneName() const override
+    {
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        return level ? level->mName : std::wstring();
+    }
+
+    bool IsMiniGameOpen() const override
+    {
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        return level && level->IsMiniGameOpen();
+    }
+
+    void ShowMiniGameHelp() override
+    {
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        if (!level || !level->IsMiniGameOpen())
+            return;
+        MiniGameBase* game = level->GetCurrentMiniGame();
+        game->mHelpState = 1;
+        game->mHelpTimer = 0;
+    }
+
+    void UseHint() override
+    {
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        if (!level || level->GetCurrentMiniGame())
+            return;
+        if (level->mClueList && !level->mClueList->AllFound()) {
+            SoundBank::GetInstance()->PlaySound(L"hint_fx");
+            level->mClueList->ShowHint();
+            return;
+        }
+        level->RunProcedure(L"OnHint");
+        level->ShowHint();
     }
 
 private:

@@ -17,6 +17,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/Diary.h"
 #include "game/ui/Guide.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/GameView.h"
 #include "game/ui/Inventory.h"
@@ -69,6 +70,8 @@ Controller* Controller::GetInstance()
         gController = new Controller();
     return gController;
 }
+
+bool Controller::HasInstance() { return gController != nullptr; }
 
 Controller::Controller()
 {
@@ -133,6 +136,8 @@ Controller::~Controller()
     mMessageSprite = nullptr;
     Diary::DeleteInstance();
     Guide::DeleteInstance();
+    // The panel's pictures belong to the application that goes with us.
+    InterfacePanel::DeleteInstance();
     mMessageText.clear();
     if (gController == this)
         gController = nullptr;

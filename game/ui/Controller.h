@@ -29,6 +29,9 @@ class SplashScreen;
 class Controller : public Jorl::Widget {
 public:
     static Controller* GetInstance();
+    // Whether one was made: the heads-up display reaches the in-game menu
+    // through it and must not make one.
+    static bool HasInstance();
     // Saves the game and deletes the screens (the widget manager deletes
     // the controller at exit).
     ~Controller() override;

@@ -35,6 +35,11 @@ public:
     void AddItem(InventoryItem* item);
     void RemoveEmptySlots();
     void ScrollToItem(InventoryItem* item);
+    // Slot i shows at position i + offset (0 or negative); 8 positions show.
+    int GetScrollOffset() const { return mScrollOffset; }
+    int GetSlotCount() const { return int(mSlots.size()); }
+    void SetScroll(int offset) { mScrollOffset = offset; }
+    bool IsAnyItemFlying() const { return false; }
     void MouseMove(int x, int y);
     void MouseDown(int x, int y);
     void MouseUp(int x, int y);
@@ -47,4 +52,5 @@ public:
 
 private:
     Inventory() = default;
+    int mScrollOffset = 0;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// What the diary and the tutorial, shown over the scene, need of it. The
-// scene sits above them (it draws the diary and feeds it the pointer, its
-// root widget owns the tutorial), so the scene engine implements these and
+// What the diary, the tutorial and the interface panel, shown over the
+// scene, need of it. The scene sits above them (it draws them and feeds
+// them the pointer, its root widget owns the tutorial), so the scene
+// engine implements these and
 // registers the stage when its root widget is made; with none registered
 // there is no scene to act on.
 #include <string>
@@ -22,6 +23,16 @@ public:
     // A press and a mouse-up for the current scene itself.
     virtual void ScenePress(int x, int y, bool right) = 0;
     virtual void SceneRelease(int x, int y) = 0;
+    // The current scene's name; empty without a scene.
+    virtual std::wstring GetSceneName() const = 0;
+    // The current scene has a mini-game opening or open.
+    virtual bool IsMiniGameOpen() const = 0;
+    // That mini-game's help starts fading in.
+    virtual void ShowMiniGameHelp() = 0;
+    // The panel's hint, with a current scene and no mini-game current in
+    // it: the clue list's while clues are left to find (with "hint_fx"),
+    // else the scene's "OnHint" procedure and its own hint.
+    virtual void UseHint() = 0;
 
     static void Register(OverlayStage* stage);
     // The registered stage, or null.

@@ -231,6 +231,12 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*gradient, 1, 5), 0xFF800000u);
     EXPECT_EQ(Pixel(*gradient, 1, 10), 0xFFFF0000u);
 
+    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000", &s, &error));
+    auto tray = RenderPicture(s);
+    EXPECT_EQ(Pixel(*tray, 1, 2), 0u);
+    EXPECT_EQ(Pixel(*tray, 1, 3), 0xFF000000u);
+    EXPECT_EQ(Pixel(*tray, 1, 11), 0xFFFF0000u);
+
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
     EXPECT_EQ(Pixel(*glow, 10, 10), 0xFFFFFFFFu);
@@ -363,6 +369,49 @@ TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
     for (int i = 0; i < 300 * 20; ++i) {
         const bool shown = (drawn->GetBits()[i] >> 24) >= 0x80;
         EXPECT_EQ(gif->GetBits()[i], shown ? 0xFF5A7090u : gif->GetBits()[i] & 0x00FFFFFFu) << i;
+    }
+}
+
+// A "scene" row lays the scene's first states out on the canvas as the game
+// places them (a child at its parent's position plus its own, less its
+// hotspot; additive pictures added; hit zones and later states left out;
+// the first cel of a strip) and reduces the canvas to the row's size.
+TEST_F(MkdataData, AScreenshotRowReducesTheSceneAsItOpens)
+{
+    Write("data/S.xml", R"(<level>
+        <object name="back"><state img="data/S/back" gen="rect 1024x768 #000080" pos="0,0"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 100x100 #ff0000" pos="210,100" hotspot="50,0"/>
+          <state img="data/S/other" gen="rect 1024x768 #00ff00" pos="0,0"/></object>
+        <object name="kid" parent="box"><state img="data/S/kid" gen="rect 20x20 #ffffff cels:2" pos="400,300"/></object>
+        <object name="add"><state img="data/S/add" gen="rect 100x100 #200000" pos="600,500" is_add="true"/></object>
+        <object name="zone"><state img="data/S/zone" gen="rect 1024x768 #ffff00" pos="0,0" is_hitzone="true"/></object>
+        </level>)");
+    Write("assets.tsv", "data/shot\t512x384\tscene S\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    auto shot = ImageLib::ReadPNG(mFolder / "out/data/shot.png");
+    ASSERT_NE(shot, nullptr);
+    ASSERT_EQ(shot->GetWidth(), 512);
+    ASSERT_EQ(shot->GetHeight(), 384);
+    auto at = [&](int x, int y) { return shot->GetBits()[y * 512 + x]; };
+    EXPECT_EQ(at(10, 10), 0xFF000080u) << "the back";
+    EXPECT_EQ(at(100, 75), 0xFFFF0000u) << "the box, its hotspot at (210, 100)";
+    EXPECT_EQ(at(74, 75), 0xFF000080u);
+    EXPECT_EQ(at(307, 205), 0xFFFFFFFFu) << "the child at (610, 400)";
+    EXPECT_EQ(at(320, 205), 0xFF000080u) << "only the strip's first cel";
+    EXPECT_EQ(at(325, 275), 0xFF200080u) << "added to the back";
+    // The reduction averages: a pixel half on the box, half on the back.
+    Write("assets.tsv", "data/shot\t16x12\tscene S\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    shot = ImageLib::ReadPNG(mFolder / "out/data/shot.png");
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->GetBits()[2 * 16 + 2], 0xFF800040u) << "x 128..192 over a box from 160";
+    // A scene that does not exist, a size that is no size or a path in the
+    // scene's name fail the run.
+    for (const char* row : {"data/shot\t16x12\tscene Nowhere\t1\t\n", "data/shot\t0x12\tscene S\t1\t\n",
+                            "data/shot\t16x12\tscene ../S\t1\t\n"}) {
+        SCOPED_TRACE(row);
+        Write("assets.tsv", row);
+        EXPECT_EQ(Run(mFolder / "out"), 1);
     }
 }
 

@@ -18,6 +18,8 @@ constexpr FixedSize kFixedSizes[] = {
     {"data/menu/loading/back", 1024, 768},
     {"data/menu/loading/bar", 384, 24},
     {"data/menu/pause_screen", 1024, 768},
+    // The panel's hit test reads its picture 55 pixels above its top edge.
+    {"data/interface/panel", 758, 206},
     {"data/border/skip_back", 444, 15},
     {"data/intro/7/wheel", 80, 80},
     {"data/cursors/pointer", 32, 32},

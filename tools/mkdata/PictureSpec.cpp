@@ -20,7 +20,7 @@ constexpr int kMaxCels = 64;
 constexpr double kFrameWidth = 6;
 
 const char* const kShapes[] = {"rect",  "frame", "ellipse", "arch",  "triangle", "vgrad",
-                               "hgrad", "glow",  "hole",    "arrow", "spread"};
+                               "hgrad", "glow",  "hole",    "arrow", "spread",   "tray"};
 
 bool ParseColor(const std::string& text, uint32_t* color)
 {
@@ -148,6 +148,11 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             area = [=](double px, double py) {
                 return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
             };
+        } else if (shape == "tray") {
+            // A gradient body under a clear top quarter, where a panel's tabs sit.
+            const double top = y + h / 4;
+            area = Box(x, top, w, h - h / 4);
+            paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
         } else if (shape == "spread") {
             // The two sheets of an open book, a narrow gutter between them.
             const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);

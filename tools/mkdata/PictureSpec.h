@@ -11,7 +11,8 @@
 // (opaque gradients from the first colour to the second), glow (a disc
 // fading out from its middle), hole (the colour all over but for a clear
 // disc that fades in towards its rim), arrow (a triangle pointing right),
-// spread (the two sheets of an open book with a gutter between them). Outside its shape a picture is clear, so
+// spread (the two sheets of an open book with a gutter between them), tray
+// (a vertical gradient under a clear top quarter). Outside its shape a picture is clear, so
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the

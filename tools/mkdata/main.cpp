@@ -18,6 +18,7 @@
 #include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/SceneShot.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <algorithm>
@@ -37,6 +38,14 @@ struct Job {
     std::string mSpecText;
     MkData::PictureSpec mSpec;
     std::string mSource; // where it was asked for, for the messages
+};
+
+// A guide's screenshot of a scene: the asset table's style "scene <Scene>".
+struct SceneJob {
+    std::string mScene;
+    int mWidth = 0;
+    int mHeight = 0;
+    std::string mSource;
 };
 
 bool AddJob(std::map<std::string, Job>& jobs, const std::string& path, const std::string& specText,
@@ -100,7 +109,8 @@ bool ReadXMLFile(const std::string& file, std::map<std::string, Job>& jobs)
 // Rows "path<TAB>WxH<TAB>style<TAB>cels<TAB>label"; the style is the shape
 // and its colours as in a "gen" attribute. Blank lines and lines starting
 // with '#' are skipped.
-bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
+bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
+                    std::map<std::string, SceneJob>& scenes)
 {
     std::ifstream in(file);
     if (!in) {
@@ -126,6 +136,18 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs)
         std::istringstream style(fields[2]);
         std::string shape, colors;
         style >> shape >> colors;
+        if (shape == "scene") {
+            SceneJob scene;
+            scene.mScene = colors;
+            scene.mSource = where;
+            if (std::sscanf(fields[1].c_str(), "%dx%d", &scene.mWidth, &scene.mHeight) != 2 || scene.mWidth < 1 ||
+                scene.mHeight < 1 || colors.empty() || colors.find_first_of("/.") != std::string::npos ||
+                !scenes.emplace(fields[0], scene).second) {
+                std::fprintf(stderr, "mkdata: %s: want \"scene <Scene>\" at a size, once\n", where.c_str());
+                ok = false;
+            }
+            continue;
+        }
         const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
         ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + label, where) &&
              ok;
@@ -161,10 +183,11 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     std::sort(files.begin(), files.end());
 
     std::map<std::string, Job> jobs;
+    std::map<std::string, SceneJob> scenes;
     bool ok = true;
     for (const std::string& file : files)
         ok = ReadXMLFile(file, jobs) && ok;
-    ok = ReadAssetTable(assets, jobs) && ok;
+    ok = ReadAssetTable(assets, jobs, scenes) && ok;
     if (!ok)
         return false;
     for (const auto& [path, job] : jobs)
@@ -199,7 +222,37 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     work();
     for (std::thread& worker : workers)
         worker.join();
-    return !failed;
+    if (failed)
+        return false;
+
+    // The screenshots draw the scenes' pictures again from their specs.
+    auto firstCel = [&](const std::string& path) -> std::unique_ptr<ImageLib::Image> {
+        const auto job = jobs.find(path);
+        if (job == jobs.end())
+            return nullptr;
+        std::unique_ptr<ImageLib::Image> strip = MkData::RenderPicture(job->second.mSpec, font);
+        if (!strip || job->second.mSpec.mCels <= 1)
+            return strip;
+        auto cel = std::make_unique<ImageLib::Image>();
+        const int width = job->second.mSpec.mWidth;
+        if (!cel->Allocate(width, strip->mHeight))
+            return nullptr;
+        for (int y = 0; y < strip->mHeight; ++y)
+            std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
+        return cel;
+    };
+    for (const auto& [path, scene] : scenes) {
+        std::string error;
+        const auto shot = MkData::RenderSceneShot(data + "/" + scene.mScene + ".xml", scene.mWidth, scene.mHeight,
+                                                  firstCel, &error);
+        if (!shot) {
+            std::fprintf(stderr, "mkdata: %s: %s\n", scene.mSource.c_str(), error.c_str());
+            return false;
+        }
+        if (!MkData::WritePictureFile(folder, path, *shot))
+            return false;
+    }
+    return true;
 }
 
 } // namespace

@@ -418,4 +418,29 @@ TEST_F(ClueListTest, TheCompletionBlockRunsOnceAndAgainOnEachReturn)
     EXPECT_EQ(hunt.mClueList->mClues[0]->mFound, 0);
 }
 
+// A change of scene the completion block asks for while another change is
+// under way is dropped; the block runs again when its scene is entered once
+// more, and the change goes through then.
+TEST_F(ClueListTest, AChangeDroppedByTheCompletionBlockIsAskedAgainOnTheReturn)
+{
+    AddScene("Hall", "<level/>").Activate();
+    AddScene("Empty", "<level/>").Activate();
+    Level& hunt = Hunt(R"(<clue name="cup"/><on_complete><change_level level="Hall"/></on_complete>)");
+    LevelManager& manager = *LevelManager::GetInstance();
+    manager.mCurrentLevel = &hunt;
+    const Procedure& block = *hunt.mClueList->mOnComplete;
+    hunt.mClueList->mClues[0]->StartStrike();
+    manager.ChangeLevel(L"Empty");
+    for (int i = 0; i < 300 && (!manager.mNextLevelName.empty() || manager.mTimer >= 0.0f); ++i)
+        manager.Update();
+    ASSERT_EQ(block.mRunCount, 1) << "the list completed while the change to Empty ran";
+    ASSERT_EQ(manager.mCurrentLevel->mName, L"Empty") << "the block's change was dropped";
+
+    manager.ChangeLevel(L"Hunt");
+    for (int i = 0; i < 600 && manager.mCurrentLevel->mName != L"Hall"; ++i)
+        manager.Update();
+    EXPECT_EQ(block.mRunCount, 2);
+    EXPECT_EQ(manager.mCurrentLevel->mName, L"Hall") << "asked again on the return, the change goes through";
+}
+
 } // namespace

@@ -105,7 +105,9 @@ TEST_F(L01Test, ClicksFindWhatThePlayerSees)
 
 TEST_F(L01Test, DrawsThePinnedFrame)
 {
-    // A second and a half in: the mist has drifted, the flame flickers.
+    // A second and a half in: the mist has drifted, the flame flickers, the
+    // panel's jar smokes (from the process-wide generator).
+    Jorl::SeedRandom(4357);
     for (int i = 0; i < 150; ++i)
         mLevel->Update();
     Jorl::MemoryImage screen;
@@ -133,7 +135,8 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         const char* what;
     } points[] = {
         {10, 10, 0xFF34405Cu, "the sky's top"},
-        {20, 760, 0xFF14161Cu, "the ground's bottom"},
+        {300, 756, 0xFF14161Cu, "the ground's bottom"},
+        {300, 765, 0xFF664F36u, "the lowered panel's top edge"},
         {512, 220, 0xFF13151Bu, "the gate's opening"},
         {512, 170, 0xFF6A6E7Bu, "the gate's arch"},
         {880, 520, 0xFF593A29u, "the coach"},
@@ -152,7 +155,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 17205455188555465361ull) << hash;
+    EXPECT_EQ(hash, 12660815293312134568ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

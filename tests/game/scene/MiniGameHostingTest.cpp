@@ -11,9 +11,13 @@
 #include "game/fx/FxList.h"
 #include "game/minigames/CreateMiniGame.h"
 #include "game/minigames/MiniGameBase.h"
+#include "game/scene/SceneOverlayStage.h"
 #include "game/scene/TopTextBar.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
+#include "game/ui/OverlayStage.h"
 #include "game/ui/Tutorial.h"
 
 #include <typeinfo>
@@ -200,6 +204,38 @@ TEST_F(MiniGameHostingTest, AnOpenPuzzleTakesTheScenesPointerAndItsObjectsGetNoH
     EXPECT_EQ(Count(L"crow"), 1);
     EXPECT_EQ(Count(L"bell"), 1);
     EXPECT_EQ(puzzle->mPresses, 1);
+}
+
+// While a puzzle is open the panel's jar button is its help: the hint
+// waits, the help fades in.
+TEST_F(MiniGameHostingTest, ThePanelsHelpButtonShowsTheOpenPuzzlesHelpInsteadOfAHint)
+{
+    OverlayStage::Register(GetSceneOverlayStage());
+    Level& level = Hall();
+    level.OpenMiniGame(L"P", L"Won");
+    TestPuzzle* puzzle = Current(level);
+    InterfacePanel* panel = InterfacePanel::GetInstance();
+    panel->mHintCharge = 1.0f;
+    panel->SetButtonState(InterfacePanel::BUTTON_HINT, ImageButton::STATE_NORMAL);
+    puzzle->mHelpTimer = 0.3f;
+    panel->MouseDown(962, 700);
+    EXPECT_EQ(puzzle->mHelpState, 1);
+    EXPECT_EQ(puzzle->mHelpTimer, 0.0f);
+    EXPECT_EQ(panel->mHintCharge, 1.0f) << "no hint while a puzzle is current";
+    EXPECT_TRUE(level.mHintObjectName.empty());
+
+    // Closed, the same press is the hint again and the help button idles.
+    puzzle->mHelpState = 0;
+    puzzle->mState = MiniGameBase::kClosed;
+    level.Update();
+    ASSERT_EQ(level.GetCurrentMiniGame(), nullptr);
+    panel->MouseUp(962, 700);
+    panel->SetButtonState(InterfacePanel::BUTTON_HINT, ImageButton::STATE_NORMAL);
+    panel->mHintCharge = 1.0f;
+    mTexts[L"EMPTY_HINT_FOR_QUEST_LOCATIONS"] = L"Nothing stirs";
+    panel->MouseDown(962, 700);
+    EXPECT_EQ(puzzle->mHelpState, 0);
+    EXPECT_EQ(level.mTopTextBar->mText, L"Nothing stirs") << "the scene's own hint, without a hint object";
 }
 
 TEST_F(MiniGameHostingTest, AnItemThePuzzleUsesIsNotSentBack)

@@ -10,6 +10,8 @@
 #include "engine/util/StringUtil.h"
 #include "game/scene/Level.h"
 #include "game/ui/Diary.h"
+#include "game/ui/Guide.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/Tutorial.h"
 #include "tests/engine/app/TestApp.h"
 
@@ -44,6 +46,8 @@ protected:
         // Their pictures belong to this test's application, which goes now.
         Diary::DeleteInstance();
         Tutorial::DeleteInstance();
+        InterfacePanel::DeleteInstance();
+        Guide::DeleteInstance();
         mApp.reset();
         Jorl::Platform::ChangeFolder(mOldFolder);
     }

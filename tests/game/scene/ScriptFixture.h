@@ -13,6 +13,8 @@
 #include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 #include "game/ui/Diary.h"
+#include "game/ui/Guide.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +48,8 @@ protected:
         // Their pictures belong to this test's application.
         Tutorial::DeleteInstance();
         Diary::DeleteInstance();
+        InterfacePanel::DeleteInstance();
+        Guide::DeleteInstance();
         gTextTable = nullptr;
     }
 

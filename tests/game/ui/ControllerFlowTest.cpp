@@ -12,6 +12,7 @@
 #include "game/app/App.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/audio/MusicManager.h"
+#include "game/audio/SoundBank.h"
 #include "game/ui/AnimatedIntro.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/app/GameSaveParts.h"
@@ -134,6 +135,9 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     MainMenu* menu = controller->mMainMenu;
     ASSERT_NE(menu, nullptr);
     EXPECT_TRUE(menu->mLightning[0] && menu->mLightning[1] && menu->mLightning[2]);
+    // Each flash comes with its thunder.
+    for (const wchar_t* thunder : {L"mmenu_thunder_1", L"mmenu_thunder_2", L"mmenu_thunder_3"})
+        EXPECT_TRUE(SoundBank::GetInstance()->IsSoundPlaying(thunder)) << thunder;
     for (int i = 0; i < 11; ++i)
         controller->Update();
     EXPECT_FALSE(menu->mLightning[0] || menu->mLightning[1] || menu->mLightning[2]) << "each flash lasts 0.1 s";

@@ -13,6 +13,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfilesMenu.h"
@@ -302,6 +303,19 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
     front.Release(400, 538);
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+}
+
+TEST(MenuWindowsTest, ThePanelsMenuButtonOpensTheInGameMenuOnThePress)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    GameMenu* game = front.mController->mGameMenu;
+    ASSERT_TRUE(game->IsHidden());
+    InterfacePanel* panel = InterfacePanel::GetInstance();
+    panel->MouseDown(50, 752);
+    EXPECT_EQ(game->mState, MENU_FADING_IN) << "before the release";
+    panel->MouseUp(50, 752);
+    EXPECT_EQ(panel->mButtons[InterfacePanel::BUTTON_MENU]->mState, ImageButton::STATE_HOVERED);
 }
 
 TEST(MenuWindowsTest, TheCreditsCloseOnTheirButtonsReleaseOrAClickOutsideAndIgnoreClicksWhileFading)

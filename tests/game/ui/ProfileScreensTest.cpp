@@ -6,6 +6,7 @@
 #include "engine/app/AppBase.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
 #include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
@@ -369,6 +370,26 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
     front.ControllerUpdates(61);
     EXPECT_TRUE(controller->mIntroWatched || (controller->mIntro && controller->mIntro->mActive));
+}
+
+// A first run whose files cannot be written goes on in memory: the new
+// player replaces the placeholder there, and nobody else is dropped.
+TEST(ProfileScreensTest, AFirstRunThatCannotWriteKeepsTheNewPlayerInMemory)
+{
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    FrontEnd front(StartList::None);
+    front.ToMainMenu();
+    ProfileCreate* dialog = front.mController->mProfilesMenu->mCreateDialog;
+    ASSERT_NE(dialog, nullptr);
+    front.ControllerUpdates(51);
+    front.Type(L"Dee");
+    front.ClickWidget(dialog->mOkButton.get());
+    front.Updates(1);
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_FALSE(gAppFirstRun);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dee"}));
+    EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Dee");
+    EXPECT_FALSE(Jorl::Platform::EntryExists(front.SavePath(0)));
 }
 
 TEST(ProfileScreensTest, TheQuitDialogShutsDownOnOkAtTheMenusNextUpdateAndCancelReturnsTheFocus)

@@ -5,6 +5,7 @@
 #include "tests/game/ui/OverlayFixture.h"
 
 #include "engine/display/DDImage.h"
+#include "engine/util/MersenneTwister.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/scene/Procedure.h"
@@ -205,9 +206,17 @@ TEST_F(TutorialTest, TheItemsListChainsPressByPressToTheHammer)
     Updates(51);
     EXPECT_EQ(Tips().mTip, 0);
 
-    Updates(2000);
+    // The jar goes on charging from where the tip leaves it: watched on
+    // the update the tip starts (the scene's timer starts it before the
+    // panel's step), and the button enables half a second on.
+    for (int i = 0; i < 2000 && Tips().mTipName != L"HINT"; ++i)
+        Updates(1);
     EXPECT_EQ(Tips().mTipName, L"HINT");
-    EXPECT_FLOAT_EQ(InterfacePanel::GetInstance()->mHintCharge, 0.99f);
+    InterfacePanel* panel = InterfacePanel::GetInstance();
+    EXPECT_NEAR(panel->mHintCharge, 0.99f + 0.00022222221f, 1e-6f);
+    EXPECT_EQ(panel->mButtons[InterfacePanel::BUTTON_HINT]->mState, ImageButton::STATE_DISABLED);
+    Updates(46);
+    EXPECT_EQ(panel->mButtons[InterfacePanel::BUTTON_HINT]->mState, ImageButton::STATE_NORMAL);
 }
 
 // With the navigation tip up, moves and presses reach the scene as well,
@@ -341,6 +350,8 @@ TEST_F(TutorialTest, AMissingFramePictureIsSkipped)
 // The frames of a tip with its hole over the gate, and of the question.
 TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
 {
+    // The panel's jar smokes from the process-wide generator.
+    Jorl::SeedRandom(4357);
     Level& level = Enter(L"L01");
     Widget();
     Updates(100);
@@ -352,13 +363,13 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     // Dimmed outside the hole, clear in its middle.
     auto bare = Frame([&](Jorl::Graphics& g) { level.Draw(&g); });
     (void)bare;
-    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 5929663836418463344ull);
+    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 2742869751727814120ull);
 
     Tips().ShowTip(L"FIRST_QUESTION");
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 7104193741333551004ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 15316039493661181558ull);
 }
 
 } // namespace

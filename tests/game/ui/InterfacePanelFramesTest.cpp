@@ -1,0 +1,50 @@
+// The interface panel's frames over black, pinned by hash: at rest lowered
+// (the wheels turned by -1.5 rad, the tools label dark, only the top edge
+// showing) and raised (the wheels at 0, the label lit, the first smoke in
+// the jar); then on the clues tab, the hint half charged and the diary
+// button flashing among its sparks.
+#include "tests/game/ui/OverlayFixture.h"
+
+#include "engine/util/MersenneTwister.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using OverlayTest::OverlayFixture;
+
+class InterfacePanelFramesTest : public OverlayFixture {
+protected:
+    static InterfacePanel& Panel() { return *InterfacePanel::GetInstance(); }
+
+    static std::unique_ptr<Jorl::MemoryImage> PanelFrame()
+    {
+        return Frame([](Jorl::Graphics& g) { Panel().Draw(&g); });
+    }
+};
+
+TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
+{
+    Jorl::SeedRandom(4357);
+    auto lowered = PanelFrame();
+    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 3298665136374737389u);
+
+    Panel().Raise();
+    for (int i = 0; i < 25; ++i)
+        Panel().Update();
+    ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
+    auto raised = PanelFrame();
+    EXPECT_EQ(Hash(*raised, "panel_raised"), 1219129388374722152u);
+
+    // The clues tab with its arrows gone, the hint half charged, the diary
+    // button in mid-flash with its first sparks.
+    Panel().OnButton(InterfacePanel::BUTTON_CLUES_TAB, true);
+    Panel().mHintCharge = 0.5f;
+    Panel().mDiaryFlash = 0.3f;
+    for (int i = 0; i < 30; ++i)
+        Panel().Update();
+    auto clues = PanelFrame();
+    EXPECT_EQ(Hash(*clues, "panel_clues"), 4086014339878416667u);
+}
+
+} // namespace
