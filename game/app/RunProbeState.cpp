@@ -24,6 +24,7 @@
 #include "game/ui/GameView.h"
 #include "game/ui/Guide.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 #include "game/ui/MainMenu.h"
@@ -343,6 +344,16 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
             return true;
         }
         return ButtonBounds(guide->mButtons, size_t(Pick(name, "guide.", {"close", "next", "previous"})), bounds);
+    }
+    id = Pick(name, "panel.",
+              {"inventory_tab", "clues_tab", "menu", "diary", "hint", "help", "scroll_first", "scroll_last"});
+    if (id >= 0) {
+        const auto& buttons = InterfacePanel::GetInstance()->mButtons;
+        if (size_t(id) >= buttons.size() || !buttons[size_t(id)] ||
+            buttons[size_t(id)]->mState == ImageButton::STATE_HIDDEN)
+            return false;
+        bounds = buttons[size_t(id)]->GetRect();
+        return true;
     }
     if (name == "minigame.outside") {
         // A press beside an open mini-game's board closes it.
