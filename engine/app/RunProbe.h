@@ -21,9 +21,10 @@
 //                      start from N;
 //   steady             the clock steps by itself: time passes only while
 //                      the main loop waits for its next update and by a
-//                      fixed step per draw, and a loading thread started in
-//                      an update has finished before the next one, so a
-//                      run is the same on any machine;
+//                      fixed step per draw, a loading thread started in an
+//                      update has finished before the next one, and no
+//                      sound plays (the sound and music devices keep time
+//                      of their own), so a run is the same on any machine;
 //   loaded             after the first update once loading has completed,
 //                      one line "PROBE loaded <update> <ns>" with the wall
 //                      clock in nanoseconds since 1970 (start-up timing).

@@ -12,6 +12,7 @@
 #include "game/scene/LevelManager.h"
 #include "game/scene/ObjectState.h"
 #include "game/scene/SceneObject.h"
+#include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
@@ -249,13 +250,13 @@ std::string GameRunProbe::Describe()
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
-        "tutorial=%d cursor=%d caption=%s minigame=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
+        "tutorial=%d cursor=%d caption=%s text=%d minigame=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
         "intro_watched=%d save=%s",
         Stage(controller).c_str(), dialog.c_str(), Word(level ? level->mName : std::wstring()).c_str(),
         Word(levels->mNextLevelName).c_str(), held.c_str(), inventory.empty() ? "-" : inventory.c_str(), clues.c_str(),
         DiaryState(diary->mState), diary->mCurrentPage, diary->mUnlockedPages, guide->mOpen ? "open" : "closed",
         guide->mPage, Word(tutorial->mTipName).c_str(), tutorial->mEnabled ? 1 : 0, GetCursorType(), caption.c_str(),
-        level && level->IsMiniGameOpen() ? 1 : 0, Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
+        level && level->mTextLayer ? level->mTextLayer->mState : 0, level && level->IsMiniGameOpen() ? 1 : 0, Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
         app ? int(app->GetSfxVolume() * 100.0 + 0.5) : -1, app ? int(app->GetMusicVolume() * 100.0 + 0.5) : -1,
         app && app->mCustomCursors ? 1 : 0, controller->mIntroWatched ? 1 : 0,
         haveSave ? ProbeFileHash(profiles->SaveFilePath()).c_str() : "none");

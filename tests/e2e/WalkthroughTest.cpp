@@ -50,6 +50,25 @@ std::string ProgramFolder(const TempFolder& homes, bool pakOnly)
     return folder;
 }
 
+// The update of the run's last line, or -1.
+int EndUpdate(const std::string& output)
+{
+    int update = -1;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PROBE end ", 0) == 0)
+            update = std::atoi(line.c_str() + 10);
+    return update;
+}
+
+// The update of a check, or -1.
+int CheckUpdate(const std::string& output, const std::string& label)
+{
+    const std::string mark = "PROBE check " + label + " ";
+    const size_t at = output.find(mark);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + mark.size());
+}
+
 struct Outcome {
     int mExitCode = -1;
     std::string mOutput;
@@ -94,6 +113,8 @@ void Walkthrough(bool pakOnly)
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
     ExpectPinned("first-launch", first, one.mOutput, firstFrames);
+    // The exit dialog's OK ended the program at its click.
+    EXPECT_EQ(EndUpdate(one.mOutput), CheckUpdate(one.mOutput, "exit-dialog") + 1);
 
     const Script second = Load("second-launch");
     const std::string secondFrames = FramesFolder("second-launch" + suffix);
@@ -149,17 +170,6 @@ TEST(WalkthroughTest, ARecordingPlaysBackToTheSameState)
 
 namespace {
 
-// The update of the run's last line, or -1.
-int EndUpdate(const std::string& output)
-{
-    int update = -1;
-    std::istringstream in(output);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("PROBE end ", 0) == 0)
-            update = std::atoi(line.c_str() + 10);
-    return update;
-}
-
 // Short runs from crafted saves: the player "Tess" with the save file of
 // `save` (under runs/) as her SaveFile_0.xml.
 class ShortRunTest : public ::testing::Test {
@@ -201,9 +211,8 @@ TEST_F(ShortRunTest, TheLastScenesOkButtonQuits)
     // The program ends within the update of the click, long before the
     // script's close box.
     EXPECT_EQ(Field(EndState(run.mOutput), "scene"), "LFin");
-    const size_t at = run.mOutput.find("PROBE check lfin-text-gone ");
-    ASSERT_NE(at, std::string::npos);
-    const int textGone = std::atoi(run.mOutput.c_str() + at + 27);
+    const int textGone = CheckUpdate(run.mOutput, "lfin-text-gone");
+    ASSERT_GT(textGone, 0);
     EXPECT_EQ(EndUpdate(run.mOutput), textGone + 1) << run.mOutput;
 }
 
