@@ -31,7 +31,7 @@ void GameSaveParts::Write(Jorl::XMLWriter& writer)
     writer.Write(Jorl::FormatString("<guide page=\"%d\" />\n\n", Guide::GetInstance()->mPage));
     MusicManager::WriteSave(writer, MusicManager::GetInstance());
     Tutorial::GetInstance()->Save(writer);
-    Inventory::GetInstance()->Save(writer);
+    Inventory::GetInstance()->Save(&writer);
     LevelManager::GetInstance()->WriteEpisode(writer);
 }
 

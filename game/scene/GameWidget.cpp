@@ -34,8 +34,8 @@ GameWidget::GameWidget()
     // In this order: the level manager's scenes reach the other two.
     Tutorial::GetInstance();
     LevelManager::GetInstance();
-    Inventory::GetInstance();
-    // The item definitions come with the inventory work.
+    // Read on the first build only; later builds keep that set.
+    Inventory::GetInstance()->LoadDefinitions("data/inventory.xml");
 }
 
 GameWidget::~GameWidget() { Tutorial::DeleteInstance(); }

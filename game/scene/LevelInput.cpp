@@ -141,7 +141,7 @@ void Level::MouseDown(int x, int y, bool right)
                 if (mCursorItem) {
                     // Dropped on the panel: back at once, without a flight.
                     if (!inventory->HasItem(mCursorItem->mName))
-                        inventory->AddItem(mCursorItem);
+                        inventory->AddItem(mCursorItem->mName);
                     ++mCursorItem->mCount;
                     mCursorItem->mSlotKept = false;
                     inventory->RemoveEmptySlots();
@@ -193,7 +193,7 @@ void Level::MouseUp(int x, int y)
         if (panel->CapturesPoint(x, y) &&
             (!mClueList || mCursorItem || Diary::GetInstance()->mState != 0 || Guide::GetInstance()->IsVisible())) {
             if (panel->IsInventoryTab())
-                Inventory::GetInstance()->MouseUp(x, y);
+                Inventory::GetInstance()->MouseUp();
             return;
         }
     }
@@ -228,8 +228,8 @@ void Level::ReturnCursorItem(int x, int y, bool immediate)
         return;
     Inventory* inventory = Inventory::GetInstance();
     if (!inventory->HasItem(mCursorItem->mName))
-        inventory->AddItem(mCursorItem);
-    mCursorItem->StartFlight(x, y, immediate, true);
+        inventory->AddItem(mCursorItem->mName);
+    mCursorItem->StartFlight(x, y, immediate, false);
     InterfacePanel::GetInstance()->ShowInventory();
     mCursorItem->mSlotKept = false;
     mCursorItem = nullptr;

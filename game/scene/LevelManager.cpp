@@ -206,13 +206,13 @@ void LevelManager::ChangeLevel(const std::wstring& name)
         InventoryItem* item = mCurrentLevel->mCursorItem;
         Inventory* inventory = Inventory::GetInstance();
         if (!inventory->HasItem(item->mName))
-            inventory->AddItem(item);
-        item->StartFlight(mCurrentLevel->mLastMouseX, mCurrentLevel->mLastMouseY, true, true);
+            inventory->AddItem(item->mName);
+        item->StartFlight(mCurrentLevel->mLastMouseX, mCurrentLevel->mLastMouseY, true, false);
         item->mSlotKept = true;
         inventory->RemoveEmptySlots();
         InterfacePanel* panel = InterfacePanel::GetInstance();
         panel->ShowInventory();
-        inventory->ScrollToItem(item);
+        inventory->ScrollToItem(item->mName);
         panel->UpdateScrollButtons();
         mCurrentLevel->mCursorItem = nullptr;
     }

@@ -51,8 +51,11 @@ void Level::WriteState(Jorl::XMLWriter& writer) { LevelState::Write(writer, Leve
 void LevelState::ApplyTo(Level& level)
 {
     if (!mCursorItem.empty())
-        if (InventoryItem* item = Inventory::GetInstance()->FindItem(mCursorItem))
+        if (InventoryItem* item = Inventory::GetInstance()->FindItem(mCursorItem)) {
+            if (!item->mImagesLoaded)
+                item->LoadImages();
             level.SetCursorItem(item, false);
+        }
 
     for (const SavedObjectState& saved : mObjects) {
         if (SceneObject* object = level.FindObject(saved.mObjectName)) {

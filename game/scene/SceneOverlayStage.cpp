@@ -46,6 +46,18 @@ public:
             level->MouseUp(x, y);
     }
 
+    bool IsSceneSteady() const override
+    {
+        LevelManager* levels = LevelManager::GetInstance();
+        return levels->mTimer < 0.0f && !levels->IsChangePending() && levels->GetCurrentLevel();
+    }
+
+    void SetSceneCursorItem(InventoryItem* item) override
+    {
+        if (Level* level = LevelManager::GetInstance()->GetCurrentLevel())
+            level->SetCursorItem(item, false);
+    }
+
     std::wstring GetSceneName() const override
     {
         Level* level = LevelManager::GetInstance()->GetCurrentLevel();

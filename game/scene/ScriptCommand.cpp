@@ -67,12 +67,12 @@ void ReturnItemToInventory(Level& level, InventoryItem& item)
 {
     Inventory* inventory = Inventory::GetInstance();
     if (!inventory->HasItem(item.mName))
-        inventory->AddItem(&item);
-    item.StartFlight(level.mLastMouseX, level.mLastMouseY, true, true);
+        inventory->AddItem(item.mName);
+    item.StartFlight(level.mLastMouseX, level.mLastMouseY, true, false);
     item.mSlotKept = true;
     inventory->RemoveEmptySlots();
     InterfacePanel::GetInstance()->ShowInventory();
-    inventory->ScrollToItem(&item);
+    inventory->ScrollToItem(item.mName);
     InterfacePanel::GetInstance()->UpdateScrollButtons();
 }
 

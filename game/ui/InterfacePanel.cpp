@@ -440,8 +440,13 @@ void InterfacePanel::MouseDown(int x, int y)
     for (int i = 0; i < BUTTON_COUNT; ++i) {
         if (!TakesPointer(i))
             continue;
-        if (press(i))
+        if (press(i)) {
             OnButton(i, false);
+            // The tab already shown stays marked as such.
+            if ((i == BUTTON_INVENTORY_TAB && mTabMode == TAB_INVENTORY) ||
+                (i == BUTTON_CLUES_TAB && mTabMode == TAB_CLUES))
+                mButtons[size_t(i)]->mState = ImageButton::STATE_SELECTED;
+        }
         if (mButtons[size_t(i)]->Contains(x, y) && i != BUTTON_HINT)
             break;
     }

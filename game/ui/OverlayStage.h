@@ -1,11 +1,13 @@
 #pragma once
-// What the diary, the tutorial and the interface panel, shown over the
-// scene, need of it. The scene sits above them (it draws them and feeds
-// them the pointer, its root widget owns the tutorial), so the scene
-// engine implements these and
+// What the diary, the tutorial, the interface panel and the inventory,
+// shown over the scene, need of it. The scene sits above them (it draws
+// them and feeds them the pointer, its root widget owns the tutorial), so
+// the scene engine implements these and
 // registers the stage when its root widget is made; with none registered
 // there is no scene to act on.
 #include <string>
+
+class InventoryItem;
 
 class OverlayStage {
 public:
@@ -23,6 +25,12 @@ public:
     // A press and a mouse-up for the current scene itself.
     virtual void ScenePress(int x, int y, bool right) = 0;
     virtual void SceneRelease(int x, int y) = 0;
+    // A scene is current and no change of scene runs: the transition's
+    // clock is stopped and no change is pending.
+    virtual bool IsSceneSteady() const = 0;
+    // Puts the item on the current scene's cursor, as a click on its
+    // inventory slot does.
+    virtual void SetSceneCursorItem(InventoryItem* item) = 0;
     // The current scene's name; empty without a scene.
     virtual std::wstring GetSceneName() const = 0;
     // The current scene has a mini-game opening or open.

@@ -193,6 +193,12 @@ std::vector<SoundRecipe> SampleGameSounds()
         {"L01_ST_lantern", "L01_ST/lantern", 90, 0, [] { return Bell(1318, 0.6); }},
         {"L01_ST_feather", "L01_ST/feather", 80, 0, [] { return Whoosh(0.5, 0.2, 43); }},
         {"L02_gorgon_wake", "L02/gorgon_wake", 100, 0, [] { return Sweep(90, 60, 1.2, Wave::Saw); }},
+        // The hollow's lighter, the chest room's beam, the seance's candles
+        // and the cemetery's lantern.
+        {"L05_S01_Lighter", "L05_S01/lighter", 90, 0, [] { return Click(2400, 0.09); }},
+        {"L09_beam_knock", "L09/beam_knock", 90, 0, [] { return Sweep(120, 70, 0.25, Wave::Triangle); }},
+        {"L10_S01_candles_lit", "L10_S01/candles_lit", 90, 0, [] { return Whoosh(0.8, 0.4, 47); }},
+        {"L15_unfoger", "L15/unfoger", 100, 0, [] { return Arpeggio(440, {0, 7, 12, 19}, 0.12, Wave::Sine); }},
     };
     // The main menu's thunder, three rolls.
     for (int roll = 1; roll <= 3; ++roll)

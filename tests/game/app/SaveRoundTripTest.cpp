@@ -107,7 +107,8 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
         inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
         inventory->mDefinitions.back()->mName = name;
         inventory->mDefinitions.back()->mCount = int(inventory->mSlots.size()) + 1;
-        inventory->mSlots.push_back(inventory->mDefinitions.back().get());
+        inventory->mNameToIndex[name] = int(inventory->mDefinitions.size()) - 1;
+        inventory->mSlots.push_back(int(inventory->mDefinitions.size()) - 1);
     }
     MusicManager* music = MusicManager::GetInstance();
     music->mPacks[L"Beginning"] = {1, 2, 3};
@@ -119,8 +120,8 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     ASSERT_TRUE(CheckSaveFile(0)) << first;
     const auto saved = PendingStates();
     std::vector<std::pair<std::wstring, int>> held;
-    for (const InventoryItem* item : inventory->mSlots)
-        held.push_back({item->mName, item->mCount});
+    for (size_t i = 0; i < inventory->mSlots.size(); ++i)
+        held.push_back({inventory->SlotItem(i)->mName, inventory->SlotItem(i)->mCount});
 
     // Fresh owners: selecting the player sets them back and reads the save.
     music->mCurrentPack.clear();
@@ -139,8 +140,8 @@ TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
     EXPECT_EQ(tutorial->mTip, Tutorial::TIP_CITY_SIGN);
     EXPECT_EQ(tutorial->mPrevTip, 0);
     std::vector<std::pair<std::wstring, int>> heldAgain;
-    for (const InventoryItem* item : inventory->mSlots)
-        heldAgain.push_back({item->mName, item->mCount});
+    for (size_t i = 0; i < inventory->mSlots.size(); ++i)
+        heldAgain.push_back({inventory->SlotItem(i)->mName, inventory->SlotItem(i)->mCount});
     EXPECT_EQ(heldAgain, held) << "the slots in their order, with their counts";
 
     // The scene the game returns to plays its pack from the start again.

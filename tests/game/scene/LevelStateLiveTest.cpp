@@ -11,6 +11,7 @@
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/InventoryItem.h"
 #include "tests/game/scene/TestPuzzle.h"
+#include "tests/game/ui/UiTestSupport.h"
 
 namespace {
 
@@ -64,11 +65,13 @@ protected:
         return list;
     }
 
-    InventoryItem mKey = [] {
-        InventoryItem key;
-        key.mName = L"key";
-        return key;
-    }();
+    void SetUp() override
+    {
+        ScriptFixture::SetUp();
+        UiTest::InventoryItemNamed(L"lamp");
+    }
+
+    InventoryItem& mKey = *UiTest::InventoryItemNamed(L"key");
 };
 
 TEST_F(LevelStateLive, ALiveSceneGivesEveryPartOfItsState)
@@ -93,10 +96,10 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
 {
     LevelState saved = LevelState::Capture(BusyScene("Hall"));
     LevelManager::GetInstance()->Reset();
+    mKey.FreeImages();
 
     Level& fresh = AddScene("Hall", kScene);
     fresh.mClueList = ThreeClues();
-    fresh.mCursorItem = &mKey; // the inventory stand-in knows no items
     auto& pending = LevelManager::GetInstance()->mPendingStates;
     pending[L"Hall"] = std::make_unique<LevelState>(saved);
     LevelManager::GetInstance()->ApplyPendingStates();
@@ -108,6 +111,8 @@ TEST_F(LevelStateLive, AStatePutBackIntoANewSceneIsTakenAgainUnchanged)
     EXPECT_EQ(fresh.mMiniGames[0]->GetSpecData(), L"3;1;4");
     EXPECT_EQ(fresh.GetCurrentMiniGame(), fresh.mMiniGames[1].get()) << "the one saved open opens";
     EXPECT_EQ(fresh.mFoundItemWindow->mState, 1);
+    EXPECT_EQ(fresh.mCursorItem, &mKey);
+    EXPECT_TRUE(mKey.mImagesLoaded) << "held again with its pictures";
 
     // The opened puzzle has finished opening; the texts' time runs anew
     // from what was left.

@@ -1,4 +1,4 @@
-// The sample game's cemetery and its endings, from the game's data.
+// The sample game's scenes beyond the gate, from the game's data.
 #include "tests/game/scene/GameDataFixture.h"
 
 #include "engine/image/Graphics.h"
@@ -21,7 +21,8 @@ using SampleScenesTest = SceneTest::GameDataFixture;
 
 TEST_F(SampleScenesTest, EachLoadsEveryPictureAndTextWithoutAComplaint)
 {
-    for (const wchar_t* name : {L"L15", L"LGoodCity", L"LCredits", L"LFin"}) {
+    for (const wchar_t* name :
+         {L"L05_S01", L"L07_S01", L"L09", L"L10_S01", L"L15", L"LGoodCity", L"LCredits", L"LFin"}) {
         SCOPED_TRACE(Jorl::WStringToString(name));
         Level& level = Enter(name);
         EXPECT_GE(level.mObjects.size(), 3u);

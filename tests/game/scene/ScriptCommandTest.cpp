@@ -1,6 +1,7 @@
 // Script commands: how their attributes are read, and what they do to the
 // scene that is current when they run.
 #include "tests/game/scene/ScriptFixture.h"
+#include "tests/game/ui/UiTestSupport.h"
 
 #include "engine/util/DebugOutput.h"
 #include "game/fx/FxBaseClass.h"
@@ -198,8 +199,8 @@ TEST_F(ScriptCommandTest, TheHeldItemAndTheScenesOtherPartsFollowTheirCommands)
   <object name="door"><state name="s"><on_hint><play_sound name="crow"/></on_hint></state></object>
   <procedure name="Won"/>
 </level>)");
-    InventoryItem held;
-    held.mName = L"key";
+    Inventory::GetInstance()->Clear();
+    InventoryItem& held = *UiTest::InventoryItemNamed(L"key");
     held.mSlotKept = true;
     level.mCursorItem = &held;
     Run("<use_cursor_item/>");
@@ -214,7 +215,7 @@ TEST_F(ScriptCommandTest, TheHeldItemAndTheScenesOtherPartsFollowTheirCommands)
     EXPECT_EQ(PlayedNames(), std::vector<std::wstring>{L"crow"});
     ASSERT_TRUE(level.GetCurrentMiniGame());
     EXPECT_EQ(level.GetCurrentMiniGame()->mOnWin, L"Won");
-    EXPECT_EQ(level.mFoundItemWindow->mItemName, L"key");
+    EXPECT_EQ(level.mFoundItemWindow->GetItemName(), L"key");
     EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 4);
     EXPECT_TRUE(ProfileManager::GetInstance()->mExtrasFlags[ProfileManager::GetInstance()->mCurrentName]);
     Run("<unload_minigame name=\"Puzzle\"/>");

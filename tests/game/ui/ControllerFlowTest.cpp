@@ -334,9 +334,8 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     ASSERT_NE(controller->mGameWidget, nullptr);
     controller->mGameWidget->mInGame = true;
     Inventory* inventory = Inventory::GetInstance();
-    inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
-    inventory->mDefinitions.back()->mName = L"coin";
-    inventory->mSlots.push_back(inventory->mDefinitions.back().get());
+    ASSERT_NE(inventory->FindItem(L"Coin_25cents"), nullptr) << "the game's items are read";
+    inventory->AddItem(L"Coin_25cents");
 
     controller->ExitToMenu();
     EXPECT_FALSE(controller->mGameWidget->mInGame);
@@ -441,25 +440,24 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
 
     // Progress: an item in the inventory, a page of the diary.
     Inventory* inventory = Inventory::GetInstance();
-    inventory->mDefinitions.push_back(std::make_unique<InventoryItem>());
-    InventoryItem* coin = inventory->mDefinitions.back().get();
-    coin->mName = L"coin";
+    InventoryItem* coin = inventory->FindItem(L"Coin_25cents");
+    ASSERT_NE(coin, nullptr);
     coin->mCount = 1;
-    inventory->mSlots.push_back(coin);
+    inventory->AddItem(L"Coin_25cents");
     Diary::GetInstance()->mUnlockedPages = 3;
     controller->ReturnToMainMenu();
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
     const std::string written = GameTest::ReadFile(save);
     EXPECT_NE(written.find("<diary pages=\"3\""), std::string::npos) << written;
-    EXPECT_NE(written.find("coin"), std::string::npos) << written;
+    EXPECT_NE(written.find("Coin_25cents"), std::string::npos) << written;
     ASSERT_NE(controller->mGameWidget, nullptr);
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "a new game widget, out of play";
     EXPECT_TRUE(menu->mShown);
     EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.0f);
     // The inventory was emptied and then filled again from the file.
     ASSERT_EQ(inventory->mSlots.size(), 1u);
-    EXPECT_EQ(inventory->mSlots[0]->mName, L"coin");
-    EXPECT_EQ(inventory->mSlots[0]->mCount, 1);
+    EXPECT_EQ(inventory->SlotItem(0), coin) << "the same item: the definitions were read once";
+    EXPECT_EQ(coin->mCount, 1);
     EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 3);
     EXPECT_EQ(levels->GetCurrentLevelName(), L"L01") << "the saved scene is the current one";
 

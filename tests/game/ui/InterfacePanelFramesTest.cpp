@@ -2,16 +2,36 @@
 // (the wheels turned by -1.5 rad, the tools label dark, only the top edge
 // showing) and raised (the wheels at 0, the label lit, the first smoke in
 // the jar); then on the clues tab, the hint half charged and the diary
-// button flashing among its sparks.
+// button flashing among its sparks; and with a puzzle open.
 #include "tests/game/ui/OverlayFixture.h"
 
 #include "engine/util/MersenneTwister.h"
+#include "game/ui/OverlayStage.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 using OverlayTest::OverlayFixture;
+
+// A scene with a puzzle open, as far as the panel asks.
+class PuzzleStage : public OverlayStage {
+public:
+    bool IsSceneSettled() const override { return true; }
+    std::wstring GetObjectStateName(const std::wstring&) const override { return {}; }
+    void SetObjectState(const std::wstring&, const std::wstring&) override {}
+    void ScenePointerMove(int, int) override {}
+    void ScenePress(int, int, bool) override {}
+    void SceneRelease(int, int) override {}
+    bool IsSceneSteady() const override { return true; }
+    void SetSceneCursorItem(InventoryItem*) override {}
+    std::wstring GetSceneName() const override { return L"L01"; }
+    bool IsMiniGameOpen() const override { return true; }
+    void ShowMiniGameHelp() override { ++mHelpShown; }
+    void UseHint() override { ++mHints; }
+    int mHelpShown = 0;
+    int mHints = 0;
+};
 
 class InterfacePanelFramesTest : public OverlayFixture {
 protected:
@@ -45,6 +65,22 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
         Panel().Update();
     auto clues = PanelFrame();
     EXPECT_EQ(Hash(*clues, "panel_clues"), 4086014339878416667u);
+}
+
+// With a puzzle open the side piece stands in for the jar and the help
+// button for the hint.
+TEST_F(InterfacePanelFramesTest, APuzzlesSidePieceAndHelpButton)
+{
+    OverlayStage* scene = OverlayStage::Get();
+    PuzzleStage puzzle;
+    OverlayStage::Register(&puzzle);
+    Jorl::SeedRandom(4357);
+    Panel().Raise();
+    for (int i = 0; i < 25; ++i)
+        Panel().Update();
+    auto frame = PanelFrame();
+    OverlayStage::Register(scene);
+    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8674797536458484689u);
 }
 
 } // namespace

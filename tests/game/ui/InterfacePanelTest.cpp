@@ -298,6 +298,12 @@ TEST_F(InterfacePanelTest, TabsSwitchOnThePressAndLoweringOnTheInventoryTabComes
     Panel().MouseUp(kToolsX, kTabY);
     EXPECT_EQ(StateOf(InterfacePanel::BUTTON_INVENTORY_TAB), ImageButton::STATE_SELECTED);
     EXPECT_EQ(Played(), std::vector<std::wstring>{L"iface_tools_clues_change"});
+    // Pressing the tab already shown changes nothing, its mark included.
+    Panel().MouseDown(kToolsX, kTabY);
+    Panel().MouseUp(kToolsX, kTabY);
+    EXPECT_EQ(Panel().mTabMode, InterfacePanel::TAB_INVENTORY);
+    EXPECT_EQ(StateOf(InterfacePanel::BUTTON_INVENTORY_TAB), ImageButton::STATE_SELECTED);
+    EXPECT_TRUE(Played().empty());
 
     // Lowered on the inventory tab, the panel goes down and comes back up
     // on the clues tab, silently.

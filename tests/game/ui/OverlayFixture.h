@@ -82,6 +82,17 @@ protected:
         return names;
     }
 
+    // The same without the ticks of changing hover captions and the
+    // panel's slides, which follow the pointer.
+    static std::vector<std::wstring> PlayedForItems()
+    {
+        auto names = Played();
+        std::erase_if(names, [](const std::wstring& name) {
+            return name == L"regular_click" || name == L"iface_panel_up" || name == L"iface_panel_down";
+        });
+        return names;
+    }
+
     std::wstring StateOf(const wchar_t* object)
     {
         Level* level = LevelManager::GetInstance()->GetCurrentLevel();

@@ -4,8 +4,11 @@
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace UiTest {
@@ -27,6 +30,18 @@ inline bool WriteSolidPng(const std::string& path, int width, int height, uint32
 inline uint32_t PixelAt(Jorl::MemoryImage* image, int x, int y)
 {
     return image->GetPixels()[size_t(y) * size_t(image->GetWidth()) + size_t(x)];
+}
+
+// The inventory's item of that name, defined (without pictures) when no
+// definition has it. Definitions stay for the process, as in the game.
+inline InventoryItem* InventoryItemNamed(const std::wstring& name)
+{
+    Inventory* inventory = Inventory::GetInstance();
+    if (InventoryItem* item = inventory->FindItem(name))
+        return item;
+    auto item = std::make_unique<InventoryItem>();
+    item->mName = name;
+    return inventory->AddDefinition(std::move(item));
 }
 
 } // namespace UiTest
