@@ -20,6 +20,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/DelProfDlg.h"
 #include "game/ui/Diary.h"
+#include "game/ui/FoundItemWindow.h"
 #include "game/ui/ExitDlg.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/GameView.h"
@@ -239,8 +240,11 @@ std::string GameRunProbe::Describe()
         }
     }
     std::string inventory;
-    for (const InventoryItem* item : Inventory::GetInstance()->mSlots)
-        inventory += (inventory.empty() ? "" : ",") + Word(item->mName) + Jorl::FormatString(":%d", item->mCount);
+    Inventory* items = Inventory::GetInstance();
+    for (int slot = 0; slot < items->GetSlotCount(); ++slot)
+        if (const InventoryItem* item = items->SlotItem(size_t(slot)))
+            inventory +=
+                (inventory.empty() ? "" : ",") + Word(item->mName) + Jorl::FormatString(":%d", item->mCount);
 
     Diary* diary = Diary::GetInstance();
     Guide* guide = Guide::GetInstance();
@@ -250,14 +254,17 @@ std::string GameRunProbe::Describe()
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
-        "tutorial=%d cursor=%d caption=%s text=%d minigame=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
+        "tutorial=%d cursor=%d caption=%s text=%d minigame=%d found=%d hint=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
         "intro_watched=%d save=%s",
         Stage(controller).c_str(), dialog.c_str(), Word(level ? level->mName : std::wstring()).c_str(),
         Word(levels->mNextLevelName).c_str(), held.c_str(), inventory.empty() ? "-" : inventory.c_str(), clues.c_str(),
         DiaryState(diary->mState), diary->mCurrentPage, diary->mUnlockedPages, guide->mOpen ? "open" : "closed",
         guide->mPage, Word(tutorial->mTipName).c_str(), tutorial->mEnabled ? 1 : 0, GetCursorType(), caption.c_str(),
-        level && level->mTextLayer ? level->mTextLayer->mState : 0, level && level->IsMiniGameOpen() ? 1 : 0, Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
-        app ? int(app->GetSfxVolume() * 100.0 + 0.5) : -1, app ? int(app->GetMusicVolume() * 100.0 + 0.5) : -1,
+        level && level->mTextLayer ? level->mTextLayer->mState : 0, level && level->IsMiniGameOpen() ? 1 : 0,
+        level && level->mFoundItemWindow ? level->mFoundItemWindow->mState : 0,
+        int(InterfacePanel::GetInstance()->mHintCharge * 100.0f), Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
+        // Percent truncated, as the player list keeps them.
+        app ? int(app->GetSfxVolume() * 100.0) : -1, app ? int(app->GetMusicVolume() * 100.0) : -1,
         app && app->mCustomCursors ? 1 : 0, controller->mIntroWatched ? 1 : 0,
         haveSave ? ProbeFileHash(profiles->SaveFilePath()).c_str() : "none");
 }
@@ -354,6 +361,27 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
             buttons[size_t(id)]->mState == ImageButton::STATE_HIDDEN)
             return false;
         bounds = buttons[size_t(id)]->GetRect();
+        return true;
+    }
+    if (name.rfind("inventory.", 0) == 0) {
+        // An item by its name, where its slot shows.
+        Inventory* items = Inventory::GetInstance();
+        const std::string wanted = name.substr(10);
+        for (int slot = 0; slot < items->GetSlotCount(); ++slot) {
+            const InventoryItem* item = items->SlotItem(size_t(slot));
+            if (item && items->IsSlotVisible(size_t(slot)) && std::wstring(wanted.begin(), wanted.end()) == item->mName) {
+                bounds = Rect(int(item->mSlotX), int(item->mSlotY), item->mWidth, item->mHeight);
+                return bounds.mWidth > 0 && bounds.mHeight > 0;
+            }
+        }
+        return false;
+    }
+    if (name == "founditem") {
+        // A press anywhere takes the shown item into the inventory.
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        if (!level || !level->mFoundItemWindow || level->mFoundItemWindow->mState != FoundItemWindow::kShown)
+            return false;
+        bounds = Rect(0, 0, 1024, 768);
         return true;
     }
     if (name == "minigame.outside") {

@@ -113,8 +113,11 @@ void Walkthrough(bool pakOnly)
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
     ExpectPinned("first-launch", first, one.mOutput, firstFrames);
-    // The exit dialog's OK ended the program at its click.
-    EXPECT_EQ(EndUpdate(one.mOutput), CheckUpdate(one.mOutput, "exit-dialog") + 1);
+    // The exit dialog's OK ended the program as it was let go, long before
+    // the script's close box.
+    const int exitDialog = CheckUpdate(one.mOutput, "exit-dialog");
+    EXPECT_GT(EndUpdate(one.mOutput), exitDialog);
+    EXPECT_LE(EndUpdate(one.mOutput), exitDialog + 3);
 
     const Script second = Load("second-launch");
     const std::string secondFrames = FramesFolder("second-launch" + suffix);
@@ -129,7 +132,9 @@ void Walkthrough(bool pakOnly)
     const std::map<std::string, std::string> before = CheckStates(one.mOutput);
     const std::map<std::string, std::string> after = CheckStates(two.mOutput);
     ASSERT_TRUE(before.count("before-quit") && after.count("back-in-game"));
-    const std::vector<std::string> moving = {"next", "mouse", "buttons", "keys", "active", "save", "screen"};
+    // The hint jar fills again from empty at each start (its charge is not
+    // in the save).
+    const std::vector<std::string> moving = {"next", "mouse", "buttons", "keys", "active", "save", "screen", "hint"};
     EXPECT_EQ(Without(after.at("back-in-game"), moving), Without(before.at("before-quit"), moving));
 }
 

@@ -173,10 +173,22 @@ TEST_F(RunProbeStateTest, TheLineFollowsThePlayerAndTheNamesLeadToTheirThings)
                                       tips->mWindowState == Tutorial::WINDOW_SHOWN; },
                          1500));
     EXPECT_TRUE(Says("tip=FIRST_QUESTION")) << State();
+    EXPECT_EQ(Bounds("tutorial.hole").mWidth, 0) << "the question has no hole";
     ASSERT_TRUE(ClickNamed("tutorial.no"));
     ASSERT_TRUE(RunUntil([&] { return !tips->IsWindowUp(); }, 200));
     EXPECT_TRUE(Says("tutorial=0")) << State();
     EXPECT_EQ(Bounds("tutorial.yes").mWidth, 0) << "the window is down";
+
+    // The panel's buttons, and what is not up.
+    EXPECT_GT(Bounds("panel.diary").mWidth, 0);
+    EXPECT_GT(Bounds("panel.menu").mWidth, 0);
+    EXPECT_EQ(Bounds("panel.nothing").mWidth, 0);
+    EXPECT_EQ(Bounds("founditem").mWidth, 0);
+    EXPECT_EQ(Bounds("minigame.outside").mWidth, 0);
+    EXPECT_EQ(Bounds("inventory.L01_ST_Hammer").mWidth, 0) << "not held";
+    EXPECT_EQ(Bounds("gamemenu.music").mWidth, 0) << "the in-game menu is closed";
+    EXPECT_TRUE(Says("found=0")) << State();
+    EXPECT_TRUE(Says("minigame=0")) << State();
 }
 
 } // namespace
