@@ -17,13 +17,12 @@
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
+#include "engine/util/Singleton.h"
 
 #include <chrono>
 #include <vector>
 
 namespace {
-
-LevelManager* gInstance = nullptr;
 
 constexpr float kChangeTime = 1.2f;
 constexpr float kSwitchTime = 0.6f;
@@ -51,19 +50,9 @@ LevelManager::~LevelManager()
     mPendingStates.clear();
 }
 
-LevelManager* LevelManager::GetInstance()
-{
-    if (!gInstance)
-        gInstance = new LevelManager();
-    return gInstance;
-}
+LevelManager* LevelManager::GetInstance() { return Jorl::Singleton<LevelManager>::Get(); }
 
-void LevelManager::DeleteInstance()
-{
-    LevelManager* instance = gInstance;
-    gInstance = nullptr;
-    delete instance;
-}
+void LevelManager::DeleteInstance() { Jorl::Singleton<LevelManager>::Delete(); }
 
 void LevelManager::Update()
 {

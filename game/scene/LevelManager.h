@@ -23,6 +23,8 @@ class Level;
 class LevelState;
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class Graphics;
 class XMLParser;
 class XMLWriter;
@@ -108,6 +110,7 @@ public:
     std::map<std::wstring, std::unique_ptr<Level>> mLevels;
 
 private:
+    friend class Jorl::Singleton<LevelManager>;
     LevelManager();
     ~LevelManager() override;
 

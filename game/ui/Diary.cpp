@@ -14,12 +14,11 @@
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/OverlayStage.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Singleton.h"
 
 #include <algorithm>
 
 namespace {
-
-Diary* gInstance = nullptr;
 
 constexpr int kCanvasWidth = 1024;
 constexpr int kCanvasHeight = 768;
@@ -77,19 +76,9 @@ float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 } // namespace
 
-Diary* Diary::GetInstance()
-{
-    if (!gInstance)
-        gInstance = new Diary();
-    return gInstance;
-}
+Diary* Diary::GetInstance() { return Jorl::Singleton<Diary>::Get(); }
 
-void Diary::DeleteInstance()
-{
-    Diary* instance = gInstance;
-    gInstance = nullptr;
-    delete instance;
-}
+void Diary::DeleteInstance() { Jorl::Singleton<Diary>::Delete(); }
 
 Diary::Diary()
 {
@@ -127,8 +116,7 @@ Diary::Diary()
 
 Diary::~Diary()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    Jorl::Singleton<Diary>::Forget(this);
 }
 
 void Diary::Reset()

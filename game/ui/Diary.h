@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class DDImage;
 class Graphics;
 class MemoryImage;
@@ -92,6 +94,7 @@ public:
     std::map<int, std::unique_ptr<Jorl::MemoryImage>> mTextCache;
 
 private:
+    friend class Jorl::Singleton<Diary>;
     Diary();
     bool IsTurning() const { return mTargetPage >= 0; }
     void RenderPageText(int block);

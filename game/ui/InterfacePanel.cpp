@@ -14,14 +14,13 @@
 #include "game/ui/ImageButton.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/OverlayStage.h"
+#include "engine/util/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace {
-
-InterfacePanel* gInstance = nullptr;
 
 constexpr const char* kPictures[InterfacePanel::PICTURE_COUNT] = {
     "data/interface/panel",     "data/interface/tools_big_n", "data/interface/tools_big_a",
@@ -61,19 +60,9 @@ Jorl::DDImage* LoadPicture(const char* path) { return Jorl::gApp ? Jorl::gApp->G
 
 } // namespace
 
-InterfacePanel* InterfacePanel::GetInstance()
-{
-    if (!gInstance)
-        gInstance = new InterfacePanel();
-    return gInstance;
-}
+InterfacePanel* InterfacePanel::GetInstance() { return Jorl::Singleton<InterfacePanel>::Get(); }
 
-void InterfacePanel::DeleteInstance()
-{
-    InterfacePanel* instance = gInstance;
-    gInstance = nullptr;
-    delete instance;
-}
+void InterfacePanel::DeleteInstance() { Jorl::Singleton<InterfacePanel>::Delete(); }
 
 InterfacePanel::InterfacePanel()
 {
@@ -104,8 +93,7 @@ InterfacePanel::InterfacePanel()
 
 InterfacePanel::~InterfacePanel()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    Jorl::Singleton<InterfacePanel>::Forget(this);
 }
 
 void InterfacePanel::PlaceSlidingButtons()

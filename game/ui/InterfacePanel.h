@@ -15,6 +15,8 @@
 #include <vector>
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class DDImage;
 class Graphics;
 } // namespace Jorl
@@ -121,6 +123,7 @@ public:
     std::unique_ptr<Jorl::DDImage> mSparkImage;
 
 private:
+    friend class Jorl::Singleton<InterfacePanel>;
     InterfacePanel();
     // The pointer is the diary's or the guide's.
     static bool OverlayUp();

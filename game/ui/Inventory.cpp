@@ -10,14 +10,17 @@
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/InventoryItem.h"
 #include "game/ui/OverlayStage.h"
+#include "engine/util/Singleton.h"
 
 #include <algorithm>
 
-Inventory* Inventory::GetInstance()
-{
-    static Inventory* instance = new Inventory();
-    return instance;
-}
+namespace {
+
+} // namespace
+
+Inventory* Inventory::GetInstance() { return Jorl::Singleton<Inventory>::Get(); }
+
+void Inventory::DeleteInstance() { Jorl::Singleton<Inventory>::Delete(); }
 
 Inventory::Inventory()
 {

@@ -11,6 +11,8 @@
 class InventoryItem;
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class DDImage;
 class Graphics;
 class XMLParser;
@@ -27,6 +29,9 @@ public:
     static constexpr int kFoundItemY = 230;
 
     static Inventory* GetInstance();
+    // The game keeps the inventory to the end; a test's goes with the
+    // application its pictures belong to.
+    static void DeleteInstance();
 
     // The items of an item file in file order; none when it cannot be read.
     static std::vector<std::unique_ptr<InventoryItem>> ReadDefinitions(const std::string& path);
@@ -83,6 +88,9 @@ public:
     int mScrollOffset = 0;
 
 private:
+    friend class Jorl::Singleton<Inventory>;
     Inventory();
     ~Inventory();
+    Inventory(const Inventory&) = delete;
+    Inventory& operator=(const Inventory&) = delete;
 };

@@ -13,13 +13,12 @@
 #include "game/ui/Diary.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/OverlayStage.h"
+#include "engine/util/Singleton.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-Tutorial* gInstance = nullptr;
 
 constexpr int kCanvasWidth = 1024;
 constexpr int kCanvasHeight = 768;
@@ -81,19 +80,9 @@ int WidthOf(const Jorl::DDImage* image) { return image ? image->GetWidth() : 0; 
 
 } // namespace
 
-Tutorial* Tutorial::GetInstance()
-{
-    if (!gInstance)
-        gInstance = new Tutorial();
-    return gInstance;
-}
+Tutorial* Tutorial::GetInstance() { return Jorl::Singleton<Tutorial>::Get(); }
 
-void Tutorial::DeleteInstance()
-{
-    Tutorial* instance = gInstance;
-    gInstance = nullptr;
-    delete instance;
-}
+void Tutorial::DeleteInstance() { Jorl::Singleton<Tutorial>::Delete(); }
 
 Tutorial::Tutorial()
 {
@@ -114,8 +103,7 @@ Tutorial::Tutorial()
 
 Tutorial::~Tutorial()
 {
-    if (gInstance == this)
-        gInstance = nullptr;
+    Jorl::Singleton<Tutorial>::Forget(this);
 }
 
 void Tutorial::Reset()

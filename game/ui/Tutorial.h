@@ -13,6 +13,8 @@
 #include <string>
 
 namespace Jorl {
+template <class T>
+class Singleton;
 class DDImage;
 class Graphics;
 class MemoryImage;
@@ -108,6 +110,7 @@ public:
     std::unique_ptr<Jorl::MemoryImage> mTextImage;
 
 private:
+    friend class Jorl::Singleton<Tutorial>;
     Tutorial();
     void LayOutTip();
     void RenderText();

@@ -374,6 +374,7 @@ TEST_F(AtmosphereScenesTest, TheLighterOnTheCandlesCallsSixGhostsAndLetsThemGo)
 TEST_F(AtmosphereScenesTest, EveryAtmosphereEffectIsStartedByItsScene)
 {
     const std::map<std::wstring, std::vector<std::wstring>> started = {
+        {L"L02", {L"Dust"}},
         {L"L05_S01", {L"L05Hollow_FxDust"}},
         {L"L07_S01", {L"FxRain"}},
         {L"L09", {L"L09_Dust", L"L09Chest_FxDust"}},

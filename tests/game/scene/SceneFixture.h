@@ -12,6 +12,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/Guide.h"
 #include "game/ui/InterfacePanel.h"
+#include "game/ui/Inventory.h"
 #include "game/ui/Tutorial.h"
 #include "tests/engine/app/TestApp.h"
 
@@ -48,6 +49,7 @@ protected:
         Tutorial::DeleteInstance();
         InterfacePanel::DeleteInstance();
         Guide::DeleteInstance();
+        Inventory::DeleteInstance();
         mApp.reset();
         Jorl::Platform::ChangeFolder(mOldFolder);
     }

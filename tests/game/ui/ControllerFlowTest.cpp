@@ -352,7 +352,7 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
 
     std::filesystem::remove(save);
     controller->mIntroWatched = true;
-    front.mApp.reset(); // the widget manager deletes the controller
+    front.Quit(); // the widget manager deletes the controller
     const std::string written = GameTest::ReadFile(save);
     EXPECT_NE(written.find("<intro full_watched=\"true\" />"), std::string::npos) << written;
 
@@ -360,7 +360,7 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     FrontEnd early;
     const std::string earlySave = early.mStart.AppData() + "SaveFile_0.xml";
     GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
-    early.mApp.reset();
+    early.Quit();
     EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
 }
 

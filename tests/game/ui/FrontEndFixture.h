@@ -5,6 +5,7 @@
 // frames read back as pixels.
 #include "../app/GameTestSupport.h"
 
+#include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
@@ -14,6 +15,8 @@
 #include "engine/widget/WidgetManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +90,28 @@ public:
         StartApp();
     }
 
+    ~FrontEnd() { Quit(); }
+
     // Quits and starts the game again on the same folders.
     void Restart()
     {
-        mApp.reset(); // the widget manager deletes the controller
+        Quit();
         StartApp();
+    }
+
+    // The widget manager deletes the controller, which saves. The items'
+    // pictures belong to this application: they go first, the inventory
+    // after the save.
+    void Quit()
+    {
+        if (!mApp)
+            return;
+        Inventory* inventory = Inventory::GetInstance();
+        for (const auto& item : inventory->mDefinitions)
+            item->FreeImages();
+        inventory->mSlotImage.reset();
+        mApp.reset();
+        Inventory::DeleteInstance();
     }
 
     void Load()

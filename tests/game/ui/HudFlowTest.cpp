@@ -6,6 +6,7 @@
 #include "tests/game/ui/OverlayFixture.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/util/MersenneTwister.h"
 #include "game/fx/FxBaseClass.h"
 #include "game/fx/FxList.h"
 #include "game/scene/Level.h"
@@ -208,6 +209,23 @@ TEST_F(HudFlowTest, TheInventoryTipTakesTheFirstHammerFromItsSlot)
     Click(250, 724);
     EXPECT_EQ(coach.mCursorItem, &Item(L"L01_ST_Hammer"));
     EXPECT_EQ(tips->mWindowState, Tutorial::WINDOW_FADING_OUT);
+}
+
+// The gate with the panel raised under the pointer: the slots over the
+// panel, the hammer's caption in its box, the gear's count.
+TEST_F(HudFlowTest, TheRaisedPanelShowsTheSlotsAndAHoveredCaption)
+{
+    Jorl::SeedRandom(4357);
+    Play(L"L02");
+    Carry(L"Owl_Gear_1");
+    Carry(L"Owl_Gear_1");
+    Carry(L"L01_ST_Hammer");
+    Widget().MouseMove(250, 726);
+    Updates(60);
+    ASSERT_EQ(InterfacePanel::GetInstance()->mSlideState, 2);
+    ASSERT_TRUE(Item(L"L01_ST_Hammer").mHovered);
+    auto frame = Frame([&](Jorl::Graphics& g) { Widget().Draw(&g); });
+    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 15320043807307801497ull);
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)
