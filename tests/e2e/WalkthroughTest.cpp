@@ -143,12 +143,19 @@ TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
-// checks and the same last line.
+// checks, frames among them, and the same last line.
 TEST(WalkthroughTest, ARecordingPlaysBackToTheSameState)
 {
     TempFolder homes;
     const std::string program = ProgramFolder(homes, false);
-    const Script first = Load("first-launch");
+    // The first launch up to the check before quitting, then the window's
+    // close box: a playback stops before the update that recorded a quit
+    // from inside the game (the exit dialog's), while a window message
+    // comes back as recorded.
+    std::string text = ReadFile(Runs() + "first-launch.run");
+    text = text.substr(0, text.find('\n', text.find("check before-quit")) + 1) + "+1 close\n";
+    const Script first = ParseScript(text);
+    ASSERT_EQ(first.mErrors, "");
     Outcome recorded = Play(homes, "record", first, FramesFolder("record"), {"-changedir=" + program, "-record"});
     ASSERT_EQ(recorded.mExitCode, 0) << recorded.mOutput;
     // The playback starts from the same empty folder, the recording aside.
