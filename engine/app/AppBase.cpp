@@ -182,6 +182,11 @@ void JorlAppBase::Init()
     mRandomSeed = int(Platform::GetTickCount());
     SeedRandom(mRandomSeed);
 
+    // Read before the sound starts: a steady run plays none.
+    mRunProbe = RunProbe::FromEnvironment();
+    if (mRunProbe && mRunProbe->mSteady)
+        mNoSound = true;
+
     if (mPlayingDemo) {
         std::string error;
         if (!ReadDemoHeader(error)) {
@@ -227,7 +232,8 @@ void JorlAppBase::Init()
     if (mScreenSaverMode)
         SetCursor(11);
 
-    mRunProbe = RunProbe::FromEnvironment();
+    if (mRunProbe)
+        mRunProbe->Start(*this);
     OnInitDone();
     mInitialised = true;
 }

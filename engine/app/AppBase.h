@@ -61,6 +61,7 @@ class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class RunProbe;
+class RunProbeGame;
 class SoundManager;
 class Widget;
 class WidgetManager;
@@ -304,6 +305,9 @@ public:
     std::vector<std::string> mCommandLineArgs;
     // The end-to-end tests' hook; null unless their variable is set.
     std::unique_ptr<RunProbe> mRunProbe;
+    // What the game adds to the probe's lines and how it finds its objects;
+    // registered by the game's application object.
+    std::unique_ptr<RunProbeGame> mRunProbeGame;
 
     explicit JorlAppBase(std::unique_ptr<Platform::Backend> backend);
     JorlAppBase(const JorlAppBase&) = delete;

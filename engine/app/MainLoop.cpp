@@ -358,6 +358,8 @@ bool JorlAppBase::TryUpdateFrame()
 
 void JorlAppBase::UpdateFrame()
 {
+    if (mRunProbe)
+        mRunProbe->BeforeUpdate();
     ++mUpdateCount;
     if (!mMinimised && mWidgetManager)
         mWidgetManager->UpdateFrame();
@@ -401,6 +403,8 @@ bool JorlAppBase::DrawFrame()
         return false;
     }
 
+    if (mRunProbe)
+        mRunProbe->BeforeDraw();
     mDrawing = true;
     bool drew = mWidgetManager && mWidgetManager->DrawScreen();
     mDrawing = false;
@@ -431,6 +435,8 @@ bool JorlAppBase::DrawFrame()
     UpdateTimeAccumulator();
     uint32_t now = Now();
     mLastPresentDuration = int(now - presentStart);
+    if (mRunProbe)
+        mRunProbe->AfterDraw();
 
     if (mLoadingThreadStarted && !mLoadingDone) {
         // While loading, presents settle at one every max(draw time, 15) + 35 ms.

@@ -1,6 +1,9 @@
 #include "engine/app/RunProbe.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/image/ImageLib.h"
+#include "engine/platform/system/Time.h"
+#include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Environment.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
@@ -9,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace Jorl {
 
@@ -48,6 +52,14 @@ std::unique_ptr<RunProbe> RunProbe::FromEnvironment()
     return Parse(text);
 }
 
+RunProbe::RunProbe() = default;
+
+RunProbe::~RunProbe()
+{
+    if (mClock && &Platform::CurrentClock() == mClock.get())
+        Platform::SetClock(nullptr);
+}
+
 std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
 {
     auto probe = std::make_unique<RunProbe>();
@@ -57,6 +69,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
         std::string item = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (item == "loaded")
             probe->mReportLoaded = true;
+        else if (item == "steady")
+            probe->mSteady = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);
@@ -70,16 +84,72 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 else
                     break;
             }
+            // What follows the first number and its comma: a name or label.
+            const bool named = count >= 1 && pos < item.size() && item[pos - 1] == ',' && values[0] >= 0 &&
+                               values[0] < 100000000;
+            const std::string rest = named ? item.substr(pos) : std::string();
             if (name == "every" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mEvery = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
                 probe->mPosts.push_back({int(values[0]), uint32_t(values[1]), uintptr_t(values[2]), intptr_t(values[3])});
+            else if (name == "seed" && count == 1 && values[0] >= 0 && values[0] <= 0xFFFFFFFFll) {
+                probe->mSeeded = true;
+                probe->mSeed = uint32_t(values[0]);
+            } else if (name == "frames" && pos < item.size())
+                probe->mFramesFolder = item.substr(name.size() + 1);
+            else if ((name == "move" || name == "click") && count == 1 && named && !rest.empty())
+                probe->mAims.push_back({int(values[0]), name == "move" ? Pointer::Move : Pointer::Click, rest});
+            else if (name == "check" && count == 1 && named && !rest.empty())
+                probe->mChecks.push_back({int(values[0]), rest});
+            else if (name == "drag" && count == 1 && named) {
+                // NAME,DX,DY: the offsets are the last two fields.
+                const size_t second = rest.rfind(',');
+                const size_t first = second == std::string::npos || second == 0 ? std::string::npos
+                                                                                  : rest.rfind(',', second - 1);
+                long long dx = 0;
+                long long dy = 0;
+                size_t at = first + 1;
+                size_t atY = second + 1;
+                if (first != std::string::npos && first > 0 && ReadNumber(rest, at, dx) && at == second &&
+                    ReadNumber(rest, atY, dy) && atY == rest.size() && std::llabs(dx) < 10000 &&
+                    std::llabs(dy) < 10000) {
+                    const std::string object = rest.substr(0, first);
+                    const int u = int(values[0]);
+                    probe->mAims.push_back({u, Pointer::DragDown, object});
+                    probe->mAims.push_back({u + 1, Pointer::DragMove, object, int(dx), int(dy)});
+                    probe->mAims.push_back({u + 2, Pointer::DragUp, object, int(dx), int(dy)});
+                }
+            }
         }
         if (end == std::string::npos)
             break;
         start = end + 1;
     }
     return probe;
+}
+
+void RunProbe::Start(JorlAppBase& app)
+{
+    if (mSeeded) {
+        // A recording keeps the seed, so its playback starts from it too.
+        app.mRandomSeed = int(mSeed);
+        SeedRandom(int(mSeed));
+        std::srand(mSeed);
+    }
+    if (mSteady && !mClock) {
+        mClock = std::make_unique<Platform::VirtualClock>(Platform::CurrentClock().NowNanoseconds());
+        Platform::SetClock(mClock.get());
+    }
+}
+
+bool RunProbe::FindObjectCentre(JorlAppBase& app, const std::string& name, int& x, int& y)
+{
+    Rect bounds;
+    if (!app.mRunProbeGame || !app.mRunProbeGame->FindObject(name, bounds))
+        return false;
+    x = bounds.mX + bounds.mWidth / 2;
+    y = bounds.mY + bounds.mHeight / 2;
+    return true;
 }
 
 std::string RunProbe::DescribeState(JorlAppBase& app)
@@ -100,19 +170,114 @@ std::string RunProbe::DescribeState(JorlAppBase& app)
         if (app.ReadScreenPixels(pixels, width, height))
             screen = Hash(pixels.data(), pixels.size() * sizeof(uint32_t));
     }
-    return FormatString("next=%u mouse=%d,%d buttons=%d keys=%08x active=%d minimised=%d loaded=%d screen=%08x",
-                        unsigned(random.Next()), widgets ? widgets->mLastMouseX : 0, widgets ? widgets->mLastMouseY : 0,
-                        widgets ? widgets->mHeldButtons : 0, unsigned(keys), app.mActive ? 1 : 0,
-                        app.mMinimised ? 1 : 0, app.mLoadingCompleted ? 1 : 0, unsigned(screen));
+    std::string line =
+        FormatString("next=%u mouse=%d,%d buttons=%d keys=%08x active=%d minimised=%d loaded=%d screen=%08x",
+                     unsigned(random.Next()), widgets ? widgets->mLastMouseX : 0, widgets ? widgets->mLastMouseY : 0,
+                     widgets ? widgets->mHeldButtons : 0, unsigned(keys), app.mActive ? 1 : 0,
+                     app.mMinimised ? 1 : 0, app.mLoadingCompleted ? 1 : 0, unsigned(screen));
+    if (app.mRunProbeGame)
+        line += app.mRunProbeGame->Describe();
+    return line;
+}
+
+void RunProbe::SendPointer(JorlAppBase& app, const Aim& aim)
+{
+    int x = 0;
+    int y = 0;
+    if (aim.mKind == Pointer::DragMove || aim.mKind == Pointer::DragUp) {
+        x = mDragX + aim.mDX;
+        y = mDragY + aim.mDY;
+    } else if (!FindObjectCentre(app, aim.mName, x, y)) {
+        OutputDebugString(FormatString("PROBE missing %d %s\n", app.mUpdateCount, aim.mName.c_str()));
+        return;
+    }
+    const Platform::LParam at = Platform::LParam((uint32_t(y & 0xFFFF) << 16) | uint32_t(x & 0xFFFF));
+    Platform::Backend& backend = app.GetBackend();
+    const Platform::WindowHandle window = app.mMainWindow;
+    switch (aim.mKind) {
+    case Pointer::Move:
+        backend.PostMessage(window, Platform::WM_MOUSEMOVE, 0, at);
+        break;
+    case Pointer::Click:
+        backend.PostMessage(window, Platform::WM_MOUSEMOVE, 0, at);
+        backend.PostMessage(window, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, at);
+        backend.PostMessage(window, Platform::WM_LBUTTONUP, 0, at);
+        break;
+    case Pointer::DragDown:
+        mDragX = x;
+        mDragY = y;
+        backend.PostMessage(window, Platform::WM_MOUSEMOVE, 0, at);
+        backend.PostMessage(window, Platform::WM_LBUTTONDOWN, Platform::MK_LBUTTON, at);
+        break;
+    case Pointer::DragMove:
+        backend.PostMessage(window, Platform::WM_MOUSEMOVE, Platform::MK_LBUTTON, at);
+        break;
+    case Pointer::DragUp:
+        backend.PostMessage(window, Platform::WM_LBUTTONUP, 0, at);
+        break;
+    }
+}
+
+void RunProbe::WriteCheck(JorlAppBase& app, const Check& check)
+{
+    OutputDebugString(
+        FormatString("PROBE check %s %d %s\n", check.mLabel.c_str(), app.mUpdateCount, DescribeState(app).c_str()));
+    if (mFramesFolder.empty())
+        return;
+    std::vector<uint32_t> pixels;
+    int width = 0;
+    int height = 0;
+    ImageLib::Image picture;
+    if (app.ReadScreenPixels(pixels, width, height) && picture.Allocate(width, height)) {
+        std::copy(pixels.begin(), pixels.end(), picture.mBits.get());
+        ImageLib::WritePNG(mFramesFolder + "/" + check.mLabel + ".png", picture);
+    }
+}
+
+void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
+
+void RunProbe::BeforeDraw() { mDrawStart = Clock::now(); }
+
+void RunProbe::AfterDraw()
+{
+    const Clock::duration draw = Clock::now() - mDrawStart;
+    mLongestDraw = std::max(mLongestDraw, draw);
+    mLongestFrame = std::max(mLongestFrame, mLongestUpdateSinceDraw + draw);
+    mLongestUpdateSinceDraw = {};
+    // On the steady clock a draw takes a fixed time, long enough for the
+    // loop to catch up with as many updates as it allows between two
+    // draws: the same draws at the same updates on every machine, and few
+    // of them, since the picture the checks read is drawn afresh anyway.
+    if (mClock)
+        mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
 }
 
 void RunProbe::AfterUpdate(JorlAppBase& app)
 {
+    if (mUpdateStart != Clock::time_point()) {
+        const Clock::duration update = Clock::now() - mUpdateStart;
+        mLongestUpdate = std::max(mLongestUpdate, update);
+        mLongestUpdateSinceDraw = std::max(mLongestUpdateSinceDraw, update);
+        mUpdateStart = {};
+    }
+    if (mSteady && app.mLoadingThreadStarted) {
+        // A loading thread started by this update ends before the state
+        // is described and the next update runs, whatever the machine's
+        // pace; its message boxes are served meanwhile, as the loop would.
+        while (!app.mLoadingDone.load(std::memory_order_acquire) && !app.mClosing) {
+            app.ServePendingBoxes();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    }
     const int update = app.mUpdateCount;
     if (!app.mPlayingDemo) {
         for (const Post& post : mPosts) {
             if (post.mUpdate == update)
                 app.GetBackend().PostMessage(app.mMainWindow, post.mMessage, post.mWParam, post.mLParam);
+        }
+        for (const Aim& aim : mAims) {
+            if (aim.mUpdate == update)
+                SendPointer(app, aim);
         }
     }
     if (mReportLoaded && !mLoadedReported && app.mLoadingCompleted) {
@@ -123,6 +288,10 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     }
     if (mEvery > 0 && update % mEvery == 0)
         OutputDebugString(FormatString("PROBE %d %s\n", update, DescribeState(app).c_str()));
+    for (const Check& check : mChecks) {
+        if (check.mUpdate == update)
+            WriteCheck(app, check);
+    }
 }
 
 void RunProbe::AtShutdown(JorlAppBase& app)
@@ -131,6 +300,11 @@ void RunProbe::AtShutdown(JorlAppBase& app)
         return;
     mEnded = true;
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
+    auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+    OutputDebugString(FormatString("PROBE timing wall=%.0fms updates=%d longest_update=%.2fms longest_draw=%.2fms "
+                                   "longest_frame=%.2fms\n",
+                                   ms(Clock::now() - mStartTime), app.mUpdateCount, ms(mLongestUpdate),
+                                   ms(mLongestDraw), ms(mLongestFrame)));
 }
 
 } // namespace Jorl

@@ -7,11 +7,35 @@
 //   post=U,M,W,L       once update U has run, the window message M with
 //                      wParam W and lParam L (decimal) is posted to the main
 //                      window, as the window system would deliver input;
+//   move=U,NAME        once update U has run, the mouse moves to the centre
+//                      of the named object's screen bounds (the game names
+//                      its objects, see RunProbeGame);
+//   click=U,NAME       the same, then the left button goes down and up;
+//   drag=U,NAME,DX,DY  the button goes down at the object's centre after
+//                      update U, the mouse moves by DX,DY after U+1 and the
+//                      button comes up there after U+2;
+//   check=U,LABEL      after update U, one line "PROBE check LABEL <update>
+//                      ..." with the state;
+//   frames=DIR         each check's frame is also written as DIR/LABEL.png;
+//   seed=N             the engine's generator and the C library's rand
+//                      start from N;
+//   steady             the clock steps by itself: time passes only while
+//                      the main loop waits for its next update and by a
+//                      fixed step per draw, a loading thread started in an
+//                      update has finished before the next one, and no
+//                      sound plays (the sound and music devices keep time
+//                      of their own), so a run is the same on any machine;
 //   loaded             after the first update once loading has completed,
 //                      one line "PROBE loaded <update> <ns>" with the wall
 //                      clock in nanoseconds since 1970 (start-up timing).
 // Messages are not posted while a demo plays (its input comes from the
-// demo). At shutdown a last line "PROBE end <update> ..." is written.
+// demo). At shutdown a last line "PROBE end <update> ..." is written,
+// followed by "PROBE timing ..." with the run's wall time, its longest
+// update, its longest draw and its longest frame (a draw and the longest
+// update before it).
+#include "engine/util/Geometry.h"
+
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -21,6 +45,22 @@ namespace Jorl {
 
 class JorlAppBase;
 
+namespace Platform {
+class VirtualClock;
+}
+
+// What a game adds to the probe; the application base holds one when the
+// game registers it (the engine knows no game).
+class RunProbeGame {
+public:
+    virtual ~RunProbeGame() = default;
+    // " name=value" pairs appended to each state line.
+    virtual std::string Describe() = 0;
+    // The screen bounds of the named object; false when nothing of that
+    // name shows.
+    virtual bool FindObject(const std::string& name, Rect& bounds) = 0;
+};
+
 class RunProbe {
 public:
     struct Post {
@@ -29,21 +69,73 @@ public:
         uintptr_t mWParam = 0;
         intptr_t mLParam = 0;
     };
+    enum class Pointer { Move, Click, DragDown, DragMove, DragUp };
+    // An input aimed at a named object, resolved when it is due.
+    struct Aim {
+        int mUpdate = 0;
+        Pointer mKind = Pointer::Click;
+        std::string mName;
+        int mDX = 0;
+        int mDY = 0;
+    };
+    struct Check {
+        int mUpdate = 0;
+        std::string mLabel;
+    };
+
+    RunProbe();
+    ~RunProbe();
+    RunProbe(const RunProbe&) = delete;
+    RunProbe& operator=(const RunProbe&) = delete;
 
     // Null when the variable is not set.
     static std::unique_ptr<RunProbe> FromEnvironment();
     static std::unique_ptr<RunProbe> Parse(const std::string& text);
 
+    // Once the application is initialised: the seeds and the clock.
+    void Start(JorlAppBase& app);
+    void BeforeUpdate();
     void AfterUpdate(JorlAppBase& app);
+    void BeforeDraw();
+    void AfterDraw();
     void AtShutdown(JorlAppBase& app);
     // The state line of the run as it stands.
     static std::string DescribeState(JorlAppBase& app);
+    // The named object's centre, or false.
+    static bool FindObjectCentre(JorlAppBase& app, const std::string& name, int& x, int& y);
 
     int mEvery = 0;
     std::vector<Post> mPosts;
+    std::vector<Aim> mAims;
+    std::vector<Check> mChecks;
+    std::string mFramesFolder;
+    bool mSeeded = false;
+    uint32_t mSeed = 0;
+    bool mSteady = false;
     bool mReportLoaded = false;
     bool mLoadedReported = false;
     bool mEnded = false;
+
+    // Real time spent, for the timing line.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point mStartTime = Clock::now();
+    Clock::time_point mUpdateStart;
+    Clock::time_point mDrawStart;
+    // The longest update since the last draw; a frame is that and the draw.
+    Clock::duration mLongestUpdateSinceDraw{};
+    Clock::duration mLongestUpdate{};
+    Clock::duration mLongestDraw{};
+    Clock::duration mLongestFrame{};
+
+private:
+    void SendPointer(JorlAppBase& app, const Aim& aim);
+    void WriteCheck(JorlAppBase& app, const Check& check);
+    // The time a draw takes on the steady clock.
+    static constexpr int kSteadyDrawMilliseconds = 100;
+    std::unique_ptr<Platform::VirtualClock> mClock;
+    // Where the last drag went down, for its move and release.
+    int mDragX = 0;
+    int mDragY = 0;
 };
 
 } // namespace Jorl

@@ -315,8 +315,14 @@ void EditWidget::ProcessKey(int key, uint16_t c)
             mListener->TextEntered(mId, mText);
             break;
         default: {
-            const uint16_t highest = host && host->AcceptsHighCharacters() ? 255 : 127;
-            if (c < 32 || c > highest || TextWidth(std::wstring(1, wchar_t(c))) < 1 ||
+            // With the high-character flag every character may be typed: a
+            // letter of any script arrives as one UTF-16 unit, where a
+            // single-byte code page gave a byte up to 255. The font's table
+            // covers 0 to 255 only, so a character above goes in even when
+            // the font has no picture for it: the text keeps what was typed.
+            const bool high = host && host->AcceptsHighCharacters();
+            const bool beyondFont = high && c > 255;
+            if (c < 32 || (!high && c > 127) || (!beyondFont && TextWidth(std::wstring(1, wchar_t(c))) < 1) ||
                 !mListener->AllowChar(mId, c)) {
                 clearSelection = false;
                 break;

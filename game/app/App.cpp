@@ -10,6 +10,7 @@
 #include "engine/widget/WidgetManager.h"
 #include "game/app/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
+#include "game/app/RunProbeState.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/GameWidget.h"
@@ -84,6 +85,7 @@ void App::Init()
     mTitle = GetText(L"APP_TITLE");
 
     JorlAppBase::Init();
+    mRunProbeGame = std::make_unique<GameRunProbe>();
 
     mProfileCheckFailed = !CheckProfilesAndSaves();
     RegisterGameSaveParts();

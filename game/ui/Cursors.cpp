@@ -21,6 +21,7 @@ Jorl::Image* gCursorImages[kTypeCount] = {};
 // The loading procedure resets the cursor from its thread while the main
 // thread draws.
 std::atomic<Jorl::Image*> gCurrentCursor{nullptr};
+std::atomic<int> gCurrentCursorType{0};
 
 Jorl::Image* ImageForType(int type)
 {
@@ -48,6 +49,7 @@ void FreeCursors()
 
 void SetCursorType(int type)
 {
+    gCurrentCursorType = type;
     gCurrentCursor = ImageForType(type);
     Jorl::JorlAppBase* app = Jorl::gApp;
     if (app && app->mCustomCursors) {
@@ -80,3 +82,5 @@ bool IsPixelOpaque(Jorl::MemoryImage* image, int x, int y)
         return false;
     return (pixels[size_t(y) * size_t(image->mWidth) + size_t(x)] >> 24) != 0;
 }
+
+int GetCursorType() { return gCurrentCursorType; }

@@ -32,6 +32,8 @@ void FreeCursors();
 // none (11) with custom cursors on, else the arrow (0) for the pointer and
 // the hand (1) for any other type, with no picture drawn.
 void SetCursorType(int type);
+// The type last set, whether its picture or the system's shows.
+int GetCursorType();
 // Draws the current picture at the application's last mouse position less
 // half its size; nothing without one.
 void DrawCursor(Jorl::Graphics* g);

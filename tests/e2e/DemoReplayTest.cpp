@@ -38,7 +38,8 @@ std::vector<std::string> ProbeLines(const std::string& errors)
     std::istringstream in(errors);
     std::string line;
     while (std::getline(in, line)) {
-        if (line.rfind("PROBE ", 0) == 0)
+        // The timing line holds the wall clock's figures.
+        if (line.rfind("PROBE ", 0) == 0 && line.rfind("PROBE timing ", 0) != 0)
             lines.push_back(line);
     }
     return lines;

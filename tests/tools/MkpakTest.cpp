@@ -117,6 +117,26 @@ TEST(Mkpak, AFixedTimeGivesTheSameArchiveAndExcludedPathsStayOut)
     EXPECT_EQ(RunMkpak("--shout" + args("x.pak")), 2);
 }
 
+// The build links the sample data's files into the program's folder: each
+// is packed under the link's own name, and an excluded link stays out.
+TEST(Mkpak, LinkedFilesArePackedUnderTheirOwnNames)
+{
+    JorlTest::TempFolder dir;
+    JorlTest::WriteFile(dir / "source/L01.xml", "<level/>");
+    JorlTest::WriteFile(dir / "source/locbase.xml", "<Root/>");
+    fs::create_directories(dir / "base/data");
+    fs::create_symlink(dir / "source/L01.xml", dir / "base/data/L01.xml");
+    fs::create_symlink(dir / "source/locbase.xml", dir / "base/data/locbase.xml");
+    ASSERT_EQ(RunMkpak("--exclude=data/locbase.xml " + dir / "linked.pak" + " " + dir / "base data"), 0);
+    PakInterface local;
+    ASSERT_TRUE(local.AddPakFile(dir / "linked.pak"));
+    std::vector<std::string> names;
+    for (const auto& [key, entry] : local.GetDirectory())
+        if (entry.mStoredName.find(".xml") != std::string::npos)
+            names.push_back(entry.mStoredName);
+    EXPECT_EQ(names, (std::vector<std::string>{"data\\L01.xml"}));
+}
+
 TEST(Mkpak, RefusesWhatTheFormatCannotHold)
 {
     JorlTest::TempFolder dir;

@@ -42,7 +42,9 @@ bool ReadWholeFile(const fs::path& path, std::string* data)
 bool AddFile(const fs::path& base, const fs::path& file, std::vector<PakEntry>* entries, std::string* error)
 {
     PakEntry e;
-    std::string name = fs::relative(file, base).generic_string();
+    // By the path, not by where a link points: a linked file keeps its own
+    // name in the archive.
+    std::string name = file.lexically_relative(base).generic_string();
     std::replace(name.begin(), name.end(), '/', '\\');
     e.mName = name;
     if (!ReadWholeFile(file, &e.mData)) {

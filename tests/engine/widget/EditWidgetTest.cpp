@@ -167,14 +167,43 @@ TEST_F(EditTest, TypedCharactersAreRangeCheckedAndOfferedToTheListener)
 {
     mApp.mHighCharacters = true;
     mInput.Type("\xC3\xA9"); // U+00E9
-    mInput.Type("\xC4\x80"); // U+0100: never
-    EXPECT_EQ(mEdit->mText, L"\u00e9");
+    mInput.Type("\xC5\x81"); // U+0141, beyond the single-byte range
+    EXPECT_EQ(mEdit->mText, L"\u00e9\u0141");
     mApp.mHighCharacters = false;
     mInput.Type("\xC3\xA9");
-    EXPECT_EQ(mEdit->mText, L"\u00e9");
+    mInput.Type("\xC5\x81");
+    EXPECT_EQ(mEdit->mText, L"\u00e9\u0141") << "without the flag, ASCII only";
+    mInput.Type("\x7F");
+    EXPECT_EQ(mEdit->mText, L"\u00e9\u0141");
     mListener.mRefusedChar = 'q';
     mInput.Type("pqr");
-    EXPECT_EQ(mEdit->mText, L"\u00e9pr");
+    EXPECT_EQ(mEdit->mText, L"\u00e9\u0141pr");
+}
+
+// A font whose table stops at 255, as the image fonts' do.
+class Latin1Font : public BlockFont {
+public:
+    int CharWidth(wchar_t c) override { return c > 255 ? 0 : BlockFont::CharWidth(c); }
+    int StringWidth(const std::wstring& text) override
+    {
+        int w = 0;
+        for (wchar_t c : text)
+            w += CharWidth(c);
+        return w;
+    }
+    Font* Duplicate() const override { return new Latin1Font(*this); }
+};
+
+TEST_F(EditTest, ALetterBeyondTheFontsTableIsKept)
+{
+    Latin1Font font;
+    mEdit->SetFont(&font, nullptr);
+    mApp.mHighCharacters = true;
+    mInput.Type("Zo\xC3\xAB \xC5\x81"); // "Zoë Ł"
+    EXPECT_EQ(mEdit->mText, L"Zo\u00eb \u0141");
+    EXPECT_EQ(mEdit->mCursor, 5);
+    mInput.Type("\x1F");
+    EXPECT_EQ(mEdit->mText, L"Zo\u00eb \u0141") << "control characters stay out";
 }
 
 TEST_F(EditTest, PasteStopsAtTheLineEndAndKeepsToTheLimits)

@@ -1,0 +1,289 @@
+// The game played end to end: the real program, driven by the scripts in
+// tests/e2e/runs/ through its run probe, on the steady clock with fixed
+// seeds, checked against pinned states and frame hashes (RunScript.h
+// tells how to re-pin). The same scripts run from loose files, from
+// main.pak alone (the text table and the music stay loose), and as a
+// recorded demo played back with -play.
+#include "GameProcess.h"
+#include "RunScript.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace E2E;
+
+const std::string kAppData = "/data/Quillfen/Umbrafold_Harrowmere/";
+
+std::string Runs() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/"; }
+
+// The program's folder as the build made it: the program, the loose data
+// and main.pak.
+std::string BuiltFolder() { return fs::path(JORL_GAME_PROGRAM).parent_path().string(); }
+
+// A program folder of links into the build's: the loose data, or main.pak
+// with only the music beside it.
+std::string ProgramFolder(const TempFolder& homes, bool pakOnly)
+{
+    const std::string folder = homes.Path() + (pakOnly ? "/program-pak" : "/program-loose");
+    const std::string built = BuiltFolder();
+    fs::create_directories(folder);
+    fs::create_symlink(built + "/icon.png", folder + "/icon.png");
+    if (pakOnly) {
+        fs::create_directories(folder + "/data");
+        fs::create_symlink(built + "/main.pak", folder + "/main.pak");
+        fs::create_directory_symlink(built + "/data/music", folder + "/data/music");
+    } else {
+        fs::create_directory_symlink(built + "/data", folder + "/data");
+    }
+    for (const char* list : {"vhw.dat", "vhwb.dat"})
+        fs::create_symlink(built + "/" + list, folder + "/" + list);
+    return folder;
+}
+
+// The update of the run's last line, or -1.
+int EndUpdate(const std::string& output)
+{
+    int update = -1;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PROBE end ", 0) == 0)
+            update = std::atoi(line.c_str() + 10);
+    return update;
+}
+
+// The update of a check, or -1.
+int CheckUpdate(const std::string& output, const std::string& label)
+{
+    const std::string mark = "PROBE check " + label + " ";
+    const size_t at = output.find(mark);
+    return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + mark.size());
+}
+
+struct Outcome {
+    int mExitCode = -1;
+    std::string mOutput;
+};
+
+// Runs a script to its end (the script closes the program).
+Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
+             std::vector<std::string> args, int seconds = 600)
+{
+    Outcome outcome;
+    Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});
+    EXPECT_TRUE(game.Started());
+    outcome.mExitCode = game.Wait(seconds);
+    outcome.mOutput = game.Errors();
+    ExpectNoSanitizerReport(outcome.mOutput);
+    // The run's speed, for the log.
+    std::istringstream in(outcome.mOutput);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PROBE timing ", 0) == 0)
+            std::printf("%s: %s\n", name.c_str(), line.c_str() + 13);
+    return outcome;
+}
+
+Script Load(const std::string& name)
+{
+    Script script = ReadScript(Runs() + name + ".run");
+    EXPECT_EQ(script.mErrors, "");
+    return script;
+}
+
+// Both launches of the walkthrough in one program folder: the first from
+// an empty application-data folder, the second finding what it left.
+void Walkthrough(bool pakOnly)
+{
+    TempFolder homes;
+    const std::string program = ProgramFolder(homes, pakOnly);
+    const std::vector<std::string> args = {"-changedir=" + program};
+    const std::string suffix = pakOnly ? "-pak" : "-loose";
+
+    const Script first = Load("first-launch");
+    const std::string firstFrames = FramesFolder("first-launch" + suffix);
+    Outcome one = Play(homes, "first-launch", first, firstFrames, args);
+    ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
+    ExpectPinned("first-launch", first, one.mOutput, firstFrames);
+    // The exit dialog's OK ended the program as it was let go, long before
+    // the script's close box.
+    const int exitDialog = CheckUpdate(one.mOutput, "exit-dialog");
+    EXPECT_GT(EndUpdate(one.mOutput), exitDialog);
+    EXPECT_LE(EndUpdate(one.mOutput), exitDialog + 3);
+
+    const Script second = Load("second-launch");
+    const std::string secondFrames = FramesFolder("second-launch" + suffix);
+    Outcome two = Play(homes, "second-launch", second, secondFrames, args);
+    ASSERT_EQ(two.mExitCode, 0) << two.mOutput;
+    ExpectPinned("second-launch", second, two.mOutput, secondFrames);
+
+    // Back where the player left: the game's state as it was when the
+    // first launch quit. (Not yet the same picture: the book taken in the
+    // gate shows again after a reload, since its "Taken" state keeps the
+    // picture that only its flight to the diary frees.)
+    const std::map<std::string, std::string> before = CheckStates(one.mOutput);
+    const std::map<std::string, std::string> after = CheckStates(two.mOutput);
+    ASSERT_TRUE(before.count("before-quit") && after.count("back-in-game"));
+    // The hint jar fills again from empty at each start (its charge is not
+    // in the save).
+    const std::vector<std::string> moving = {"next", "mouse", "buttons", "keys", "active", "save", "screen", "hint"};
+    EXPECT_EQ(Without(after.at("back-in-game"), moving), Without(before.at("before-quit"), moving));
+}
+
+TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
+
+TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
+
+// The first launch recorded as a demo and played back with -play: the same
+// checks, frames among them, and the same last line.
+TEST(WalkthroughTest, ARecordingPlaysBackToTheSameState)
+{
+    TempFolder homes;
+    const std::string program = ProgramFolder(homes, false);
+    // The first launch up to the check before quitting, then the window's
+    // close box: a playback stops before the update that recorded a quit
+    // from inside the game (the exit dialog's), while a window message
+    // comes back as recorded.
+    std::string text = ReadFile(Runs() + "first-launch.run");
+    text = text.substr(0, text.find('\n', text.find("check before-quit")) + 1) + "+1 close\n";
+    const Script first = ParseScript(text);
+    ASSERT_EQ(first.mErrors, "");
+    Outcome recorded = Play(homes, "record", first, FramesFolder("record"), {"-changedir=" + program, "-record"});
+    ASSERT_EQ(recorded.mExitCode, 0) << recorded.mOutput;
+    // The playback starts from the same empty folder, the recording aside.
+    const std::string appData = homes.Path() + kAppData;
+    const std::string demo = ReadFile(appData + "jorlapp.dmo");
+    ASSERT_FALSE(demo.empty());
+    fs::remove_all(homes.Path() + "/data");
+    fs::remove_all(homes.Path() + "/config");
+    fs::create_directories(appData);
+    WriteFile(appData + "jorlapp.dmo", demo);
+    Outcome played = Play(homes, "play", first, FramesFolder("play"), {"-changedir=" + program, "-play"});
+    ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
+
+    const std::map<std::string, std::string> a = CheckStates(recorded.mOutput);
+    const std::map<std::string, std::string> b = CheckStates(played.mOutput);
+    EXPECT_EQ(a.size(), first.mLabels.size());
+    for (const std::string& label : first.mLabels)
+        EXPECT_EQ(b.count(label) ? b.at(label) : "(none)", a.count(label) ? a.at(label) : "(none)") << label;
+    EXPECT_FALSE(EndState(recorded.mOutput).empty());
+    EXPECT_EQ(EndState(played.mOutput), EndState(recorded.mOutput));
+}
+
+} // namespace
+
+namespace {
+
+// Short runs from crafted saves: the player "Tess" with the save file of
+// `save` (under runs/) as her SaveFile_0.xml.
+class ShortRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mProgram = ProgramFolder(mHomes, false);
+        fs::create_directories(AppData());
+    }
+    std::string AppData() const { return mHomes.Path() + kAppData; }
+    void Craft(const std::string& save)
+    {
+        WriteFile(AppData() + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+        WriteFile(AppData() + "SaveFile_0.xml", ReadFile(Runs() + save));
+    }
+    Outcome Run(const std::string& name, std::vector<std::string> extraArgs = {})
+    {
+        const Script script = Load(name);
+        const std::string frames = FramesFolder(name);
+        extraArgs.insert(extraArgs.begin(), "-changedir=" + mProgram);
+        Outcome outcome = Play(mHomes, name, script, frames, extraArgs);
+        ExpectPinned(name, script, outcome.mOutput, frames);
+        return outcome;
+    }
+    std::string Save() const { return ReadFile(AppData() + "SaveFile_0.xml"); }
+
+    TempFolder mHomes;
+    std::string mProgram;
+};
+
+TEST_F(ShortRunTest, TheLastScenesOkButtonQuits)
+{
+    Craft("lfin.save.xml");
+    const Outcome run = Run("lfin-ok");
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    ASSERT_TRUE(checks.count("lfin"));
+    EXPECT_EQ(Field(checks.at("lfin"), "scene"), "LFin");
+    // The program ends within the update of the click, long before the
+    // script's close box.
+    EXPECT_EQ(Field(EndState(run.mOutput), "scene"), "LFin");
+    const int textGone = CheckUpdate(run.mOutput, "lfin-text-gone");
+    ASSERT_GT(textGone, 0);
+    EXPECT_EQ(EndUpdate(run.mOutput), textGone + 1) << run.mOutput;
+}
+
+TEST_F(ShortRunTest, TheLastScenesMenuButtonLeavesANewGame)
+{
+    Craft("lfin.save.xml");
+    const Outcome run = Run("lfin-menu");
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    ASSERT_TRUE(checks.count("back-at-menu"));
+    EXPECT_EQ(Field(checks.at("back-at-menu"), "stage"), "menu");
+    EXPECT_EQ(Field(checks.at("back-at-menu"), "diary"), "closed:0/1");
+    // The game goes on from the first scene.
+    EXPECT_NE(Save().find("<episode cur_level=\"L01\""), std::string::npos) << Save();
+    EXPECT_EQ(Save().find("LFin"), std::string::npos) << Save();
+}
+
+TEST_F(ShortRunTest, TheTipsDeclinedLiftTheMistWithoutATip)
+{
+    Craft("new-game.save.xml");
+    const Outcome run = Run("tutorial-no");
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    ASSERT_TRUE(checks.count("declined"));
+    EXPECT_EQ(Field(checks.at("declined"), "tutorial"), "0");
+    EXPECT_EQ(Field(checks.at("declined"), "tip"), "-");
+}
+
+// Killed during a scene change: the next launch reads a whole save, the
+// last one completed, and goes on from it.
+TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)
+{
+    Craft("new-game.save.xml");
+    const Script killed = Load("kill-in-scene-change");
+    const std::string frames = FramesFolder("kill-in-scene-change");
+    Game game(mHomes, "killed", {"-changedir=" + mProgram}, JORL_SOURCE_DIR, {ProbeEnvironment(killed, frames)});
+    ASSERT_TRUE(game.Started());
+    // The script's last check is taken while the change runs; the kill
+    // follows it at once.
+    bool seen = false;
+    for (int i = 0; i < 6000 && !seen; ++i) {
+        seen = game.Errors().find("PROBE check changing ") != std::string::npos;
+        if (!seen)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_TRUE(seen) << game.Errors();
+    game.Signal(SIGKILL);
+    EXPECT_EQ(game.Wait(30), 128 + SIGKILL);
+    const std::map<std::string, std::string> before = CheckStates(game.Errors());
+    ASSERT_TRUE(before.count("changing"));
+    EXPECT_NE(Field(before.at("changing"), "target"), "-") << "a change is under way";
+    const std::string save = Save();
+    EXPECT_EQ(save.rfind("</save>"), save.size() - 7) << "a whole save:\n" << save;
+
+    const Outcome next = Run("after-kill");
+    EXPECT_EQ(next.mExitCode, 0) << next.mOutput;
+    const std::map<std::string, std::string> after = CheckStates(next.mOutput);
+    ASSERT_TRUE(after.count("resumed"));
+    EXPECT_EQ(Field(after.at("resumed"), "stage"), "game");
+}
+
+} // namespace

@@ -1,0 +1,207 @@
+// The end-to-end tests' probe: its items as written in the variable, the
+// game's pairs in the state line, input aimed at a named object's centre,
+// the fixed seeds, and the steady clock that waits out loading threads.
+#include "TestApp.h"
+
+#include "engine/app/RunProbe.h"
+#include "engine/util/MersenneTwister.h"
+#include "engine/widget/WidgetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace Jorl {
+namespace {
+
+using Testing::InputWidget;
+using Testing::ScopedHomes;
+using Testing::TestApp;
+
+TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
+{
+    std::unique_ptr<RunProbe> probe = RunProbe::Parse(
+        "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
+        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;"
+        // Malformed: no name, no update, a name-less check, offsets missing,
+        // an unknown item, a negative seed.
+        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1");
+    EXPECT_EQ(probe->mEvery, 25);
+    ASSERT_EQ(probe->mPosts.size(), 1u);
+    EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
+    ASSERT_EQ(probe->mAims.size(), 5u);
+    EXPECT_EQ(probe->mAims[0].mName, "menu.start");
+    EXPECT_EQ(probe->mAims[0].mKind, RunProbe::Pointer::Click);
+    EXPECT_EQ(probe->mAims[0].mUpdate, 70);
+    EXPECT_EQ(probe->mAims[1].mKind, RunProbe::Pointer::Move);
+    EXPECT_EQ(probe->mAims[1].mName, "GoTo_L02");
+    // A drag is a press, a move and a release on three updates.
+    EXPECT_EQ(probe->mAims[2].mKind, RunProbe::Pointer::DragDown);
+    EXPECT_EQ(probe->mAims[2].mName, "gamemenu.music");
+    EXPECT_EQ(probe->mAims[3].mKind, RunProbe::Pointer::DragMove);
+    EXPECT_EQ(probe->mAims[3].mUpdate, 81);
+    EXPECT_EQ(probe->mAims[3].mDX, -60);
+    EXPECT_EQ(probe->mAims[3].mDY, 3);
+    EXPECT_EQ(probe->mAims[4].mKind, RunProbe::Pointer::DragUp);
+    EXPECT_EQ(probe->mAims[4].mUpdate, 82);
+    ASSERT_EQ(probe->mChecks.size(), 1u);
+    EXPECT_EQ(probe->mChecks[0].mLabel, "after-splash");
+    EXPECT_EQ(probe->mFramesFolder, "/tmp/some folder");
+    EXPECT_TRUE(probe->mSeeded);
+    EXPECT_EQ(probe->mSeed, 1234u);
+    EXPECT_TRUE(probe->mSteady);
+    EXPECT_TRUE(probe->mReportLoaded);
+
+    std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
+    EXPECT_FALSE(plain->mSeeded);
+    EXPECT_FALSE(plain->mSteady);
+    EXPECT_TRUE(plain->mAims.empty());
+}
+
+// A game with one object, "box", at 100,200 and 40 x 20.
+class BoxGame : public RunProbeGame {
+public:
+    std::string Describe() override { return " box=" + std::to_string(mDescribed++); }
+    bool FindObject(const std::string& name, Rect& bounds) override
+    {
+        if (name != "box")
+            return false;
+        bounds = Rect(100, 200, 40, 20);
+        return true;
+    }
+    int mDescribed = 0;
+};
+
+class RunProbeAppTest : public testing::Test {
+protected:
+    RunProbeAppTest()
+    {
+        mApp.Init();
+        mApp.mLoadingCompleted = true;
+        mApp.mWidgetManager->AddWidget(&mWidget);
+        mApp.mWidgetManager->SetFocus(&mWidget);
+        mApp.mRunProbeGame = std::make_unique<BoxGame>();
+        mApp.GetBackend().ShowWindow(mApp.mMainWindow, Platform::ShowCommand::Show);
+        Pump();
+        mApp.mInMainLoop = true;
+        mWidget.mEvents.clear();
+    }
+    // The window system's messages through the window procedure, and the
+    // input it queued.
+    void Pump()
+    {
+        Platform::Message message;
+        while (mApp.GetBackend().PeekMessage(message))
+            mApp.GetBackend().DispatchMessage(message);
+        mApp.ProcessDeferredMessages(false);
+    }
+    ~RunProbeAppTest() override
+    {
+        mApp.mWidgetManager->RemoveWidget(&mWidget);
+        mApp.mRunProbe.reset();
+    }
+
+    // Runs update after update, each followed by the window messages it
+    // posted, until the update count reaches `count`.
+    void RunTo(int count)
+    {
+        while (mApp.mUpdateCount < count) {
+            mApp.UpdateFrame();
+            Pump();
+        }
+    }
+
+    ScopedHomes mHomes;
+    TestApp mApp;
+    InputWidget mWidget;
+};
+
+TEST_F(RunProbeAppTest, TheStateLineEndsWithTheGamesPairs)
+{
+    const std::string line = RunProbe::DescribeState(mApp);
+    EXPECT_NE(line.find(" loaded=1 screen="), std::string::npos) << line;
+    EXPECT_EQ(line.substr(line.size() - 6), " box=0") << line;
+    mApp.mRunProbeGame.reset();
+    EXPECT_EQ(RunProbe::DescribeState(mApp).find(" box="), std::string::npos);
+}
+
+TEST_F(RunProbeAppTest, AClickAndADragGoToTheNamedObjectsCentre)
+{
+    // The presses and releases the widget saw (the manager adds moves of
+    // its own around them).
+    auto buttons = [&] {
+        std::vector<std::string> seen;
+        for (const std::string& event : mWidget.mEvents)
+            if (event.rfind("press", 0) == 0 || event.rfind("release", 0) == 0)
+                seen.push_back(event);
+        mWidget.mEvents.clear();
+        return seen;
+    };
+    mApp.mRunProbe = RunProbe::Parse("click=2,box;click=3,nothing;drag=5,box,-30,4");
+    RunTo(4);
+    EXPECT_EQ(buttons(), (std::vector<std::string>{"press 1 120,210", "release 1 120,210"}))
+        << "an object that does not show is not clicked";
+    RunTo(5);
+    EXPECT_EQ(buttons(), (std::vector<std::string>{"press 1 120,210"}));
+    RunTo(6);
+    EXPECT_EQ(mWidget.Last(), "drag 90,214");
+    RunTo(9);
+    EXPECT_EQ(buttons(), (std::vector<std::string>{"release 1 90,214"}));
+}
+
+TEST_F(RunProbeAppTest, AnAimedClickIsNotSentWhileADemoPlays)
+{
+    mApp.mRunProbe = RunProbe::Parse("click=1,box");
+    mApp.mPlayingDemo = true;
+    mApp.UpdateFrame();
+    mApp.mPlayingDemo = false;
+    Pump();
+    EXPECT_TRUE(mWidget.mEvents.empty());
+}
+
+TEST_F(RunProbeAppTest, TheSeedFixesBothGeneratorsAndIsKeptForARecording)
+{
+    std::unique_ptr<RunProbe> probe = RunProbe::Parse("seed=77");
+    probe->Start(mApp);
+    EXPECT_EQ(mApp.mRandomSeed, 77);
+    const uint32_t first = GlobalRandom().Next();
+    const int firstRand = std::rand();
+    SeedRandom(1);
+    std::srand(1);
+    probe->Start(mApp);
+    EXPECT_EQ(GlobalRandom().Next(), first);
+    EXPECT_EQ(std::rand(), firstRand);
+}
+
+TEST_F(RunProbeAppTest, TheSteadyClockIsVirtualForTheProbesLife)
+{
+    {
+        std::unique_ptr<RunProbe> probe = RunProbe::Parse("steady");
+        probe->Start(mApp);
+        EXPECT_TRUE(Platform::CurrentClock().IsVirtual());
+        const uint32_t before = Platform::GetTickCount();
+        Platform::Sleep(5000);
+        EXPECT_EQ(Platform::GetTickCount() - before, 5000u) << "a wait takes no real time";
+    }
+    EXPECT_FALSE(Platform::CurrentClock().IsVirtual());
+}
+
+TEST_F(RunProbeAppTest, ASteadyRunWaitsForTheLoadingThreadBeforeTheNextUpdate)
+{
+    mApp.mRunProbe = RunProbe::Parse("steady");
+    mApp.mRunProbe->Start(mApp);
+    mApp.mLoadingWork = [] { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    mApp.mLoadingCompleted = false;
+    mApp.StartLoadingThread();
+    mApp.UpdateFrame();
+    EXPECT_TRUE(mApp.mLoadingDone.load());
+    mApp.TryUpdateFrame();
+    EXPECT_TRUE(mApp.mLoadingCompleted.load()) << "the update after it completes the loading";
+    mApp.WaitForLoadingThread();
+    mApp.mRunProbe.reset();
+}
+
+} // namespace
+} // namespace Jorl
