@@ -126,14 +126,12 @@ void Walkthrough(bool pakOnly)
     ExpectPinned("second-launch", second, two.mOutput, secondFrames);
 
     // Back where the player left: the game's state as it was when the
-    // first launch quit. (Not yet the same picture: the book taken in the
-    // gate shows again after a reload, since its "Taken" state keeps the
-    // picture that only its flight to the diary frees.)
+    // first launch quit. Not the same picture: the hint jar fills again from
+    // empty at each start (its charge is not in the save) and its smoke takes
+    // its numbers from the generator.
     const std::map<std::string, std::string> before = CheckStates(one.mOutput);
     const std::map<std::string, std::string> after = CheckStates(two.mOutput);
     ASSERT_TRUE(before.count("before-quit") && after.count("back-in-game"));
-    // The hint jar fills again from empty at each start (its charge is not
-    // in the save).
     const std::vector<std::string> moving = {"next", "mouse", "buttons", "keys", "active", "save", "screen", "hint"};
     EXPECT_EQ(Without(after.at("back-in-game"), moving), Without(before.at("before-quit"), moving));
 }
