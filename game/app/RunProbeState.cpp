@@ -353,6 +353,16 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
         }
         return ButtonBounds(guide->mButtons, size_t(Pick(name, "guide.", {"close", "next", "previous"})), bounds);
     }
+    if (name == "panel") {
+        // The middle of the panel's body where it shows, lowered or raised:
+        // the pointer there raises it.
+        InterfacePanel* panel = InterfacePanel::GetInstance();
+        const int top = int(panel->mY) + 1;
+        if (panel->IsHiddenForLevel() || top >= 768)
+            return false;
+        bounds = Rect(int(panel->mX) + 200, top, int(panel->mWidth) - 400, 768 - top);
+        return true;
+    }
     id = Pick(name, "panel.",
               {"inventory_tab", "clues_tab", "menu", "diary", "hint", "help", "scroll_first", "scroll_last"});
     if (id >= 0) {

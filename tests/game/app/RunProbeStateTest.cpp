@@ -180,6 +180,8 @@ TEST_F(RunProbeStateTest, TheLineFollowsThePlayerAndTheNamesLeadToTheirThings)
     EXPECT_EQ(Bounds("tutorial.yes").mWidth, 0) << "the window is down";
 
     // The panel's buttons, and what is not up.
+    EXPECT_GT(Bounds("panel").mWidth, 0);
+    EXPECT_GE(Bounds("panel").mY, 762) << "the lowered panel's edge";
     EXPECT_GT(Bounds("panel.diary").mWidth, 0);
     EXPECT_GT(Bounds("panel.menu").mWidth, 0);
     EXPECT_EQ(Bounds("panel.nothing").mWidth, 0);
