@@ -2,9 +2,8 @@
 // in the town gate; the pointer hovers and clicks through the controller;
 // scenes change with the fade while the next one loads in the background,
 // and the coach's clue list punishes hasty clicking where the gate does not.
-#include "GameTestSupport.h"
+#include "GameInProcess.h"
 
-#include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/TextTable.h"
@@ -25,59 +24,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-
 namespace {
 
-namespace fs = std::filesystem;
-using GameTest::StartFolder;
-using GameTest::TestGameApp;
-using Jorl::Platform::HeadlessBackend;
-
-class GameFlowTest : public ::testing::Test {
+class GameFlowTest : public GameTest::GameInProcess {
 protected:
-    void SetUp() override
-    {
-        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
-                      fs::copy_options::overwrite_existing);
-        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
-            if (entry.path().filename() != "locbase.xml")
-                mStart.LinkGeneratedData(entry.path().filename().string());
-        auto backend = std::make_unique<HeadlessBackend>();
-        mWindow = backend.get();
-        mApp = std::make_unique<TestGameApp>(std::move(backend));
-        mApp->Init();
-        mApp->StartLoadingThread();
-    }
-
-    // Frames (one update each) until the condition holds; false after the
-    // limit. Frames while the loading thread works do not count: it goes at
-    // the machine's pace, so a busy machine gets up to a minute more.
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        for (int frame = 0; frame < limit;) {
-            if (done())
-                return true;
-            if (!mApp->mLoadingRunning || std::chrono::steady_clock::now() > deadline)
-                ++frame;
-            Step();
-        }
-        return done();
-    }
-    void Run(int frames)
-    {
-        for (int frame = 0; frame < frames; ++frame)
-            Step();
-    }
-    void Step()
-    {
-        mApp->LoopStep(nullptr);
-        mApp->TryUpdateFrame();
-    }
-
     LevelManager& Levels() { return *LevelManager::GetInstance(); }
     Level* Current() { return Levels().GetCurrentLevel(); }
     std::wstring CurrentName() { return Current() ? Current()->mName : L"none"; }
@@ -167,9 +117,6 @@ protected:
         return change;
     }
 
-    StartFolder mStart;
-    HeadlessBackend* mWindow = nullptr;
-    std::unique_ptr<TestGameApp> mApp;
 };
 
 std::string Transcript(const std::vector<Jorl::Platform::MessageBoxRecord>& boxes)

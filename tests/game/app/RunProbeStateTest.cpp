@@ -2,10 +2,9 @@
 // state line follows the player from the logos through the first-run
 // dialog and the menu into the gate, and the names a script uses lead to
 // the buttons and objects they name.
-#include "GameTestSupport.h"
+#include "GameInProcess.h"
 
 #include "engine/app/RunProbe.h"
-#include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
 #include "engine/widget/WidgetManager.h"
@@ -24,15 +23,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <functional>
-
 namespace {
-
-namespace fs = std::filesystem;
-using GameTest::StartFolder;
-using GameTest::TestGameApp;
 
 TEST(ProbeTextTest, LeavesPlainTextAndEscapesTheRest)
 {
@@ -61,33 +52,8 @@ TEST(ProbeFileHashTest, HashesTheBytesOrSaysNone)
     EXPECT_EQ(ProbeFileHash(folder.Path() + "/a"), "e40c292c");
 }
 
-class RunProbeStateTest : public ::testing::Test {
+class RunProbeStateTest : public GameTest::GameInProcess {
 protected:
-    void SetUp() override
-    {
-        fs::copy_file(std::string(JORL_SOURCE_DIR) + "/data/locbase.xml", mStart.Path() + "/data/locbase.xml",
-                      fs::copy_options::overwrite_existing);
-        for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
-            if (entry.path().filename() != "locbase.xml")
-                mStart.LinkGeneratedData(entry.path().filename().string());
-        mApp = std::make_unique<TestGameApp>(std::make_unique<Jorl::Platform::HeadlessBackend>());
-        mApp->Init();
-        mApp->StartLoadingThread();
-    }
-
-    bool RunUntil(const std::function<bool()>& done, int limit = 3000)
-    {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        for (int frame = 0; frame < limit;) {
-            if (done())
-                return true;
-            if (!mApp->mLoadingRunning || std::chrono::steady_clock::now() > deadline)
-                ++frame;
-            mApp->LoopStep(nullptr);
-            mApp->TryUpdateFrame();
-        }
-        return done();
-    }
     std::string State() { return mApp->mRunProbeGame->Describe(); }
     bool Says(const std::string& pair) { return (State() + " ").find(" " + pair + " ") != std::string::npos; }
     // The centre of a named thing, clicked through the controller.
@@ -112,8 +78,6 @@ protected:
         return bounds;
     }
 
-    StartFolder mStart;
-    std::unique_ptr<TestGameApp> mApp;
 };
 
 TEST_F(RunProbeStateTest, TheLineFollowsThePlayerAndTheNamesLeadToTheirThings)
