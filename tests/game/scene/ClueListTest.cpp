@@ -1,6 +1,7 @@
 // The clue list: reading, labels and their layout, flights to the labels
 // with their sparkles, the strike-out read back from the drawn labels, the
 // hint's target and the completion block.
+#include "tests/game/scene/HintSmoke.h"
 #include "tests/game/scene/ScriptFixture.h"
 
 #include "engine/font/ImageFont.h"
@@ -9,7 +10,6 @@
 #include "engine/image/MemoryImage.h"
 #include "engine/util/MersenneTwister.h"
 #include "game/app/Fonts.h"
-#include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"
 #include "game/scene/ClueList.h"
 #include "game/scene/LevelState.h"
@@ -362,13 +362,7 @@ TEST_F(ClueListTest, TheHintSkipsACluesWhoseLastPieceIsOnItsWay)
     ASSERT_EQ(PlayedNames().size(), played + 1);
     EXPECT_EQ(PlayedNames().back(), L"bell");
     ASSERT_EQ(level.mEffects->mEffects.size(), 1u);
-    auto* smoke = static_cast<FxHint*>(level.mEffects->mEffects[0]);
-    EXPECT_EQ(smoke->mKind, FxHint::kKind);
-    int left, top, width, height;
-    level.FindObject(L"a")->GetCurrentState()->GetScreenBounds(left, top, width, height);
-    EXPECT_EQ(smoke->mCentreX, left + width / 2);
-    EXPECT_EQ(smoke->mCentreY, top + height / 2);
-    EXPECT_EQ(InterfacePanel::GetInstance()->mHintCharge, 0.0f);
+    SceneTest::ExpectHintSmokeOn(level, L"a");
 
     // Nothing left to find: no target, and the caption says so.
     level.mClueList->mClues[0]->mFound = 1;

@@ -2,6 +2,7 @@
 // headless backend from the data as the build lays it out: searched click by
 // click, and drawn with its clue list.
 #include "tests/game/scene/GameDataFixture.h"
+#include "tests/game/scene/HintSmoke.h"
 
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
@@ -9,7 +10,6 @@
 #include "engine/util/MersenneTwister.h"
 #include "game/app/Fonts.h"
 #include "game/audio/SoundBank.h"
-#include "game/fx/FxHint.h"
 #include "game/fx/FxList.h"
 #include "game/scene/ClueList.h"
 #include "game/scene/LevelState.h"
@@ -163,14 +163,7 @@ TEST_F(L01STTest, TheCoachIsSearchedClickByClick)
     list.ShowHint();
     EXPECT_EQ(level.mHintObjectName, L"bottle");
     EXPECT_EQ(level.mTopTextBar->mText, L"Something looks out of that bottle.");
-    ASSERT_FALSE(level.mEffects->mEffects.empty());
-    auto* smoke = static_cast<FxHint*>(level.mEffects->mEffects.back());
-    ASSERT_EQ(smoke->mKind, FxHint::kKind);
-    int left, top, width, height;
-    level.FindObject(L"bottle")->GetCurrentState()->GetScreenBounds(left, top, width, height);
-    EXPECT_EQ(smoke->mCentreX, left + width / 2);
-    EXPECT_EQ(smoke->mCentreY, top + height / 2);
-    EXPECT_EQ(InterfacePanel::GetInstance()->mHintCharge, 0.0f);
+    SceneTest::ExpectHintSmokeOn(level, L"bottle");
 
     // The eye shows once the bottle is open; the last piece completes the
     // list, whose block runs once.

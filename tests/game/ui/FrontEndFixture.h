@@ -15,6 +15,8 @@
 #include "engine/widget/WidgetManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/ImageButton.h"
+#include "game/ui/MainMenu.h"
+#include "game/ui/MenuWindowState.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
@@ -189,6 +191,17 @@ public:
     void ClickWidget(const Jorl::Widget* widget)
     {
         Click(widget->mX + widget->mWidth / 2, widget->mY + widget->mHeight / 2);
+    }
+    // The window a main-menu button opens, once its fade-in is over.
+    template <class Window>
+    Window* OpenFromMainMenu(int button, Window* Controller::*window)
+    {
+        ClickButton(mController->mMainMenu->mButtons[button]);
+        Window* opened = mController->*window;
+        EXPECT_EQ(opened->mState, MENU_FADING_IN);
+        ControllerUpdates(51);
+        EXPECT_EQ(opened->mState, MENU_SHOWN);
+        return opened;
     }
     void Type(const std::wstring& text)
     {

@@ -44,13 +44,7 @@ void Refocus(FrontEnd& front)
 // The options window, opened by the main menu's button and shown.
 OptionsMenu* OpenOptions(FrontEnd& front)
 {
-    Controller* controller = front.mController;
-    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_OPTIONS]);
-    OptionsMenu* options = controller->mOptionsMenu;
-    EXPECT_EQ(options->mState, MENU_FADING_IN);
-    front.ControllerUpdates(51);
-    EXPECT_EQ(options->mState, MENU_SHOWN);
-    return options;
+    return front.OpenFromMainMenu(MainMenu::BUTTON_OPTIONS, &Controller::mOptionsMenu);
 }
 
 int TestSoundsPlaying()

@@ -39,13 +39,7 @@ constexpr wchar_t kPaste = 22;
 // shown.
 ProfilesMenu* OpenProfiles(FrontEnd& front)
 {
-    Controller* controller = front.mController;
-    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_CHANGE_PLAYER]);
-    ProfilesMenu* menu = controller->mProfilesMenu;
-    EXPECT_EQ(menu->mState, MENU_FADING_IN);
-    front.ControllerUpdates(51);
-    EXPECT_EQ(menu->mState, MENU_SHOWN);
-    return menu;
+    return front.OpenFromMainMenu(MainMenu::BUTTON_CHANGE_PLAYER, &Controller::mProfilesMenu);
 }
 
 ProfileCreate* PressNew(FrontEnd& front, ProfilesMenu* menu)
