@@ -249,6 +249,11 @@ TEST_F(ShortRunTest, TheTipsDeclinedLiftTheMistWithoutATip)
     ASSERT_TRUE(checks.count("declined"));
     EXPECT_EQ(Field(checks.at("declined"), "tutorial"), "0");
     EXPECT_EQ(Field(checks.at("declined"), "tip"), "-");
+    // The Gorgon's placeholder, charged while its draws were left out,
+    // skipped to completion: the win block wakes the face.
+    ASSERT_TRUE(checks.count("gorgon-charged") && checks.count("gorgon-won"));
+    EXPECT_EQ(Field(checks.at("gorgon-charged"), "minigame"), "L02_Gorgon,2,-");
+    EXPECT_EQ(Field(checks.at("gorgon-won"), "minigame"), "-");
 }
 
 // Killed during a scene change: the next launch reads a whole save, the

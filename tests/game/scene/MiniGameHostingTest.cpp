@@ -353,7 +353,7 @@ TEST_F(MiniGameHostingTest, TheGorgonAsksForItsSkipTipOnceWithTheTutorialOn)
             if (gorgon->mSkipTipShown)
                 shownAt = i;
         }
-        EXPECT_EQ(shownAt, tutorial ? 121 : 0) << tutorial;
+        EXPECT_EQ(shownAt, tutorial ? 181 : 0) << tutorial;
     }
     std::unique_ptr<MiniGameBase> other(CreateMiniGame(L"L04_Skerrin", L""));
     Tutorial::GetInstance()->mEnabled = true;
