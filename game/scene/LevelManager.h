@@ -117,8 +117,10 @@ private:
     void StartLoad();
     // With mLock held: removes and returns the scene's pending state.
     std::unique_ptr<LevelState> TakePendingState(const std::wstring& name);
-    // With mLock held: waits until no load of that name is under way.
-    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name);
+    // With mLock held: waits until no load of that name (of any name, for
+    // null) is under way.
+    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring* name);
+    void WaitForLoads(std::unique_lock<std::mutex>& lock);
     void SwitchTo(Level* level);
     void RunDeferredUnloads();
     // Without the lock: removes and deletes a loaded scene.
