@@ -565,6 +565,8 @@ TEST_F(DDImageTest, BlitsReachTheSoftwareScreenByEachRoute)
     screen->BlitImage(&plain, 0, 2, Rect(0, 0, 2, 1), WhiteColor, 0);
     EXPECT_EQ(at(0, 2), 0x00FFFFFFu) << "software copy skips alpha 0";
     EXPECT_EQ(at(1, 2), 0xFF0000FFu);
+    EXPECT_EQ(plain.mRunLengthAlphaData, nullptr) << "the copy reads no run data";
+    EXPECT_EQ(plain.mRunLengthAdditiveData, nullptr);
 
     auto dynamic = Make(1, 1, {0x80FF0000});
     dynamic->SetDynamic(true);
