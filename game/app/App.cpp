@@ -21,6 +21,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/Guide.h"
 #include "game/ui/Inventory.h"
+#include "game/ui/Tutorial.h"
 
 
 namespace {
@@ -80,6 +81,8 @@ App::~App()
     // base deletes next, the items' pictures to its image lists. A later
     // application starts from nothing.
     Inventory::DeleteInstance();
+    // The game widget deletes the tutorial; one asked for since goes too.
+    Tutorial::DeleteInstance();
     SoundBank::GetInstance()->Reset();
     MusicManager::GetInstance()->Reset();
     if (gTextTable == mTextTable.get())
