@@ -90,10 +90,10 @@ void App::Init()
     mProfileCheckFailed = !CheckProfilesAndSaves();
     RegisterGameSaveParts();
     ProfileManager* profiles = ProfileManager::GetInstance();
+    // A player without a save file gets a new game when chosen, not here:
+    // a long list would cost a synced write per player before the window
+    // answers.
     mFirstRun = profiles->LoadProfileList();
-    // A player whose save was set aside (or never written) gets a new game
-    // now, so that the check passes on the next start.
-    profiles->CreateMissingSaveFiles();
     SwitchScreenMode(profiles->mWindowed, true, false);
 
     // The window's icon, drawn at build time beside the program; without it
