@@ -85,6 +85,9 @@ App::~App()
     Tutorial::DeleteInstance();
     SoundBank::GetInstance()->Reset();
     MusicManager::GetInstance()->Reset();
+    // A failed write no window of this application is left to tell of.
+    std::string untold;
+    ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&untold);
     if (gTextTable == mTextTable.get())
         gTextTable = nullptr;
 }

@@ -8,7 +8,8 @@
 // The loading thread runs LoadLevel; everything else runs on the main
 // thread. The loaded and the pending maps are shared and kept under one
 // lock; a scene under way is registered as loading, so that a main-thread
-// look-up waits for it instead of reading it a second time.
+// look-up waits for it instead of reading it a second time, and a save, a
+// reset or a read of saved states waits for it to be whole.
 #include "game/fx/FxStage.h"
 
 #include <atomic>

@@ -3,6 +3,7 @@
 #include "GameTestSupport.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -327,12 +328,18 @@ TEST(GameAppTest, TheNextApplicationInTheProcessStartsFromNothing)
         WaitForLoading(app);
         ASSERT_GE(SoundBank::GetInstance()->PlaySound(L"AMB_L01", 1.0f, 0.0f, true), 0);
         ASSERT_NE(gTextTable, nullptr);
+        // A save that fails as the application ends, never told.
+        Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+        EXPECT_FALSE(ProfileManager::GetInstance()->SaveGame(false));
+        Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
         ASSERT_TRUE(Jorl::Singleton<Inventory>::Exists()) << "made by the loading";
     }
     EXPECT_EQ(gTextTable, nullptr);
     EXPECT_TRUE(SoundBank::GetInstance()->mChannels.empty());
     EXPECT_TRUE(SoundBank::GetInstance()->mEntries.empty());
     EXPECT_FALSE(Jorl::Singleton<Inventory>::Exists());
+    std::string why;
+    EXPECT_FALSE(ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) << why;
 
     GameTest::WriteFile(start.Path() + "/data/locbase.xml", "<Root><T key=\"APP_TITLE\">Second</T></Root>");
     TestGameApp app(Headless());
