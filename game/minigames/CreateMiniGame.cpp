@@ -5,8 +5,8 @@
 
 #include <new>
 
-// Each puzzle defines its maker in its own file; the table names it once
-// the puzzle is written, so a puzzle lands by changing its one row.
+// Each puzzle defines its maker in its own file; the table below names it
+// once the puzzle is written.
 MiniGameBase* MakeMGGorgon(const std::wstring& name, const std::wstring& onWin);
 MiniGameBase* MakeMGJukeBox(const std::wstring& name, const std::wstring& onWin);
 MiniGameBase* MakeMGCircles(const std::wstring& name, const std::wstring& onWin);
@@ -36,27 +36,49 @@ MiniGameMaker gTestMaker = nullptr;
 
 const std::vector<MiniGameKind>& MiniGameKinds()
 {
+    // A puzzle lands by naming its maker in its row; a comment apart from
+    // every row lets puzzles that land side by side merge cleanly.
     static const std::vector<MiniGameKind> kinds = {
-        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", nullptr},                       // MakeMGGorgon
-        {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", nullptr},                     // MakeMGJukeBox
-        {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", nullptr},                     // MakeMGCircles
-        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},                // MakeMGChestLock
-        {L"L06_Dice", L"MG_DICE_HELP_TEXT", nullptr},                           // MakeMGDice
-        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},        // MakeMGSquareParking
-        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},            // MakeMGGardenGnome
-        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},                       // MakeMGCamera
-        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},            // MakeMGPhotoPuzzle
-        {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},                           // MakeMGFence
-        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", nullptr},       // MakeMGAngelsVsDemons
-        {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},                           // MakeMGStar
-        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},                     // MakeMGSkerrin
-        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},            // MakeMGMagicSquare
-        {L"L34_Train", L"MG_TRAIN_HELP_TEXT", nullptr},                         // MakeMGTrain
-        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", nullptr},                     // MakeMGSokoban
-        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},                    // MakeMGDigits
-        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},                  // MakeMGHCopters
-        {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", nullptr},                      // MakeMGPipes
-        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", nullptr},                      // MakeMGBooks
+        // The Gorgon's eyes: MakeMGGorgon
+        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", nullptr},
+        // The juke box: MakeMGJukeBox
+        {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", nullptr},
+        // The rotating rings: MakeMGCircles
+        {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", nullptr},
+        // The chest lock: MakeMGChestLock
+        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
+        // The dice swap: MakeMGDice
+        {L"L06_Dice", L"MG_DICE_HELP_TEXT", nullptr},
+        // The sliding blocks: MakeMGSquareParking
+        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},
+        // The garden gnome tiles: MakeMGGardenGnome
+        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
+        // The camera panel: MakeMGCamera
+        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},
+        // The photo buttons: MakeMGPhotoPuzzle
+        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
+        // The fence jumping: MakeMGFence
+        {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},
+        // The angels and demons: MakeMGAngelsVsDemons
+        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", nullptr},
+        // The star of light: MakeMGStar
+        {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
+        // The sliding-tile lock: MakeMGSkerrin
+        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},
+        // The magic square: MakeMGMagicSquare
+        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
+        // The train track: MakeMGTrain
+        {L"L34_Train", L"MG_TRAIN_HELP_TEXT", nullptr},
+        // The sliding gears: MakeMGSokoban
+        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", nullptr},
+        // The digit blocks: MakeMGDigits
+        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
+        // The helicopter pads: MakeMGHCopters
+        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},
+        // The pipes: MakeMGPipes
+        {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", nullptr},
+        // The bookshelf: MakeMGBooks
+        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", nullptr},
     };
     return kinds;
 }
