@@ -117,6 +117,8 @@ void GameWidget::HoldSceneBehindFade()
         levels->mTimer = 0.6f;
 }
 
+void GameWidget::LeavePlay() { LevelManager::GetInstance()->HoldAmbient(); }
+
 void GameWidget::RestartAtFirstScene()
 {
     LevelManager* levels = LevelManager::GetInstance();

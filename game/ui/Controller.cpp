@@ -246,6 +246,8 @@ void Controller::ReturnToMainMenu()
         return;
     ProfileManager* profiles = ProfileManager::GetInstance();
     profiles->SaveGame(false);
+    // The menu has its own sounds: the scene's loop waits for the game.
+    mGameWidget->LeavePlay();
     // A fresh game widget, out of play until the next start.
     delete mGameWidget;
     mGameWidget = gGameWidgetMaker ? gGameWidgetMaker() : nullptr;

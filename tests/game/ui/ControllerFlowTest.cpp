@@ -445,7 +445,10 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     coin->mCount = 1;
     inventory->AddItem(L"Coin_25cents");
     Diary::GetInstance()->mUnlockedPages = 3;
+    SoundBank* sounds = SoundBank::GetInstance();
+    EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "the scene's ambient loop plays in the game";
     controller->ReturnToMainMenu();
+    EXPECT_FALSE(sounds->IsSoundPlaying(L"AMB_L01")) << "the ambient loop stops in the menu";
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
     const std::string written = GameTest::ReadFile(save);
     EXPECT_NE(written.find("<diary pages=\"3\""), std::string::npos) << written;
@@ -466,6 +469,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     for (int i = 0; i < 10; ++i)
         controller->Update();
     EXPECT_LT(levels->mTimer, 0.0f);
+    EXPECT_FALSE(sounds->IsSoundPlaying(L"AMB_L01"));
     menu->OnButton(MainMenu::BUTTON_START);
     EXPECT_FLOAT_EQ(levels->mTimer, 0.6f);
     EXPECT_FLOAT_EQ(levels->OverlayAlpha(), 1.0f);
@@ -473,6 +477,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     EXPECT_NEAR(levels->mTimer, 0.62f, 1e-4f) << "nested and outer update, in the update the fade ended";
     ASSERT_TRUE(front.UpdateUntil([&] { return levels->mTimer < 0.0f; }, 100));
     EXPECT_EQ(levels->GetCurrentLevelName(), L"L01");
+    EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "back in the game, the loop plays again";
 }
 
 } // namespace
