@@ -416,6 +416,20 @@ TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
 
 namespace {
 
+// From the main menu through the opening film into the first scene.
+void IntoPlay(FrontEnd& front)
+{
+    Controller* controller = front.mController;
+    LevelManager* levels = LevelManager::GetInstance();
+    controller->mMainMenu->OnButton(MainMenu::BUTTON_START);
+    // The opening film follows; Escape ends it.
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
+    controller->KeyDown(27);
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
+    ASSERT_TRUE(front.UpdateUntil(
+        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
+}
+
 // Into play from the menu and back through the in-game menu's button: the
 // progress is saved and read again at once, and the next start holds the
 // scene behind the full fade, from which it fades in as the game shows.
@@ -430,13 +444,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     ASSERT_NE(controller->mGameWidget, nullptr);
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "out of play until the start";
 
-    menu->OnButton(MainMenu::BUTTON_START);
-    // The opening film follows; Escape ends it.
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
-    controller->KeyDown(27);
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
-    ASSERT_TRUE(front.UpdateUntil(
-        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
+    IntoPlay(front);
 
     // Progress: an item in the inventory, a page of the diary.
     Inventory* inventory = Inventory::GetInstance();
@@ -478,6 +486,33 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     ASSERT_TRUE(front.UpdateUntil([&] { return levels->mTimer < 0.0f; }, 100));
     EXPECT_EQ(levels->GetCurrentLevelName(), L"L01");
     EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "back in the game, the loop plays again";
+}
+
+// An item on the pointer when the player leaves for the menu is saved as
+// held and comes back as the one piece it is, not as two.
+TEST(ControllerFlowTest, AnItemHeldWhenLeavingForTheMenuComesBackOnce)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    IntoPlay(front);
+    LevelManager* levels = LevelManager::GetInstance();
+    Inventory* inventory = Inventory::GetInstance();
+    InventoryItem* coin = inventory->FindItem(L"Coin_25cents");
+    ASSERT_NE(coin, nullptr);
+    coin->mCount = 1;
+    inventory->AddItem(L"Coin_25cents");
+    // Taken onto the pointer as the inventory does it.
+    ASSERT_NE(levels->GetCurrentLevel(), nullptr);
+    levels->GetCurrentLevel()->SetCursorItem(coin, false);
+    coin->mCount = 0;
+    coin->mSlotKept = true;
+
+    controller->ReturnToMainMenu();
+    EXPECT_EQ(coin->mCount, 1) << "one coin, on its way back to its slot";
+    const std::string written = GameTest::ReadFile(front.mStart.AppData() + "SaveFile_0.xml");
+    EXPECT_NE(written.find("name=\"Coin_25cents\" count=\"1\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("count=\"2\""), std::string::npos) << written;
 }
 
 } // namespace
