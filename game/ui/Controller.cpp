@@ -294,10 +294,8 @@ void Controller::ShowCredits()
 {
     if (mMainMenu)
         mMainMenu->MouseMove(0, 0);
-    if (mCreditsMenu) {
-        mCreditsMenu->mState = MENU_FADING_IN;
-        mCreditsMenu->mTimer = 0.0f;
-    }
+    if (mCreditsMenu)
+        mCreditsMenu->StartFadeIn();
 }
 
 // --- Toolkit ---

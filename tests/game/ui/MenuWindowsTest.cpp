@@ -256,6 +256,41 @@ TEST(MenuWindowsTest, TheOptionsWindowClosesByItsCrossOrAClickOutsideThatReaches
     EXPECT_TRUE(options->IsHidden());
 }
 
+// Closed with its cross and opened again, a window is not closed by a press
+// that comes before the pointer moves: the cross's hover went with the
+// window.
+template <class Window>
+void ReopenAfterTheCross(FrontEnd& front, int button, Window* Controller::*field)
+{
+    Window* window = front.OpenFromMainMenu(button, field);
+    const int crossX = window->mFrame.mX + window->mFrame.mWidth - 3 + window->mCross->GetWidth() / 2;
+    const int crossY = window->mFrame.mY - 17 + window->mCross->GetHeight() / 2;
+    front.Move(crossX, crossY);
+    ASSERT_TRUE(window->mCloseHovered);
+    front.Click(crossX, crossY);
+    front.ControllerUpdates(51);
+    ASSERT_TRUE(window->IsHidden());
+    front.OpenFromMainMenu(button, field);
+    EXPECT_FALSE(window->mCloseHovered);
+    const int insideX = window->mFrame.mX + 10;
+    const int insideY = window->mFrame.mY + window->mFrame.mHeight - 10;
+    front.Manager()->MouseDown(insideX, insideY, Jorl::MOUSE_CODE_LEFT);
+    front.Release(insideX, insideY);
+    EXPECT_EQ(window->mState, MENU_SHOWN);
+    // Away again, for the next window.
+    front.Click(crossX, crossY);
+    front.ControllerUpdates(51);
+}
+
+TEST(MenuWindowsTest, AWindowClosedByItsCrossAndReopenedSurvivesAPressBeforeAMove)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    ReopenAfterTheCross(front, MainMenu::BUTTON_OPTIONS, &Controller::mOptionsMenu);
+    ReopenAfterTheCross(front, MainMenu::BUTTON_CREDITS, &Controller::mCreditsMenu);
+    ReopenAfterTheCross(front, MainMenu::BUTTON_CHANGE_PLAYER, &Controller::mProfilesMenu);
+}
+
 TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWhenReopened)
 {
     FrontEnd front;
