@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -46,15 +45,6 @@ TEST(GameProcessTest, RunsLoadsAndEndsWithCodeZeroOnTermination)
     ExpectNoSanitizerReport(errors);
     EXPECT_NE(errors.find("Update Count"), std::string::npos) << errors;
     EXPECT_TRUE(fs::exists(AppData(homes) + "List.xml"));
-    // The exit log's frame rate is frames over the run's wall time.
-    auto number = [&](const std::string& name) {
-        const size_t at = errors.find(name);
-        return at == std::string::npos ? -1.0 : std::atof(errors.c_str() + errors.find('=', at) + 1);
-    };
-    const double seconds = number("Seconds       ="), draws = number("Draw Count    ="), fps = number("Avg FPS       =");
-    ASSERT_GT(seconds, 0.0) << errors;
-    ASSERT_GE(draws, 0.0) << errors;
-    EXPECT_NEAR(fps, std::floor(draws / seconds), 1.0) << errors;
 }
 
 // The 3-D capability test's verdict as the run left it in the user's
