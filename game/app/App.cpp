@@ -12,6 +12,7 @@
 #include "game/app/ProfileCheck.h"
 #include "game/app/RunProbeState.h"
 #include "game/app/TextTable.h"
+#include "game/audio/SoundBank.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/GameWidget.h"
 #include "game/scene/LevelManager.h"
@@ -72,6 +73,9 @@ App::~App()
             mWidgetManager->RemoveWidget(dialog);
         mWidgetManager->RemoveAllWidgets(true, false);
     }
+    // The bank's channels hold instances of this application's sound
+    // manager, which the base deletes next.
+    SoundBank::GetInstance()->Reset();
 }
 
 void App::Init()

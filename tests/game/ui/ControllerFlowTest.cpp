@@ -421,7 +421,9 @@ void IntoPlay(FrontEnd& front)
 {
     Controller* controller = front.mController;
     LevelManager* levels = LevelManager::GetInstance();
-    controller->mMainMenu->OnButton(MainMenu::BUTTON_START);
+    // Pressed and let go over it: Start is left hovered.
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
+    EXPECT_EQ(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED);
     // The opening film follows; Escape ends it.
     ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
     controller->KeyDown(27);
@@ -465,6 +467,8 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "a new game widget, out of play";
     EXPECT_TRUE(menu->mShown);
     EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.0f);
+    EXPECT_EQ(menu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_NORMAL)
+        << "the pointer is elsewhere: Start does not stay lit";
     // The inventory was emptied and then filled again from the file.
     ASSERT_EQ(inventory->mSlots.size(), 1u);
     EXPECT_EQ(inventory->SlotItem(0), coin) << "the same item: the definitions were read once";
