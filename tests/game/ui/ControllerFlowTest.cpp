@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -362,6 +364,40 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
     early.Quit();
     EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+}
+
+// The name the game writes on the sign shows on the menu: nothing is laid
+// over it. The sign's middle holds dark letters on the light plank, and it
+// changes with the name, an accent included.
+TEST(ControllerFlowTest, ThePlayersNameShowsOnTheMenusSign)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    MainMenu* menu = front.mController->mMainMenu;
+    menu->mAppearTimer = -1.0f; // no fade over the picture
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    std::map<std::wstring, std::vector<uint32_t>> signs;
+    for (const wchar_t* name : {L"Renee", L"Ren\xe9" L"e", L"Bartholomew Quillfeather-Harrowmere"}) {
+        profiles->mCurrentName = name;
+        menu->InvalidatePlayerName();
+        Jorl::MemoryImage& frame = front.Frame();
+        std::vector<uint32_t>& sign = signs[name];
+        int ink = 0, plank = 0;
+        // The turned sign, around (675, 715).
+        for (int y = 650; y < 768; ++y)
+            for (int x = 560; x < 800; ++x) {
+                const uint32_t p = PixelAt(frame, x, y);
+                sign.push_back(p);
+                const int luma = int(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+                // The letters, darker than the plank under the lights.
+                ink += luma < 100 ? 1 : 0;
+                plank += luma > 120 ? 1 : 0;
+            }
+        EXPECT_GT(ink, 300) << "letters";
+        EXPECT_GT(plank, 8000) << "the plank";
+    }
+    EXPECT_NE(signs[L"Renee"], signs[L"Ren\xe9" L"e"]) << "the accent shows";
+    EXPECT_NE(signs[L"Renee"], signs[L"Bartholomew Quillfeather-Harrowmere"]);
 }
 
 // The first line of the name sign is squeezed to 200 pixels when the name
