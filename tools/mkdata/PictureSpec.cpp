@@ -124,6 +124,16 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
         layer.mTurn = numbers[2];
         s.mLayers.push_back(layer);
     }
+    if (next < words.size() && words[next].rfind("labely:", 0) == 0) {
+        char* end = nullptr;
+        const long row = std::strtol(words[next].c_str() + 7, &end, 10);
+        if (words[next].size() == 7 || *end != '\0' || row < 0 || row >= s.mHeight) {
+            *error = "\"" + text + "\": bad label row";
+            return false;
+        }
+        s.mLabelY = int(row);
+        ++next;
+    }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
     if (int64_t(s.mWidth) * s.mCels > kMaxSide) {
@@ -265,7 +275,7 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
             const bool dark = luma < 140;
             font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
-                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
+                        spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
         }
     }
     return canvas.ToImage();

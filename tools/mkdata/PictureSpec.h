@@ -8,7 +8,8 @@
 // so a pointer shows on any ground. Each "layer:SHAPE/WxH/COLOUR/X/Y/DEG"
 // (with "/#OUTLINE" at its end when rimmed) then lays a piece of that shape
 // over each cel, centred on X,Y and turned DEG degrees clockwise: a sign on
-// a background, say. Any words after them are a label,
+// a background, say. A "labely:N" puts the label's middle on row N
+// instead of the picture's middle. Any words after them are a label,
 // written across the middle of each cel in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
@@ -42,6 +43,7 @@ struct PictureSpec {
     int mCels = 1;
     uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
     std::vector<PictureLayer> mLayers;
+    int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
     std::string mLabel; // UTF-8; empty for none
 };
 
