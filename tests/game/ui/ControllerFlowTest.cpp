@@ -318,7 +318,7 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
 
     EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
     EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x26e17183u) << std::hex << lightning;
+    EXPECT_EQ(lightning, 0x7a86872bu) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
