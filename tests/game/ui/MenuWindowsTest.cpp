@@ -393,6 +393,7 @@ public:
     void KeyDown(int) override { ++keys; }
     void HoldSceneBehindFade() override {}
     void RestartAtFirstScene() override {}
+    void LeavePlay() override {}
     std::vector<int> Counts() const { return {updates, moves, presses, releases, drags, keys}; }
 
     int updates = 0, moves = 0, presses = 0, releases = 0, drags = 0, keys = 0;
