@@ -1,18 +1,25 @@
 #pragma once
 // The sample game's pictures as the data describes them: "shape WxH colour"
-// with an optional second colour after a comma, an optional "cels:N" (a
+// with an optional second colour after a comma and an optional "cels:N" (a
 // strip) or "cels:CxR" (a grid of C columns and R rows, filled row by row),
-// an optional "shadow" and an optional "series:I/N", e.g.
-// "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
+// e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4", "rect 64x64 #8a6a40 cels:5x7" (the scene
 // files' reader drops "=" from attribute values). Colours are "#RRGGBB" or
-// "#RRGGBBAA". Any words after them are a label, written across the middle
-// of each cel in the game's medium font.
-//
-// A shadow is the shape's silhouette in the first colour (give it an alpha),
-// softened at its rim. Member I (from 0) of a numbered series of N pictures
-// takes its colour that far from the first colour to the second, as the
-// cels of a strip do.
+// "#RRGGBBAA". Options follow the cels, in any order:
+// - "outline:#RRGGBB" rims the shape inside its edge with two pixels of that
+//   colour, so a pointer shows on any ground;
+// - each "layer:SHAPE/WxH/COLOUR/X/Y/DEG" (with "/#OUTLINE" at its end when
+//   rimmed) lays a piece of that shape over each cel, centred on X,Y and
+//   turned DEG degrees clockwise: a sign on a background, say;
+// - "labely:N" puts the label's middle on row N instead of the picture's
+//   middle;
+// - "shadow" draws the shape's silhouette in the first colour (give it an
+//   alpha), softened at its rim;
+// - "series:I/N" makes member I (from 0) of a numbered series of N
+//   pictures, coloured that far from the first colour to the second, as
+//   the cels of a strip are.
+// Any words after them are a label, written across the middle of each cel
+// in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
@@ -33,10 +40,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/ImageLib.h"
 
 namespace MkData {
+
+struct PictureLayer;
 
 struct PictureSpec {
     std::string mShape;
@@ -47,7 +57,19 @@ struct PictureSpec {
     int mCels = 1; // columns of cels
     int mRows = 1; // rows of cels
     bool mShadow = false;
+    uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
+    std::vector<PictureLayer> mLayers;
+    int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
     std::string mLabel; // UTF-8; empty for none
+};
+
+// A piece laid over each cel, centred on (mX, mY) of the cel and turned
+// clockwise by mTurn degrees about that point.
+struct PictureLayer {
+    PictureSpec mSpec;
+    double mX = 0;
+    double mY = 0;
+    double mTurn = 0;
 };
 
 // False with the reason for any text that is not a spec.

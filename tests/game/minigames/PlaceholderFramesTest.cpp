@@ -64,11 +64,11 @@ TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     Expect("placeholder_help",
-           {{{kScene, kDimmed}, {kTopEdge, kWood}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 15516092858614506022u});
+           {{{kScene, kDimmed}, {kTopEdge, kWood}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 15131660978980648068u});
     // Without its corner the whole frame is left out; the rest stays.
     panel.mImgCorner.reset();
     Expect("placeholder_no_corner", {{{kTopEdge, kDimmed}, {kCorner, kDimmed}, {kClose, kRed}, {kHelp, kHelpBlue}},
-                                     5863463794453489533u});
+                                     12651496861815682791u});
 }
 
 } // namespace
