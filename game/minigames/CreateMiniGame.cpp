@@ -44,7 +44,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The juke box: MakeMGJukeBox
         {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", nullptr},
         // The rotating rings: MakeMGCircles
-        {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", nullptr},
+        {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", MakeMGCircles},
         // The chest lock: MakeMGChestLock
         {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
         // The dice swap: MakeMGDice
