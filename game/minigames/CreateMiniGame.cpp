@@ -42,7 +42,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The Gorgon's eyes: MakeMGGorgon
         {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", nullptr},
         // The juke box: MakeMGJukeBox
-        {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", nullptr},
+        {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", MakeMGJukeBox},
         // The rotating rings: MakeMGCircles
         {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", MakeMGCircles},
         // The chest lock: MakeMGChestLock
