@@ -68,7 +68,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The magic square: MakeMGMagicSquare
         {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
         // The train track: MakeMGTrain
-        {L"L34_Train", L"MG_TRAIN_HELP_TEXT", nullptr},
+        {L"L34_Train", L"MG_TRAIN_HELP_TEXT", MakeMGTrain},
         // The sliding gears: MakeMGSokoban
         {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", nullptr},
         // The digit blocks: MakeMGDigits
