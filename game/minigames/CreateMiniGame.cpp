@@ -76,7 +76,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The helicopter pads: MakeMGHCopters
         {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},
         // The pipes: MakeMGPipes
-        {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", nullptr},
+        {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", MakeMGPipes},
         // The bookshelf: MakeMGBooks
         {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", nullptr},
     };
