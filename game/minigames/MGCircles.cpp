@@ -350,9 +350,7 @@ bool OnLever(int x, int y) { return x >= 688 && x <= 755 && y >= 53 && y <= 319;
 
 void MGCircles::MouseMove(int x, int y)
 {
-    mCloseHover = mImgClose && x > mPlayRect.x + mPlayRect.width - 3 && y > mPlayRect.y - 17 &&
-                  x < mPlayRect.x + mPlayRect.width - 3 + mImgClose->GetWidth() &&
-                  y < mPlayRect.y - 17 + mImgClose->GetHeight();
+    mCloseHover = OverCloseButton(*this, x, y);
     const int px = x - mPlayRect.x;
     const int py = y - mPlayRect.y;
     if (!mSolved) {

@@ -246,9 +246,7 @@ void MGJukeBox::UpdateButtonHover(int x, int y)
 
 void MGJukeBox::MouseMove(int x, int y)
 {
-    mCloseHover = mImgClose && x > mPlayRect.x + mPlayRect.width - 3 && y > mPlayRect.y - 17 &&
-                  x < mPlayRect.x + mPlayRect.width - 3 + mImgClose->GetWidth() &&
-                  y < mPlayRect.y - 17 + mImgClose->GetHeight();
+    mCloseHover = OverCloseButton(*this, x, y);
     const int px = x - mPlayRect.x;
     const int py = y - mPlayRect.y;
     UpdateButtonHover(px, py);

@@ -208,9 +208,7 @@ void MGPipes::Update()
 void MGPipes::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    mCloseHover = mImgClose && x > mPlayRect.x + mPlayRect.width - 3 && y > mPlayRect.y - 17 &&
-                  x < mPlayRect.x + mPlayRect.width - 3 + mImgClose->GetWidth() &&
-                  y < mPlayRect.y - 17 + mImgClose->GetHeight();
+    mCloseHover = OverCloseButton(*this, x, y);
     const float px = float(x - mOriginX), py = float(y - mOriginY);
     const int column = CellColumnAt(px, py), row = CellRowAt(px, py);
     if (column >= 0 && row >= 0 && CellAt(column, row).IsElbow())

@@ -367,9 +367,7 @@ void MGTrain::PutBombBack()
 void MGTrain::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    mCloseHover = mImgClose && x > mPlayRect.x + mPlayRect.width - 3 && y > mPlayRect.y - 17 &&
-                  x < mPlayRect.x + mPlayRect.width - 3 + mImgClose->GetWidth() &&
-                  y < mPlayRect.y - 17 + mImgClose->GetHeight();
+    mCloseHover = OverCloseButton(*this, x, y);
     const int px = x - mOriginX;
     const int py = y - mOriginY;
     if (!mBombArmed && std::hypot(float(px) - 141, float(py) - 490) <= 50)

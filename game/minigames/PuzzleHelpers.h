@@ -29,6 +29,11 @@ bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
 // when there is no stage or the inventory defines no such item.
 bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 
+// The pointer strictly inside the close button's picture, at the play
+// rectangle's top right corner: the puzzles that show its hover picture set
+// mCloseHover by it. False without the picture.
+bool OverCloseButton(const MiniGameBase& game, int x, int y);
+
 // The text of the key in the scene's caption bar: only with a stage, a
 // caption bar and the text table.
 void ShowCaption(MiniGameStage* stage, const wchar_t* key);
