@@ -92,7 +92,7 @@ constexpr Use kCoverage[] = {
     {kStateAttribute, "s_pos", "L28CS"},
     {kStateAttribute, "f_pos", "L28CS"},
     {kStateAttribute, "scale", "L28CS"},
-    {kStateAttribute, "s_scale", "L28CS"},
+    {kStateAttribute, "s_scale", "L05_S02"},
     {kStateAttribute, "f_scale", "L05_S02"},
     {kStateAttribute, "rot", "L02_S01"},
     {kStateAttribute, "s_rot", "L03"},
