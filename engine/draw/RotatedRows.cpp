@@ -1,10 +1,9 @@
 // The rotated blit's memory rows eight pixels at a time with AVX2: the same
 // integer formulas as the plain loops (RotatedSample.h), lane by lane in
 // 32 bits, where every product of the formulas fits. A turn of 0 reads its
-// texels straight; any other gathers them. A pixel laid over one that is
-// neither opaque nor left alone needs the division of the full rule: those
-// few are drawn by the plain formula.
+// texels straight; any other gathers them.
 #include "engine/draw/RotatedSample.h"
+#include "engine/raster/OverAvx2.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -48,14 +47,6 @@ JORL_AVX2 inline __m256i AddChannel(__m256i D, int shift, __m256i term)
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i v = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(D, shift), byte), term);
     return _mm256_slli_epi32(_mm256_min_epu32(v, byte), shift);
-}
-
-// A channel (its mask) of colour c laid over opaque D at coverage 256 - rest.
-JORL_AVX2 inline __m256i OverChannel(__m256i D, __m256i c, __m256i rest, __m256i mask)
-{
-    const __m256i d = _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_and_si256(D, mask), _mm256_set1_epi32(255)), 8), mask);
-    const __m256i src = _mm256_slli_epi32(_mm256_and_si256(c, mask), 8);
-    return _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(Mul(rest, d), src), 8), mask);
 }
 
 } // namespace
@@ -132,30 +123,15 @@ __attribute__((target("avx2"))) size_t RotatedRowAvx2(RotatedRule rule, const ui
             const __m256i cb = _mm256_srli_epi32(Mul(_mm256_srli_epi32(B, 8), bV), 8);
             c = _mm256_or_si256(_mm256_or_si256(cr, cg), cb);
         }
-        // Over an opaque pixel the full rule's divisor is 256: a shift.
-        const __m256i rest = _mm256_sub_epi32(_mm256_set1_epi32(256), s);
-        const __m256i blended =
-            _mm256_or_si256(_mm256_or_si256(alphaMask, OverChannel(D, c, rest, _mm256_set1_epi32(0xFF0000))),
-                            _mm256_or_si256(OverChannel(D, c, rest, _mm256_set1_epi32(0xFF00)), OverChannel(D, c, rest, byte)));
+        // Stored opaque above coverage 250, left alone at 0, else laid over.
+        const __m256i blended = OverArgb8888Avx2(D, _mm256_srli_epi32(c, 16), _mm256_and_si256(_mm256_srli_epi32(c, 8), byte),
+                                                 _mm256_and_si256(c, byte), s);
         const __m256i opaque = _mm256_or_si256(c, alphaMask);
         const __m256i above = _mm256_cmpgt_epi32(s, _mm256_set1_epi32(250));
         const __m256i empty = _mm256_cmpeq_epi32(s, _mm256_setzero_si256());
         __m256i result = _mm256_blendv_epi8(blended, opaque, above);
         result = _mm256_blendv_epi8(result, D, empty);
         _mm256_storeu_si256(out, result);
-        // Pixels neither opaque nor left alone, under a mix that is not
-        // opaque either: the full rule.
-        const __m256i daOpaque = _mm256_cmpeq_epi32(_mm256_and_si256(D, alphaMask), alphaMask);
-        const int hard = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(above, empty), daOpaque))) & 0xFF;
-        if (hard) {
-            alignas(32) uint32_t ds[8], cs[8], ss[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ds), D);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ss), s);
-            for (int j = 0; j < 8; ++j)
-                if (hard & (1 << j))
-                    dst[k + size_t(j)] = OverMemory(ds[j], cs[j], ss[j]);
-        }
     }
     return k;
 }

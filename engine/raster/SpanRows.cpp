@@ -1,7 +1,6 @@
 #include "engine/raster/SpanRows.h"
 
-#include "engine/raster/PixelFormats.h"
-#include "engine/raster/PixelStages.h"
+#include "engine/raster/OverAvx2.h"
 #include "engine/util/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -59,8 +58,19 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
     int64_t k = 0;
     for (; k + 8 <= n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
         const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
-        const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip));
-        __m256i c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+        __m256i c;
+        // Texels within eight of the first (a picture drawn at its size or
+        // larger along the row): one load and a shuffle. Else a gather.
+        const uint32_t first = uint32_t(_mm256_cvtsi256_si32(index));
+        const __m256i offset = _mm256_sub_epi32(index, Splat(first));
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, Splat(7)), offset)) == -1;
+        if (near && uint64_t(first) + 8 <= uint64_t(uint32_t(texture.texelCount))) {
+            const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+            c = _mm256_permutevar8x32_epi32(window, offset);
+        } else {
+            const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip));
+            c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+        }
         __m256i sa = Splat(255);
         __m256i skip = _mm256_setzero_si256();
         if (kind.blended) {
@@ -75,22 +85,11 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
         const __m256i D = _mm256_loadu_si256(at);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         __m256i blended;
-        int hard = 0;
         if (kind.argb8888) {
-            // Over a pixel of alpha 255 the rule's divisor is 256: a shift.
-            const __m256i rest = _mm256_sub_epi32(Splat(256), sa), keep = Splat(255);
-            auto over = [&](uint32_t mask, int up) JORL_AVX2 {
-                const __m256i d = Scale(D, mask, keep);
-                const __m256i s = _mm256_and_si256(Mul(_mm256_and_si256(c, Splat(mask)), sa), Splat(mask << up));
-                return _mm256_and_si256(_mm256_srli_epi32(_mm256_add_epi32(Mul(rest, d), s), 8), Splat(mask));
+            auto weighted = [&](int shift) JORL_AVX2 {
+                return _mm256_srli_epi32(Mul(_mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(0xFF)), sa), 8);
             };
-            blended = _mm256_or_si256(_mm256_or_si256(alpha, over(0xFF0000, 8)),
-                                      _mm256_or_si256(over(0xFF00, 8), over(0xFF, 8)));
-            // A mix of weight 0 over it divides by 255: the stage's own rule.
-            const __m256i simple = _mm256_andnot_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()),
-                                                       _mm256_cmpeq_epi32(_mm256_and_si256(D, alpha), alpha));
-            hard = ~_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_or_si256(_mm256_or_si256(opaque, skip), simple))) &
-                   0xFF;
+            blended = OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), sa);
         } else {
             blended = _mm256_or_si256(
                 _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
@@ -98,18 +97,6 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
         result = _mm256_blendv_epi8(result, D, skip);
         _mm256_storeu_si256(at, result);
-        if (hard) {
-            alignas(32) uint32_t ds[8], cs[8], as[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(ds), D);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(cs), c);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(as), sa);
-            for (int j = 0; j < 8; ++j)
-                if (hard & (1 << j)) {
-                    uint32_t pixel = ds[j];
-                    Argb8888Layout::BlendStraight(&pixel, cs[j], as[j]);
-                    p[k + j] = pixel;
-                }
-        }
     }
     return k;
 }

@@ -2,9 +2,7 @@
 // The textured span fillers' rows eight pixels at a time with AVX2, for the
 // 32-bit layouts, nearest texels and no vertex colours: the pixel stage's
 // integer formulas (PixelStages.h) lane by lane, each texel fetched by a
-// gather that reads 0 outside the texture as the stage does. A pixel
-// blended over a pixel that keeps an alpha of its own under 255 needs the
-// full rule's division: those few are drawn by the stage itself.
+// gather that reads 0 outside the texture as the stage does.
 #include "engine/raster/SpanTypes.h"
 
 #include <cstdint>
