@@ -56,7 +56,11 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
     const __m256i alpha = Splat(0xFF000000u);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
     int64_t k = 0;
-    for (; k + 8 <= n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+    for (; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        // The row's last pixels fewer than eight: the lanes past its end
+        // neither read nor write.
+        const bool whole = k + 8 <= n;
+        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
         const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
         __m256i c;
         // Texels within eight of the first (a picture drawn at its size or
@@ -64,11 +68,11 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
         const uint32_t first = uint32_t(_mm256_cvtsi256_si32(index));
         const __m256i offset = _mm256_sub_epi32(index, Splat(first));
         const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, Splat(7)), offset)) == -1;
-        if (near && uint64_t(first) + 8 <= uint64_t(uint32_t(texture.texelCount))) {
+        if (whole && near && uint64_t(first) + 8 <= uint64_t(uint32_t(texture.texelCount))) {
             const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
             c = _mm256_permutevar8x32_epi32(window, offset);
         } else {
-            const __m256i inside = _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip));
+            const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip)));
             c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
         }
         __m256i sa = Splat(255);
@@ -81,8 +85,8 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
             sa = _mm256_srli_epi32(Mul(sa, fa), 8);
             c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
         }
-        __m256i* at = reinterpret_cast<__m256i*>(p + k);
-        const __m256i D = _mm256_loadu_si256(at);
+        int* at = reinterpret_cast<int*>(p + k);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         __m256i blended;
         if (kind.argb8888) {
@@ -96,9 +100,12 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
         }
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
         result = _mm256_blendv_epi8(result, D, skip);
-        _mm256_storeu_si256(at, result);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
     }
-    return k;
+    return n;
 }
 
 } // namespace
@@ -106,7 +113,7 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
                         int32_t dv, const SpanTexture& texture, const SpanColor& color)
 {
-    if (n < 8 || !CpuHasAvx2())
+    if (n <= 0 || !CpuHasAvx2())
         return 0;
     return Rows(kind, p, n, u, v, du, dv, texture, color);
 }

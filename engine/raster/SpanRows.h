@@ -16,9 +16,9 @@ struct SpanRowKind {
     bool modulated;
 };
 
-// Draws the row's first pixels from p, n at most, their texel positions
-// (u, v) stepping by (du, dv); gives back how many it drew (a multiple of
-// eight). Nothing without AVX2 (or when the wider forms are turned off).
+// Draws the row's n pixels from p, their texel positions (u, v) stepping
+// by (du, dv), and gives back n; draws nothing and gives back 0 without
+// AVX2 (or when the wider forms are turned off).
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
                         int32_t dv, const SpanTexture& texture, const SpanColor& color);
 
