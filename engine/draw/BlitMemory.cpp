@@ -15,12 +15,14 @@ template <typename Q, typename Words, typename Mix>
 void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace& p, Words words, const Mix& mix,
                    Loops loops)
 {
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    if (loops == Loops::Fastest && words.Contiguous(origin)) {
+        RunRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), s.width, p.source.mWidth,
+                p.source.mHeight, [&mix](uint32_t* d, const uint32_t* from, int n) { CompositeRow<Q>(d, from, n, mix); });
+        return;
+    }
     WalkPixels(s, p, [&](int j, size_t index, int w) {
         uint32_t* dst = view.Row(p.y + j) + p.x;
-        if (loops == Loops::Fastest && words.Contiguous(index)) {
-            CompositeRow<Q>(dst, words.Contiguous(index), w, mix);
-            return;
-        }
         for (int i = 0; i < w; ++i)
             dst[i] = Composite<Q>(dst[i], words[index + size_t(i)], mix);
     });
@@ -44,15 +46,14 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
         // Straight rows: the whole row by each pixel's kind in one vector
         // pass, which outruns the piece walk.
         if (loops == Loops::Fastest && words.Contiguous(0)) {
-            for (int j = 0; j < p.source.mHeight; ++j) {
-                const size_t index = size_t(p.source.mY + j) * size_t(source.width) + size_t(p.source.mX);
-                MapRow(view.Row(p.y + j) + p.x, words.Contiguous(index), p.source.mWidth, [](uint32_t D, uint32_t P) {
-                    const uint32_t a = P >> 24;
-                    const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
-                    const uint32_t blended = BlendOverOpaque(D, P);
-                    return (D & leave) | (P & copy) | (blended & ~(leave | copy));
-                });
-            }
+            const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+            MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [](uint32_t D, uint32_t P) {
+                        const uint32_t a = P >> 24;
+                        const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
+                        const uint32_t blended = BlendOverOpaque(D, P);
+                        return (D & leave) | (P & copy) | (blended & ~(leave | copy));
+                    });
             return;
         }
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
@@ -109,14 +110,16 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
     const AdditiveMix add(Clamped(color), sourceHasAlpha);
     const bool plain = loops == Loops::Fastest && IsPlainByteClamp(clamp);
     WithColourWords(source, [&](auto words) {
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        if (plain && words.Contiguous(origin)) {
+            MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [&](uint32_t D, uint32_t P) {
+                        return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; });
+                    });
+            return;
+        }
         WalkPixels(source, p, [&](int j, size_t index, int w) {
             uint32_t* dst = view.Row(p.y + j) + p.x;
-            if (plain && words.Contiguous(index)) {
-                MapRow(dst, words.Contiguous(index), w, [&](uint32_t D, uint32_t P) {
-                    return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; });
-                });
-                return;
-            }
             for (int i = 0; i < w; ++i)
                 dst[i] = add(dst[i], words[index + size_t(i)], [clamp](uint32_t v) { return uint32_t(clamp[v]); });
         });
