@@ -111,6 +111,12 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
     const bool plain = loops == Loops::Fastest && IsPlainByteClamp(clamp);
     WithColourWords(source, [&](auto words) {
         const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && words.Contiguous(origin)) {
+            // The common case in its own vector rows: bytes weighted by their alpha, added saturating.
+            RunRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [](uint32_t* d, const uint32_t* s, int n) { AddWeighted32Row(d, s, n); });
+            return;
+        }
         if (plain && words.Contiguous(origin)) {
             MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
                     p.source.mHeight, [&](uint32_t D, uint32_t P) {

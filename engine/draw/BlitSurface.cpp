@@ -262,7 +262,7 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
     const ChannelInfo& B = channels.blue;
     // Clamp tables that are plain minimums vectorise as such.
     auto plainTable = [](const ChannelInfo& info) {
-        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+        return info.plain || IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
     };
     const bool plain = loops == Loops::Fastest && plainTable(R) && plainTable(G) && plainTable(B);
     auto loop = [&](auto format, auto words) {

@@ -169,7 +169,7 @@ void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
 // drawn by run(destination, source, count). Long rows go one at a time;
 // short ones (a glyph's, a small sprite's) are packed one after another
 // into a buffer first, so that they make one long row for the vector loop
-// instead of many short tails.
+// instead of many short tails; rows of whole vectors need no packing.
 template <typename Pixel, typename Run>
 void RunRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int width, int height, const Run& run)
 {
@@ -180,7 +180,8 @@ void RunRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int
     const auto* last = reinterpret_cast<const uint8_t*>(d + (height - 1) * pitch + width);
     const auto* from = reinterpret_cast<const uint8_t*>(s);
     const bool overlaps = from < last && from + size_t(height) * size_t(stride) * 4 > first;
-    if (width >= 64 || width <= 0 || overlaps) {
+    // Rows of whole vectors have no tails to save.
+    if (width >= 64 || width % 8 == 0 || width <= 0 || overlaps) {
         for (int j = 0; j < height; ++j)
             run(d + j * pitch, s + j * stride, width);
         return;
@@ -213,11 +214,11 @@ void MapRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int
 // table and the loops vectorise.
 inline bool IsPlainClamp(const int* table, int size, int max)
 {
-    for (int i = 0; i < size; ++i) {
-        if (table[i] != (i < max ? i : max))
-            return false;
-    }
-    return true;
+    // Without an early way out, so that the look runs as a vector loop.
+    int differs = 0;
+    for (int i = 0; i < size; ++i)
+        differs |= table[i] ^ (i < max ? i : max);
+    return differs == 0;
 }
 
 } // namespace Jorl::Draw::detail
