@@ -5,7 +5,7 @@
 // reads it through: the target says how much more ours may take).
 #include "bench/Harness.h"
 #include "engine/util/Folders.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/LevelState.h"

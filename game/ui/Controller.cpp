@@ -4,6 +4,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
@@ -25,6 +26,7 @@
 #include "game/ui/MainMenu.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfilesMenu.h"
+#include "game/ui/SaveFailedDlg.h"
 #include "game/ui/SplashScreen.h"
 
 namespace {
@@ -342,6 +344,7 @@ void Controller::Update()
         return;
     }
 
+    TellFailedSaves();
     mMessageSprite->Update();
     // The message stays while the splash or the profiles menu shows, and
     // fades out, holding the front end, once the main menu shows alone.
@@ -449,6 +452,26 @@ void Controller::DrawMessage(Jorl::Graphics* g)
     g->SetColor(Jorl::Color(255, 212, 96, mMessageSprite->mColor.mAlpha));
     g->WriteWordWrapped(Jorl::Rect(int(float(x) + 10.0f), int(float(y) + 10.0f + float((100 - h) / 2)), 300, 100),
                         mMessageText, -1, 0);
+}
+
+void Controller::TellFailedSaves()
+{
+    Jorl::WidgetManager* manager = Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr;
+    if (!manager)
+        return;
+    if (mSaveFailedDialog && !mSaveFailedDialog->mVisible) {
+        manager->RemoveWidget(mSaveFailedDialog);
+        manager->SetFocus(this);
+        delete mSaveFailedDialog;
+        mSaveFailedDialog = nullptr;
+    }
+    // One notice at a time: failures while it is open are told after it.
+    std::string why;
+    if (!mSaveFailedDialog && ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) {
+        mSaveFailedDialog = new SaveFailedDlg(why);
+        manager->AddWidget(mSaveFailedDialog);
+        manager->BringToFront(mSaveFailedDialog);
+    }
 }
 
 // Every step that applies runs for the same click, in this order.

@@ -3,6 +3,7 @@
 #include "GameTestSupport.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/widget/Dialog.h"
@@ -114,11 +115,11 @@ TEST(GameAppTest, ALaterStartReadsTheListsScreenModeAndCursorChoice)
     EXPECT_EQ(app.mCursorType, 0);
 }
 
-// Damaged profile data is noted at the start that finds it, set aside, and
-// mended so that the start after it is clean.
+// Damaged profile data is noted at the start that finds it, set aside (a
+// sound backup taking its place), and the start after it is clean. A save
+// that is missing is no damage, and the start writes none.
 TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
 {
-    const std::string newGame = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
     const std::string oldSave = "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>";
     const std::string twoPlayers =
         "<list cur=\"Bo\" fullscreen=\"false\" >\r\n"
@@ -129,6 +130,7 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         std::map<std::string, std::string> files;
         std::vector<std::string> setAside;
         bool firstRun;
+        bool noted = true;
     };
     const Case cases[] = {
         // The player who is not current keeps the list entry and starts anew.
@@ -136,7 +138,11 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
          {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}, {"SaveFile_1.xml", "<save><odd/></save>"}},
          {"SaveFile_1.xml"},
          false},
-        {"missing save of another player", {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}}, {}, false},
+        {"missing save of another player", {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}}, {}, false, false},
+        {"damaged save of the current player beside its good backup",
+         {{"List.xml", twoPlayers}, {"SaveFile_0.xml", "<save><episode"}, {"SaveFile_0.xml.bak", oldSave}},
+         {"SaveFile_0.xml"},
+         false},
         // The new first-run player 0 must not take over the old player 0's save.
         {"damaged list",
          {{"List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name"}, {"SaveFile_0.xml", oldSave}},
@@ -152,16 +158,22 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         {
             TestGameApp first(Headless());
             first.Init();
-            EXPECT_TRUE(first.mProfileCheckFailed);
+            EXPECT_EQ(first.mProfileCheckFailed, c.noted);
             EXPECT_EQ(first.mFirstRun, c.firstRun);
         }
+        EXPECT_FALSE(Jorl::Platform::EntryExists(start.AppData() + "SaveFile_1.xml"));
         for (const std::string& name : c.setAside)
             EXPECT_EQ(GameTest::ReadFile(start.AppData() + "damaged/" + name), c.files.at(name)) << name;
         TestGameApp second(Headless());
         second.Init();
         EXPECT_FALSE(second.mProfileCheckFailed);
         EXPECT_FALSE(second.mFirstRun);
-        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), c.firstRun ? newGame : oldSave);
+        // The first-run player's save is written when the game is loaded,
+        // never over the old player 0's, which went aside.
+        if (c.firstRun)
+            EXPECT_FALSE(Jorl::Platform::EntryExists(start.AppData() + "SaveFile_0.xml"));
+        else
+            EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), oldSave);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "game/app/App.h"
+#include "game/program/App.h"
 
 #include "engine/font/ImageFont.h"
 #include "engine/image/ImageLib.h"
@@ -8,9 +8,9 @@
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
-#include "game/app/RunProbeState.h"
+#include "game/program/RunProbeState.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/GameWidget.h"
@@ -90,10 +90,10 @@ void App::Init()
     mProfileCheckFailed = !CheckProfilesAndSaves();
     RegisterGameSaveParts();
     ProfileManager* profiles = ProfileManager::GetInstance();
+    // A player without a save file gets a new game when chosen, not here:
+    // a long list would cost a synced write per player before the window
+    // answers.
     mFirstRun = profiles->LoadProfileList();
-    // A player whose save was set aside (or never written) gets a new game
-    // now, so that the check passes on the next start.
-    profiles->CreateMissingSaveFiles();
     SwitchScreenMode(profiles->mWindowed, true, false);
 
     // The window's icon, drawn at build time beside the program; without it
