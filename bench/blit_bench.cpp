@@ -25,7 +25,8 @@ namespace {
 
 using namespace Jorl;
 
-constexpr int kWidth = 1024, kHeight = 768;
+// The screen; the quick check draws onto a smaller one.
+int gScreenWidth = 1024, gScreenHeight = 768;
 
 struct Target {
     const char* name;
@@ -74,13 +75,13 @@ struct Screen {
     Bench::ChannelTables tables;
 
     Screen(const Target& t, bool memoryRoute, uint32_t start)
-        : target(t), memoryRoute(memoryRoute), fill(start), ours(size_t(kWidth) * kHeight), theirs(ours.size()),
-          pitch(memoryRoute ? kWidth * 4 : kWidth * int(t.bits / 8)), tables(t.r, t.g, t.b)
+        : target(t), memoryRoute(memoryRoute), fill(start), ours(size_t(gScreenWidth) * gScreenHeight), theirs(ours.size()),
+          pitch(memoryRoute ? gScreenWidth * 4 : gScreenWidth * int(t.bits / 8)), tables(t.r, t.g, t.b)
     {
         Reset();
-        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(ours.data()), pitch, kWidth, kHeight, t.bits, t.r, t.g, t.b};
-        memory = Draw::MemoryView{ours.data(), kWidth, kHeight};
-        pixman = pixman_image_create_bits(memoryRoute ? PIXMAN_a8r8g8b8 : t.pixman, kWidth, kHeight, theirs.data(),
+        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(ours.data()), pitch, gScreenWidth, gScreenHeight, t.bits, t.r, t.g, t.b};
+        memory = Draw::MemoryView{ours.data(), gScreenWidth, gScreenHeight};
+        pixman = pixman_image_create_bits(memoryRoute ? PIXMAN_a8r8g8b8 : t.pixman, gScreenWidth, gScreenHeight, theirs.data(),
                                           pitch);
         display.SetPixelFormat(t.bits, t.r, t.g, t.b);
     }
@@ -110,7 +111,7 @@ struct Sprite {
         const int count = std::max(1, pixelsPerRun / (w * h));
         for (int i = 0; i < count; ++i)
             places.push_back(
-                Point(w >= kWidth ? 0 : (i * 37) % (kWidth - w), h >= kHeight ? 0 : (i * 53) % (kHeight - h)));
+                Point(w >= gScreenWidth ? 0 : (i * 37) % (gScreenWidth - w), h >= gScreenHeight ? 0 : (i * 53) % (gScreenHeight - h)));
     }
     ~Sprite() { pixman_image_unref(pixman); }
     Sprite(const Sprite&) = delete;
@@ -143,13 +144,14 @@ struct Fixture {
                  // Onto opaque pixels where the route assumes them, else onto clear ones.
                  route == kMemoryRuns || route == kMemoryTinted || route == kMemoryAdditive ? 0xFF406080u
                                                                                              : 0x00406080u),
-          sprite(size, size == kWidth ? kHeight : size, route == kCopy, quick ? 16 * 1024 : 256 * 1024)
+          sprite(size, size == 1024 ? gScreenHeight : size, route == kCopy, quick ? 16 * 1024 : 256 * 1024)
     {
     }
 };
 
 Bench::Work Make(const Target& t, Route route, int size, bool quick)
 {
+    gScreenWidth = quick ? 320 : 1024, gScreenHeight = quick ? 240 : 768;
     auto f = std::make_shared<Fixture>(t, route, quick ? std::min(size, 128) : size, quick);
     const Color tint(255, 160, 64, 255);
     const bool tinted = route == kTinted || route == kMemoryTinted;
@@ -210,10 +212,10 @@ Bench::Work Make(const Target& t, Route route, int size, bool quick)
     const bool memoryRoute = route >= kMemoryRuns;
     const Bench::Layout layout = memoryRoute ? Bench::Layout::Argb : t.layout;
     w.oursPicture = [x, layout] {
-        return Bench::Picture{x->screen.ours.data(), kWidth, kHeight, x->screen.pitch, layout};
+        return Bench::Picture{x->screen.ours.data(), gScreenWidth, gScreenHeight, x->screen.pitch, layout};
     };
     w.anchorPicture = [x, memoryRoute, layout] {
-        return Bench::Picture{x->screen.theirs.data(), kWidth, kHeight, x->screen.pitch,
+        return Bench::Picture{x->screen.theirs.data(), gScreenWidth, gScreenHeight, x->screen.pitch,
                               memoryRoute ? Bench::Layout::Premultiplied : layout};
     };
     // Overlapping places stack several blits: the rounding adds up.
