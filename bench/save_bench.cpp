@@ -3,6 +3,7 @@
 // thread. Expat reads the same save file as the anchor for the reading
 // (ours checks the file and builds the game's parts from it, expat only
 // reads it through: the target says how much more ours may take).
+#include "bench/ExpatFile.h"
 #include "bench/Harness.h"
 #include "engine/util/Folders.h"
 #include "game/program/GameSaveParts.h"
@@ -109,7 +110,6 @@ void BM_LoadEpisode(benchmark::State& state)
 // elements it found.
 size_t ReadWithExpat(const std::string& path)
 {
-    std::vector<char> block(64 * 1024);
     size_t counts[2] = {0, 0};
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, counts);
@@ -122,17 +122,7 @@ size_t ReadWithExpat(const std::string& path)
                 ++c[1];
         },
         [](void* data, const XML_Char*) { ++static_cast<size_t*>(data)[0]; });
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        std::abort();
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), file);
-        if (XML_Parse(parser, block.data(), int(got), got == 0) == XML_STATUS_ERROR)
-            std::abort();
-        if (got == 0)
-            break;
-    }
-    std::fclose(file);
+    Bench::ParseFileWithExpat(parser, path);
     XML_ParserFree(parser);
     return counts[0];
 }

@@ -1,6 +1,7 @@
 // Parsing a 1 MB scene-like XML file, from disk and from a pak archive,
 // beside expat parsing the same file from disk; both must find the same
 // elements and attributes.
+#include "bench/ExpatFile.h"
 #include "bench/Harness.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/files/AtomicFile.h"
@@ -108,7 +109,6 @@ struct ExpatCounts {
 // Expat's counts of the file read from disk in 64 KB blocks.
 ExpatCounts ParseWithExpat(const std::string& path)
 {
-    std::vector<char> block(64 * 1024);
     ExpatCounts counts;
     XML_Parser parser = XML_ParserCreate(nullptr);
     XML_SetUserData(parser, &counts);
@@ -124,17 +124,7 @@ ExpatCounts ParseWithExpat(const std::string& path)
     XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char*, int length) {
         static_cast<ExpatCounts*>(data)->textBytes += size_t(length);
     });
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        std::abort();
-    for (;;) {
-        const size_t got = std::fread(block.data(), 1, block.size(), file);
-        if (XML_Parse(parser, block.data(), int(got), got == 0) == XML_STATUS_ERROR)
-            std::abort();
-        if (got == 0)
-            break;
-    }
-    std::fclose(file);
+    Bench::ParseFileWithExpat(parser, path);
     XML_ParserFree(parser);
     return counts;
 }
