@@ -17,8 +17,28 @@ void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace&
 {
     const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
     if (loops == Loops::Fastest && words.Contiguous(origin)) {
-        RunRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), s.width, p.source.mWidth,
-                p.source.mHeight, [&mix](uint32_t* d, const uint32_t* from, int n) { CompositeRow<Q>(d, from, n, mix); });
+        uint32_t* dst = view.Row(p.y) + p.x;
+        const uint32_t* from = words.Contiguous(origin);
+        const int w = p.source.mWidth, h = p.source.mHeight;
+        // The destination's alphas looked over once: all opaque (most
+        // pictures drawn on) or all clear (a picture being made) take a
+        // form without quotients over the whole rectangle, which gives the
+        // same pixels there; mixed rows choose row by row.
+        uint32_t all = 0xFFFFFFFFu, any = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const uint32_t D = dst[ptrdiff_t(j) * view.width + i];
+                all &= D, any |= D;
+            }
+        if ((all >> 24) == 0xFF)
+            MapRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t D, uint32_t P) { return CompositeOverOpaque(D, P, mix); });
+        else if ((any >> 24) == 0)
+            MapRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t D, uint32_t P) { return CompositeOverClear(D, P, mix); });
+        else
+            RunRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t* d, const uint32_t* row, int n) { CompositeRow<Q>(d, row, n, mix); });
         return;
     }
     WalkPixels(s, p, [&](int j, size_t index, int w) {

@@ -285,7 +285,10 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
 
 void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n)
 {
-    int i = SimdLevel() >= 2 ? AddWeighted32RowAvx2(dst, src, n) : 0;
+    // A source overlapping the row (a picture added onto itself) is read
+    // pixel by pixel as the row is written.
+    const bool overlaps = src < dst + n && dst < src + n && src != dst;
+    int i = SimdLevel() >= 2 && !overlaps ? AddWeighted32RowAvx2(dst, src, n) : 0;
     for (; i < n; ++i)
         dst[i] = AddWeighted32(dst[i], src[i]);
 }
