@@ -436,7 +436,7 @@ bool JorlAppBase::DrawFrame()
     uint32_t now = Now();
     mLastPresentDuration = int(now - presentStart);
     if (mRunProbe)
-        mRunProbe->AfterDraw();
+        mRunProbe->AfterDraw(*this);
 
     if (mLoadingThreadStarted && !mLoadingDone) {
         // While loading, presents settle at one every max(draw time, 15) + 35 ms.
