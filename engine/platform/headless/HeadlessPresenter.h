@@ -29,6 +29,11 @@ public:
     };
 
     bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    // A recording device's target is shown as the window would show it
+    // copied into the primary (its channels cut to the primary's), without
+    // a read-back call on the device.
+    bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,
+                             const WinRect& dest) override;
     void ReleaseWindow(WindowHandle window) override;
 
     // Tests: with 3-D on, windows get recording 3-D devices (they draw

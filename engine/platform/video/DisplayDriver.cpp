@@ -81,6 +81,13 @@ void DriverState::Present(WindowHandle window, const Surface& primary, const Win
         presenter->Present(window, primary, area);
 }
 
+bool DriverState::PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device,
+                                      const WinRect& source, const WinRect& dest)
+{
+    std::lock_guard lock(mutex);
+    return presenter && presenter->PresentRenderTarget(window, primary, device, source, dest);
+}
+
 Backend* DriverState::GetBackend()
 {
     std::lock_guard lock(mutex);

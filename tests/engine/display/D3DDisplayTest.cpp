@@ -63,13 +63,21 @@ TEST_F(D3DDisplayTest, ScreenImageDrawsThroughTheDeviceAndPresentsItsFrame)
     EXPECT_EQ(Device().CallsOf(Kind::DrawPrimitive).size(), 2u);
     EXPECT_EQ(Device().CallsOf(Kind::BeginScene).size(), 1u);
 
-    // What the device holds is what the window shows after the present.
+    // What the device holds is what the window shows after the present,
+    // straight from the device: nothing is read back.
     Device().TargetPixels()[5 * 1024 + 7] = 0xFF123456u;
     ASSERT_TRUE(Display().Redraw(nullptr)) << Display().mErrorText;
     EXPECT_EQ(Device().CallsOf(Kind::EndScene).size(), 1u);
-    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0x123456u);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(7, 5), 0x123456u);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(8, 5), 0u);
+    EXPECT_TRUE(Device().CallsOf(Kind::ReadPixels).empty());
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0u);
+
+    // Whoever reads the screen gets the frame into the draw surface, once.
+    Display().ReadBackFrame();
+    Display().ReadBackFrame();
+    EXPECT_EQ(Device().CallsOf(Kind::ReadPixels).size(), 1u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0x123456u);
 }
 
 TEST_F(D3DDisplayTest, AKeyedSourceGoesThroughTheDeviceWhileItRuns)
