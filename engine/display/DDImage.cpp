@@ -5,6 +5,7 @@
 
 #include "engine/display/DDInterface.h"
 #include "engine/display/DisplayHost.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/SharedImage.h"
 
 #include <algorithm>
@@ -99,9 +100,16 @@ DDImage::DDImage() : DDImage(GetApplicationDisplay()) {}
 
 DDImage::~DDImage()
 {
+    DrawRecorder::NoteImageChanging(this);
     ReleaseSurface();
     if (mDisplay)
         mDisplay->RemoveDDImage(this);
+}
+
+uint32_t DDImage::DrawAttributes() const
+{
+    return MemoryImage::DrawAttributes() | uint32_t(mForceMemory) << 12 | uint32_t(mColourKeyed) << 13 |
+           uint32_t(mSurfaceOnly) << 14 | uint32_t(mSurface != nullptr) << 15;
 }
 
 bool DDImage::Is3DDrawTarget() const
@@ -342,6 +350,8 @@ void DDImage::FreeMemoryCopies()
     // Only a surface that holds the picture may be its one copy.
     if (!mSurface)
         return;
+    // Called after the surface was drawn on.
+    MarkContentChanged();
     mPixels.reset();
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
@@ -353,6 +363,8 @@ bool DDImage::LockSurface()
 {
     if (Is3DDrawTarget())
         return false;
+    // Whoever locks may write.
+    MarkContentChanged();
     if (mLockCount == 0) {
         mLockedDesc = SurfaceDesc{};
         Surface* surface = GetSurface();

@@ -83,6 +83,7 @@ public:
     void ReapplyCompaction() override;
     void MarkBitsChanged() override;
     void ScanAlphaFlags() override;
+    uint32_t DrawAttributes() const override;
     void FreeDisplayData() override;
     void CreateEmpty(int width, int height) override;
     // Null for a surface-only image or when the surface cannot be locked.

@@ -10,6 +10,7 @@
 #include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Lines.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/NativeDisplay.h"
 #include "engine/util/CpuFeatures.h"
@@ -154,6 +155,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage()
 {
+    DrawRecorder::NoteImageChanging(this);
     if (mApplication)
         mApplication->RemoveMemoryImage(this);
 }
@@ -401,8 +403,15 @@ void MemoryImage::ReapplyCompaction()
         ReleaseBits();
 }
 
+uint32_t MemoryImage::DrawAttributes() const
+{
+    return uint32_t(mTextureFlags & 0xFF) | uint32_t(mExplicitAlphaMode) << 8 | uint32_t(mHasTransparency) << 9 |
+           uint32_t(mHasAlpha) << 10 | uint32_t(mDynamic) << 11;
+}
+
 void MemoryImage::MarkBitsChanged()
 {
+    MarkContentChanged();
     mBitsChanged = true;
     ++mChangeCounter;
     mDisplayFormatData.reset();
@@ -453,6 +462,7 @@ void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bo
 {
     if (mPixels && pixels == mPixels.get())
         return;
+    DrawRecorder::NoteImageChanging(this);
     width = std::max(width, 0);
     height = std::max(height, 0);
     FreePaletteForm();
@@ -472,6 +482,7 @@ void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bo
 
 void MemoryImage::CreateEmpty(int width, int height)
 {
+    DrawRecorder::NoteImageChanging(this);
     mPixels.reset();
     // A palette form of the old size would be read as the new picture.
     FreePaletteForm();

@@ -117,6 +117,7 @@ public:
     virtual void FreeDerivedDataAndTextures();
     virtual void ReapplyCompaction();
     virtual void MarkBitsChanged();
+    uint32_t DrawAttributes() const override;
     virtual void ScanAlphaFlags();
     // As FreeDerivedData, but the run-length alpha table stays: it does not
     // depend on the display.
