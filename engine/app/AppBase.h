@@ -381,6 +381,11 @@ public:
     // image. Any thread.
     virtual DDImage* GetImage(const std::string& path, bool scanAlpha);
     virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
+    // GetImage of each path, decoded side by side on a few threads besides
+    // the calling one; the images (null where none could be read) in the
+    // order of the paths. For pictures wanted together that no loading step
+    // must wait for.
+    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha);
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
     SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;

@@ -36,6 +36,14 @@ std::unique_ptr<uint32_t[]> AllocatePixels(size_t count)
     return pixels;
 }
 
+// For pixels about to be written whole.
+std::unique_ptr<uint32_t[]> AllocatePixelsUncleared(size_t count)
+{
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[count + 1]);
+    pixels[count] = MemoryImage::kGuardWord;
+    return pixels;
+}
+
 // Sets `transparent` when some colour has alpha 0 and `partial` when some
 // has alpha 1 to 254; stops once both are known. With each alpha byte less
 // one (wrapping), alpha 0 becomes 255 and the partial ones fall below 254:
@@ -469,12 +477,26 @@ void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bo
     if (!mPixels || width != mWidth || height != mHeight) {
         mWidth = width;
         mHeight = height;
-        mPixels = AllocatePixels(GetPixelCount());
+        mPixels = AllocatePixelsUncleared(GetPixelCount());
     }
     if (pixels)
         std::copy(pixels, pixels + GetPixelCount(), mPixels.get());
     else
         std::fill(mPixels.get(), mPixels.get() + GetPixelCount(), 0u);
+    MarkBitsChanged();
+    if (scanAlpha)
+        ScanAlphaFlags();
+}
+
+void MemoryImage::AdoptPixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool scanAlpha)
+{
+    DrawRecorder::NoteImageChanging(this);
+    FreePaletteForm();
+    mWidth = pixels ? std::max(width, 0) : 0;
+    mHeight = pixels ? std::max(height, 0) : 0;
+    mPixels = std::move(pixels);
+    if (mPixels)
+        mPixels[GetPixelCount()] = kGuardWord;
     MarkBitsChanged();
     if (scanAlpha)
         ScanAlphaFlags();

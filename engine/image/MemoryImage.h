@@ -124,6 +124,9 @@ public:
     virtual void FreeDisplayData();
     virtual void ClearBits();
     virtual void AssignPixels(const uint32_t* pixels, int width, int height, bool scanAlpha);
+    // As AssignPixels with the array itself, which holds width x height
+    // words and one more for the guard word (ImageLib::Image::TakeBits).
+    void AdoptPixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool scanAlpha);
     // Pixels appear, all 0, on the first GetPixels.
     virtual void CreateEmpty(int width, int height);
     // The pixels, made from the palette form, the display-format form, the
