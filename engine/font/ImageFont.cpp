@@ -91,7 +91,7 @@ bool AnyTagIn(const std::vector<std::string>& excluded, const std::vector<std::s
 
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage), mSourceRects(other.mSourceRects),
-      mMult(other.mMult), mDiv(other.mDiv)
+      mMult(other.mMult), mDiv(other.mDiv), mLatinData(other.mLatinData), mLatinRects(other.mLatinRects)
 {
     if (mOwnsImage && mImage)
         mImage = new MemoryImage(*other.mImage);
@@ -111,6 +111,30 @@ int ActiveFontLayer::Scale(int64_t value) const
     if (std::isnan(scaled))
         return 0;
     return int(std::clamp(std::trunc(scaled), double(INT32_MIN), double(INT32_MAX)));
+}
+
+void ActiveFontLayer::IndexLatin()
+{
+    for (int c = 0; c < 256; ++c) {
+        mLatinData[size_t(c)] = mLayer ? FindChar(*mLayer, wchar_t(c)) : nullptr;
+        auto source = mSourceRects.find(wchar_t(c));
+        mLatinRects[size_t(c)] = source == mSourceRects.end() ? Rect() : source->second;
+    }
+}
+
+const FontCharData* ActiveFontLayer::CharData(wchar_t c) const
+{
+    if (uint32_t(c) < 256)
+        return mLatinData[size_t(c)];
+    return mLayer ? FindChar(*mLayer, c) : nullptr;
+}
+
+Rect ActiveFontLayer::SourceRect(wchar_t c) const
+{
+    if (uint32_t(c) < 256)
+        return mLatinRects[size_t(c)];
+    auto source = mSourceRects.find(c);
+    return source == mSourceRects.end() ? Rect() : source->second;
 }
 
 // --- Construction ---
@@ -276,6 +300,7 @@ void ImageFont::BuildActiveLayers()
             for (const auto& [c, data] : layer.mCharData)
                 active.mSourceRects.emplace_hint(active.mSourceRects.end(), c, data.mImageRect);
         }
+        active.IndexLatin();
 
         const int layerHeight = layer.mHeight != 0 ? layer.mHeight : layer.mDefaultHeight;
         mAscent = std::max(mAscent, active.Scale(layer.mAscent));
@@ -298,11 +323,11 @@ int ImageFont::CharWidthKern(wchar_t c, wchar_t previous)
     int64_t best = 0;
     for (const ActiveFontLayer& active : mActiveLayers) {
         const FontLayer& layer = *active.mLayer;
-        const FontCharData* data = FindChar(layer, c);
+        const FontCharData* data = active.CharData(c);
         const int64_t w = active.Scale(data ? data->mWidth : 0);
         int64_t k = 0;
         if (previous != 0)
-            k = active.Scale(int64_t(Kerning(FindChar(layer, previous), c)) + layer.mSpacing);
+            k = active.Scale(int64_t(Kerning(active.CharData(previous), c)) + layer.mSpacing);
         best = std::max(best, w + k);
     }
     return ClampToInt(best);
@@ -353,7 +378,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
         int64_t right = pen;
         for (const ActiveFontLayer& active : mActiveLayers) {
             const FontLayer& layer = *active.mLayer;
-            const FontCharData* data = FindChar(layer, c);
+            const FontCharData* data = active.CharData(c);
             const Point offset = data ? data->mOffset : Point();
             const int X = ClampToInt(pen + active.Scale(int64_t(layer.mOffset.mX) + offset.mX));
             const int Y = ClampToInt(int64_t(y) -
@@ -373,8 +398,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
             command.mImage = active.mImage;
             command.mX = X;
             command.mY = Y;
-            auto source = active.mSourceRects.find(c);
-            command.mSourceRect = source == active.mSourceRects.end() ? Rect() : source->second;
+            command.mSourceRect = active.SourceRect(c);
             command.mDrawMode = layer.mDrawMode;
             command.mColor = pieceColor;
             command.mNext = nullptr;

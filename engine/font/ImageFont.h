@@ -12,6 +12,7 @@
 // by one thread at a time. Copies share the FontData, never active layers.
 #include "engine/font/Font.h"
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -23,6 +24,7 @@ namespace Jorl {
 class FontData;
 class FontHost;
 class MemoryImage;
+struct FontCharData;
 struct FontLayer;
 
 class ActiveFontLayer {
@@ -36,6 +38,11 @@ public:
     // Lengths of the layer are scaled by mMult / mDiv.
     double mMult = 1.0;
     int mDiv = 1;
+    // Codes below 256 looked up without the maps (text is measured and
+    // drawn character by character at every frame): each one's data, null
+    // when the layer has none, and its place in mImage.
+    std::array<const FontCharData*, 256> mLatinData{};
+    std::array<Rect, 256> mLatinRects{};
 
     ActiveFontLayer() = default;
     // An owned image is copied whole, so each record deletes its own.
@@ -46,6 +53,10 @@ public:
     // trunc(value x mult / div) in double precision, held to int's range;
     // unchanged at a factor of exactly 1.
     int Scale(int64_t value) const;
+    // Fills the lookups of the codes below 256 from the layer and mSourceRects.
+    void IndexLatin();
+    const FontCharData* CharData(wchar_t c) const;
+    Rect SourceRect(wchar_t c) const;
 };
 
 class ImageFont : public Font {
