@@ -315,6 +315,9 @@ public:
 
     // Virtual operations, in their fixed order after the button listener's.
     virtual bool ProcessTimedStep(bool allowSleep);
+    // This step is paced by the display's refresh: each present waits for
+    // its vertical blank.
+    bool RefreshLocked() const;
     virtual void UpdateFrame();
     virtual bool TryUpdateFrame();
     virtual void UpdateFrameFraction(float fraction);
@@ -658,6 +661,9 @@ protected:
     void MoveDisplayCursor(int x, int y);
     void StoreDisplayCursorPosition(int x, int y);
     Point DisplayLastCursorPosition();
+    // The display draws a cursor picture of its own into each present.
+    bool DisplayHasCursorPicture();
+    bool DisplaySetPresentVSync(bool on);
     Image* DisplayScreenImage();
     bool DisplayInExclusiveMode();
     void ShowSystemSurface();

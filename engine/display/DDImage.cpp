@@ -3,6 +3,7 @@
 // operations that must know about the surface.
 #include "engine/display/DDImage.h"
 
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/image/DrawRecorder.h"
@@ -110,6 +111,14 @@ uint32_t DDImage::DrawAttributes() const
 {
     return MemoryImage::DrawAttributes() | uint32_t(mForceMemory) << 12 | uint32_t(mColourKeyed) << 13 |
            uint32_t(mSurfaceOnly) << 14 | uint32_t(mSurface != nullptr) << 15;
+}
+
+bool DDImage::ClipDrawing(const Rect* clip)
+{
+    if (!Is3DDrawTarget())
+        return false;
+    mDisplay->m3DDevice->SetScissor(clip);
+    return true;
 }
 
 bool DDImage::Is3DDrawTarget() const

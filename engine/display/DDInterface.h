@@ -147,6 +147,9 @@ public:
     // (screenshots, the run probe, the software cursor); the only read-back
     // of a frame. Nothing otherwise. Holds the display lock.
     void ReadBackFrame();
+    // Presents wait for the display's vertical blank (on) or not; false
+    // when the window system cannot make them wait.
+    bool SetPresentVSync(bool on);
     // True when the picture differs from the one set before.
     bool SetCursorImage(Image* image);
     // The cursor thread's report of the mouse position (client coordinates).

@@ -115,6 +115,12 @@ bool DDInterface::Redraw(const Rect* rect)
     return !CheckResult(result, "Redraw FullScreen Flip");
 }
 
+bool DDInterface::SetPresentVSync(bool on)
+{
+    SectionLock lock(mDisplayLock);
+    return mInitialised && mPrimarySurface && mPrimarySurface->WaitForVerticalBlank(on);
+}
+
 void DDInterface::RememberCursorPosition(int x, int y)
 {
     mPreviousCursorX = x;

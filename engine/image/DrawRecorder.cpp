@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <cmath>
 #include <cstring>
 
 namespace Jorl {
@@ -40,6 +42,21 @@ void PutColor(int32_t* at, const Color& c)
 
 Color GetColor(const int32_t* at) { return Color(at[0], at[1], at[2], at[3]); }
 
+// The smallest rectangle holding both.
+Rect Joined(const Rect& a, const Rect& b)
+{
+    const int left = std::min(a.mX, b.mX), top = std::min(a.mY, b.mY);
+    return Rect(left, top, std::max(a.mX + a.mWidth, b.mX + b.mWidth) - left,
+                std::max(a.mY + a.mHeight, b.mY + b.mHeight) - top);
+}
+
+// The two overlap or share an edge.
+bool Touch(const Rect& a, const Rect& b)
+{
+    return a.mX <= b.mX + b.mWidth && b.mX <= a.mX + a.mWidth && a.mY <= b.mY + b.mHeight &&
+           b.mY <= a.mY + a.mHeight;
+}
+
 } // namespace
 
 DrawRecorder::~DrawRecorder()
@@ -67,8 +84,12 @@ void DrawRecorder::BeginFrame(Image* target)
     ++mFrameNumber;
     if (mFrameNumber == 0)
         mFrameNumber = 1; // 0 marks a picture no frame holds
-    mHolding = target && mRepeatable && !mInvalid;
+    // Held back when the target holds the last frame and that frame made
+    // every pixel it holds.
+    mHolding = target && mLastWhole && !mInvalid;
     mDrew = false;
+    mLastArea = Rect();
+    mLastInPart = false;
     mPolygonsInHardware = Is3DDrawTargetImage(target);
     mInFrame = true;
     tRecording = this;
@@ -76,29 +97,49 @@ void DrawRecorder::BeginFrame(Image* target)
 
 bool DrawRecorder::EndFrame()
 {
-    if (mHolding && mFrame.calls.size() != mLast.calls.size())
-        Release();
-    mLastHeldBack = mHolding;
-    mHolding = false;
+    mLastHeldBack = false;
+    if (mFrame.calls.empty()) {
+        // Nothing was drawn: the target holds what it held, and the frame
+        // before stays the one the next is compared with.
+        std::swap(mFrame, mLast);
+        mHolding = false;
+        mInFrame = false;
+        if (tRecording == this)
+            tRecording = nullptr;
+        return false;
+    }
+    if (mHolding) {
+        mHolding = false;
+        if (!StartsWhole(mFrame)) {
+            // What it draws depends on what lies under it: drawn whole.
+            Release();
+        } else {
+            const std::vector<Rect> regions = Differences();
+            int64_t changed = 0;
+            for (const Rect& r : regions)
+                changed += int64_t(r.mWidth) * r.mHeight;
+            if (regions.empty()) {
+                mLastHeldBack = true;
+            } else if (changed * 10 >= int64_t(mWidth) * mHeight * 7) {
+                Release(); // most of it: drawn whole at once
+            } else {
+                PlayWithin(regions);
+            }
+        }
+    }
     mInFrame = false;
     if (tRecording == this)
         tRecording = nullptr;
-    // The next frame may be held back when this one drew what the last drew
-    // (then the target holds this frame whatever it held before) and was
-    // drawn onto what the last frame left.
-    const bool same = mLastHeldBack ||
-                      (mFrame.calls.size() == mLast.calls.size() && mFrame.data == mLast.data &&
-                       (mFrame.calls.empty() ||
-                        std::memcmp(mFrame.calls.data(), mLast.calls.data(), mFrame.calls.size() * sizeof(Call)) == 0));
-    mRepeatable = same && !mFrame.calls.empty() && StartsWhole(mFrame);
+    mLastWhole = StartsWhole(mFrame);
     mInvalid = false;
+    if (mDrew && !mLastInPart)
+        mLastArea = Rect(0, 0, mWidth, mHeight);
     return mDrew;
 }
 
 void DrawRecorder::Invalidate()
 {
     mInvalid = true;
-    mRepeatable = false;
     if (mHolding)
         Release();
 }
@@ -125,6 +166,8 @@ void DrawRecorder::NoteImageGone(Image* image)
 
 bool DrawRecorder::StartsWhole(const Frame& frame) const
 {
+    if (frame.calls.empty())
+        return false;
     const Call& first = frame.calls.front();
     if (first.op != kFillRect || first.whole[4 + 3] < 255 || first.whole[8] != DRAWMODE_NORMAL)
         return false;
@@ -158,38 +201,188 @@ void DrawRecorder::AddData(Call& call, const void* bytes, size_t size)
     call.dataSize += uint32_t(size);
 }
 
-bool DrawRecorder::SameCall(size_t index) const
-{
-    if (index >= mLast.calls.size())
-        return false;
-    const Call& now = mFrame.calls[index];
-    const Call& then = mLast.calls[index];
-    return std::memcmp(&now, &then, sizeof(Call)) == 0 &&
-           (now.dataSize == 0 ||
-            std::memcmp(mFrame.data.data() + now.dataOffset, mLast.data.data() + then.dataOffset, now.dataSize) == 0);
-}
 
-void DrawRecorder::Record(const Call& call)
+void DrawRecorder::Record(Call call)
 {
     if (!mInFrame || !mTarget)
         return;
     mFrame.calls.push_back(call);
-    if (mHolding) {
-        if (SameCall(mFrame.calls.size() - 1))
-            return;
-        Release();
-        return;
-    }
-    Play(call, mFrame.data.data() + call.dataOffset);
+    if (!mHolding)
+        Play(call, mFrame.data.data() + call.dataOffset);
 }
 
 void DrawRecorder::Release()
 {
     mHolding = false;
-    // Playing may delete nothing, but a played call may still change a
-    // picture a later one draws; the list does not change meanwhile.
+    mLastInPart = false;
     for (const Call& call : mFrame.calls)
         Play(call, mFrame.data.data() + call.dataOffset);
+}
+
+bool DrawRecorder::SameCall(size_t a, size_t b) const
+{
+    Call now = mFrame.calls[a];
+    Call then = mLast.calls[b];
+    if (now.dataSize != then.dataSize)
+        return false;
+    const uint8_t* nowData = mFrame.data.data() + now.dataOffset;
+    const uint8_t* thenData = mLast.data.data() + then.dataOffset;
+    now.dataOffset = then.dataOffset = 0;
+    return std::memcmp(&now, &then, sizeof(Call)) == 0 &&
+           (now.dataSize == 0 || std::memcmp(nowData, thenData, now.dataSize) == 0);
+}
+
+std::vector<Rect> DrawRecorder::Differences() const
+{
+    std::vector<Rect> areas;
+    auto add = [&](const Call& call) {
+        const Rect r(call.area[0], call.area[1], call.area[2] - call.area[0], call.area[3] - call.area[1]);
+        if (r.mWidth > 0 && r.mHeight > 0)
+            areas.push_back(r);
+    };
+    auto sameKind = [](const Call& a, const Call& b) { return a.op == b.op && a.source == b.source; };
+    // The two lists side by side, in order. A call drawing the same kind
+    // and picture as its partner is paired with it; a call with no partner
+    // near is an added or a dropped one. Outside the areas of the calls
+    // that differ, both frames draw the same calls in the same order.
+    constexpr size_t kLookAhead = 8;
+    const std::vector<Call>& now = mFrame.calls;
+    const std::vector<Call>& then = mLast.calls;
+    size_t i = 0, j = 0;
+    while (i < now.size() || j < then.size()) {
+        if (i < now.size() && j < then.size()) {
+            if (SameCall(i, j)) {
+                ++i;
+                ++j;
+                continue;
+            }
+            if (sameKind(now[i], then[j])) {
+                add(now[i++]);
+                add(then[j++]);
+                continue;
+            }
+            size_t added = 0, dropped = 0;
+            for (size_t k = 1; k <= kLookAhead && !added && !dropped; ++k) {
+                if (i + k < now.size() && sameKind(now[i + k], then[j]))
+                    added = k;
+                else if (j + k < then.size() && sameKind(now[i], then[j + k]))
+                    dropped = k;
+            }
+            if (added) {
+                while (added--)
+                    add(now[i++]);
+                continue;
+            }
+            if (dropped) {
+                while (dropped--)
+                    add(then[j++]);
+                continue;
+            }
+            add(now[i++]);
+            add(then[j++]);
+            continue;
+        }
+        if (i < now.size())
+            add(now[i++]);
+        else
+            add(then[j++]);
+    }
+    // A few rectangles: each area joins the first it overlaps or touches,
+    // and when too many are left, the two that grow least together merge.
+    std::vector<Rect> merged;
+    for (Rect r : areas) {
+        for (bool grew = true; grew;) {
+            grew = false;
+            for (size_t k = 0; k < merged.size(); ++k) {
+                if (Touch(merged[k], r)) {
+                    r = Joined(merged[k], r);
+                    merged.erase(merged.begin() + ptrdiff_t(k));
+                    grew = true;
+                    break;
+                }
+            }
+        }
+        merged.push_back(r);
+    }
+    constexpr size_t kMaxRegions = 8;
+    auto area = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
+    while (merged.size() > kMaxRegions) {
+        size_t bestA = 0, bestB = 1;
+        int64_t bestGrowth = INT64_MAX;
+        for (size_t a = 0; a < merged.size(); ++a)
+            for (size_t b = a + 1; b < merged.size(); ++b) {
+                const int64_t growth = area(Joined(merged[a], merged[b])) - area(merged[a]) - area(merged[b]);
+                if (growth < bestGrowth) {
+                    bestGrowth = growth;
+                    bestA = a;
+                    bestB = b;
+                }
+            }
+        merged[bestA] = Joined(merged[bestA], merged[bestB]);
+        merged.erase(merged.begin() + ptrdiff_t(bestB));
+    }
+    return merged;
+}
+
+bool DrawRecorder::Clippable(uint32_t op)
+{
+    switch (Op(op)) {
+    case kNone:
+    case kFillRect:
+    case kClearRect:
+    case kFillSpans:
+    case kFillSpansWithCoverage:
+    case kBlitImage:
+    case kBlitImageAtFloat:
+    case kBlitImageRotated:
+    case kBlitImageStretched:
+    case kBlitImageMatrix:
+    case kBlitTexturedTriangles:
+    case kBlitImageMirrored:
+    case kBlitImageStretchedMirrored:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void DrawRecorder::PlayWithin(const std::vector<Rect>& regions)
+{
+    auto touches = [](const Call& call, const Rect& r) {
+        return call.area[0] < r.mX + r.mWidth && r.mX < call.area[2] && call.area[1] < r.mY + r.mHeight &&
+               r.mY < call.area[3];
+    };
+    // The target clips its own drawing where it can; else each call is cut
+    // to the region, which some cannot be: then the frame is drawn whole.
+    const bool targetClips = mTarget->ClipDrawing(&regions.front());
+    if (!targetClips) {
+        for (const Call& call : mFrame.calls)
+            for (const Rect& r : regions)
+                if (!Clippable(call.op) && touches(call, r)) {
+                    Release();
+                    return;
+                }
+    }
+    Rect bounds = regions.front();
+    for (const Rect& r : regions) {
+        if (targetClips && &r != &regions.front())
+            mTarget->ClipDrawing(&r);
+        for (const Call& call : mFrame.calls) {
+            if (!touches(call, r))
+                continue;
+            const uint8_t* data = mFrame.data.data() + call.dataOffset;
+            if (targetClips)
+                Play(call, data);
+            else
+                PlayClipped(call, data, r);
+        }
+        bounds = Joined(bounds, r);
+    }
+    if (targetClips)
+        mTarget->ClipDrawing(nullptr);
+    mDrew = true;
+    mLastInPart = true;
+    mLastArea = bounds;
 }
 
 void DrawRecorder::Play(const Call& call, const uint8_t* data)
@@ -271,6 +464,137 @@ void DrawRecorder::Play(const Call& call, const uint8_t* data)
     }
 }
 
+void DrawRecorder::SetArea(Call& call, const Rect& rect, const Rect* clip) const
+{
+    int64_t left = rect.mX, top = rect.mY;
+    int64_t right = left + int64_t(rect.mWidth), bottom = top + int64_t(rect.mHeight);
+    left = std::max<int64_t>(left, 0);
+    top = std::max<int64_t>(top, 0);
+    right = std::min<int64_t>(right, mWidth);
+    bottom = std::min<int64_t>(bottom, mHeight);
+    if (clip) {
+        left = std::max<int64_t>(left, clip->mX);
+        top = std::max<int64_t>(top, clip->mY);
+        right = std::min<int64_t>(right, int64_t(clip->mX) + clip->mWidth);
+        bottom = std::min<int64_t>(bottom, int64_t(clip->mY) + clip->mHeight);
+    }
+    if (right <= left || bottom <= top)
+        left = top = right = bottom = 0;
+    call.area[0] = int32_t(left);
+    call.area[1] = int32_t(top);
+    call.area[2] = int32_t(right);
+    call.area[3] = int32_t(bottom);
+}
+
+namespace {
+
+// The rectangle around points, grown by a margin for filtering and
+// anti-aliasing, as whole pixels; empty for none or beyond int's range.
+Rect AroundPoints(const double* xs, const double* ys, int count, double margin)
+{
+    if (count <= 0)
+        return Rect();
+    double left = xs[0], right = xs[0], top = ys[0], bottom = ys[0];
+    for (int i = 1; i < count; ++i) {
+        left = std::min(left, xs[i]);
+        right = std::max(right, xs[i]);
+        top = std::min(top, ys[i]);
+        bottom = std::max(bottom, ys[i]);
+    }
+    left = std::floor(left - margin);
+    top = std::floor(top - margin);
+    right = std::ceil(right + margin);
+    bottom = std::ceil(bottom + margin);
+    constexpr double kLimit = 1 << 28;
+    if (!(left > -kLimit && top > -kLimit && right < kLimit && bottom < kLimit))
+        return Rect(-(1 << 28), -(1 << 28), 1 << 29, 1 << 29); // anywhere
+    return Rect(int(left), int(top), int(right - left), int(bottom - top));
+}
+
+} // namespace
+
+bool DrawRecorder::PlayClipped(const Call& call, const uint8_t* data, const Rect& clip)
+{
+    Call cut = call;
+    int32_t* w = cut.whole;
+    std::vector<Span> spans;
+    switch (Op(call.op)) {
+    case kNone: return true;
+    case kFillRect:
+    case kClearRect: {
+        const Rect r = GetRect(w).Intersection(clip);
+        if (r.mWidth <= 0 || r.mHeight <= 0)
+            return true;
+        PutRect(w, r);
+        break;
+    }
+    case kFillSpans:
+    case kFillSpansWithCoverage: {
+        const int count = call.op == kFillSpans ? int(call.dataSize / sizeof(Span)) : w[5];
+        const auto* from = reinterpret_cast<const Span*>(data);
+        const int left = clip.mX, right = clip.mX + clip.mWidth;
+        for (int i = 0; i < count; ++i) {
+            Span span = from[i];
+            if (span.mY < clip.mY || span.mY >= clip.mY + clip.mHeight)
+                continue;
+            const int x0 = std::max(span.mX, left), x1 = std::min(span.mX + span.mWidth, right);
+            if (x1 > x0)
+                spans.push_back(Span{span.mY, x0, x1 - x0});
+        }
+        if (spans.empty())
+            return true;
+        if (call.op == kFillSpans) {
+            mTarget->FillSpans(spans.data(), int(spans.size()), GetColor(w), w[4]);
+            mDrew = true;
+            return true;
+        }
+        // The coverage is laid out again over the kept spans' bytes.
+        const int coverLeft = w[6], coverTop = w[7], stride = w[8], height = w[9];
+        mCoverage.assign(size_t(stride) * size_t(height), 0);
+        const uint8_t* bytes = data + size_t(count) * sizeof(Span);
+        for (int i = 0; i < count; ++i) {
+            std::memcpy(mCoverage.data() + size_t(from[i].mY - coverTop) * size_t(stride) +
+                            size_t(from[i].mX - coverLeft),
+                        bytes, size_t(from[i].mWidth));
+            bytes += from[i].mWidth;
+        }
+        mTarget->FillSpansWithCoverage(spans.data(), int(spans.size()), GetColor(w), w[4], mCoverage.data(),
+                                       coverLeft, coverTop, stride);
+        mDrew = true;
+        return true;
+    }
+    case kBlitImage:
+    case kBlitImageMirrored: {
+        // The destination rectangle cut to the region, the source with it;
+        // a mirrored source runs right to left.
+        const Rect source = GetRect(w + 2);
+        const Rect dest = Rect(w[0], w[1], source.mWidth, source.mHeight).Intersection(clip);
+        if (dest.mWidth <= 0 || dest.mHeight <= 0)
+            return true;
+        const int fromLeft = call.op == kBlitImage ? dest.mX - w[0] : (w[0] + source.mWidth) - (dest.mX + dest.mWidth);
+        PutRect(w + 2, Rect(source.mX + fromLeft, source.mY + (dest.mY - w[1]), dest.mWidth, dest.mHeight));
+        w[0] = dest.mX;
+        w[1] = dest.mY;
+        break;
+    }
+    case kBlitImageAtFloat:
+    case kBlitImageRotated:
+        PutRect(w + 4, GetRect(w + 4).Intersection(clip));
+        break;
+    case kBlitImageStretched:
+    case kBlitImageStretchedMirrored:
+        PutRect(w + 8, GetRect(w + 8).Intersection(clip));
+        break;
+    case kBlitImageMatrix:
+    case kBlitTexturedTriangles:
+        PutRect(w, GetRect(w).Intersection(clip));
+        break;
+    default: return false;
+    }
+    Play(cut, data);
+    return true;
+}
+
 bool DrawRecorder::FillPolygonHardware(const Point* points, int pointCount, const Rect* clipRect, const Color& color,
                                        int drawMode, int offsetX, int offsetY)
 {
@@ -287,8 +611,15 @@ bool DrawRecorder::FillPolygonHardware(const Point* points, int pointCount, cons
         PutRect(call.whole + 8, *clipRect);
         call.whole[12] = 1;
     }
-    if (points && pointCount > 0)
+    if (points && pointCount > 0) {
         AddData(call, points, size_t(pointCount) * sizeof(Point));
+        std::vector<double> xs, ys;
+        for (int i = 0; i < pointCount; ++i) {
+            xs.push_back(double(points[i].mX) + offsetX);
+            ys.push_back(double(points[i].mY) + offsetY);
+        }
+        SetArea(call, AroundPoints(xs.data(), ys.data(), pointCount, 1.0), clipRect);
+    }
     Record(call);
     return true;
 }
@@ -299,6 +630,7 @@ void DrawRecorder::FillRect(const Rect& rect, const Color& color, int drawMode)
     PutRect(call.whole, rect);
     PutColor(call.whole + 4, color);
     call.whole[8] = drawMode;
+    SetArea(call, rect);
     Record(call);
 }
 
@@ -308,6 +640,7 @@ void DrawRecorder::DrawRect(const Rect& rect, const Color& color, int drawMode)
     PutRect(call.whole, rect);
     PutColor(call.whole + 4, color);
     call.whole[8] = drawMode;
+    SetArea(call, Rect(rect.mX, rect.mY, rect.mWidth + 1, rect.mHeight + 1));
     Record(call);
 }
 
@@ -315,6 +648,7 @@ void DrawRecorder::ClearRect(const Rect& rect)
 {
     Call call = Start(kClearRect, nullptr);
     PutRect(call.whole, rect);
+    SetArea(call, rect);
     Record(call);
 }
 
@@ -327,6 +661,8 @@ void DrawRecorder::DrawLine(double x1, double y1, double x2, double y2, const Co
     call.real[3] = Bits(y2);
     PutColor(call.whole, color);
     call.whole[4] = drawMode;
+    const double xs[2] = {x1, x2}, ys[2] = {y1, y2};
+    SetArea(call, AroundPoints(xs, ys, 2, 2.0));
     Record(call);
 }
 
@@ -339,6 +675,8 @@ void DrawRecorder::DrawLineAntiAliased(double x1, double y1, double x2, double y
     call.real[3] = Bits(y2);
     PutColor(call.whole, color);
     call.whole[4] = drawMode;
+    const double xs[2] = {x1, x2}, ys[2] = {y1, y2};
+    SetArea(call, AroundPoints(xs, ys, 2, 2.0));
     Record(call);
 }
 
@@ -347,8 +685,17 @@ void DrawRecorder::FillSpans(const Span* spans, int spanCount, const Color& colo
     Call call = Start(kFillSpans, nullptr);
     PutColor(call.whole, color);
     call.whole[4] = drawMode;
-    if (spans && spanCount > 0)
+    if (spans && spanCount > 0) {
         AddData(call, spans, size_t(spanCount) * sizeof(Span));
+        int left = spans[0].mX, right = left, top = spans[0].mY, bottom = top;
+        for (int i = 0; i < spanCount; ++i) {
+            left = std::min(left, spans[i].mX);
+            right = std::max(right, spans[i].mX + std::max(spans[i].mWidth, 0));
+            top = std::min(top, spans[i].mY);
+            bottom = std::max(bottom, spans[i].mY + 1);
+        }
+        SetArea(call, Rect(left, top, right - left, bottom - top));
+    }
     Record(call);
 }
 
@@ -374,6 +721,7 @@ void DrawRecorder::FillSpansWithCoverage(const Span* spans, int spanCount, const
     call.whole[7] = top;
     call.whole[8] = right - left;
     call.whole[9] = bottom - top;
+    SetArea(call, Rect(left, top, right - left, bottom - top));
     std::vector<Span> kept(spans, spans + spanCount);
     for (Span& span : kept)
         span.mWidth = std::max(span.mWidth, 0);
@@ -393,6 +741,7 @@ void DrawRecorder::BlitImage(Image* source, int x, int y, const Rect& sourceRect
     PutRect(call.whole + 2, sourceRect);
     PutColor(call.whole + 6, color);
     call.whole[10] = drawMode;
+    SetArea(call, Rect(x, y, sourceRect.mWidth, sourceRect.mHeight));
     Record(call);
 }
 
@@ -406,6 +755,8 @@ void DrawRecorder::BlitImageAtFloat(Image* source, float x, float y, const Rect&
     PutRect(call.whole + 4, clipRect);
     PutColor(call.whole + 8, color);
     call.whole[12] = drawMode;
+    const double xs[2] = {x, double(x) + sourceRect.mWidth}, ys[2] = {y, double(y) + sourceRect.mHeight};
+    SetArea(call, AroundPoints(xs, ys, 2, 1.0), &clipRect);
     Record(call);
 }
 
@@ -422,6 +773,14 @@ void DrawRecorder::BlitImageRotated(Image* source, float x, float y, const Rect&
     PutRect(call.whole + 4, clipRect);
     PutColor(call.whole + 8, color);
     call.whole[12] = drawMode;
+    // Turned about its centre, the picture stays within the circle through
+    // its farthest corner.
+    const double reachX = std::max<double>(centreX, sourceRect.mWidth - centreX);
+    const double reachY = std::max<double>(centreY, sourceRect.mHeight - centreY);
+    const double radius = std::sqrt(reachX * reachX + reachY * reachY);
+    const double cx = double(x) + centreX, cy = double(y) + centreY;
+    const double xs[2] = {cx - radius, cx + radius}, ys[2] = {cy - radius, cy + radius};
+    SetArea(call, AroundPoints(xs, ys, 2, 2.0), &clipRect);
     Record(call);
 }
 
@@ -435,6 +794,7 @@ void DrawRecorder::BlitImageStretched(Image* source, const Rect& destRect, const
     PutColor(call.whole + 12, color);
     call.whole[16] = drawMode;
     call.whole[17] = quickStretch ? 1 : 0;
+    SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
     Record(call);
 }
 
@@ -450,6 +810,20 @@ void DrawRecorder::BlitImageMatrix(Image* source, float x, float y, const Matrix
     PutRect(call.whole + 9, sourceRect);
     call.whole[13] = smooth ? 1 : 0;
     AddData(call, matrix.m, sizeof matrix.m);
+    // The source's corners, centred on the origin, through the matrix.
+    const double hw = sourceRect.mWidth / 2.0, hh = sourceRect.mHeight / 2.0;
+    const auto& m = matrix.m;
+    if (m[2][0] == 0.0f && m[2][1] == 0.0f && m[2][2] == 1.0f) {
+        double xs[4], ys[4];
+        const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+        for (int k = 0; k < 4; ++k) {
+            xs[k] = m[0][0] * corners[k][0] + m[0][1] * corners[k][1] + m[0][2] + x;
+            ys[k] = m[1][0] * corners[k][0] + m[1][1] * corners[k][1] + m[1][2] + y;
+        }
+        SetArea(call, AroundPoints(xs, ys, 4, 2.0), &clipRect);
+    } else {
+        SetArea(call, Rect(0, 0, mWidth, mHeight), &clipRect);
+    }
     Record(call);
 }
 
@@ -464,8 +838,16 @@ void DrawRecorder::BlitTexturedTriangles(Image* source, const TriVertex (*triang
     PutColor(call.whole + 4, color);
     call.whole[8] = drawMode;
     call.whole[9] = smooth ? 1 : 0;
-    if (triangles && triangleCount > 0)
+    if (triangles && triangleCount > 0) {
         AddData(call, triangles, size_t(triangleCount) * sizeof(TriVertex[3]));
+        std::vector<double> xs, ys;
+        for (int t = 0; t < triangleCount; ++t)
+            for (const TriVertex& v : triangles[t]) {
+                xs.push_back(double(v.x) + offsetX);
+                ys.push_back(double(v.y) + offsetY);
+            }
+        SetArea(call, AroundPoints(xs.data(), ys.data(), int(xs.size()), 2.0), &clipRect);
+    }
     Record(call);
 }
 
@@ -478,6 +860,7 @@ void DrawRecorder::BlitImageMirrored(Image* source, int x, int y, const Rect& so
     PutRect(call.whole + 2, sourceRect);
     PutColor(call.whole + 6, color);
     call.whole[10] = drawMode;
+    SetArea(call, Rect(x, y, sourceRect.mWidth, sourceRect.mHeight));
     Record(call);
 }
 
@@ -492,6 +875,7 @@ void DrawRecorder::BlitImageStretchedMirrored(Image* source, const Rect& destRec
     PutColor(call.whole + 12, color);
     call.whole[16] = drawMode;
     call.whole[17] = quickStretch ? 1 : 0;
+    SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
     Record(call);
 }
 

@@ -1,24 +1,27 @@
 #pragma once
 // Stands between a frame's drawing and the image it draws into (the screen),
-// so that a frame that would draw exactly what the frame before drew, onto
-// a picture that frame made whole, is not drawn at all: a still screen then
-// costs its updates and the recording of its calls, not its pixels.
+// so that a frame costs what it changes: a frame that draws exactly what the
+// frame before drew draws nothing, and one that differs in places draws
+// only there. A still screen then costs its updates and the recording of
+// its calls; a screen with a small animation, that animation's area.
 //
-// Every drawing call of the frame is kept with its arguments and, for the
-// picture it draws, that picture's content stamp and draw attributes. A
-// frame is drawn as it comes (each call passed on at once) until two frames
-// in a row were the same and the frame begins with an opaque fill of the
-// whole target, after which nothing after it depends on what the target
-// held. The next frame is then held back: its calls are kept and compared
-// with the last frame's as they come. At the first call that differs, the
-// calls kept so far are drawn and the rest of the frame passes through; a
-// frame that ends the same as the last draws nothing.
+// Every drawing call of the frame is kept with its arguments, the area of
+// the target it can touch and, for the picture it draws, that picture's
+// content stamp and draw attributes. When the last frame began with an
+// opaque fill of the whole target (nothing after it then depends on what
+// the target held before) and the target holds what it drew, the next
+// frame's calls are held back and compared with the last frame's at its
+// end. Calls that are the same in both, in the same order, leave their
+// pixels as they are; the areas of the others, in either frame, are what
+// changed, and only there is the new frame drawn (clipped by the target
+// itself where it can, else call by call). A frame that does not begin
+// whole, or changes most of the target, is drawn whole.
 //
 // Pictures a held-back call draws must stay as they were until the calls
 // are drawn: a picture that is about to be deleted or changed tells the
 // recorder (Image::MarkContentChanged and the image classes' destructors),
-// which then draws what it held first. Anything that draws into the target
-// besides the recorder must say so (Invalidate).
+// which then draws what it held, whole, first. Anything that draws into
+// the target besides the recorder must say so (Invalidate).
 //
 // One thread records; other threads' pictures are not its concern.
 #include "engine/image/Image.h"
@@ -40,12 +43,17 @@ public:
     void BeginFrame(Image* target);
     // Whether anything reached the target in this frame.
     bool EndFrame();
+    // The part of the target the last frame drew (empty when it drew
+    // nothing): whole, or around what changed.
+    Rect LastFrameArea() const { return mLastArea; }
     // The target's pixels may differ from what the last frame left (drawn
     // into from elsewhere, or made anew): the next frame passes through.
     void Invalidate();
     Image* GetTarget() const { return mTarget; }
     // The last frame drew nothing: its calls were those of the one before.
     bool LastFrameHeldBack() const { return mLastHeldBack; }
+    // The last frame was drawn only where it differed from the one before.
+    bool LastFrameDrawnInPart() const { return mLastInPart; }
 
     // A picture is about to change or go (Image calls this): calls holding
     // it that are not drawn yet are drawn now.
@@ -117,8 +125,11 @@ private:
         uint64_t stamp = 0;  // and its content stamp
         uint64_t real[5] = {};
         int32_t whole[20] = {};
+        // The part of the target the call can touch: left, top, right,
+        // bottom, within the target.
+        int32_t area[4] = {};
     };
-    static_assert(sizeof(Call) == 152);
+    static_assert(sizeof(Call) == 168);
 
     struct Frame {
         std::vector<Call> calls;
@@ -133,23 +144,38 @@ private:
     // Fills the call's source fields and starts it.
     Call Start(Op op, Image* source);
     void AddData(Call& call, const void* bytes, size_t size);
-    // Keeps the call; draws it, or compares it with the last frame's.
-    void Record(const Call& call);
+    // Sets the call's area from a rectangle, held to the target and, when
+    // given, to a clip rectangle.
+    void SetArea(Call& call, const Rect& rect, const Rect* clip = nullptr) const;
+    // Keeps the call; draws it now unless the frame is held back.
+    void Record(Call call);
     // Draws the calls held so far and lets the rest of the frame through.
     void Release();
     void Play(const Call& call, const uint8_t* data);
-    bool SameCall(size_t index) const;
+    // Draws the part of the call inside the rectangle, clipping it call by
+    // call; false for a call that cannot be clipped so (drawn nowhere).
+    bool PlayClipped(const Call& call, const uint8_t* data, const Rect& clip);
+    static bool Clippable(uint32_t op);
+    // Call a of this frame and call b of the last draw the same.
+    bool SameCall(size_t a, size_t b) const;
     // The frame starts with an opaque fill of the whole target.
     bool StartsWhole(const Frame& frame) const;
+    // The areas where this frame and the last differ, merged into a few
+    // rectangles.
+    std::vector<Rect> Differences() const;
+    // Draws the frame's calls within the rectangles only.
+    void PlayWithin(const std::vector<Rect>& regions);
 
     Image* mTarget = nullptr;
     Image* mLastTarget = nullptr;
     bool mInFrame = false;
-    bool mHolding = false;     // this frame's calls are held back
-    bool mRepeatable = false;  // the last two frames were the same and whole
-    bool mInvalid = true;      // the target's pixels are not the last frame's
+    bool mHolding = false;   // this frame's calls are held back
+    bool mLastWhole = false; // the last frame began with an opaque fill of the target
+    bool mInvalid = true;    // the target's pixels are not the last frame's
     bool mDrew = false;
     bool mLastHeldBack = false;
+    bool mLastInPart = false;
+    Rect mLastArea;
     bool mPolygonsInHardware = false;
     uint32_t mFrameNumber = 0;
     Frame mFrame;

@@ -95,6 +95,8 @@ void Image::BlitImageMirrored(Image*, int, int, const Rect&, const Color&, int) 
 
 void Image::BlitImageStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
 
+bool Image::ClipDrawing(const Rect*) { return false; }
+
 bool Image::FillIfStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
     if (y2 == y1) {

@@ -92,6 +92,10 @@ public:
     virtual void BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
                                             const Rect& clipRect, const Color& color, int drawMode,
                                             bool quickStretch);
+    // Keeps every drawing into this image inside the rectangle, pixel for
+    // pixel as drawn without it, until called with null; false when the
+    // image cannot (nothing changes then).
+    virtual bool ClipDrawing(const Rect* clip);
 
     // A new content stamp for whatever changed the picture. A recorder
     // holding calls that draw it not yet drawn draws them first, when it is

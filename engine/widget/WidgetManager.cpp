@@ -208,6 +208,14 @@ void WidgetManager::ScreenDrawnElsewhere()
     mRecorder.Invalidate();
 }
 
+bool WidgetManager::DrewInPart(Rect& area) const
+{
+    if (!mRecorder.LastFrameDrawnInPart())
+        return false;
+    area = mRecorder.LastFrameArea();
+    return true;
+}
+
 void WidgetManager::DeferOverlay(Widget* widget, int priority)
 {
     mDeferredOverlays.push_back({widget, priority});

@@ -103,6 +103,15 @@ bool HeadlessPresenter::PresentRenderTarget(WindowHandle window, const Surface& 
     return true;
 }
 
+bool HeadlessPresenter::SetPresentVSync(WindowHandle window, bool on)
+{
+    std::lock_guard lock(mMutex);
+    if (!mVSync)
+        return false;
+    mFrames[window].vsync = on;
+    return true;
+}
+
 void HeadlessPresenter::ReleaseWindow(WindowHandle window)
 {
     std::lock_guard lock(mMutex);

@@ -24,6 +24,7 @@ public:
         std::vector<uint32_t> pixels;
         int presentCount = 0;
         WinRect lastArea;
+        bool vsync = false; // presents wait for the vertical blank (EnableVSync)
 
         uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     };
@@ -36,6 +37,10 @@ public:
                              const WinRect& dest) override;
     void ReleaseWindow(WindowHandle window) override;
 
+    // Tests: with vertical-blank waits on, a window's presents may be made
+    // to wait (its frame records the wish); off, the wish is refused.
+    void EnableVSync(bool on) { mVSync = on; }
+    bool SetPresentVSync(WindowHandle window, bool on) override;
     // Tests: with 3-D on, windows get recording 3-D devices (they draw
     // nothing; Clear alone fills their frame).
     void Enable3D(bool on) { m3D = on; }
@@ -58,6 +63,7 @@ private:
     mutable std::mutex mMutex; // the cursor thread may present
     std::map<WindowHandle, Frame> mFrames;
     bool m3D = false;
+    bool mVSync = false;
     RecordingRenderDevice* mLastDevice = nullptr;
     std::function<void(RecordingRenderDevice&)> mNewDeviceHook;
     AdapterIdentifier mAdapter = DefaultAdapter();

@@ -179,6 +179,28 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
     return drawn;
 }
 
+bool SdlPresenter::SetPresentVSync(WindowHandle window, bool on)
+{
+    if (std::this_thread::get_id() != mMainThread)
+        return false;
+    auto it = mTargets.find(window);
+    if (it == mTargets.end() || !it->second.renderer)
+        return false;
+    Target& target = it->second;
+    const int wanted = on ? 1 : 0;
+    if (target.vsync == wanted)
+        return true;
+    if (on && target.vsyncRefused)
+        return false;
+    if (SDL_RenderSetVSync(target.renderer, wanted) != 0) {
+        if (on)
+            target.vsyncRefused = true;
+        return false;
+    }
+    target.vsync = wanted;
+    return true;
+}
+
 void SdlPresenter::SetWindowTarget(Target& target, int width, int height)
 {
     // A 3-D device of the window may have left its frame as the target.

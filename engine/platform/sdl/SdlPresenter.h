@@ -37,6 +37,8 @@ public:
     bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,
                              const WinRect& dest) override;
     void ReleaseWindow(WindowHandle window) override;
+    // Through the renderer's own vertical-blank wait, where it has one.
+    bool SetPresentVSync(WindowHandle window, bool on) override;
 
     // The window's renderer, made on first use; null when SDL has none.
     // The 3-D device draws through it.
@@ -60,6 +62,8 @@ private:
         uint32_t format = 0;
         int logicalWidth = 0; // the logical size last set
         int logicalHeight = 0;
+        int vsync = 0;           // what the renderer was last set to: 1 waits
+        bool vsyncRefused = false; // the renderer cannot wait
     };
 
     void Destroy(Target& target);

@@ -35,6 +35,9 @@ public:
     }
     // Forgets everything kept for the window.
     virtual void ReleaseWindow(WindowHandle window) = 0;
+    // The window's presents wait for the display's vertical blank (on) or
+    // not; false when this window system cannot make them wait.
+    virtual bool SetPresentVSync(WindowHandle /*window*/, bool /*on*/) { return false; }
 
     // Whether this window system can make 3-D devices at all.
     virtual bool Supports3D() const { return false; }

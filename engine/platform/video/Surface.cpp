@@ -356,6 +356,13 @@ Result Surface::ShowRenderTarget(RenderDevice& device, const WinRect& destRect, 
     return mState->PresentRenderTarget(mWindow, *this, device, sourceRect, destRect) ? DD_OK : DDERR_UNSUPPORTED;
 }
 
+bool Surface::WaitForVerticalBlank(bool on)
+{
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || !mState || mWindow == kNoWindow)
+        return false;
+    return mState->SetPresentVSync(mWindow, on);
+}
+
 Result Surface::GetAttachedSurface(uint32_t caps, SurfacePtr& out)
 {
     if (Result r = Check(int(DisplayOp::GetAttachedSurface)); Failed(r))

@@ -153,6 +153,9 @@ public:
     // system cannot show the device's frame directly: the caller then reads
     // the frame back and copies it in.
     Result ShowRenderTarget(RenderDevice& device, const WinRect& destRect, const WinRect& sourceRect, int op);
+    // A primary's presents wait for the display's vertical blank (on) or
+    // not; false when the window system cannot make them wait.
+    bool WaitForVerticalBlank(bool on);
     // The back buffer of a flipping primary (DDSCAPS_BACKBUFFER).
     Result GetAttachedSurface(uint32_t caps, SurfacePtr& out);
     Result SetClipper(std::shared_ptr<Clipper> clipper);

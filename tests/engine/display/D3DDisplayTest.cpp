@@ -5,6 +5,7 @@
 #include "DisplayTestHost.h"
 
 #include "engine/display/D3DInterface.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestPixels.h"
@@ -185,6 +186,73 @@ TEST(D3DDisplaySdlTest, TheScreenImageDrawnIn3DShowsInTheWindow)
         host.Display().Cleanup();
         backend->DestroyWindow(window);
     }
+    SetDebugSink({});
+}
+
+// The 3-D draw target clips its own drawing: a frame drawn through the
+// recorder only where it changed ends, on SDL's renderer, as the same frame
+// drawn whole.
+TEST(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SetDebugSink([](const std::string&) {});
+    std::string error;
+    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
+    ASSERT_TRUE(backend) << error;
+    DisplayTest::TestHost host(*backend);
+    host.mWidth = 320;
+    host.mHeight = 240;
+    const WindowHandle window = host.MakeWindow(true);
+    host.Display().m3DOn = true;
+    ASSERT_EQ(host.Display().Init(window, true), DDInterface::RESULT_OK) << host.Display().mErrorText;
+    DDImage* screen = host.Display().GetScreenImage();
+
+    auto picture = [&](int w, int h, uint32_t seed) {
+        auto image = std::make_unique<DDImage>(&host.Display());
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] = uint32_t(128 + (x * 5 + y * 3 + seed) % 128) << 24 |
+                                            uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | seed;
+        image->AssignPixels(pixels.data(), w, h, true);
+        return image;
+    };
+    auto back = picture(320, 240, 30);
+    auto sprite = picture(24, 20, 120);
+    auto scene = [&](Image& into, int frame) {
+        into.FillRect(Rect(0, 0, 320, 240), Color(5, 6, 7), DRAWMODE_NORMAL);
+        into.BlitImage(back.get(), 0, 0, Rect(0, 0, 320, 240), WhiteColor, DRAWMODE_NORMAL);
+        into.BlitImage(sprite.get(), 20 + std::min(frame, 5) * 7, 30, Rect(0, 0, 24, 20), WhiteColor,
+                       DRAWMODE_NORMAL);
+        into.BlitImage(sprite.get(), 200, 100, Rect(0, 0, 24, 20), Color(255, 255, 255, 50 + 40 * (frame % 4)),
+                       DRAWMODE_ADDITIVE);
+        into.BlitImageRotated(sprite.get(), 100.5f, 150.0f, Rect(0, 0, 24, 20), Rect(0, 0, 320, 240), WhiteColor,
+                              DRAWMODE_NORMAL, 0.2 * (frame % 3), 12.0f, 10.0f);
+    };
+    auto shown = [&] {
+        EXPECT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
+        host.Display().ReadBackFrame();
+        return DisplayTest::ReadSurface(*host.Display().mDrawSurface);
+    };
+    DrawRecorder recorder;
+    int inPart = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        recorder.BeginFrame(screen);
+        scene(recorder, frame);
+        recorder.EndFrame();
+        inPart += recorder.LastFrameDrawnInPart();
+        const std::vector<uint32_t> inParts = shown();
+        recorder.Invalidate();
+        recorder.BeginFrame(screen);
+        scene(recorder, frame);
+        recorder.EndFrame();
+        EXPECT_FALSE(recorder.LastFrameDrawnInPart());
+        ASSERT_EQ(inParts, shown());
+    }
+    EXPECT_GE(inPart, 6);
+    host.Display().Cleanup();
+    backend->DestroyWindow(window);
     SetDebugSink({});
 }
 

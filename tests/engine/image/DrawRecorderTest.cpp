@@ -1,8 +1,8 @@
 // The recorder between a frame's drawing and the screen: every call reaches
-// the target as made; a frame that repeats a whole opaque frame draws
-// nothing; a frame that differs anywhere, or draws a picture whose content
-// changed, is drawn whole; pictures about to go or change get their held
-// calls drawn first.
+// the target as made; over a whole opaque frame, a frame that repeats it
+// draws nothing and one that differs draws where it differs (a picture
+// whose content changed counts), ending as if drawn whole; pictures about
+// to go or change get their held calls drawn first.
 #include "GraphicsFixtures.h"
 
 #include "engine/image/DrawRecorder.h"
@@ -97,7 +97,7 @@ TEST(DrawRecorderTest, PolygonsAreFilledByTheTargetOnlyWhenItIsThe3DDrawTarget)
     SetDrawTargetTest(nullptr);
 }
 
-TEST(DrawRecorderTest, AFrameRepeatingAWholeOpaqueFrameDrawsNothing)
+TEST(DrawRecorderTest, AFrameOverAWholeOpaqueFrameDrawsOnlyWhatChanged)
 {
     SourceImage picture(8, 8, "picture");
     RecordingImage target(kWidth, kHeight);
@@ -105,27 +105,34 @@ TEST(DrawRecorderTest, AFrameRepeatingAWholeOpaqueFrameDrawsNothing)
     auto frame = [&](int x) { return Frame(recorder, &target, [&](Image& into) { OpaqueFrame(into, &picture, x); }); };
 
     EXPECT_TRUE(frame(5));
-    EXPECT_TRUE(frame(5)) << "the second is drawn: it tells that the frames repeat";
-    const size_t drawn = target.mLog.size();
-    EXPECT_EQ(drawn, 4u);
+    ASSERT_EQ(target.mLog.size(), 2u) << "the first frame is drawn whole";
+    EXPECT_FALSE(frame(5)) << "the same again: nothing";
     EXPECT_FALSE(frame(5));
-    EXPECT_FALSE(frame(5));
-    EXPECT_EQ(target.mLog.size(), drawn);
+    EXPECT_EQ(target.mLog.size(), 2u);
     EXPECT_TRUE(recorder.LastFrameHeldBack());
 
-    // The last call differs: the whole frame is drawn, in order.
+    // The picture moves by a pixel: the frame is drawn where it was and is,
+    // every call cut to that (the target cannot clip itself).
     EXPECT_TRUE(frame(6));
-    ASSERT_EQ(target.mLog.size(), drawn + 2);
-    EXPECT_EQ(target.mLog[drawn], target.mLog[0]);
-    EXPECT_NE(target.mLog[drawn + 1], target.mLog[1]);
-    EXPECT_TRUE(frame(6));
+    EXPECT_TRUE(recorder.LastFrameDrawnInPart());
+    EXPECT_EQ(recorder.LastFrameArea(), Rect(5, 4, 9, 8));
+    const Log moved(target.mLog.begin() + 2, target.mLog.end());
+    EXPECT_EQ(moved, (Log{"FillRect [5,4,9,8] (10,20,30,255) 0", "Blit picture 6 4 [0,0,8,8] (255,255,255,255) 0"}));
     EXPECT_FALSE(frame(6));
 
-    // A frame that is shorter, or longer, is drawn whole.
+    // A frame with fewer calls: drawn where the dropped one drew.
+    target.mLog.clear();
     EXPECT_TRUE(Frame(recorder, &target, [&](Image& into) {
         into.FillRect(Rect(0, 0, kWidth, kHeight), Color(10, 20, 30), DRAWMODE_NORMAL);
     }));
-    EXPECT_EQ(target.mLog.back(), target.mLog[0]);
+    EXPECT_EQ(target.mLog, Log{"FillRect [6,4,8,8] (10,20,30,255) 0"});
+    // A new first call leaves nothing of the old frame: drawn whole.
+    target.mLog.clear();
+    EXPECT_TRUE(Frame(recorder, &target, [&](Image& into) {
+        into.FillRect(Rect(0, 0, kWidth, kHeight), Color(1, 2, 3), DRAWMODE_NORMAL);
+    }));
+    EXPECT_EQ(target.mLog, Log{"FillRect [0,0,64,48] (1,2,3,255) 0"});
+    EXPECT_FALSE(recorder.LastFrameDrawnInPart());
 }
 
 TEST(DrawRecorderTest, AFrameThatLeavesPartOfTheOldPictureIsAlwaysDrawn)
@@ -211,6 +218,68 @@ TEST(DrawRecorderTest, AHeldPictureIsDrawnBeforeItChangesOrGoes)
     ASSERT_EQ(target.mLog.size(), before + 2);
     EXPECT_NE(target.mLog.back().find("picture"), std::string::npos) << target.mLog.back();
     EXPECT_TRUE(recorder.EndFrame());
+}
+
+// A scene of moving, turning, stretched and blended pictures over a
+// background, drawn frame after frame through the recorder: drawn only
+// where it changed (call by call cut to the changed parts, as a memory
+// image cannot clip itself), each frame ends as the frame drawn whole does.
+TEST(DrawRecorderTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
+{
+    auto picture = [](int w, int h, uint32_t seed) {
+        auto image = std::make_unique<MemoryImage>();
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] = uint32_t((x * 7 + y * 13 + seed) & 0xFF) << 24 |
+                                            uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | seed;
+        image->AssignPixels(pixels.data(), w, h, true);
+        return image;
+    };
+    auto back = picture(kWidth, kHeight, 40);
+    auto sprite = picture(12, 10, 90);
+    auto glow = picture(20, 20, 200);
+    const Span spans[2] = {{30, 5, 20}, {31, 6, 18}};
+    uint8_t coverage[64 * 48];
+    for (size_t i = 0; i < sizeof coverage; ++i)
+        coverage[i] = uint8_t(i * 29);
+    auto scene = [&](Image& into, int frame) {
+        into.FillRect(Rect(0, 0, kWidth, kHeight), Color(5, 6, 7), DRAWMODE_NORMAL);
+        into.BlitImage(back.get(), 0, 0, Rect(0, 0, kWidth, kHeight), WhiteColor, DRAWMODE_NORMAL);
+        // A sprite that moves for a while, then stops.
+        const int x = std::min(frame, 6) * 3;
+        into.BlitImage(sprite.get(), x, 8, Rect(0, 0, 12, 10), WhiteColor, DRAWMODE_NORMAL);
+        into.BlitImageMirrored(sprite.get(), 40 - x, 30, Rect(2, 0, 10, 10), Color(255, 255, 255, 160),
+                               DRAWMODE_NORMAL);
+        // A glow that pulses, added.
+        into.BlitImage(glow.get(), 36, 2, Rect(0, 0, 20, 20), Color(255, 255, 255, 60 + (frame % 3) * 60),
+                       DRAWMODE_ADDITIVE);
+        into.BlitImageRotated(sprite.get(), 20.5f, 20.25f, Rect(0, 0, 12, 10), Rect(0, 0, kWidth, kHeight),
+                              WhiteColor, DRAWMODE_NORMAL, 0.3 * (frame % 4), 6.0f, 5.0f);
+        into.BlitImageStretched(glow.get(), Rect(2, 26, 30 + frame % 2, 14), Rect(0, 0, 20, 20),
+                                Rect(0, 0, kWidth, kHeight), WhiteColor, DRAWMODE_NORMAL, false);
+        into.FillSpansWithCoverage(spans, 2, Color(250, 0, 100), DRAWMODE_NORMAL, coverage, 0, 0, 64);
+        if (frame % 5 == 4)
+            into.FillRect(Rect(50, 40, 6, 4), Color(0, 255, 0, 128), DRAWMODE_NORMAL);
+    };
+    MemoryImage target;
+    target.CreateEmpty(kWidth, kHeight);
+    DrawRecorder recorder;
+    int inPart = 0, still = 0;
+    for (int frame = 0; frame < 20; ++frame) {
+        SCOPED_TRACE(frame);
+        recorder.BeginFrame(&target);
+        scene(recorder, frame);
+        recorder.EndFrame();
+        inPart += recorder.LastFrameDrawnInPart();
+        still += recorder.LastFrameHeldBack();
+        MemoryImage whole;
+        whole.CreateEmpty(kWidth, kHeight);
+        scene(whole, frame);
+        ASSERT_EQ(std::vector<uint32_t>(target.GetPixels(), target.GetPixels() + kWidth * kHeight),
+                  std::vector<uint32_t>(whole.GetPixels(), whole.GetPixels() + kWidth * kHeight));
+    }
+    EXPECT_GT(inPart, 10);
 }
 
 TEST(DrawRecorderTest, CoverageSpansDrawAsTheyWouldDirectly)
