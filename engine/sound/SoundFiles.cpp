@@ -64,6 +64,18 @@ public:
         value = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
         return true;
     }
+    // Whether four printable characters, as a chunk id is made of, stand
+    // at that position; the position is not kept.
+    bool ChunkIdAt(int64_t position)
+    {
+        const int64_t here = Tell();
+        char id[4];
+        bool found = position + 4 <= mSize && SeekTo(position) && Bytes(id, 4);
+        for (int i = 0; found && i < 4; ++i)
+            found = id[i] >= 0x20 && id[i] < 0x7F;
+        SeekTo(here);
+        return found;
+    }
     // Bytes left from the current position.
     int64_t Remaining() const { return std::max<int64_t>(0, mSize - Tell()); }
 
@@ -161,8 +173,12 @@ bool ReadWav(PakFile* file, DecodedSound& out, std::string& error)
             dataSize = size;
             break;
         }
-        // No pad byte after a chunk of odd size.
-        if (!in.SeekTo(start + int64_t(size)))
+        // Standard RIFF files pad a chunk of odd size with one byte; this
+        // engine's own files do not. The next chunk's id tells which.
+        int64_t next = start + int64_t(size);
+        if ((size & 1) && !in.ChunkIdAt(next) && in.ChunkIdAt(next + 1))
+            ++next;
+        if (!in.SeekTo(next))
             return Fail(error, "the file cannot be read past chunk \"" + ChunkName(id) + "\"");
     }
 
@@ -203,6 +219,10 @@ bool ReadOgg(PakFile* file, DecodedSound& out, std::string& error)
         Fail(error, "the stream's length is unknown or zero");
     else if (uint64_t(total) > kMaxDecodedBytes / uint64_t(info->channels * 2))
         Fail(error, "the stream is too long for a sound");
+    // Opening a file of chained streams can leave the decoder at the start
+    // of the last one: back to the first sample.
+    else if (ov_pcm_tell(&vorbis) != 0 && ov_pcm_seek(&vorbis, 0) != 0)
+        Fail(error, "the stream cannot be read from its start");
     else {
         const int channels = info->channels;
         const long rate = info->rate;
@@ -283,6 +303,9 @@ bool ReadAu(PakFile* file, DecodedSound& out, std::string& error)
     if (!in.U32BigEndian(offset) || !in.U32BigEndian(size) || !in.U32BigEndian(encoding) ||
         !in.U32BigEndian(rate) || !in.U32BigEndian(channels))
         return Fail(error, "the AU header is cut short");
+    // The header's 24 bytes are no sound.
+    if (offset < 24)
+        return Fail(error, FormatString("the sample data starts at %u, inside the 24-byte header", unsigned(offset)));
     if (encoding != 1 && encoding != 2)
         return Fail(error, FormatString("AU encoding %u is not read (1 and 2 are)", unsigned(encoding)));
     const bool muLaw = encoding == 1;

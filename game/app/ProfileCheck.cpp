@@ -7,6 +7,7 @@
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "game/app/PlayerEntries.h"
 
 #include <algorithm>
 #include <string>
@@ -148,10 +149,13 @@ void SetAsideEntry(const std::string& folder, const std::string& name)
         Jorl::OutputDebugString("Profile check: moved damaged " + name + " to " + folder + kDamagedFolder + "\n");
 }
 
-// "SaveFile_<number>.xml", exactly as the game names them.
-bool IsSaveFileName(const std::string& name)
+// "SaveFile_<number>.xml" exactly as the game names them, or the backup of
+// one, that name with ".bak".
+bool IsSaveFileName(std::string name)
 {
-    static const std::string kPrefix = "SaveFile_", kSuffix = ".xml";
+    static const std::string kPrefix = "SaveFile_", kSuffix = ".xml", kBackup = ".bak";
+    if (name.size() > kBackup.size() && name.compare(name.size() - kBackup.size(), kBackup.size(), kBackup) == 0)
+        name.resize(name.size() - kBackup.size());
     if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
         return false;
@@ -160,8 +164,30 @@ bool IsSaveFileName(const std::string& name)
     return Jorl::WStringToInt(Jorl::StringToWString(digits), &number) && SaveFileName(number) == name;
 }
 
+// The file `name` of the folder is damaged (and goes aside) or missing.
+// Its backup "<name>.bak" takes its place when `sound` passes it; a backup
+// that does not pass goes aside too, so that no later write replaces it
+// with a file that did not come from it. True when the backup took the
+// file's place.
+bool Recover(const std::string& folder, const std::string& name, bool (*sound)(const std::string& path))
+{
+    const std::string path = folder + name, backup = path + ".bak";
+    if (Jorl::Platform::EntryExists(path))
+        SetAsideEntry(folder, name);
+    if (!Jorl::Platform::EntryExists(backup))
+        return false;
+    if (sound(backup) && !Jorl::Platform::EntryExists(path) && Jorl::Platform::AddSecondName(backup, path)) {
+        Jorl::OutputDebugString("Profile check: " + name + " taken from its backup\n");
+        return true;
+    }
+    SetAsideEntry(folder, name + ".bak");
+    return false;
+}
+
 // Reads the player list; false when it cannot be opened. Sets `valid` and
-// collects the player numbers whose save files are to be checked.
+// collects the numbers of the players kept, whose save files are to be
+// checked. A player the profile manager would not keep (PlayerEntries) is
+// left out with a line in the log: it is no damage of the list.
 bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numbers)
 {
     XMLParser parser;
@@ -170,12 +196,13 @@ bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numb
 
     bool closed = false;
     std::vector<std::wstring> names;
+    PlayerEntries entries;
     std::wstring current;
     XMLToken t;
     // The first token is the list's start tag; its name is not examined.
     parser.NextToken(&t);
     if (Jorl::HasAttribute(&t, L"cur"))
-        current = t.mAttributes[L"cur"];
+        current = CapPlayerName(t.mAttributes[L"cur"]);
     else
         valid = false;
     if (!Jorl::HasAttribute(&t, L"fullscreen"))
@@ -185,24 +212,35 @@ bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numb
         if (IsEnd(t, L"list")) {
             closed = true;
         } else if (IsStart(t, L"player")) {
-            if (Jorl::HasAttribute(&t, L"name"))
-                names.push_back(t.mAttributes[L"name"]);
-            else
-                valid = false;
-            int number;
+            bool complete = Jorl::HasAttribute(&t, L"name");
+            int number = 0;
+            bool inRange = false;
             auto num = t.mAttributes.find(L"num");
-            if (num != t.mAttributes.end() && Jorl::WStringToInt(num->second, &number))
-                numbers.push_back(number);
-            else
-                valid = false;
+            if (num == t.mAttributes.end() || !ReadPlayerNumber(num->second, &number, &inRange))
+                complete = false;
             if (!HasInt(t, L"sound") || !HasInt(t, L"music"))
+                complete = false;
+            if (!complete) {
                 valid = false;
+                continue;
+            }
+            const std::wstring name = CapPlayerName(t.mAttributes[L"name"]);
+            std::string why;
+            // A player left out still counts as named by "cur": the
+            // manager then makes the first kept player current.
+            names.push_back(PlayerNameKey(name));
+            if (entries.Admit(name, number, inRange, why)) {
+                numbers.push_back(number);
+            } else {
+                Jorl::OutputDebugString("Profile check: " + why + "; the player is left out\n");
+            }
         } else if (t.mType == XMLToken::TYPE_START) {
             valid = false;
         }
     }
-    // The current player must be listed, so a list without players fails.
-    if (!closed || std::find(names.begin(), names.end(), current) == names.end())
+    // The current player must be listed (as the manager finds it, letter
+    // case not counted), so a list without players fails.
+    if (!closed || std::find(names.begin(), names.end(), PlayerNameKey(current)) == names.end())
         valid = false;
     return true;
 }
@@ -215,6 +253,11 @@ bool CheckSaveFileAt(const std::string& path) { return CheckSaveFileAtPath(path)
 
 void SetDamagedFileAside(const std::string& name) { SetAsideEntry(Jorl::GetAppDataFolder(), name); }
 
+bool RecoverSaveFile(int number)
+{
+    return Recover(Jorl::GetAppDataFolder(), SaveFileName(number), &CheckSaveFileAtPath);
+}
+
 bool CheckProfilesAndSaves()
 {
     const std::string folder = Jorl::GetAppDataFolder();
@@ -223,32 +266,43 @@ bool CheckProfilesAndSaves()
     if (!ReadPlayerList(folder + "List.xml", listValid, numbers))
         return true; // no list: a first run
 
+    bool passed = listValid;
+    if (!listValid) {
+        // The list's last good copy, when there is one, takes its place.
+        auto listSound = [](const std::string& path) {
+            bool valid = true;
+            std::vector<int> unused;
+            return ReadPlayerList(path, valid, unused) && valid;
+        };
+        numbers.clear();
+        if (Recover(folder, "List.xml", listSound)) {
+            listValid = true;
+            ReadPlayerList(folder + "List.xml", listValid, numbers);
+        }
+    }
     if (!listValid) {
         // Without the list nobody owns the save files any more, and the
         // first-run player written next would take over the one of its
-        // number: they all go aside with the list.
-        SetAsideEntry(folder, "List.xml");
-        for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml"))
+        // number: they all go aside with the list, backups included.
+        for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml*"))
             if (!found.mIsFolder && IsSaveFileName(found.mName))
                 SetAsideEntry(folder, found.mName);
         return false;
     }
 
-    bool passed = true;
-    std::vector<int> checked;
+    // The numbers kept are each a player's own (PlayerEntries).
     for (int number : numbers) {
-        if (std::find(checked.begin(), checked.end(), number) != checked.end())
-            continue;
-        checked.push_back(number);
         const std::string name = SaveFileName(number);
-        if (!Jorl::Platform::EntryExists(folder + name)) {
-            passed = false; // nothing to set aside; the other players keep theirs
+        const bool present = Jorl::Platform::EntryExists(folder + name);
+        if (present && CheckSaveFile(number))
             continue;
-        }
-        if (!CheckSaveFile(number)) {
+        // A save that is not there is no damage: the player gets a new game
+        // when chosen. A damaged one goes aside, and its backup, when
+        // sound, takes its place; a damaged backup is damage too.
+        const bool hadBackup = Jorl::Platform::EntryExists(folder + name + ".bak");
+        const bool recovered = Recover(folder, name, &CheckSaveFileAtPath);
+        if (present || (hadBackup && !recovered))
             passed = false;
-            SetAsideEntry(folder, name);
-        }
     }
     return passed;
 }

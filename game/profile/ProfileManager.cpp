@@ -9,6 +9,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
+#include "game/app/PlayerEntries.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/SaveParts.h"
@@ -20,24 +21,20 @@ using Jorl::XMLEscape;
 
 namespace {
 
+// Joined, not formatted: the formatter cuts long output, and a value is
+// written whole or not at all.
 std::string PlayerLine(const std::wstring& name, int number, std::pair<int, int> volumes, bool extras, bool cursors)
 {
-    return Jorl::FormatString("\t<player name=\"%s\" num=\"%d\" sound=\"%d\" music=\"%d\" extras_unlocked=\"%s\" "
-                              "custom_cursors=\"%s\" />\n",
-                              XMLEscape(name).c_str(), number, volumes.first, volumes.second,
-                              extras ? "true" : "false", cursors ? "true" : "false");
+    return "\t<player name=\"" + XMLEscape(name) + "\" num=\"" + std::to_string(number) + "\" sound=\"" +
+           std::to_string(volumes.first) + "\" music=\"" + std::to_string(volumes.second) +
+           "\" extras_unlocked=\"" + (extras ? "true" : "false") + "\" custom_cursors=\"" +
+           (cursors ? "true" : "false") + "\" />\n";
 }
 
 // The number the first-run list gives its placeholder player.
 constexpr int kFirstRunNumber = 0;
 
 std::wstring DefaultPlayerName() { return gTextTable ? GetText(L"DEFAULT_PLAYER_NAME") : std::wstring(); }
-
-std::string FileName(const std::string& path)
-{
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 } // namespace
 
@@ -65,8 +62,8 @@ bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
     }
     mLastWriteError = writer.GetErrorText();
     Jorl::OutputDebugString("Could not write " + path + ": " + mLastWriteError + "\n");
-    if (Jorl::gApp)
-        Jorl::gApp->ShowMessageBoxNarrow(mLastWriteError, "Message", 0);
+    std::lock_guard<std::mutex> lock(mNoticeMutex);
+    mUnreportedFailure = mLastWriteError;
     return false;
 }
 
@@ -77,11 +74,20 @@ bool ProfileManager::WriteNewGameSave(int number)
     return Commit(writer, SaveFilePath(number));
 }
 
-void ProfileManager::CreateMissingSaveFiles()
+bool ProfileManager::TakeUnreportedWriteFailure(std::string* why)
 {
-    for (const auto& [number, name] : mNumberToName)
-        if (!Jorl::Platform::EntryExists(SaveFilePath(number)))
-            WriteNewGameSave(number);
+    std::lock_guard<std::mutex> lock(mNoticeMutex);
+    if (mUnreportedFailure.empty())
+        return false;
+    *why = std::move(mUnreportedFailure);
+    mUnreportedFailure.clear();
+    return true;
+}
+
+bool ProfileManager::CurrentPlayerListed() const
+{
+    auto it = mNumberToName.find(mCurrentNumber);
+    return !mCurrentName.empty() && it != mNumberToName.end() && it->second == mCurrentName;
 }
 
 void ProfileManager::UseFirstRunList()
@@ -125,18 +131,34 @@ ProfileManager::ReadResult ProfileManager::ReadProfileList()
     Jorl::XMLToken token;
     bool sawList = false;
     std::wstring current;
+    PlayerEntries entries;
+    std::vector<std::wstring> leftOut; // name keys
     while (parser.NextToken(&token)) {
         if (token.mType != Jorl::XMLToken::TYPE_START)
             continue;
         if (token.mValue == L"list") {
             sawList = true;
-            current = Jorl::AttributeText(token, L"cur");
+            current = CapPlayerName(Jorl::AttributeText(token, L"cur"));
             mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
         } else if (token.mValue == L"player") {
-            std::wstring name = Jorl::AttributeText(token, L"name");
-            int number = Jorl::AttributeInt(token, L"num", -1);
-            if (name.empty() || number < 0 || mNameToNumber.count(name) || mNumberToName.count(number))
+            const std::wstring& fullName = Jorl::AttributeText(token, L"name");
+            const std::wstring name = CapPlayerName(fullName);
+            if (name.size() < fullName.size())
+                Jorl::OutputDebugString(Jorl::FormatString("Player list: a name of %zu characters is cut to %zu\n",
+                                                           fullName.size(), name.size()));
+            // A number that is missing or no integer is refused like one
+            // out of range: as 0 it would take another player's save.
+            int number = -1;
+            bool inRange = false;
+            auto num = token.mAttributes.find(L"num");
+            if (num != token.mAttributes.end())
+                ReadPlayerNumber(num->second, &number, &inRange);
+            std::string why;
+            if (!entries.Admit(name, number, inRange, why)) {
+                Jorl::OutputDebugString("Player list: " + why + "; the player is left out\n");
+                leftOut.push_back(PlayerNameKey(name));
                 continue;
+            }
             mNameToNumber[name] = number;
             mNumberToName[number] = name;
             mNames.push_back(name);
@@ -151,9 +173,23 @@ ProfileManager::ReadResult ProfileManager::ReadProfileList()
         mNames.clear();
         return ReadResult::Damaged;
     }
-    auto it = mNameToNumber.find(current);
+    // The current player is found as a new name is checked, letter case
+    // not counted. When it was left out, the first player kept takes its
+    // place, so that the game saves for somebody.
     mCurrentName = current;
-    mCurrentNumber = it == mNameToNumber.end() ? -1 : it->second;
+    mCurrentNumber = -1;
+    const std::wstring key = PlayerNameKey(current);
+    for (const std::wstring& name : mNames) {
+        if (PlayerNameKey(name) == key) {
+            mCurrentName = name;
+            mCurrentNumber = mNameToNumber[name];
+            break;
+        }
+    }
+    if (mCurrentNumber < 0 && !mNames.empty() && std::find(leftOut.begin(), leftOut.end(), key) != leftOut.end()) {
+        mCurrentName = mNames.front();
+        mCurrentNumber = mNameToNumber[mCurrentName];
+    }
     return ReadResult::Read;
 }
 
@@ -207,7 +243,9 @@ void ProfileManager::StartFirstScene()
 
 bool ProfileManager::SaveGame(bool newGame)
 {
-    if (mCurrentName.empty())
+    // Without a listed current player there is no file of its own to write
+    // (a number of nobody would give "SaveFile_-1.xml").
+    if (!CurrentPlayerListed())
         return false;
     if (mReadingSave) {
         // The file is being read; the save it asks for follows the reading.
@@ -226,21 +264,20 @@ bool ProfileManager::SaveGame(bool newGame)
 
 void ProfileManager::LoadGame()
 {
-    const std::string path = SaveFilePath();
-    if (!Jorl::Platform::EntryExists(path)) {
-        // Only a save that is not there gives a new game.
-        LoadNewGame(path);
+    if (!CurrentPlayerListed()) {
+        // Nobody's file to read: a game in memory until a player is chosen.
+        StartFirstScene();
         return;
     }
-    if (CheckSaveFileAt(path)) {
+    const std::string path = SaveFilePath();
+    if (Jorl::Platform::EntryExists(path) && CheckSaveFileAt(path)) {
         ReadSave(path);
         return;
     }
-    // A damaged save is kept aside; its backup, when sound, takes its place.
-    const std::string backup = path + ".bak";
-    const bool backupSound = Jorl::Platform::EntryExists(backup) && CheckSaveFileAt(backup);
-    SetDamagedFileAside(FileName(path));
-    if (backupSound && link(backup.c_str(), path.c_str()) == 0) {
+    // A damaged save is kept aside; its backup, when sound, takes its place
+    // (also for a save that is missing). Only then a new game, and never
+    // over a backup: one that is not sound was set aside as well.
+    if (RecoverSaveFile(mCurrentNumber)) {
         ReadSave(path);
         return;
     }
@@ -252,9 +289,7 @@ void ProfileManager::LoadNewGame(const std::string& path)
     // The new-game save first sends the game to the first scene; when it
     // cannot be written the game goes on from there in memory, and the
     // file is not read again.
-    if (mCurrentName.empty())
-        StartFirstScene();
-    else if (SaveGame(true) && CheckSaveFileAt(path))
+    if (SaveGame(true) && CheckSaveFileAt(path))
         ReadSave(path);
 }
 
@@ -303,16 +338,27 @@ void ProfileManager::SelectProfile(const std::wstring& name)
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
 {
-    const std::wstring upper = Jorl::WStringToUpper(name);
+    const std::wstring key = PlayerNameKey(name);
     return std::any_of(mNames.begin(), mNames.end(),
-                       [&](const std::wstring& listed) { return Jorl::WStringToUpper(listed) == upper; });
+                       [&](const std::wstring& listed) { return PlayerNameKey(listed) == key; });
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)
 {
-    if (name.empty() || ProfileExists(name))
+    if (name.empty() || name.size() > kMaxPlayerNameLength || ProfileExists(name))
         return false;
-    int number = mNumberToName.empty() ? 0 : mNumberToName.rbegin()->first + 1;
+    // One more than the highest; past the highest number allowed, the
+    // lowest free one.
+    int number = mNumberToName.empty() ? 0 : mNumberToName.rbegin()->first;
+    if (!mNumberToName.empty() && number < kMaxPlayerNumber) {
+        ++number;
+    } else if (!mNumberToName.empty()) {
+        number = 0;
+        for (auto it = mNumberToName.begin(); it != mNumberToName.end() && it->first == number; ++it)
+            ++number;
+        if (number > kMaxPlayerNumber)
+            return false;
+    }
     mNames.push_back(name);
     mNameToNumber[name] = number;
     mNumberToName[number] = name;

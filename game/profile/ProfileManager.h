@@ -6,9 +6,10 @@
 // Both files are written whole or not at all, UTF-8 with every value
 // escaped, the file replaced kept as ".bak". A failed write leaves the
 // game running on what it holds in memory and is remembered
-// (GetLastWriteError) so that the places where the player expects a save
-// can say so.
+// (GetLastWriteError); the interface tells the player of it
+// (TakeUnreportedWriteFailure).
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,12 +34,14 @@ public:
     // a new-game save after sending the level manager to "L01"). While the
     // save file is being read the save is held back until reading is done.
     bool SaveGame(bool newGame);
-    // Reads the current player's save file into its owners. Only a missing
-    // file gives a new game; a damaged one is set aside and its ".bak"
-    // read instead when that one is sound.
+    // Reads the current player's save file into its owners. A damaged or
+    // missing file is taken from its ".bak" when that one is sound
+    // (RecoverSaveFile); only then a new game. Without a listed current
+    // player nothing is read and the game starts at the first scene.
     void LoadGame();
     void SelectProfile(const std::wstring& name);
-    // False when the name is empty or taken (letter case not counted).
+    // False when the name is empty, too long or taken (letter case not
+    // counted, PlayerNameKey), or when no number is free.
     bool CreateProfile(const std::wstring& name);
     // Removes the player and its save files.
     void DeleteProfile(const std::wstring& name);
@@ -60,11 +63,6 @@ public:
     // The current player's extras flag; the player list is not written.
     void SetExtrasUnlocked();
 
-    // Gives every listed player without a save file a new-game save, as
-    // LoadGame would when that player is loaded; the start-up check then
-    // finds nothing missing on the next start.
-    void CreateMissingSaveFiles();
-
     // The owners of the save's elements; without them a save holds only
     // its root. The game registers them at start-up.
     void SetSaveParts(SaveParts* parts) { mSaveParts = parts; }
@@ -72,6 +70,10 @@ public:
     // The system's words for the last write that failed; empty once a
     // write succeeds again.
     const std::string& GetLastWriteError() const { return mLastWriteError; }
+    // The system's words for a write that failed since the last call, once:
+    // the interface shows them on the main thread, while saves also happen
+    // on the loading thread. False when none failed.
+    bool TakeUnreportedWriteFailure(std::string* why);
     bool IsReadingSave() const { return mReadingSave; }
 
     std::string ListPath() const;
@@ -92,6 +94,8 @@ private:
     ProfileManager() = default;
     enum class ReadResult { Read, Missing, Damaged };
     ReadResult ReadProfileList();
+    // The current name and number are one listed player's.
+    bool CurrentPlayerListed() const;
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
     void LoadNewGame(const std::string& path);
@@ -103,6 +107,8 @@ private:
 
     SaveParts* mSaveParts = nullptr;
     std::string mLastWriteError;
+    std::mutex mNoticeMutex;
+    std::string mUnreportedFailure; // under mNoticeMutex
     bool mReadingSave = false;
     bool mSaveDeferred = false;
 };

@@ -8,7 +8,8 @@
 // The loading thread runs LoadLevel; everything else runs on the main
 // thread. The loaded and the pending maps are shared and kept under one
 // lock; a scene under way is registered as loading, so that a main-thread
-// look-up waits for it instead of reading it a second time.
+// look-up waits for it instead of reading it a second time, and a save, a
+// reset or a read of saved states waits for it to be whole.
 #include "game/fx/FxStage.h"
 
 #include <atomic>
@@ -76,6 +77,9 @@ public:
     // Back to the state before a game: no scene, no target, nothing pending;
     // the loaded scenes stay, back at their initial states.
     void Reset();
+    // The player left the game for the main menu: the scene's ambient loop
+    // stops there and starts again once the game is updated again.
+    void HoldAmbient();
     // The current scene's name, else the target's.
     std::wstring GetCurrentLevelName();
     void DeactivateAll();
@@ -103,6 +107,8 @@ public:
     float mTimer = -1.0f;
     // The sound-bank channel of the current scene's ambient loop, or -1.
     int mAmbientChannel = -1;
+    // The loop was stopped by HoldAmbient and waits for the next update.
+    bool mAmbientHeld = false;
     // Saved states of scenes, applied when the scene is loaded. Guarded by mLock.
     std::map<std::wstring, std::unique_ptr<LevelState>> mPendingStates;
     // The loaded scenes by name. Guarded by mLock; the main thread may walk
@@ -117,8 +123,10 @@ private:
     void StartLoad();
     // With mLock held: removes and returns the scene's pending state.
     std::unique_ptr<LevelState> TakePendingState(const std::wstring& name);
-    // With mLock held: waits until no load of that name is under way.
-    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name);
+    // With mLock held: waits until no load of that name (of any name, for
+    // null) is under way.
+    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring* name);
+    void WaitForLoads(std::unique_lock<std::mutex>& lock);
     void SwitchTo(Level* level);
     void RunDeferredUnloads();
     // Without the lock: removes and deletes a loaded scene.

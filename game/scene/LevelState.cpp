@@ -1,6 +1,5 @@
 #include "game/scene/LevelState.h"
 
-#include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
@@ -47,21 +46,21 @@ void LevelState::Write(Jorl::XMLWriter& w, const LevelState& state)
     if (!state.mCursorItem.empty())
         head += "cursor_item=\"" + XMLEscape(state.mCursorItem) + "\" ";
     w.Write(head + ">\n\n");
+    // Lines are joined, not formatted: the formatter cuts long output, and
+    // a value is written whole.
     for (const SavedObjectState& o : state.mObjects)
-        w.Write(Jorl::FormatString("\t\t<object name=\"%s\" state=\"%s\" time=\"%d\"/>\n",
-                                   XMLEscape(o.mObjectName).c_str(), XMLEscape(o.mStateName).c_str(), o.mTime));
+        w.Write("\t\t<object name=\"" + XMLEscape(o.mObjectName) + "\" state=\"" + XMLEscape(o.mStateName) +
+                "\" time=\"" + std::to_string(o.mTime) + "\"/>\n");
     w.Write("\n\t\t<clues_list>\n");
     for (const SavedClue& c : state.mClues)
-        w.Write(Jorl::FormatString("\t\t\t<clue name=\"%s\" amount=\"%d\" />\n", XMLEscape(c.mName).c_str(),
-                                   c.mAmount));
+        w.Write("\t\t\t<clue name=\"" + XMLEscape(c.mName) + "\" amount=\"" + std::to_string(c.mAmount) + "\" />\n");
     w.Write("\t\t</clues_list>\n\n\t\t<minigames>\n");
     for (const SavedMiniGame& m : state.mMiniGames)
-        w.Write(Jorl::FormatString("\t\t\t<minigame name=\"%s\" state=\"%d\" specdata=\"%s\" on_win=\"%s\" />\n",
-                                   XMLEscape(m.mName).c_str(), m.mState, XMLEscape(m.mSpecData).c_str(),
-                                   XMLEscape(m.mOnWin).c_str()));
+        w.Write("\t\t\t<minigame name=\"" + XMLEscape(m.mName) + "\" state=\"" + std::to_string(m.mState) +
+                "\" specdata=\"" + XMLEscape(m.mSpecData) + "\" on_win=\"" + XMLEscape(m.mOnWin) + "\" />\n");
     w.Write("\t\t</minigames>\n\n\t\t<text_layer>\n");
     for (const SavedText& t : state.mTexts)
-        w.Write(Jorl::FormatString("\t\t\t<text key=\"%s\" delay=\"%d\" />\n", XMLEscape(t.mKey).c_str(), t.mDelay));
+        w.Write("\t\t\t<text key=\"" + XMLEscape(t.mKey) + "\" delay=\"" + std::to_string(t.mDelay) + "\" />\n");
     w.Write("\t\t</text_layer>\n\n");
     if (!state.mWindowItem.empty())
         w.Write("\t\t<inv_item_window item=\"" + XMLEscape(state.mWindowItem) + "\" text=\"" +

@@ -4,6 +4,7 @@
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
+#include "engine/widget/WidgetManager.h"
 #include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
@@ -25,6 +26,7 @@
 #include "game/ui/MainMenu.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfilesMenu.h"
+#include "game/ui/SaveFailedDlg.h"
 #include "game/ui/SplashScreen.h"
 
 namespace {
@@ -246,6 +248,8 @@ void Controller::ReturnToMainMenu()
         return;
     ProfileManager* profiles = ProfileManager::GetInstance();
     profiles->SaveGame(false);
+    // The menu has its own sounds: the scene's loop waits for the game.
+    mGameWidget->LeavePlay();
     // A fresh game widget, out of play until the next start.
     delete mGameWidget;
     mGameWidget = gGameWidgetMaker ? gGameWidgetMaker() : nullptr;
@@ -292,10 +296,8 @@ void Controller::ShowCredits()
 {
     if (mMainMenu)
         mMainMenu->MouseMove(0, 0);
-    if (mCreditsMenu) {
-        mCreditsMenu->mState = MENU_FADING_IN;
-        mCreditsMenu->mTimer = 0.0f;
-    }
+    if (mCreditsMenu)
+        mCreditsMenu->StartFadeIn();
 }
 
 // --- Toolkit ---
@@ -342,6 +344,7 @@ void Controller::Update()
         return;
     }
 
+    TellFailedSaves();
     mMessageSprite->Update();
     // The message stays while the splash or the profiles menu shows, and
     // fades out, holding the front end, once the main menu shows alone.
@@ -452,6 +455,26 @@ void Controller::DrawMessage(Jorl::Graphics* g)
     const int h = g->GetWordWrappedHeight(300, mMessageText, -1);
     g->WriteWordWrapped(Jorl::Rect(int(float(x) + 10.0f), int(float(y) + 10.0f + float((100 - h) / 2)), 300, 100),
                         mMessageText, -1, 0);
+}
+
+void Controller::TellFailedSaves()
+{
+    Jorl::WidgetManager* manager = Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr;
+    if (!manager)
+        return;
+    if (mSaveFailedDialog && !mSaveFailedDialog->mVisible) {
+        manager->RemoveWidget(mSaveFailedDialog);
+        manager->SetFocus(this);
+        delete mSaveFailedDialog;
+        mSaveFailedDialog = nullptr;
+    }
+    // One notice at a time: failures while it is open are told after it.
+    std::string why;
+    if (!mSaveFailedDialog && ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) {
+        mSaveFailedDialog = new SaveFailedDlg(why);
+        manager->AddWidget(mSaveFailedDialog);
+        manager->BringToFront(mSaveFailedDialog);
+    }
 }
 
 // Every step that applies runs for the same click, in this order.

@@ -24,6 +24,7 @@ class LoadingScreen;
 class MainMenu;
 class OptionsMenu;
 class ProfilesMenu;
+class SaveFailedDlg;
 class SplashScreen;
 
 class Controller : public Jorl::Widget {
@@ -91,6 +92,9 @@ public:
     bool mIntroWatched = false;
     ExtSprite* mMessageSprite = nullptr; // owned, with its children
     std::wstring mMessageText;
+    // Open while the player is told that a save failed; the widget
+    // manager's while added (it takes it down at exit).
+    SaveFailedDlg* mSaveFailedDialog = nullptr;
 
 private:
     Controller();
@@ -98,6 +102,8 @@ private:
     // The current player's sound and music volumes, on the main thread.
     void ApplyPlayerVolumes();
     void DrawMessage(Jorl::Graphics* g);
+    // Shows a save that failed, and takes the notice down once answered.
+    void TellFailedSaves();
     // The main menu is showing and no window is open over it.
     bool MainMenuUncovered() const;
     bool ProfilesOpen() const;

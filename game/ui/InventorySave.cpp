@@ -1,5 +1,4 @@
 // The inventory's element of the player's save.
-#include "engine/util/Format.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/ui/Inventory.h"
@@ -17,8 +16,8 @@ void Inventory::Save(Jorl::XMLWriter* writer) const
     // back.
     for (size_t i = mSlots.size(); i-- > 0;)
         if (const InventoryItem* item = SlotItem(i))
-            writer->Write(Jorl::FormatString("\t<item name=\"%s\" count=\"%d\" />\n",
-                                             Jorl::XMLEscape(item->mName).c_str(), item->mCount));
+            writer->Write("\t<item name=\"" + Jorl::XMLEscape(item->mName) + "\" count=\"" +
+                          std::to_string(item->mCount) + "\" />\n");
     writer->Write("</inventory>\n\n");
 }
 

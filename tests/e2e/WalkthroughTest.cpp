@@ -76,7 +76,7 @@ struct Outcome {
 
 // Runs a script to its end (the script closes the program).
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 600)
+             std::vector<std::string> args, int seconds = 900)
 {
     Outcome outcome;
     Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});

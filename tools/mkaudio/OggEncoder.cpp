@@ -16,7 +16,7 @@ void Append(std::vector<uint8_t>& out, const ogg_page& page)
 } // namespace
 
 std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int channels, uint32_t rate,
-                                     float quality, std::string* error)
+                                     float quality, std::string* error, uint32_t serial)
 {
     std::vector<uint8_t> out;
     if (channels < 1) {
@@ -39,7 +39,7 @@ std::vector<uint8_t> EncodeOggVorbis(const std::vector<int16_t>& samples, int ch
     vorbis_analysis_init(&dsp, &info);
     vorbis_block_init(&dsp, &block);
     ogg_stream_state stream;
-    ogg_stream_init(&stream, 0x4A6F726C); // a fixed serial keeps the output the same
+    ogg_stream_init(&stream, int(serial)); // a fixed serial keeps the output the same
 
     ogg_packet header, commentHeader, codeHeader;
     vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);

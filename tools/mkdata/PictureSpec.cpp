@@ -18,6 +18,7 @@ namespace {
 constexpr int kMaxSide = 4096;
 constexpr int kMaxCels = 64;
 constexpr double kFrameWidth = 6;
+constexpr double kOutlineWidth = 2;
 
 const char* const kShapes[] = {"rect",  "frame", "ellipse", "arch",  "triangle", "vgrad",
                                "hgrad", "glow",  "hole",    "arrow", "spread",   "tray"};
@@ -89,6 +90,50 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
         }
         ++next;
     }
+    if (next < words.size() && words[next].rfind("outline:", 0) == 0) {
+        if (!ParseColor(words[next].substr(8), &s.mOutline)) {
+            *error = "\"" + text + "\": bad outline colour";
+            return false;
+        }
+        ++next;
+    }
+    // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE]
+    for (; next < words.size() && words[next].rfind("layer:", 0) == 0; ++next) {
+        std::vector<std::string> parts;
+        std::istringstream fields(words[next].substr(6));
+        for (std::string part; std::getline(fields, part, '/');)
+            parts.push_back(part);
+        PictureLayer layer;
+        std::string inner;
+        char* end = nullptr;
+        bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
+                    ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
+        double numbers[3] = {};
+        for (int i = 0; good && i < 3; ++i) {
+            numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
+            good = !parts[size_t(3 + i)].empty() && *end == '\0' && std::fabs(numbers[i]) <= kMaxSide;
+        }
+        if (good && parts.size() == 7)
+            good = ParseColor(parts[6], &layer.mSpec.mOutline);
+        if (!good) {
+            *error = "\"" + text + "\": bad layer \"" + words[next] + "\"";
+            return false;
+        }
+        layer.mX = numbers[0];
+        layer.mY = numbers[1];
+        layer.mTurn = numbers[2];
+        s.mLayers.push_back(layer);
+    }
+    if (next < words.size() && words[next].rfind("labely:", 0) == 0) {
+        char* end = nullptr;
+        const long row = std::strtol(words[next].c_str() + 7, &end, 10);
+        if (words[next].size() == 7 || *end != '\0' || row < 0 || row >= s.mHeight) {
+            *error = "\"" + text + "\": bad label row";
+            return false;
+        }
+        s.mLabelY = int(row);
+        ++next;
+    }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
     if (int64_t(s.mWidth) * s.mCels > kMaxSide) {
@@ -99,10 +144,99 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     return true;
 }
 
+namespace {
+
+// One cel of a shape at (x, y), w by h, in its colour: where it lies and how
+// it is painted. Boxed shapes fill their whole box.
+struct CelShape {
+    Shape area;
+    Paint paint;
+    bool boxed = false;
+};
+
+CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h, uint32_t color)
+{
+    const std::string& shape = spec.mShape;
+    const Shape box = Box(x, y, w, h);
+    CelShape c{box, Solid(color), shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole"};
+    if (shape == "frame") {
+        const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
+        c.area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
+    } else if (shape == "ellipse") {
+        c.area = Ellipse(x + w / 2, y + h / 2, w / 2, h / 2);
+    } else if (shape == "arch") {
+        // A half disc as wide as the picture on top of a rectangle.
+        const double r = w / 2;
+        const Shape top = Circle(x + r, y + r, r);
+        c.area = [=](double px, double py) { return box(px, py) && (py >= y + r || top(px, py)); };
+    } else if (shape == "triangle") {
+        c.area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
+    } else if (shape == "vgrad") {
+        c.paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+    } else if (shape == "hgrad") {
+        c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
+    } else if (shape == "glow") {
+        // Fading out from the middle to the rim.
+        const double cx = x + w / 2, cy = y + h / 2;
+        c.area = Ellipse(cx, cy, w / 2, h / 2);
+        c.paint = [=](double px, double py) {
+            const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+            return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
+        };
+    } else if (shape == "hole") {
+        // Clear in the middle, the colour from the rim outwards.
+        const double cx = x + w / 2, cy = y + h / 2;
+        c.paint = [=](double px, double py) {
+            const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+            return Mix(color & 0xFFFFFFu, color, std::clamp((d - 0.7) / 0.3, 0.0, 1.0));
+        };
+    } else if (shape == "arrow") {
+        c.area = [=](double px, double py) {
+            return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
+        };
+    } else if (shape == "tray") {
+        // A gradient body under a clear top quarter, where a panel's tabs sit.
+        const double top = y + h / 4;
+        c.area = Box(x, top, w, h - h / 4);
+        c.paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+    } else if (shape == "spread") {
+        // The two sheets of an open book, a narrow gutter between them.
+        const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
+        const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
+        c.area = [=](double px, double py) { return left(px, py) || right(px, py); };
+    }
+    return c;
+}
+
+// Lays the cel on the canvas, rimmed when the spec has an outline.
+void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, double x, double y, double w, double h,
+              bool placed)
+{
+    const Shape outer = cel.area;
+    if (outline) {
+        // The whole shape in the outline's colour, then the shape worn away
+        // by the outline's width in its own paint.
+        canvas.Fill(outer, Solid(outline));
+        const Shape inner = [=](double px, double py) {
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    if (!outer(px + dx * kOutlineWidth, py + dy * kOutlineWidth))
+                        return false;
+            return true;
+        };
+        canvas.Fill(inner, cel.paint);
+    } else if (cel.boxed && !placed) {
+        canvas.FillBox(x, y, w, h, cel.paint);
+    } else {
+        canvas.Fill(outer, cel.paint);
+    }
+}
+
+} // namespace
+
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
 {
     Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
-    const std::string& shape = spec.mShape;
     for (int cel = 0; cel < spec.mCels; ++cel) {
         const double along = spec.mCels > 1 ? double(cel) / (spec.mCels - 1) : 0.0;
         const uint32_t color = Mix(spec.mColor, spec.mColor2, along);
@@ -110,66 +244,38 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
         const double shrink = cel % 2 ? 0.85 : 1.0;
         const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
         const double x = cel * spec.mWidth + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
-        const Shape box = Box(x, y, w, h);
-        Shape area = box;
-        Paint paint = Solid(color);
-        if (shape == "frame") {
-            const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
-            area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
-        } else if (shape == "ellipse") {
-            area = Ellipse(x + w / 2, y + h / 2, w / 2, h / 2);
-        } else if (shape == "arch") {
-            // A half disc as wide as the picture on top of a rectangle.
-            const double r = w / 2;
-            const Shape top = Circle(x + r, y + r, r);
-            area = [=](double px, double py) { return box(px, py) && (py >= y + r || top(px, py)); };
-        } else if (shape == "triangle") {
-            area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
-        } else if (shape == "vgrad") {
-            paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-        } else if (shape == "hgrad") {
-            paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
-        } else if (shape == "glow") {
-            // Fading out from the middle to the rim.
-            const double cx = x + w / 2, cy = y + h / 2;
-            area = Ellipse(cx, cy, w / 2, h / 2);
-            paint = [=](double px, double py) {
-                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
-                return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
+        PaintCel(canvas, ShapeOf(spec, x, y, w, h, color), spec.mOutline, x, y, w, h, false);
+        // Pieces laid on top, each centred on its point and turned about it.
+        for (const PictureLayer& layer : spec.mLayers) {
+            const PictureSpec& l = layer.mSpec;
+            CelShape piece = ShapeOf(l, 0, 0, l.mWidth, l.mHeight, l.mColor);
+            const double turn = layer.mTurn * 3.14159265358979323846 / 180.0;
+            const double cs = std::cos(turn), sn = std::sin(turn);
+            const double cx = cel * spec.mWidth + layer.mX, cy = layer.mY, hw = l.mWidth / 2.0, hh = l.mHeight / 2.0;
+            // From the picture back into the piece's own frame.
+            auto back = [=](double px, double py) {
+                const double dx = px - cx, dy = py - cy;
+                return std::pair<double, double>{dx * cs + dy * sn + hw, -dx * sn + dy * cs + hh};
             };
-        } else if (shape == "hole") {
-            // Clear in the middle, the colour from the rim outwards.
-            const double cx = x + w / 2, cy = y + h / 2;
-            paint = [=](double px, double py) {
-                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
-                return Mix(color & 0xFFFFFFu, color, std::clamp((d - 0.7) / 0.3, 0.0, 1.0));
+            const Shape area = piece.area;
+            const Paint paint = piece.paint;
+            piece.area = [=](double px, double py) {
+                const auto [lx, ly] = back(px, py);
+                return area(lx, ly);
             };
-        } else if (shape == "arrow") {
-            area = [=](double px, double py) {
-                return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
+            piece.paint = [=](double px, double py) {
+                const auto [lx, ly] = back(px, py);
+                return paint(lx, ly);
             };
-        } else if (shape == "tray") {
-            // A gradient body under a clear top quarter, where a panel's tabs sit.
-            const double top = y + h / 4;
-            area = Box(x, top, w, h - h / 4);
-            paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-        } else if (shape == "spread") {
-            // The two sheets of an open book, a narrow gutter between them.
-            const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
-            const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
-            area = [=](double px, double py) { return left(px, py) || right(px, py); };
+            PaintCel(canvas, piece, l.mOutline, 0, 0, 0, 0, true);
         }
-        if (shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole")
-            canvas.FillBox(x, y, w, h, paint);
-        else
-            canvas.Fill(area, paint);
         if (font && !spec.mLabel.empty()) {
             // Light letters on dark colours, dark ones on light.
             const uint32_t c = color;
             const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
             const bool dark = luma < 140;
             font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
-                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
+                        spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
         }
     }
     return canvas.ToImage();

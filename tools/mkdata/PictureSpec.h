@@ -3,8 +3,14 @@
 // with an optional second colour after a comma and an optional "cels:N",
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4" (the scene files' reader drops "=" from attribute
-// values). Colours are "#RRGGBB" or "#RRGGBBAA". Any words after them are a
-// label, written across the middle of each cel in the game's medium font.
+// values). Colours are "#RRGGBB" or "#RRGGBBAA". An "outline:#RRGGBB" after
+// the cels rims the shape inside its edge with two pixels of that colour,
+// so a pointer shows on any ground. Each "layer:SHAPE/WxH/COLOUR/X/Y/DEG"
+// (with "/#OUTLINE" at its end when rimmed) then lays a piece of that shape
+// over each cel, centred on X,Y and turned DEG degrees clockwise: a sign on
+// a background, say. A "labely:N" puts the label's middle on row N
+// instead of the picture's middle. Any words after them are a label,
+// written across the middle of each cel in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
@@ -20,10 +26,13 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/ImageLib.h"
 
 namespace MkData {
+
+struct PictureLayer;
 
 struct PictureSpec {
     std::string mShape;
@@ -32,7 +41,19 @@ struct PictureSpec {
     uint32_t mColor = 0;  // 0xAARRGGBB
     uint32_t mColor2 = 0; // the first colour when none is given
     int mCels = 1;
+    uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
+    std::vector<PictureLayer> mLayers;
+    int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
     std::string mLabel; // UTF-8; empty for none
+};
+
+// A piece laid over each cel, centred on (mX, mY) of the cel and turned
+// clockwise by mTurn degrees about that point.
+struct PictureLayer {
+    PictureSpec mSpec;
+    double mX = 0;
+    double mY = 0;
+    double mTurn = 0;
 };
 
 // False with the reason for any text that is not a spec.

@@ -134,8 +134,11 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
             continue;
         }
         std::istringstream style(fields[2]);
-        std::string shape, colors;
+        std::string shape, colors, options;
         style >> shape >> colors;
+        // Outline and layers, in the spec's words after the cels.
+        for (std::string word; style >> word;)
+            options += " " + word;
         if (shape == "scene") {
             SceneJob scene;
             scene.mScene = colors;
@@ -149,7 +152,8 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
             continue;
         }
         const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
-        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + label, where) &&
+        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + options + label,
+                    where) &&
              ok;
     }
     return ok;

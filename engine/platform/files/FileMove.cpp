@@ -76,4 +76,13 @@ bool MoveIntoSubfolder(const std::string& folderIn, const std::string& name, con
     return moved;
 }
 
+bool AddSecondName(const std::string& from, const std::string& to)
+{
+    const std::string source = NativePath(from);
+    struct stat st{};
+    if (lstat(source.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return link(source.c_str(), NativePath(to).c_str()) == 0;
+}
+
 } // namespace Jorl::Platform

@@ -16,4 +16,9 @@ bool EntryExists(const std::string& path);
 // is not a plain file name, are refused. True when the entry was moved.
 bool MoveIntoSubfolder(const std::string& folder, const std::string& name, const std::string& subfolder);
 
+// Gives the regular file `from` the second name `to` (a hard link), so that
+// the file is never missing under either name. False when `from` is not a
+// regular file (links are not followed) or `to` is taken.
+bool AddSecondName(const std::string& from, const std::string& to);
+
 } // namespace Jorl::Platform

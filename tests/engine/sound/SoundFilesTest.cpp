@@ -263,6 +263,75 @@ TEST_F(SoundFilesTest, DamagedOggFilesAreRefusedWithAReason)
     }
 }
 
+// Files as other programs write them, beside the engine's own: RIFF chunks
+// of odd size with and without their pad byte, an AU header that claims
+// its own bytes as sound, and Ogg streams chained one after another.
+TEST_F(SoundFilesTest, FilesFromTheWild)
+{
+    const std::string list17(17, 'L');
+    const std::vector<int16_t> first = Tone(4000, 1, 22050, 300.0, 8000.0);
+    const std::vector<int16_t> second = Tone(6000, 1, 22050, 500.0, 8000.0);
+    const std::string chained = Ogg(first, 1, 22050, 1) + Ogg(second, 1, 22050, 2);
+    struct Case {
+        const char* what;
+        Reader reader;
+        std::string bytes;
+        bool reads;
+        std::string samples; // when it reads and the samples are exact
+        size_t size;         // when it reads
+    } cases[] = {
+        {"padded odd LIST chunk", &SoundFiles::ReadWav,
+         Wav().Fmt(1, 8, 8000).PaddedChunk("LIST", list17).Data("abcd").Done(), true, "abcd", 4},
+        {"padded odd chunks in a row", &SoundFiles::ReadWav,
+         Wav().PaddedChunk("LIST", list17).PaddedChunk("junk", "odd").Fmt(1, 8, 8000).Data("ab").Done(), true, "ab",
+         2},
+        {"unpadded odd chunk (the engine's own)", &SoundFiles::ReadWav,
+         Wav().Fmt(1, 8, 8000).Chunk("LIST", list17).Data("abcd").Done(), true, "abcd", 4},
+        {"unpadded odd dep and xor chunks", &SoundFiles::ReadWav,
+         Wav().Chunk("xor ", std::string(1, '\0')).Chunk("dep ", U16(1) + "z" + U32(0) + U32(0)).Fmt(1, 8, 8000)
+             .Data("ab").Done(),
+         true, "ab", 2},
+        {"AU offset inside the header", &SoundFiles::ReadAu,
+         Au(2, 8000, 1, "abcd").replace(4, 4, U32BigEndian(8)), false, "", 0},
+        {"AU offset 0", &SoundFiles::ReadAu, Au(2, 8000, 1, "abcd").replace(4, 4, U32BigEndian(0)), false, "", 0},
+        {"AU with a note after its header", &SoundFiles::ReadAu, Au(2, 8000, 1, "\x01\x02", 32), true, "\x81\x82",
+         2},
+        {"two chained Ogg streams", &SoundFiles::ReadOgg, chained, true, "", (first.size() + second.size()) * 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DecodedSound sound;
+        std::string error;
+        ASSERT_EQ(Read(c.reader, c.bytes, sound, error), c.reads) << error;
+        if (!c.reads) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        EXPECT_EQ(sound.bytes.size(), c.size);
+        if (!c.samples.empty())
+            EXPECT_EQ(AsString(sound.bytes), c.samples);
+    }
+
+    // The chain plays its second stream after the first, close to what was
+    // encoded.
+    DecodedSound sound;
+    std::string error;
+    ASSERT_TRUE(Read(&SoundFiles::ReadOgg, chained, sound, error)) << error;
+    std::vector<int16_t> both = first;
+    both.insert(both.end(), second.begin(), second.end());
+    double signal = 0, noise = 0;
+    for (size_t i = first.size(); i < both.size(); ++i) {
+        int16_t got = int16_t(sound.bytes[i * 2] | (sound.bytes[i * 2 + 1] << 8));
+        signal += double(both[i]) * both[i];
+        noise += double(got - both[i]) * (got - both[i]);
+    }
+    EXPECT_LT(noise, signal * 0.02);
+
+    // A chain whose second stream changes the format is refused.
+    EXPECT_FALSE(Read(&SoundFiles::ReadOgg, Ogg(first, 1, 22050, 1) + Ogg(second, 1, 11025, 2), sound, error));
+    EXPECT_FALSE(error.empty());
+}
+
 TEST_F(SoundFilesTest, AnySoundIsReadByItsSignature)
 {
     DecodedSound sound;

@@ -44,6 +44,14 @@ public:
         mBytes += id.substr(0, 4) + U32(uint32_t(content.size())) + content;
         return *this;
     }
+    // A chunk of odd size followed by the pad byte standard RIFF files have.
+    Wav& PaddedChunk(const std::string& id, const std::string& content)
+    {
+        Chunk(id, content);
+        if (content.size() % 2)
+            mBytes += '\0';
+        return *this;
+    }
     // A chunk whose stated size differs from what follows it.
     Wav& ChunkWithSize(const std::string& id, uint32_t size, const std::string& content)
     {
@@ -92,9 +100,10 @@ inline std::vector<int16_t> Tone(int frames, int channels, uint32_t rate, double
     return out;
 }
 
-inline std::string Ogg(const std::vector<int16_t>& samples, int channels, uint32_t rate)
+inline std::string Ogg(const std::vector<int16_t>& samples, int channels, uint32_t rate,
+                       uint32_t serial = Jorl::AudioTools::kOggSerial)
 {
-    std::vector<uint8_t> bytes = Jorl::AudioTools::EncodeOggVorbis(samples, channels, rate, 0.5f);
+    std::vector<uint8_t> bytes = Jorl::AudioTools::EncodeOggVorbis(samples, channels, rate, 0.5f, nullptr, serial);
     return std::string(bytes.begin(), bytes.end());
 }
 

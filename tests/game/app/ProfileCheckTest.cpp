@@ -58,7 +58,8 @@ TEST_F(ProfileCheck, FixtureFolders)
         {"valid", true, {}},
         {"no_list", true, {}},
         {"truncated_list", false, {"List.xml", "SaveFile_0.xml", "SaveFile_3.xml"}},
-        {"missing_save", false, {}},
+        // A save that is not there is no damage: it is made when chosen.
+        {"missing_save", true, {}},
         {"damaged_save", false, {"SaveFile_3.xml"}},
     };
     for (const auto& c : cases) {
@@ -117,6 +118,112 @@ TEST_F(ProfileCheck, PlayerListRules)
         EXPECT_EQ(fs::exists(mDir / "SaveFile_0.xml"), c.passes);
         EXPECT_EQ(fs::exists(mDir / "damaged/SaveFile_0.xml"), !c.passes);
     }
+}
+
+// Wherever a damaged file is found, its backup, when sound, takes its
+// place; a backup that is not sound goes aside as well, so that no later
+// save replaces it. Nothing is deleted.
+TEST_F(ProfileCheck, BackupsTakeTheirFilesPlace)
+{
+    const std::string good = "<save><episode cur_level=\"L07\" /></save>";
+    const std::string bad = "<save><episode cur_level=\"L0";
+    const std::string twoPlayers = "<list cur=\"Ann\" fullscreen=\"true\" >\n"
+                                   "<player name=\"Ann\" num=\"0\" sound=\"50\" music=\"50\" />\n"
+                                   "<player name=\"Bo\" num=\"3\" sound=\"50\" music=\"50\" />\n</list>\n";
+    const std::string badList = "<list cur=\"Ann\" fullscreen=\"true\" >\n<player name";
+    using Files = std::map<std::string, std::string>;
+    const struct {
+        const char* name;
+        Files before;
+        bool passes;
+        Files after; // the whole folder afterwards
+    } cases[] = {
+        {"damaged save, sound backup",
+         {{"List.xml", kList}, {"SaveFile_0.xml", bad}, {"SaveFile_0.xml.bak", good}},
+         false,
+         {{"List.xml", kList}, {"SaveFile_0.xml", good}, {"SaveFile_0.xml.bak", good}, {"damaged/SaveFile_0.xml", bad}}},
+        {"damaged save, damaged backup",
+         {{"List.xml", kList}, {"SaveFile_0.xml", bad}, {"SaveFile_0.xml.bak", "<save>"}},
+         false,
+         {{"List.xml", kList}, {"damaged/SaveFile_0.xml", bad}, {"damaged/SaveFile_0.xml.bak", "<save>"}}},
+        {"missing save, sound backup",
+         {{"List.xml", kList}, {"SaveFile_0.xml.bak", good}},
+         true,
+         {{"List.xml", kList}, {"SaveFile_0.xml", good}, {"SaveFile_0.xml.bak", good}}},
+        {"missing save, damaged backup",
+         {{"List.xml", kList}, {"SaveFile_0.xml.bak", bad}},
+         false,
+         {{"List.xml", kList}, {"damaged/SaveFile_0.xml.bak", bad}}},
+        {"damaged list, sound backup: the saves stay",
+         {{"List.xml", badList}, {"List.xml.bak", twoPlayers}, {"SaveFile_0.xml", good}, {"SaveFile_3.xml", good}},
+         false,
+         {{"List.xml", twoPlayers},
+          {"List.xml.bak", twoPlayers},
+          {"SaveFile_0.xml", good},
+          {"SaveFile_3.xml", good},
+          {"damaged/List.xml", badList}}},
+        {"damaged list, damaged backup: everything goes aside, backups too",
+         {{"List.xml", badList}, {"List.xml.bak", "<list>"}, {"SaveFile_0.xml", good}, {"SaveFile_0.xml.bak", good}},
+         false,
+         {{"damaged/List.xml", badList},
+          {"damaged/List.xml.bak", "<list>"},
+          {"damaged/SaveFile_0.xml", good},
+          {"damaged/SaveFile_0.xml.bak", good}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JorlTest::TempFolder dir;
+        Jorl::SetAppDataFolder(dir.Path());
+        for (const auto& [name, text] : c.before)
+            JorlTest::WriteFile(dir / name, text);
+        EXPECT_EQ(CheckProfilesAndSaves(), c.passes);
+        EXPECT_EQ(Snapshot(dir.Path()), c.after);
+        // What the check leaves passes the next start.
+        EXPECT_TRUE(CheckProfilesAndSaves());
+    }
+}
+
+// Players the profile manager does not keep are left out, and are no damage
+// of the list: nothing of the others is set aside.
+TEST_F(ProfileCheck, PlayersThatAreNotKeptAreLeftOut)
+{
+    const std::string head = "<list cur=\"Ann\" fullscreen=\"true\" >\n"
+                             "<player name=\"Ann\" num=\"0\" sound=\"50\" music=\"50\" />\n";
+    const struct {
+        const char* name;
+        std::string player;
+    } cases[] = {
+        {"number 2^31-1", "<player name=\"Odd\" num=\"2147483647\" sound=\"1\" music=\"1\" />"},
+        {"number -5", "<player name=\"Odd\" num=\"-5\" sound=\"1\" music=\"1\" />"},
+        {"number 2^32", "<player name=\"Odd\" num=\"4294967296\" sound=\"1\" music=\"1\" />"},
+        {"name taken in other letter case", "<player name=\"ANN\" num=\"4\" sound=\"1\" music=\"1\" />"},
+        {"number taken", "<player name=\"Odd\" num=\"0\" sound=\"1\" music=\"1\" />"},
+        {"empty name", "<player name=\"\" num=\"5\" sound=\"1\" music=\"1\" />"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JorlTest::TempFolder dir;
+        Jorl::SetAppDataFolder(dir.Path());
+        JorlTest::WriteFile(dir / "List.xml", head + c.player + "\n</list>\n");
+        JorlTest::WriteFile(dir / "SaveFile_0.xml", kNewGame);
+        const auto before = Snapshot(dir.Path());
+        EXPECT_TRUE(CheckProfilesAndSaves());
+        EXPECT_EQ(Snapshot(dir.Path()), before);
+    }
+
+    // The current player is found as the manager finds it, letter case not
+    // counted; a name of 2 MB units is no damage either.
+    JorlTest::TempFolder dir;
+    Jorl::SetAppDataFolder(dir.Path());
+    const std::string longName(2 << 20, 'n');
+    JorlTest::WriteFile(dir / "List.xml", "<list cur=\"ann\" fullscreen=\"true\" >\n"
+                                          "<player name=\"Ann\" num=\"0\" sound=\"50\" music=\"50\" />\n"
+                                          "<player name=\"" + longName + "\" num=\"1\" sound=\"1\" music=\"1\" />"
+                                          "\n</list>\n");
+    JorlTest::WriteFile(dir / "SaveFile_0.xml", kNewGame);
+    JorlTest::WriteFile(dir / "SaveFile_1.xml", kNewGame);
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    EXPECT_FALSE(fs::exists(mDir / "damaged"));
 }
 
 TEST_F(ProfileCheck, SaveFileRules)

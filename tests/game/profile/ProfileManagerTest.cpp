@@ -9,6 +9,7 @@
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
+#include "game/app/PlayerEntries.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/SaveParts.h"
@@ -84,7 +85,8 @@ protected:
         Jorl::XMLWriter w;
         w.Write("<list cur=\"" + Jorl::XMLEscape(players.front().first) + "\" fullscreen=\"false\" >\n");
         for (const auto& [name, number] : players)
-            w.Write("<player name=\"" + Jorl::XMLEscape(name) + "\" num=\"" + std::to_string(number) + "\" />\n");
+            w.Write("<player name=\"" + Jorl::XMLEscape(name) + "\" num=\"" + std::to_string(number) +
+                    "\" sound=\"50\" music=\"50\" />\n");
         w.Write("</list>\n");
         ASSERT_TRUE(w.Commit(File("List.xml")));
     }
@@ -141,6 +143,9 @@ TEST_F(Profiles, NewPlayersAreNumberedAfterTheHighest)
         {{{L"A", 0}, {L"B", 3}}, nullptr, 4},
         {{{L"A", 0}, {L"B", 3}}, L"B", 1},
         {{{L"A", 5}}, L"A", 0},
+        // At the highest number allowed, the lowest free one.
+        {{{L"A", kMaxPlayerNumber}}, nullptr, 0},
+        {{{L"A", 0}, {L"B", 1}, {L"C", kMaxPlayerNumber}}, nullptr, 2},
     };
     for (const auto& c : cases) {
         WriteList(c.listed);
@@ -249,6 +254,163 @@ TEST_F(Profiles, ADamagedSaveFallsBackToItsBackup)
     EXPECT_TRUE(Jorl::Platform::EntryExists(File("damaged")));
 }
 
+// One launch of the game as far as the player files go: the start-up
+// check, the list, the current player's save read, and the save that
+// reading the episode asks for.
+void Launch(ProfileManager* pm)
+{
+    CheckProfilesAndSaves();
+    pm->LoadProfileList();
+    pm->LoadGame();
+}
+
+// A damaged save beside a good backup: both launches resume from the
+// backup, damaged/ keeps the bad file, and the backup survives the saves
+// that follow (each replaces it only with a save that came from it).
+TEST_F(Profiles, TwoLaunchesWithADamagedSaveResumeFromTheBackup)
+{
+    WriteList({{L"Ann", 0}});
+    const std::string good = std::string(kBom) + "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>";
+    const std::string bad = "<save>\r\n<episode cur_level=\"L0";
+    WriteFile(File("SaveFile_0.xml"), bad);
+    WriteFile(File("SaveFile_0.xml.bak"), good);
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        mParts.mRead.clear();
+        Launch(pm);
+        EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L07"});
+        EXPECT_EQ(ReadFile(File("damaged/SaveFile_0.xml")), bad);
+        EXPECT_FALSE(Jorl::Platform::EntryExists(File("damaged/SaveFile_0.xml.1")));
+        // The game goes on in L07 and saves.
+        mParts.mScene = L"L07";
+        ASSERT_TRUE(pm->SaveGame(false));
+        EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")).find("L07") != std::string::npos, true);
+        EXPECT_TRUE(CheckSaveFile(0));
+    }
+
+    // With a backup that is damaged too, the new game never replaces it:
+    // it was set aside.
+    WriteFile(File("SaveFile_0.xml"), bad);
+    WriteFile(File("SaveFile_0.xml.bak"), "<save>");
+    mParts.mRead.clear();
+    Launch(pm);
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"first scene", L"episode:L01"}));
+    mParts.mScene = L"L02";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_EQ(ReadFile(File("damaged/SaveFile_0.xml.bak")), "<save>");
+}
+
+// A name of 2 MB units: written whole (the formatter would cut it and lose
+// the closing quote), and cut to a sane length with a message when read.
+// The other players' list entries and saves come through two starts
+// untouched; nothing is set aside.
+TEST_F(Profiles, ALongNameIsWrittenWholeAndCutWhenRead)
+{
+    const std::wstring longName(2 << 20, L'n');
+    WriteList({{L"Ann", 0}, {L"Bo", 2}});
+    ASSERT_FALSE(pm->LoadProfileList());
+    pm->mNames.push_back(longName);
+    pm->mNameToNumber[longName] = 5;
+    pm->mNumberToName[5] = longName;
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_NE(ReadFile(File("List.xml")).find(std::string(2 << 20, 'n') + "\" num=\"5\""), std::string::npos);
+
+    const std::string boSave = std::string(kBom) + "<save>\r\n<episode cur_level=\"L09\" />\r\n</save>";
+    WriteFile(File("SaveFile_2.xml"), boSave);
+    WriteFile(File("SaveFile_5.xml"), boSave);
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        EXPECT_TRUE(CheckProfilesAndSaves());
+        ASSERT_FALSE(pm->LoadProfileList());
+        pm->LoadGame();
+        ASSERT_TRUE(pm->SaveGame(false));
+        EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo", longName.substr(0, kMaxPlayerNameLength)}));
+        EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 2);
+        EXPECT_EQ(ReadFile(File("SaveFile_2.xml")), boSave);
+        EXPECT_EQ(ReadFile(File("SaveFile_5.xml")), boSave);
+        EXPECT_FALSE(Jorl::Platform::EntryExists(File("damaged")));
+    }
+    EXPECT_FALSE(pm->CreateProfile(std::wstring(kMaxPlayerNameLength + 1, L'x')));
+}
+
+// Numbers outside 0..kMaxPlayerNumber are refused on reading, by their true
+// value; a refused current player gives its place to the first one kept (no
+// "SaveFile_-1.xml"), and no other player's save is taken over.
+TEST_F(Profiles, PlayerNumbersOutsideTheRangeAreRefused)
+{
+    const struct {
+        const char* num;
+    } cases[] = {{"2147483647"}, {"-5"}, {"4294967296"}, {"0x100000000"}, {"1000000"}};
+    const std::string annSave = std::string(kBom) + "<save>\r\n<episode cur_level=\"L04\" />\r\n</save>";
+    for (const auto& c : cases) {
+        for (bool oddIsCurrent : {false, true}) {
+            SCOPED_TRACE(std::string(c.num) + (oddIsCurrent ? " current" : ""));
+            JorlTest::TempFolder dir;
+            Jorl::SetAppDataFolder(dir.Path());
+            WriteFile(dir / "List.xml", std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") +
+                                            "\" fullscreen=\"true\" >\n"
+                                            "<player name=\"Ann\" num=\"0\" sound=\"1\" music=\"1\" />\n"
+                                            "<player name=\"Odd\" num=\"" + c.num + "\" sound=\"1\" music=\"1\" />\n"
+                                            "</list>\n");
+            WriteFile(dir / "SaveFile_0.xml", annSave);
+            mParts.mRead.clear();
+            Launch(pm);
+            EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Ann"});
+            EXPECT_EQ(pm->mCurrentName, L"Ann");
+            EXPECT_EQ(pm->mCurrentNumber, 0);
+            EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L04"});
+            EXPECT_TRUE(pm->SaveGame(false));
+            EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "SaveFile_-1.xml"));
+            EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "damaged"));
+            ASSERT_TRUE(pm->CreateProfile(L"New"));
+            EXPECT_EQ(pm->mNameToNumber.at(L"New"), 1);
+        }
+    }
+    Jorl::SetAppDataFolder(mDir.Path());
+}
+
+// Names that differ only in letter case are one player, on reading as on
+// creating: the first is kept, and the list's current name finds it.
+TEST_F(Profiles, NamesDifferingOnlyInCaseAreOnePlayerOnReading)
+{
+    WriteFile(File("List.xml"), "<list cur=\"TESS\" fullscreen=\"true\" >\n"
+                                "<player name=\"Tess\" num=\"0\" sound=\"1\" music=\"1\" />\n"
+                                "<player name=\"TESS\" num=\"1\" sound=\"1\" music=\"1\" />\n</list>\n");
+    WriteFile(File("SaveFile_0.xml"), kNewGame);
+    WriteFile(File("SaveFile_1.xml"), kNewGame);
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    ASSERT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Tess"});
+    EXPECT_EQ(pm->mCurrentName, L"Tess");
+    EXPECT_EQ(pm->mCurrentNumber, 0);
+    EXPECT_FALSE(pm->CreateProfile(L"tess"));
+    // The refused player's save stays where it was.
+    EXPECT_EQ(ReadFile(File("SaveFile_1.xml")), kNewGame);
+}
+
+// A long list (20,000 players here; 100,000 took minutes of synced writes):
+// the start-up writes no save for the players who have none, and each gets
+// one when chosen.
+TEST_F(Profiles, ALongListStartsWithoutWritingEveryPlayersSave)
+{
+    constexpr int kPlayers = 20'000;
+    std::string list = "<list cur=\"P0\" fullscreen=\"true\" >\n";
+    for (int i = 0; i < kPlayers; ++i)
+        list += "\t<player name=\"P" + std::to_string(i) + "\" num=\"" + std::to_string(i) +
+                "\" sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\n";
+    list += "</list>\n";
+    WriteFile(File("List.xml"), list);
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    ASSERT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->GetProfileCount(), kPlayers);
+    pm->LoadGame();
+    EXPECT_TRUE(Jorl::Platform::EntryExists(File("SaveFile_0.xml")));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_1.xml")));
+    pm->SelectProfile(L"P19999");
+    EXPECT_TRUE(CheckSaveFile(19999));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_2.xml")));
+}
+
 // Reading the episode asks for a save (its scene change): the file being
 // read is not rewritten under the reader; the save follows the reading.
 TEST_F(Profiles, ASaveAskedForWhileReadingFollowsTheReading)
@@ -290,6 +452,11 @@ TEST_F(Profiles, WriteFailuresAreReportedAndLoseNothing)
     }
     ASSERT_TRUE(pm->SaveGame(false));
     EXPECT_TRUE(pm->GetLastWriteError().empty());
+    // Each failure waits, once, for the interface to tell the player.
+    std::string why;
+    ASSERT_TRUE(pm->TakeUnreportedWriteFailure(&why));
+    EXPECT_EQ(why, "No space left on device");
+    EXPECT_FALSE(pm->TakeUnreportedWriteFailure(&why));
 
     // A folder that cannot be written (a file stands where it should be):
     // the first run goes on with the default player in memory; a missing

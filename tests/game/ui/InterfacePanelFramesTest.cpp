@@ -5,10 +5,15 @@
 // button flashing among its sparks; and with a puzzle open.
 #include "tests/game/ui/OverlayFixture.h"
 
+#include "engine/display/DDImage.h"
 #include "engine/util/MersenneTwister.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/OverlayStage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -81,6 +86,35 @@ TEST_F(InterfacePanelFramesTest, APuzzlesSidePieceAndHelpButton)
     auto frame = PanelFrame();
     OverlayStage::Register(scene);
     EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8674797536458484689u);
+
+    // The side piece at (876, 627), where the jar would stand, and the
+    // help button's picture centred in the hint's rectangle.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
+                return false;
+        return true;
+    };
+    auto pixel = [](Jorl::Image* image, int x, int y) {
+        return static_cast<Jorl::MemoryImage*>(image)->GetPixels()[y * image->GetWidth() + x];
+    };
+    Jorl::Image* side = Panel().mSidePiece.get();
+    ASSERT_NE(side, nullptr);
+    for (const auto& [x, y] : {std::pair{74, 10}, std::pair{54, 63}}) {
+        ASSERT_EQ(pixel(side, x, y) >> 24, 255u) << x << "," << y;
+        EXPECT_PRED2(near, At(*frame, 876 + x, 627 + y), pixel(side, x, y)) << x << "," << y;
+    }
+    const ImageButton& help = *Panel().mButtons[InterfacePanel::BUTTON_HELP];
+    const ImageButton& hint = *Panel().mButtons[InterfacePanel::BUTTON_HINT];
+    ASSERT_EQ(help.GetRect(), hint.GetRect()) << "one rectangle";
+    Jorl::Image* label = help.mNormalImage;
+    ASSERT_NE(label, nullptr);
+    const int cx = label->GetWidth() / 2, cy = label->GetHeight() / 2;
+    ASSERT_EQ(pixel(label, cx, cy) >> 24, 255u);
+    EXPECT_NE(pixel(label, cx, cy) & 0xFFFFFF, pixel(hint.mNormalImage, cx, cy) & 0xFFFFFF);
+    const int x = int(help.mX) + help.mWidth / 2 - label->GetWidth() / 2;
+    const int y = int(help.mY) + help.mHeight / 2 - label->GetHeight() / 2;
+    EXPECT_PRED2(near, At(*frame, x + cx, y + cy), pixel(label, cx, cy));
 }
 
 } // namespace

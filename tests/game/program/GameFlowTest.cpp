@@ -4,7 +4,13 @@
 // and the coach's clue list punishes hasty clicking where the gate does not.
 #include "GameInProcess.h"
 
+#include "engine/image/Graphics.h"
+#include "engine/image/ImageLib.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/util/Folders.h"
 #include "engine/util/StringUtil.h"
+#include "engine/widget/ButtonWidget.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/TextTable.h"
 #include "game/audio/SoundBank.h"
@@ -19,10 +25,15 @@
 #include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/profile/ProfileManager.h"
 #include "game/ui/ProfilesMenu.h"
+#include "game/ui/SaveFailedDlg.h"
 #include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -197,6 +208,96 @@ TEST_F(GameFlowTest, HastyClicksArePunishedOnlyWhereThereAreClues)
     EXPECT_TRUE(Levels().mNextLevelName.empty()) << "no way out during the penalty";
     ASSERT_TRUE(RunUntil([&] { return Current()->mPenaltyTimer < 0.0f; }, 600));
     ChangeBy(40, 400, L"L01");
+}
+
+// The frame the player sees: the front end, and the notice with its button
+// above it when one is open. Written as PNG when JORL_TEST_TMP names a
+// folder, to look at.
+std::unique_ptr<Jorl::MemoryImage> PlayerFrame(Controller& front, const std::string& name)
+{
+    auto screen = std::make_unique<Jorl::MemoryImage>();
+    screen->CreateEmpty(1024, 768);
+    Jorl::Graphics g(screen.get());
+    front.Draw(&g);
+    if (SaveFailedDlg* dialog = front.mSaveFailedDialog) {
+        dialog->Draw(&g);
+        Jorl::Graphics button(g);
+        button.Translate(dialog->mOkButton->mX, dialog->mOkButton->mY);
+        dialog->mOkButton->Draw(&button);
+    }
+    if (const char* out = std::getenv("JORL_TEST_TMP")) {
+        std::filesystem::create_directories(out);
+        ImageLib::Image picture;
+        picture.Allocate(1024, 768);
+        std::copy(screen->GetPixels(), screen->GetPixels() + 1024 * 768, picture.GetBits());
+        ImageLib::WritePNG(std::string(out) + "/" + name + ".png", picture);
+    }
+    return screen;
+}
+
+// A save on a full disk: the player is told in the game's own dialog, with
+// the system's words; the last good save stands byte for byte, and play
+// goes on under the notice and after it.
+TEST_F(GameFlowTest, ASaveOnAFullDiskIsToldInTheGamesDialogAndPlayGoesOn)
+{
+    ASSERT_TRUE(EnterThroughTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }));
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    const std::string save = profiles->SaveFilePath();
+    const std::string good = GameTest::ReadFile(save);
+    ASSERT_NE(good.find("L01"), std::string::npos);
+    Run(2);
+    auto before = PlayerFrame(Front(), "save_failed_before");
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    EXPECT_FALSE(profiles->SaveGame(false)); // what each scene change does
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    Run(1);
+    SaveFailedDlg* dialog = Front().mSaveFailedDialog;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->mParent, mApp->mWidgetManager);
+    EXPECT_NE(dialog->mText.find(L"could not be saved"), std::wstring::npos);
+    EXPECT_NE(dialog->mDetail.find(L"No space left on device"), std::wstring::npos);
+    EXPECT_EQ(GameTest::ReadFile(save), good);
+    EXPECT_EQ(GameTest::ReadFile(save + ".bak").empty(), false);
+
+    // The notice over the scene: its picture, its text in the dialogs'
+    // light blue, its button; the scene around it as it was.
+    const int updatesBefore = mApp->mUpdateCount;
+    Run(5);
+    EXPECT_TRUE(Front().mGameWidget->mInGame);
+    EXPECT_GT(mApp->mUpdateCount, updatesBefore);
+    auto shown = PlayerFrame(Front(), "save_failed_notice");
+    auto pixel = [](Jorl::MemoryImage& image, int x, int y) { return image.GetPixels()[y * 1024 + x] & 0xFFFFFF; };
+    // Above the button and below it.
+    for (const Jorl::Rect& r : {Jorl::Rect(351, 275, 320, 85), Jorl::Rect(331, 436, 360, 50)}) {
+        int textPixels = 0, changed = 0;
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
+                const uint32_t p = pixel(*shown, x, y);
+                textPixels += ((p >> 16) & 255) > 150 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
+                changed += p != pixel(*before, x, y);
+            }
+        EXPECT_GT(textPixels, 200) << r.mY;
+        EXPECT_GT(changed, r.mWidth * r.mHeight / 2) << r.mY;
+    }
+    const Jorl::ButtonWidget* ok = dialog->mOkButton.get();
+    EXPECT_NE(pixel(*shown, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2),
+              pixel(*before, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2));
+    EXPECT_EQ(pixel(*shown, 100, 700), pixel(*before, 100, 700));
+
+    // OK takes it down; the keyboard returns to the front end, and the next
+    // save that works brings no notice.
+    mApp->mWidgetManager->MouseMove(ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
+    mApp->mWidgetManager->MouseDown(ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2, Jorl::MOUSE_CODE_LEFT);
+    mApp->mWidgetManager->MouseUp(ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2, Jorl::MOUSE_CODE_LEFT);
+    Run(1);
+    EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
+    EXPECT_EQ(mApp->mWidgetManager->mFocusWidget, &Front());
+    EXPECT_TRUE(profiles->SaveGame(false));
+    Run(1);
+    EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
+    EXPECT_TRUE(Front().mGameWidget->mInGame);
 }
 
 } // namespace

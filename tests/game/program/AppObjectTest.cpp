@@ -3,6 +3,8 @@
 #include "GameTestSupport.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/widget/Dialog.h"
@@ -15,7 +17,9 @@
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 #include "game/sprite/ExtSprite.h"
+#include "game/ui/Inventory.h"
 #include "game/ui/LoadingScreen.h"
+#include "engine/util/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -114,11 +118,11 @@ TEST(GameAppTest, ALaterStartReadsTheListsScreenModeAndCursorChoice)
     EXPECT_EQ(app.mCursorType, 0);
 }
 
-// Damaged profile data is noted at the start that finds it, set aside, and
-// mended so that the start after it is clean.
+// Damaged profile data is noted at the start that finds it, set aside (a
+// sound backup taking its place), and the start after it is clean. A save
+// that is missing is no damage, and the start writes none.
 TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
 {
-    const std::string newGame = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
     const std::string oldSave = "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>";
     const std::string twoPlayers =
         "<list cur=\"Bo\" fullscreen=\"false\" >\r\n"
@@ -129,6 +133,7 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         std::map<std::string, std::string> files;
         std::vector<std::string> setAside;
         bool firstRun;
+        bool noted = true;
     };
     const Case cases[] = {
         // The player who is not current keeps the list entry and starts anew.
@@ -136,7 +141,11 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
          {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}, {"SaveFile_1.xml", "<save><odd/></save>"}},
          {"SaveFile_1.xml"},
          false},
-        {"missing save of another player", {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}}, {}, false},
+        {"missing save of another player", {{"List.xml", twoPlayers}, {"SaveFile_0.xml", oldSave}}, {}, false, false},
+        {"damaged save of the current player beside its good backup",
+         {{"List.xml", twoPlayers}, {"SaveFile_0.xml", "<save><episode"}, {"SaveFile_0.xml.bak", oldSave}},
+         {"SaveFile_0.xml"},
+         false},
         // The new first-run player 0 must not take over the old player 0's save.
         {"damaged list",
          {{"List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name"}, {"SaveFile_0.xml", oldSave}},
@@ -152,16 +161,22 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         {
             TestGameApp first(Headless());
             first.Init();
-            EXPECT_TRUE(first.mProfileCheckFailed);
+            EXPECT_EQ(first.mProfileCheckFailed, c.noted);
             EXPECT_EQ(first.mFirstRun, c.firstRun);
         }
+        EXPECT_FALSE(Jorl::Platform::EntryExists(start.AppData() + "SaveFile_1.xml"));
         for (const std::string& name : c.setAside)
             EXPECT_EQ(GameTest::ReadFile(start.AppData() + "damaged/" + name), c.files.at(name)) << name;
         TestGameApp second(Headless());
         second.Init();
         EXPECT_FALSE(second.mProfileCheckFailed);
         EXPECT_FALSE(second.mFirstRun);
-        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), c.firstRun ? newGame : oldSave);
+        // The first-run player's save is written when the game is loaded,
+        // never over the old player 0's, which went aside.
+        if (c.firstRun)
+            EXPECT_FALSE(Jorl::Platform::EntryExists(start.AppData() + "SaveFile_0.xml"));
+        else
+            EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), oldSave);
     }
 }
 
@@ -297,6 +312,43 @@ TEST(GameAppTest, DestructionDeletesTheFontsAndTheWidgets)
     EXPECT_EQ(gMediumFont, nullptr);
     EXPECT_EQ(gDiaryFont, nullptr);
     EXPECT_EQ(Jorl::gApp, nullptr);
+}
+
+// What the game keeps process-wide goes with the application it belongs to:
+// a second application in the same process plays and updates its sounds
+// without meeting the first one's, and reads its own text table.
+TEST(GameAppTest, TheNextApplicationInTheProcessStartsFromNothing)
+{
+    StartFolder start;
+    start.LinkGeneratedData("sound");
+    {
+        TestGameApp app(Headless());
+        app.Init();
+        app.StartLoadingThread();
+        WaitForLoading(app);
+        ASSERT_GE(SoundBank::GetInstance()->PlaySound(L"AMB_L01", 1.0f, 0.0f, true), 0);
+        ASSERT_NE(gTextTable, nullptr);
+        // A save that fails as the application ends, never told.
+        Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+        EXPECT_FALSE(ProfileManager::GetInstance()->SaveGame(false));
+        Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+        ASSERT_TRUE(Jorl::Singleton<Inventory>::Exists()) << "made by the loading";
+    }
+    EXPECT_EQ(gTextTable, nullptr);
+    EXPECT_TRUE(SoundBank::GetInstance()->mChannels.empty());
+    EXPECT_TRUE(SoundBank::GetInstance()->mEntries.empty());
+    EXPECT_FALSE(Jorl::Singleton<Inventory>::Exists());
+    std::string why;
+    EXPECT_FALSE(ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) << why;
+
+    GameTest::WriteFile(start.Path() + "/data/locbase.xml", "<Root><T key=\"APP_TITLE\">Second</T></Root>");
+    TestGameApp app(Headless());
+    app.Init();
+    EXPECT_EQ(app.mTitle, L"Second");
+    SoundBank::GetInstance()->ReadSoundTable("data/sound/sounds.xml");
+    EXPECT_GE(SoundBank::GetInstance()->PlaySound(L"AMB_L01", 1.0f, 0.0f, true), 0);
+    SoundBank::GetInstance()->Update();
+    EXPECT_TRUE(SoundBank::GetInstance()->IsSoundPlaying(L"AMB_L01"));
 }
 
 } // namespace
