@@ -511,6 +511,19 @@ Rect AroundPoints(const double* xs, const double* ys, int count, double margin)
     return Rect(int(left), int(top), int(right - left), int(bottom - top));
 }
 
+// The rectangle holding the spans (widths below 0 count as 0).
+Rect SpansBounds(const Span* spans, int count)
+{
+    int left = spans[0].mX, right = left, top = spans[0].mY, bottom = top;
+    for (int i = 0; i < count; ++i) {
+        left = std::min(left, spans[i].mX);
+        right = std::max(right, spans[i].mX + std::max(spans[i].mWidth, 0));
+        top = std::min(top, spans[i].mY);
+        bottom = std::max(bottom, spans[i].mY + 1);
+    }
+    return Rect(left, top, right - left, bottom - top);
+}
+
 } // namespace
 
 bool DrawRecorder::PlayClipped(const Call& call, const uint8_t* data, const Rect& clip)
@@ -626,21 +639,22 @@ bool DrawRecorder::FillPolygonHardware(const Point* points, int pointCount, cons
 
 void DrawRecorder::FillRect(const Rect& rect, const Color& color, int drawMode)
 {
-    Call call = Start(kFillRect, nullptr);
-    PutRect(call.whole, rect);
-    PutColor(call.whole + 4, color);
-    call.whole[8] = drawMode;
-    SetArea(call, rect);
-    Record(call);
+    RecordRect(kFillRect, rect, color, drawMode, rect);
 }
 
 void DrawRecorder::DrawRect(const Rect& rect, const Color& color, int drawMode)
 {
-    Call call = Start(kDrawRect, nullptr);
+    // The outline takes the right column and the bottom row too.
+    RecordRect(kDrawRect, rect, color, drawMode, Rect(rect.mX, rect.mY, rect.mWidth + 1, rect.mHeight + 1));
+}
+
+void DrawRecorder::RecordRect(Op op, const Rect& rect, const Color& color, int drawMode, const Rect& area)
+{
+    Call call = Start(op, nullptr);
     PutRect(call.whole, rect);
     PutColor(call.whole + 4, color);
     call.whole[8] = drawMode;
-    SetArea(call, Rect(rect.mX, rect.mY, rect.mWidth + 1, rect.mHeight + 1));
+    SetArea(call, area);
     Record(call);
 }
 
@@ -654,21 +668,17 @@ void DrawRecorder::ClearRect(const Rect& rect)
 
 void DrawRecorder::DrawLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    Call call = Start(kDrawLine, nullptr);
-    call.real[0] = Bits(x1);
-    call.real[1] = Bits(y1);
-    call.real[2] = Bits(x2);
-    call.real[3] = Bits(y2);
-    PutColor(call.whole, color);
-    call.whole[4] = drawMode;
-    const double xs[2] = {x1, x2}, ys[2] = {y1, y2};
-    SetArea(call, AroundPoints(xs, ys, 2, 2.0));
-    Record(call);
+    RecordLine(kDrawLine, x1, y1, x2, y2, color, drawMode);
 }
 
 void DrawRecorder::DrawLineAntiAliased(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {
-    Call call = Start(kDrawLineAntiAliased, nullptr);
+    RecordLine(kDrawLineAntiAliased, x1, y1, x2, y2, color, drawMode);
+}
+
+void DrawRecorder::RecordLine(Op op, double x1, double y1, double x2, double y2, const Color& color, int drawMode)
+{
+    Call call = Start(op, nullptr);
     call.real[0] = Bits(x1);
     call.real[1] = Bits(y1);
     call.real[2] = Bits(x2);
@@ -687,14 +697,7 @@ void DrawRecorder::FillSpans(const Span* spans, int spanCount, const Color& colo
     call.whole[4] = drawMode;
     if (spans && spanCount > 0) {
         AddData(call, spans, size_t(spanCount) * sizeof(Span));
-        int left = spans[0].mX, right = left, top = spans[0].mY, bottom = top;
-        for (int i = 0; i < spanCount; ++i) {
-            left = std::min(left, spans[i].mX);
-            right = std::max(right, spans[i].mX + std::max(spans[i].mWidth, 0));
-            top = std::min(top, spans[i].mY);
-            bottom = std::max(bottom, spans[i].mY + 1);
-        }
-        SetArea(call, Rect(left, top, right - left, bottom - top));
+        SetArea(call, SpansBounds(spans, spanCount));
     }
     Record(call);
 }
@@ -706,22 +709,13 @@ void DrawRecorder::FillSpansWithCoverage(const Span* spans, int spanCount, const
     if (!spans || spanCount <= 0 || !coverage)
         return;
     // Only the coverage under the spans is read; it is kept span by span.
-    int left = spans[0].mX, right = left, top = spans[0].mY, bottom = top;
-    for (int i = 0; i < spanCount; ++i) {
-        left = std::min(left, spans[i].mX);
-        right = std::max(right, spans[i].mX + std::max(spans[i].mWidth, 0));
-        top = std::min(top, spans[i].mY);
-        bottom = std::max(bottom, spans[i].mY + 1);
-    }
+    const Rect bounds = SpansBounds(spans, spanCount);
     Call call = Start(kFillSpansWithCoverage, nullptr);
     PutColor(call.whole, color);
     call.whole[4] = drawMode;
     call.whole[5] = spanCount;
-    call.whole[6] = left;
-    call.whole[7] = top;
-    call.whole[8] = right - left;
-    call.whole[9] = bottom - top;
-    SetArea(call, Rect(left, top, right - left, bottom - top));
+    PutRect(call.whole + 6, bounds);
+    SetArea(call, bounds);
     std::vector<Span> kept(spans, spans + spanCount);
     for (Span& span : kept)
         span.mWidth = std::max(span.mWidth, 0);
@@ -735,7 +729,13 @@ void DrawRecorder::FillSpansWithCoverage(const Span* spans, int spanCount, const
 
 void DrawRecorder::BlitImage(Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode)
 {
-    Call call = Start(kBlitImage, source);
+    RecordBlit(kBlitImage, source, x, y, sourceRect, color, drawMode);
+}
+
+void DrawRecorder::RecordBlit(Op op, Image* source, int x, int y, const Rect& sourceRect, const Color& color,
+                              int drawMode)
+{
+    Call call = Start(op, source);
     call.whole[0] = x;
     call.whole[1] = y;
     PutRect(call.whole + 2, sourceRect);
@@ -787,13 +787,20 @@ void DrawRecorder::BlitImageRotated(Image* source, float x, float y, const Rect&
 void DrawRecorder::BlitImageStretched(Image* source, const Rect& destRect, const Rect& sourceRect,
                                       const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
 {
-    Call call = Start(kBlitImageStretched, source);
+    RecordStretch(kBlitImageStretched, source, destRect, sourceRect, clipRect, color, drawMode, quickStretch);
+}
+
+void DrawRecorder::RecordStretch(Op op, Image* source, const Rect& destRect, const Rect& sourceRect,
+                                 const Rect& clipRect, const Color& color, int drawMode, bool quickStretch)
+{
+    Call call = Start(op, source);
     PutRect(call.whole, destRect);
     PutRect(call.whole + 4, sourceRect);
     PutRect(call.whole + 8, clipRect);
     PutColor(call.whole + 12, color);
     call.whole[16] = drawMode;
     call.whole[17] = quickStretch ? 1 : 0;
+    // A filtered edge may reach a pixel beyond the rectangle.
     SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
     Record(call);
 }
@@ -854,29 +861,15 @@ void DrawRecorder::BlitTexturedTriangles(Image* source, const TriVertex (*triang
 void DrawRecorder::BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
                                      int drawMode)
 {
-    Call call = Start(kBlitImageMirrored, source);
-    call.whole[0] = x;
-    call.whole[1] = y;
-    PutRect(call.whole + 2, sourceRect);
-    PutColor(call.whole + 6, color);
-    call.whole[10] = drawMode;
-    SetArea(call, Rect(x, y, sourceRect.mWidth, sourceRect.mHeight));
-    Record(call);
+    RecordBlit(kBlitImageMirrored, source, x, y, sourceRect, color, drawMode);
 }
 
 void DrawRecorder::BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
                                               const Rect& clipRect, const Color& color, int drawMode,
                                               bool quickStretch)
 {
-    Call call = Start(kBlitImageStretchedMirrored, source);
-    PutRect(call.whole, destRect);
-    PutRect(call.whole + 4, sourceRect);
-    PutRect(call.whole + 8, clipRect);
-    PutColor(call.whole + 12, color);
-    call.whole[16] = drawMode;
-    call.whole[17] = quickStretch ? 1 : 0;
-    SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
-    Record(call);
+    RecordStretch(kBlitImageStretchedMirrored, source, destRect, sourceRect, clipRect, color, drawMode,
+                  quickStretch);
 }
 
 } // namespace Jorl

@@ -147,6 +147,12 @@ private:
     // Sets the call's area from a rectangle, held to the target and, when
     // given, to a clip rectangle.
     void SetArea(Call& call, const Rect& rect, const Rect* clip = nullptr) const;
+    // The calls that differ only in their kind.
+    void RecordRect(Op op, const Rect& rect, const Color& color, int drawMode, const Rect& area);
+    void RecordLine(Op op, double x1, double y1, double x2, double y2, const Color& color, int drawMode);
+    void RecordBlit(Op op, Image* source, int x, int y, const Rect& sourceRect, const Color& color, int drawMode);
+    void RecordStretch(Op op, Image* source, const Rect& destRect, const Rect& sourceRect, const Rect& clipRect,
+                       const Color& color, int drawMode, bool quickStretch);
     // Keeps the call; draws it now unless the frame is held back.
     void Record(Call call);
     // Draws the calls held so far and lets the rest of the frame through.

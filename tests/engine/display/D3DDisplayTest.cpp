@@ -282,6 +282,7 @@ TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
     Span spans[] = {{10, 5, 3}, {11, 4, 2}};
     screen->FillSpansWithCoverage(spans, 2, Color(255, 255, 255), 0, coverage, 4, 10, 4);
     ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+    display.ReadBackFrame();
     const std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
     ASSERT_EQ(shown.size(), size_t(640 * 480));
     const auto grey = [&](int x, int y) {
@@ -303,23 +304,14 @@ TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
 // The 3-D draw target clips its own drawing: a frame drawn through the
 // recorder only where it changed ends, on SDL's renderer, as the same frame
 // drawn whole.
-TEST(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
+TEST_F(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    SetDebugSink([](const std::string&) {});
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
-    DisplayTest::TestHost host(*backend);
-    host.mWidth = 320;
-    host.mHeight = 240;
-    const WindowHandle window = host.MakeWindow(true);
-    host.Display().m3DOn = true;
-    ASSERT_EQ(host.Display().Init(window, true), DDInterface::RESULT_OK) << host.Display().mErrorText;
-    DDImage* screen = host.Display().GetScreenImage();
+    Started started = Start(EmulatedDepth::None);
+    DDInterface& display = started.host->Display();
+    DDImage* screen = display.GetScreenImage();
 
     auto picture = [&](int w, int h, uint32_t seed) {
-        auto image = std::make_unique<DDImage>(&host.Display());
+        auto image = std::make_unique<DDImage>(&display);
         std::vector<uint32_t> pixels(size_t(w) * size_t(h));
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
@@ -328,22 +320,22 @@ TEST(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
         image->AssignPixels(pixels.data(), w, h, true);
         return image;
     };
-    auto back = picture(320, 240, 30);
+    auto back = picture(640, 480, 30);
     auto sprite = picture(24, 20, 120);
     auto scene = [&](Image& into, int frame) {
-        into.FillRect(Rect(0, 0, 320, 240), Color(5, 6, 7), DRAWMODE_NORMAL);
-        into.BlitImage(back.get(), 0, 0, Rect(0, 0, 320, 240), WhiteColor, DRAWMODE_NORMAL);
+        into.FillRect(Rect(0, 0, 640, 480), Color(5, 6, 7), DRAWMODE_NORMAL);
+        into.BlitImage(back.get(), 0, 0, Rect(0, 0, 640, 480), WhiteColor, DRAWMODE_NORMAL);
         into.BlitImage(sprite.get(), 20 + std::min(frame, 5) * 7, 30, Rect(0, 0, 24, 20), WhiteColor,
                        DRAWMODE_NORMAL);
         into.BlitImage(sprite.get(), 200, 100, Rect(0, 0, 24, 20), Color(255, 255, 255, 50 + 40 * (frame % 4)),
                        DRAWMODE_ADDITIVE);
-        into.BlitImageRotated(sprite.get(), 100.5f, 150.0f, Rect(0, 0, 24, 20), Rect(0, 0, 320, 240), WhiteColor,
+        into.BlitImageRotated(sprite.get(), 100.5f, 150.0f, Rect(0, 0, 24, 20), Rect(0, 0, 640, 480), WhiteColor,
                               DRAWMODE_NORMAL, 0.2 * (frame % 3), 12.0f, 10.0f);
     };
     auto shown = [&] {
-        EXPECT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
-        host.Display().ReadBackFrame();
-        return DisplayTest::ReadSurface(*host.Display().mDrawSurface);
+        EXPECT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+        display.ReadBackFrame();
+        return DisplayTest::ReadSurface(*display.mDrawSurface);
     };
     DrawRecorder recorder;
     int inPart = 0;
@@ -362,9 +354,7 @@ TEST(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
         ASSERT_EQ(inParts, shown());
     }
     EXPECT_GE(inPart, 6);
-    host.Display().Cleanup();
-    backend->DestroyWindow(window);
-    SetDebugSink({});
+    Stop(started);
 }
 
 } // namespace
