@@ -21,25 +21,18 @@ uint64_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 double DoubleOf(uint64_t bits) { return std::bit_cast<double>(bits); }
 float FloatOf(uint64_t bits) { return std::bit_cast<float>(uint32_t(bits)); }
 
-// Writes the rectangle into four words from `at`.
-void PutRect(int32_t* at, const Rect& r)
+// Rectangles and colours as four words from `at`.
+void PutFour(int32_t* at, int a, int b, int c, int d)
 {
-    at[0] = r.mX;
-    at[1] = r.mY;
-    at[2] = r.mWidth;
-    at[3] = r.mHeight;
+    at[0] = a;
+    at[1] = b;
+    at[2] = c;
+    at[3] = d;
 }
 
+void PutRect(int32_t* at, const Rect& r) { PutFour(at, r.mX, r.mY, r.mWidth, r.mHeight); }
+void PutColor(int32_t* at, const Color& c) { PutFour(at, c.mRed, c.mGreen, c.mBlue, c.mAlpha); }
 Rect GetRect(const int32_t* at) { return Rect(at[0], at[1], at[2], at[3]); }
-
-void PutColor(int32_t* at, const Color& c)
-{
-    at[0] = c.mRed;
-    at[1] = c.mGreen;
-    at[2] = c.mBlue;
-    at[3] = c.mAlpha;
-}
-
 Color GetColor(const int32_t* at) { return Color(at[0], at[1], at[2], at[3]); }
 
 // The smallest rectangle holding both.
@@ -446,7 +439,7 @@ void DrawRecorder::Play(const Call& call, const uint8_t* data)
         Matrix3x3 matrix(false);
         std::memcpy(matrix.m, data, sizeof matrix.m);
         target->BlitImageMatrix(source, FloatOf(r[0]), FloatOf(r[1]), matrix, GetRect(w), GetColor(w + 4), w[8],
-                                GetRect(w + 9), w[13] != 0);
+                                GetRect(w + 10), w[9] != 0);
         break;
     }
     case kBlitTexturedTriangles:
@@ -745,16 +738,23 @@ void DrawRecorder::RecordBlit(Op op, Image* source, int x, int y, const Rect& so
     Record(call);
 }
 
-void DrawRecorder::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
-                                    const Color& color, int drawMode)
+DrawRecorder::Call DrawRecorder::StartPlaced(Op op, Image* source, float x, float y, const Rect& sourceRect,
+                                             const Rect& clipRect, const Color& color, int drawMode)
 {
-    Call call = Start(kBlitImageAtFloat, source);
+    Call call = Start(op, source);
     call.real[0] = Bits(x);
     call.real[1] = Bits(y);
     PutRect(call.whole, sourceRect);
     PutRect(call.whole + 4, clipRect);
     PutColor(call.whole + 8, color);
     call.whole[12] = drawMode;
+    return call;
+}
+
+void DrawRecorder::BlitImageAtFloat(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                                    const Color& color, int drawMode)
+{
+    Call call = StartPlaced(kBlitImageAtFloat, source, x, y, sourceRect, clipRect, color, drawMode);
     const double xs[2] = {x, double(x) + sourceRect.mWidth}, ys[2] = {y, double(y) + sourceRect.mHeight};
     SetArea(call, AroundPoints(xs, ys, 2, 1.0), &clipRect);
     Record(call);
@@ -763,16 +763,10 @@ void DrawRecorder::BlitImageAtFloat(Image* source, float x, float y, const Rect&
 void DrawRecorder::BlitImageRotated(Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
                                     const Color& color, int drawMode, double angle, float centreX, float centreY)
 {
-    Call call = Start(kBlitImageRotated, source);
-    call.real[0] = Bits(x);
-    call.real[1] = Bits(y);
+    Call call = StartPlaced(kBlitImageRotated, source, x, y, sourceRect, clipRect, color, drawMode);
     call.real[2] = Bits(angle);
     call.real[3] = Bits(centreX);
     call.real[4] = Bits(centreY);
-    PutRect(call.whole, sourceRect);
-    PutRect(call.whole + 4, clipRect);
-    PutColor(call.whole + 8, color);
-    call.whole[12] = drawMode;
     // Turned about its centre, the picture stays within the circle through
     // its farthest corner.
     const double reachX = std::max<double>(centreX, sourceRect.mWidth - centreX);
@@ -805,17 +799,24 @@ void DrawRecorder::RecordStretch(Op op, Image* source, const Rect& destRect, con
     Record(call);
 }
 
-void DrawRecorder::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
-                                   const Color& color, int drawMode, const Rect& sourceRect, bool smooth)
+DrawRecorder::Call DrawRecorder::StartShaped(Op op, Image* source, float x, float y, const Rect& clipRect,
+                                             const Color& color, int drawMode, bool smooth)
 {
-    Call call = Start(kBlitImageMatrix, source);
+    Call call = Start(op, source);
     call.real[0] = Bits(x);
     call.real[1] = Bits(y);
     PutRect(call.whole, clipRect);
     PutColor(call.whole + 4, color);
     call.whole[8] = drawMode;
-    PutRect(call.whole + 9, sourceRect);
-    call.whole[13] = smooth ? 1 : 0;
+    call.whole[9] = smooth ? 1 : 0;
+    return call;
+}
+
+void DrawRecorder::BlitImageMatrix(Image* source, float x, float y, const Matrix3x3& matrix, const Rect& clipRect,
+                                   const Color& color, int drawMode, const Rect& sourceRect, bool smooth)
+{
+    Call call = StartShaped(kBlitImageMatrix, source, x, y, clipRect, color, drawMode, smooth);
+    PutRect(call.whole + 10, sourceRect);
     AddData(call, matrix.m, sizeof matrix.m);
     // The source's corners, centred on the origin, through the matrix.
     const double hw = sourceRect.mWidth / 2.0, hh = sourceRect.mHeight / 2.0;
@@ -838,13 +839,7 @@ void DrawRecorder::BlitTexturedTriangles(Image* source, const TriVertex (*triang
                                          const Rect& clipRect, const Color& color, int drawMode, float offsetX,
                                          float offsetY, bool smooth)
 {
-    Call call = Start(kBlitTexturedTriangles, source);
-    call.real[0] = Bits(offsetX);
-    call.real[1] = Bits(offsetY);
-    PutRect(call.whole, clipRect);
-    PutColor(call.whole + 4, color);
-    call.whole[8] = drawMode;
-    call.whole[9] = smooth ? 1 : 0;
+    Call call = StartShaped(kBlitTexturedTriangles, source, offsetX, offsetY, clipRect, color, drawMode, smooth);
     if (triangles && triangleCount > 0) {
         AddData(call, triangles, size_t(triangleCount) * sizeof(TriVertex[3]));
         std::vector<double> xs, ys;

@@ -147,6 +147,13 @@ private:
     // Sets the call's area from a rectangle, held to the target and, when
     // given, to a clip rectangle.
     void SetArea(Call& call, const Rect& rect, const Rect* clip = nullptr) const;
+    // A call placing the source at (x, y) within a clip rectangle.
+    Call StartPlaced(Op op, Image* source, float x, float y, const Rect& sourceRect, const Rect& clipRect,
+                     const Color& color, int drawMode);
+    // A call drawing the source through a shape (a matrix, triangles) moved
+    // by (x, y) within a clip rectangle.
+    Call StartShaped(Op op, Image* source, float x, float y, const Rect& clipRect, const Color& color, int drawMode,
+                     bool smooth);
     // The calls that differ only in their kind.
     void RecordRect(Op op, const Rect& rect, const Color& color, int drawMode, const Rect& area);
     void RecordLine(Op op, double x1, double y1, double x2, double y2, const Color& color, int drawMode);
