@@ -89,9 +89,35 @@ bool AnyTagIn(const std::vector<std::string>& excluded, const std::vector<std::s
 
 // --- Active layers ---
 
+void ActiveFontLayer::LookUpAhead()
+{
+    for (int c = 0; c < kAhead; ++c) {
+        mAheadChars[size_t(c)] = FindChar(*mLayer, wchar_t(c));
+        auto source = mSourceRects.find(wchar_t(c));
+        mAheadRects[size_t(c)] = source == mSourceRects.end() ? Rect() : source->second;
+    }
+    mAhead = true;
+}
+
+const FontCharData* ActiveFontLayer::Char(wchar_t c) const
+{
+    if (mAhead && uint32_t(c) < uint32_t(kAhead))
+        return mAheadChars[size_t(c)];
+    return FindChar(*mLayer, c);
+}
+
+Rect ActiveFontLayer::SourceRect(wchar_t c) const
+{
+    if (mAhead && uint32_t(c) < uint32_t(kAhead))
+        return mAheadRects[size_t(c)];
+    auto source = mSourceRects.find(c);
+    return source == mSourceRects.end() ? Rect() : source->second;
+}
+
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage), mSourceRects(other.mSourceRects),
-      mMult(other.mMult), mDiv(other.mDiv), mLatinData(other.mLatinData), mLatinRects(other.mLatinRects)
+      mMult(other.mMult), mDiv(other.mDiv), mAhead(other.mAhead), mAheadChars(other.mAheadChars),
+      mAheadRects(other.mAheadRects)
 {
     if (mOwnsImage && mImage)
         mImage = new MemoryImage(*other.mImage);
@@ -111,30 +137,6 @@ int ActiveFontLayer::Scale(int64_t value) const
     if (std::isnan(scaled))
         return 0;
     return int(std::clamp(std::trunc(scaled), double(INT32_MIN), double(INT32_MAX)));
-}
-
-void ActiveFontLayer::IndexLatin()
-{
-    for (int c = 0; c < 256; ++c) {
-        mLatinData[size_t(c)] = mLayer ? FindChar(*mLayer, wchar_t(c)) : nullptr;
-        auto source = mSourceRects.find(wchar_t(c));
-        mLatinRects[size_t(c)] = source == mSourceRects.end() ? Rect() : source->second;
-    }
-}
-
-const FontCharData* ActiveFontLayer::CharData(wchar_t c) const
-{
-    if (uint32_t(c) < 256)
-        return mLatinData[size_t(c)];
-    return mLayer ? FindChar(*mLayer, c) : nullptr;
-}
-
-Rect ActiveFontLayer::SourceRect(wchar_t c) const
-{
-    if (uint32_t(c) < 256)
-        return mLatinRects[size_t(c)];
-    auto source = mSourceRects.find(c);
-    return source == mSourceRects.end() ? Rect() : source->second;
 }
 
 // --- Construction ---
@@ -309,8 +311,8 @@ void ImageFont::BuildActiveLayers()
             for (const auto& [c, data] : layer.mCharData)
                 active.mSourceRects.emplace_hint(active.mSourceRects.end(), c, data.mImageRect);
         }
-        active.IndexLatin();
 
+        active.LookUpAhead();
         const int layerHeight = layer.mHeight != 0 ? layer.mHeight : layer.mDefaultHeight;
         mAscent = std::max(mAscent, active.Scale(layer.mAscent));
         mHeight = std::max(mHeight, active.Scale(layerHeight));
@@ -332,11 +334,11 @@ int ImageFont::CharWidthKern(wchar_t c, wchar_t previous)
     int64_t best = 0;
     for (const ActiveFontLayer& active : mActiveLayers) {
         const FontLayer& layer = *active.mLayer;
-        const FontCharData* data = active.CharData(c);
+        const FontCharData* data = active.Char(c);
         const int64_t w = active.Scale(data ? data->mWidth : 0);
         int64_t k = 0;
         if (previous != 0)
-            k = active.Scale(int64_t(Kerning(active.CharData(previous), c)) + layer.mSpacing);
+            k = active.Scale(int64_t(Kerning(active.Char(previous), c)) + layer.mSpacing);
         best = std::max(best, w + k);
     }
     return ClampToInt(best);
@@ -387,7 +389,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
         int64_t right = pen;
         for (const ActiveFontLayer& active : mActiveLayers) {
             const FontLayer& layer = *active.mLayer;
-            const FontCharData* data = active.CharData(c);
+            const FontCharData* data = active.Char(c);
             const Point offset = data ? data->mOffset : Point();
             const int X = ClampToInt(pen + active.Scale(int64_t(layer.mOffset.mX) + offset.mX));
             const int Y = ClampToInt(int64_t(y) -

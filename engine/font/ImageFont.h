@@ -12,9 +12,9 @@
 // by one thread at a time. Copies share the FontData, never active layers.
 #include "engine/font/Font.h"
 
-#include <array>
 #include <cstdint>
 #include <list>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,13 +38,14 @@ public:
     // Lengths of the layer are scaled by mMult / mDiv.
     double mMult = 1.0;
     int mDiv = 1;
-    // Codes below 256 looked up without the maps (text is measured and
-    // drawn character by character at every frame): each one's data, null
-    // when the layer has none, and its place in mImage.
-    std::array<const FontCharData*, 256> mLatinData{};
-    std::array<Rect, 256> mLatinRects{};
 
     ActiveFontLayer() = default;
+    // The layer's data of a character and where it lies in mImage (empty
+    // when the layer has none), looked up ahead for the characters below
+    // 256 (every character the game's fonts hold) once the layer is built.
+    const FontCharData* Char(wchar_t c) const;
+    Rect SourceRect(wchar_t c) const;
+    void LookUpAhead();
     // An owned image is copied whole, so each record deletes its own.
     ActiveFontLayer(const ActiveFontLayer& other);
     ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
@@ -53,10 +54,12 @@ public:
     // trunc(value x mult / div) in double precision, held to int's range;
     // unchanged at a factor of exactly 1.
     int Scale(int64_t value) const;
-    // Fills the lookups of the codes below 256 from the layer and mSourceRects.
-    void IndexLatin();
-    const FontCharData* CharData(wchar_t c) const;
-    Rect SourceRect(wchar_t c) const;
+
+private:
+    static constexpr int kAhead = 256;
+    bool mAhead = false;
+    std::array<const FontCharData*, kAhead> mAheadChars{};
+    std::array<Rect, kAhead> mAheadRects{};
 };
 
 class ImageFont : public Font {
