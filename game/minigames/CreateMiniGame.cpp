@@ -64,7 +64,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The star of light: MakeMGStar
         {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
         // The sliding-tile lock: MakeMGSkerrin
-        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},
+        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", MakeMGSkerrin},
         // The magic square: MakeMGMagicSquare
         {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
         // The train track: MakeMGTrain
