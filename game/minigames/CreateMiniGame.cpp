@@ -48,7 +48,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The chest lock: MakeMGChestLock
         {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
         // The dice swap: MakeMGDice
-        {L"L06_Dice", L"MG_DICE_HELP_TEXT", nullptr},
+        {L"L06_Dice", L"MG_DICE_HELP_TEXT", MakeMGDice},
         // The sliding blocks: MakeMGSquareParking
         {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},
         // The garden gnome tiles: MakeMGGardenGnome

@@ -11,6 +11,7 @@
 #include "game/ui/InventoryItem.h"
 
 #include <climits>
+#include <cmath>
 #include <cwctype>
 
 void CentreHelpRect(MiniGameBase& game)
@@ -29,6 +30,12 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
 std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path)
 {
     return std::unique_ptr<Jorl::DDImage>(Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr);
+}
+
+int FlashAlpha(float timer, float fade)
+{
+    const float a = (std::sin(timer * 3.1415f * 4.0f) + 1.0f) * 0.5f;
+    return int(fade * 128.0f * a);
 }
 
 bool UseHeldItem(MiniGameStage* stage, const std::wstring& name)

@@ -23,6 +23,10 @@ void CentreHelpRect(MiniGameBase& game);
 // there is no application: a puzzle leaves out what it would draw from it.
 std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path);
 
+// The alpha of a flash drawn again additively over a picture: twice a
+// second it swells to half strength and fades, times the panel's fade.
+int FlashAlpha(float timer, float fade);
+
 // When the item held on the pointer has exactly this name, uses it up in
 // the one order every puzzle keeps: the press counts as using it, its held
 // flag is cleared, empty slots go, and the pointer is emptied. False (and
