@@ -50,7 +50,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The dice swap: MakeMGDice
         {L"L06_Dice", L"MG_DICE_HELP_TEXT", MakeMGDice},
         // The sliding blocks: MakeMGSquareParking
-        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},
+        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", MakeMGSquareParking},
         // The garden gnome tiles: MakeMGGardenGnome
         {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
         // The camera panel: MakeMGCamera
