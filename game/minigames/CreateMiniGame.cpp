@@ -54,7 +54,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The garden gnome tiles: MakeMGGardenGnome
         {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
         // The camera panel: MakeMGCamera
-        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},
+        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", MakeMGCamera},
         // The photo buttons: MakeMGPhotoPuzzle
         {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
         // The fence jumping: MakeMGFence
