@@ -48,13 +48,13 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The chest lock: MakeMGChestLock
         {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
         // The dice swap: MakeMGDice
-        {L"L06_Dice", L"MG_DICE_HELP_TEXT", nullptr},
+        {L"L06_Dice", L"MG_DICE_HELP_TEXT", MakeMGDice},
         // The sliding blocks: MakeMGSquareParking
-        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},
+        {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", MakeMGSquareParking},
         // The garden gnome tiles: MakeMGGardenGnome
         {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
         // The camera panel: MakeMGCamera
-        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},
+        {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", MakeMGCamera},
         // The photo buttons: MakeMGPhotoPuzzle
         {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
         // The fence jumping: MakeMGFence
@@ -64,7 +64,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The star of light: MakeMGStar
         {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
         // The sliding-tile lock: MakeMGSkerrin
-        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},
+        {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", MakeMGSkerrin},
         // The magic square: MakeMGMagicSquare
         {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
         // The train track: MakeMGTrain

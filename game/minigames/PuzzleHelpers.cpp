@@ -1,5 +1,6 @@
 #include "game/minigames/PuzzleHelpers.h"
 
+#include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
@@ -10,6 +11,7 @@
 #include "game/ui/InventoryItem.h"
 
 #include <climits>
+#include <cmath>
 #include <cwctype>
 
 void CentreHelpRect(MiniGameBase& game)
@@ -23,6 +25,17 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
     game.mSkipChargeTime = 180.0f;
     game.SetHelpText(helpKey);
     CentreHelpRect(game);
+}
+
+std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path)
+{
+    return std::unique_ptr<Jorl::DDImage>(Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr);
+}
+
+int FlashAlpha(float timer, float fade)
+{
+    const float a = (std::sin(timer * 3.1415f * 4.0f) + 1.0f) * 0.5f;
+    return int(fade * 128.0f * a);
 }
 
 bool UseHeldItem(MiniGameStage* stage, const std::wstring& name)

@@ -2,7 +2,12 @@
 // What many puzzles do alike, once: their set-up, taking and giving
 // inventory items through their stage, their hints in the caption bar, and
 // reading their saved lines.
+#include <memory>
 #include <string>
+
+namespace Jorl {
+class DDImage;
+}
 
 class MiniGameBase;
 class MiniGameStage;
@@ -13,6 +18,14 @@ class MiniGameStage;
 void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey);
 // The help rectangle's 540 x 154 centred on the play rectangle.
 void CentreHelpRect(MiniGameBase& game);
+
+// The picture at the path (without extension), or null when none loads or
+// there is no application: a puzzle leaves out what it would draw from it.
+std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path);
+
+// The alpha of a flash drawn again additively over a picture: twice a
+// second it swells to half strength and fades, times the panel's fade.
+int FlashAlpha(float timer, float fade);
 
 // When the item held on the pointer has exactly this name, uses it up in
 // the one order every puzzle keeps: the press counts as using it, its held
