@@ -60,7 +60,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The fence jumping: MakeMGFence
         {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},
         // The angels and demons: MakeMGAngelsVsDemons
-        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", nullptr},
+        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", MakeMGAngelsVsDemons},
         // The star of light: MakeMGStar
         {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
         // The sliding-tile lock: MakeMGSkerrin

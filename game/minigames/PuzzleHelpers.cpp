@@ -1,5 +1,6 @@
 #include "game/minigames/PuzzleHelpers.h"
 
+#include "engine/display/DDImage.h"
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/minigames/MiniGameStage.h"
@@ -60,6 +61,14 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name)
     }
     stage->SetHeldItem(nullptr, true);
     return true;
+}
+
+void SetCloseHover(MiniGameBase& game, int x, int y)
+{
+    const Jorl::DDImage* close = game.mImgClose.get();
+    const int left = game.mPlayRect.x + game.mPlayRect.width - 3, top = game.mPlayRect.y - 17;
+    game.mCloseHover =
+        close && x > left && y > top && x < left + close->GetWidth() && y < top + close->GetHeight();
 }
 
 void ShowCaption(MiniGameStage* stage, const wchar_t* key)

@@ -29,6 +29,11 @@ bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
 // when there is no stage or the inventory defines no such item.
 bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 
+// The close button's hover picture, for the puzzles that show it: set
+// while the pointer is strictly inside the picture at the frame's top
+// right corner, cleared elsewhere and without the picture.
+void SetCloseHover(MiniGameBase& game, int x, int y);
+
 // The text of the key in the scene's caption bar: only with a stage, a
 // caption bar and the text table.
 void ShowCaption(MiniGameStage* stage, const wchar_t* key);
