@@ -35,21 +35,6 @@ constexpr int kStartPoints[MGAngelsVsDemons::kDemons] = {0, 4, 20, 24};
 // Closer than this to a point's centre, the pointer is over it.
 constexpr float kHoverRadius = 30.0f;
 
-Jorl::DDImage* Load(const char* path) { return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr; }
-
-ExtSprite* NewSprite(Jorl::Image* image, int cells, float anchorX, float anchorY, float x, float y, int alpha)
-{
-    auto* sprite = new ExtSprite();
-    sprite->mImage = image;
-    sprite->mCells = cells;
-    sprite->mAnchorX = anchorX;
-    sprite->mAnchorY = anchorY;
-    sprite->mX = x;
-    sprite->mY = y;
-    sprite->mColor.mAlpha = alpha;
-    return sprite;
-}
-
 // The star's glint over an angel: a random wait, the cels forth, a short
 // random wait, the cels back, for good. `scale` sets how the two random
 // numbers become seconds.
@@ -63,6 +48,21 @@ ExtSprite_Action* Twinkle(int firstRange, int secondRange, float unit)
     repeat->AddAction(new ExtSprite_Action_Wait(float(r2 % secondRange) * unit + 1.0f));
     repeat->AddAction(new ExtSprite_Action_AnimTo(0.0f, 1.5f));
     return repeat;
+}
+
+// Beside the board: six in a row above it, seven in a column on either side.
+void HomePlace(int angel, float& x, float& y)
+{
+    if (angel < 6) {
+        x = 152.0f + 70.0f * float(angel);
+        y = 96.0f;
+    } else if (angel < 13) {
+        x = 64.0f;
+        y = 137.0f + 70.0f * float(angel - 6);
+    } else {
+        x = 594.0f;
+        y = 137.0f + 70.0f * float(angel - 13);
+    }
 }
 
 ExtSprite_Action* WaitThen(float wait, ExtSprite_Action* action)
@@ -188,27 +188,20 @@ MGAngelsVsDemons::MGAngelsVsDemons(const std::wstring& name, const std::wstring&
     mPlayRect = {198, 24, 628, 600};
     SetUpPuzzle(*this, L"MG_ANGELS_VS_DEMONS_HELP_TEXT");
 
-    mImgAngel.reset(Load("data/L06/mgAngelsVsDemons/angel"));
-    mImgStar.reset(Load("data/L06/mgAngelsVsDemons/star"));
-    mImgDemon.reset(Load("data/L06/mgAngelsVsDemons/demon"));
-    mImgLock.reset(Load("data/L06/mgAngelsVsDemons/lock"));
-    mImgFailBack.reset(Load("data/L06/mgAngelsVsDemons/fail_msg_back"));
+    mImgAngel.reset(LoadPicture("data/L06/mgAngelsVsDemons/angel"));
+    mImgStar.reset(LoadPicture("data/L06/mgAngelsVsDemons/star"));
+    mImgDemon.reset(LoadPicture("data/L06/mgAngelsVsDemons/demon"));
+    mImgLock.reset(LoadPicture("data/L06/mgAngelsVsDemons/lock"));
+    mImgFailBack.reset(LoadPicture("data/L06/mgAngelsVsDemons/fail_msg_back"));
     if (gTextTable)
         mFailText = GetText(L"MG_ANGELS_VS_DEMONS_FAIL_MESSAGE");
 
-    mBackSprite.reset(NewSprite(Load("data/L06/mgAngelsVsDemons/back"), 1, 0, 0, 198.5f, 24.5f, 255));
-    mBackSprite->mOwnsImage = true;
+    mBackSprite.reset(NewSprite(LoadPicture("data/L06/mgAngelsVsDemons/back"), true, 1, 0, 0, 198.5f, 24.5f));
     for (int i = 0; i < kAngels; ++i) {
-        float x = 594.0f, y = 137.0f + 70.0f * float(i - 13);
-        if (i < 6) {
-            x = 152.0f + 70.0f * float(i);
-            y = 96.0f;
-        } else if (i < 13) {
-            x = 64.0f;
-            y = 137.0f + 70.0f * float(i - 6);
-        }
-        ExtSprite* angel = NewSprite(mImgAngel.get(), 4, 39, 37, x, y, i < kSupplied ? 0 : 255);
-        ExtSprite* star = NewSprite(mImgStar.get(), 8, 39, 37, 0, 0, 255);
+        float x = 0, y = 0;
+        HomePlace(i, x, y);
+        ExtSprite* angel = NewSprite(mImgAngel.get(), false, 4, 39, 37, x, y, i < kSupplied ? 0 : 255);
+        ExtSprite* star = NewSprite(mImgStar.get(), false, 8, 39, 37, 0, 0, 255);
         star->SetAction(Twinkle(7000, 1000, 0.001f));
         angel->AddChild(star);
         mBackSprite->AddChild(angel);
@@ -216,16 +209,16 @@ MGAngelsVsDemons::MGAngelsVsDemons(const std::wstring& name, const std::wstring&
     }
     for (int k = 0; k < kDemons; ++k) {
         const int p = kStartPoints[k];
-        ExtSprite* demon = NewSprite(mImgDemon.get(), 5, 34, 34, CentreX(p), CentreY(p), 255);
-        ExtSprite* lock = NewSprite(mImgLock.get(), 1, 32, 24, 0, 0, 0);
+        ExtSprite* demon = NewSprite(mImgDemon.get(), false, 5, 34, 34, CentreX(p), CentreY(p), 255);
+        ExtSprite* lock = NewSprite(mImgLock.get(), false, 1, 32, 24, 0, 0, 0);
         demon->AddChild(lock);
         mBackSprite->AddChild(demon);
         mDemonSprites[k] = demon;
         mLockSprites[k] = lock;
     }
-    mGhostSprite.reset(NewSprite(mImgAngel.get(), 4, 39, 37, 0, 0, 0));
+    mGhostSprite.reset(NewSprite(mImgAngel.get(), false, 4, 39, 37, 0, 0, 0));
     mGhostSprite->mParent = mBackSprite.get();
-    ExtSprite* ghostStar = NewSprite(mImgStar.get(), 8, 39, 37, 0, 0, 255);
+    ExtSprite* ghostStar = NewSprite(mImgStar.get(), false, 8, 39, 37, 0, 0, 255);
     ghostStar->SetAction(Twinkle(700, 100, 0.01f));
     mGhostSprite->AddChild(ghostStar);
 
@@ -567,16 +560,7 @@ void MGAngelsVsDemons::ResetBoard()
     for (int i = 0; i < kAngels; ++i) {
         ExtSprite* angel = mAngelSprites[i];
         angel->ClearAction();
-        float x = 594.0f, y = 137.0f + 70.0f * float(i - 13);
-        if (i < 6) {
-            x = 152.0f + 70.0f * float(i);
-            y = 96.0f;
-        } else if (i < 13) {
-            x = 64.0f;
-            y = 137.0f + 70.0f * float(i - 6);
-        }
-        angel->mX = x;
-        angel->mY = y;
+        HomePlace(i, angel->mX, angel->mY);
         angel->mColor.mAlpha = 255;
         angel->mAnchorX = 39;
         angel->mAnchorY = 37;

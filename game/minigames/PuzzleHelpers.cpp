@@ -1,9 +1,11 @@
 #include "game/minigames/PuzzleHelpers.h"
 
+#include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/minigames/MiniGameStage.h"
+#include "game/sprite/ExtSprite.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
@@ -69,6 +71,22 @@ void SetCloseHover(MiniGameBase& game, int x, int y)
     const int left = game.mPlayRect.x + game.mPlayRect.width - 3, top = game.mPlayRect.y - 17;
     game.mCloseHover =
         close && x > left && y > top && x < left + close->GetWidth() && y < top + close->GetHeight();
+}
+
+Jorl::DDImage* LoadPicture(const std::string& path) { return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr; }
+
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y, int alpha)
+{
+    auto* sprite = new ExtSprite();
+    sprite->mImage = image;
+    sprite->mOwnsImage = owns && image;
+    sprite->mCells = cells;
+    sprite->mAnchorX = anchorX;
+    sprite->mAnchorY = anchorY;
+    sprite->mX = x;
+    sprite->mY = y;
+    sprite->mColor.mAlpha = alpha;
+    return sprite;
 }
 
 void ShowCaption(MiniGameStage* stage, const wchar_t* key)

@@ -4,6 +4,12 @@
 // reading their saved lines.
 #include <string>
 
+namespace Jorl {
+class DDImage;
+class Image;
+} // namespace Jorl
+
+class ExtSprite;
 class MiniGameBase;
 class MiniGameStage;
 
@@ -33,6 +39,16 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 // while the pointer is strictly inside the picture at the frame's top
 // right corner, cleared elsewhere and without the picture.
 void SetCloseHover(MiniGameBase& game, int x, int y);
+
+// The game's picture of that path (without an extension), owned by the
+// caller; null when it cannot be read or there is no application.
+Jorl::DDImage* LoadPicture(const std::string& path);
+// A new sprite node for a puzzle's tree: the picture (owned by the node
+// when `owns`, null for a node that only groups or waits), `cells` cels
+// side by side, the point of the picture on its place, its place in the
+// parent's frame, its alpha.
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y,
+                     int alpha = 255);
 
 // The text of the key in the scene's caption bar: only with a stage, a
 // caption bar and the text table.
