@@ -62,7 +62,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The angels and demons: MakeMGAngelsVsDemons
         {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", MakeMGAngelsVsDemons},
         // The star of light: MakeMGStar
-        {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
+        {L"L15_Star", L"MG_STAR_HELP_TEXT", MakeMGStar},
         // The sliding-tile lock: MakeMGSkerrin
         {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},
         // The magic square: MakeMGMagicSquare
