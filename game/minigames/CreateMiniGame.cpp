@@ -74,7 +74,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The digit blocks: MakeMGDigits
         {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
         // The helicopter pads: MakeMGHCopters
-        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},
+        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", MakeMGHCopters},
         // The pipes: MakeMGPipes
         {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", nullptr},
         // The bookshelf: MakeMGBooks
