@@ -429,6 +429,11 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     EXPECT_EQ(Alpha(restored.mAngelSprites[3]), 127);
     EXPECT_EQ(restored.mSkipButton->mState, ImageButton::STATE_NORMAL);
     EXPECT_EQ(Scene().GetCurrentMiniGame(), &restored);
+    // Point 6, where angel 0 was struck, shows bare; the demon stands on 12.
+    Updates(60);
+    auto frame = PuzzleFrame();
+    EXPECT_TRUE(SceneTest::ColourNear(At(*frame, PointX(6), PointY(6)), 0xFFE7DBAF));
+    EXPECT_EQ(Hash(*frame, "angels_restored"), 17678408290507001702u);
 }
 
 // Four demons hemmed in, saved: the restore starts the win again, its

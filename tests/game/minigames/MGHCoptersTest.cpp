@@ -235,6 +235,10 @@ TEST_F(MGHCoptersTest, LinesThroughASaveFileAndByHand)
     EXPECT_EQ(restored.mSkipButton->mState, ImageButton::STATE_NORMAL);
     for (int pad = 1; pad < MGHCopters::kPads; ++pad)
         EXPECT_EQ(restored.mPads[pad].helicopter->sprite->mColor.mAlpha, 255) << pad;
+    Updates(60);
+    auto frame = PuzzleFrame();
+    EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 518, 470), 0xFF9F9F9F)) << "pad 0's ring, the pad empty";
+    EXPECT_EQ(Hash(*frame, "hcopters_restored"), 13135023329775547515u);
 
     struct Case {
         std::wstring line, back;
