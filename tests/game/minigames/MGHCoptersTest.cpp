@@ -191,6 +191,12 @@ TEST_F(MGHCoptersTest, WhoMayFlyWhereAndWhenTheyArrive)
         EXPECT_EQ(Cursor(), pad == 2 || pad == 3 || pad == 5 ? CURSOR_HAND : CURSOR_POINTER) << pad;
         EXPECT_EQ(game.FindFreeNeighbour(pad), pad == 2 || pad == 3 || pad == 5 ? 4 : -1) << pad;
     }
+    // The close button's hover picture, strictly inside it at (860, 13).
+    for (auto [x, y, hover] : {std::tuple{870, 20, true}, {860, 20, false}, {861, 14, true}, {861, 13, false},
+                               {891, 44, true}, {892, 44, false}}) {
+        Move(x, y);
+        EXPECT_EQ(game.mCloseHover, hover) << x << "," << y;
+    }
     Press(PadX(3) + 75, PadY(3));
     EXPECT_TRUE(Mine().empty()) << "75 pixels off every pad";
 
