@@ -60,9 +60,9 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The fence jumping: MakeMGFence
         {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},
         // The angels and demons: MakeMGAngelsVsDemons
-        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", nullptr},
+        {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", MakeMGAngelsVsDemons},
         // The star of light: MakeMGStar
-        {L"L15_Star", L"MG_STAR_HELP_TEXT", nullptr},
+        {L"L15_Star", L"MG_STAR_HELP_TEXT", MakeMGStar},
         // The sliding-tile lock: MakeMGSkerrin
         {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", MakeMGSkerrin},
         // The magic square: MakeMGMagicSquare
@@ -74,7 +74,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The digit blocks: MakeMGDigits
         {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
         // The helicopter pads: MakeMGHCopters
-        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},
+        {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", MakeMGHCopters},
         // The pipes: MakeMGPipes
         {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", MakeMGPipes},
         // The bookshelf: MakeMGBooks

@@ -5,6 +5,7 @@
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/minigames/MiniGameStage.h"
+#include "game/sprite/ExtSprite.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
@@ -82,6 +83,24 @@ bool OverCloseButton(const MiniGameBase& game, int x, int y)
     const int left = game.mPlayRect.x + game.mPlayRect.width - 3;
     const int top = game.mPlayRect.y - 17;
     return close && x > left && y > top && x < left + close->GetWidth() && y < top + close->GetHeight();
+}
+
+void SetCloseHover(MiniGameBase& game, int x, int y) { game.mCloseHover = OverCloseButton(game, x, y); }
+
+Jorl::DDImage* LoadPicture(const std::string& path) { return LoadPuzzlePicture(path).release(); }
+
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y, int alpha)
+{
+    auto* sprite = new ExtSprite();
+    sprite->mImage = image;
+    sprite->mOwnsImage = owns && image;
+    sprite->mCells = cells;
+    sprite->mAnchorX = anchorX;
+    sprite->mAnchorY = anchorY;
+    sprite->mX = x;
+    sprite->mY = y;
+    sprite->mColor.mAlpha = alpha;
+    return sprite;
 }
 
 void ShowCaption(MiniGameStage* stage, const wchar_t* key)

@@ -7,8 +7,10 @@
 
 namespace Jorl {
 class DDImage;
-}
+class Image;
+} // namespace Jorl
 
+class ExtSprite;
 class MiniGameBase;
 class MiniGameStage;
 
@@ -46,6 +48,19 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 // rectangle's top right corner: the puzzles that show its hover picture set
 // mCloseHover by it. False without the picture.
 bool OverCloseButton(const MiniGameBase& game, int x, int y);
+
+// Sets mCloseHover by OverCloseButton.
+void SetCloseHover(MiniGameBase& game, int x, int y);
+
+// The game's picture of that path (without an extension), owned by the
+// caller; null when it cannot be read or there is no application.
+Jorl::DDImage* LoadPicture(const std::string& path);
+// A new sprite node for a puzzle's tree: the picture (owned by the node
+// when `owns`, null for a node that only groups or waits), `cells` cels
+// side by side, the point of the picture on its place, its place in the
+// parent's frame, its alpha.
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y,
+                     int alpha = 255);
 
 // The text of the key in the scene's caption bar: only with a stage, a
 // caption bar and the text table.

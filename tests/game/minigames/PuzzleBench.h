@@ -76,6 +76,10 @@ protected:
     }
 
     static Level& Scene() { return *LevelManager::GetInstance()->GetCurrentLevel(); }
+    // While set, nothing is drawn between the steps: for long games played
+    // through, whose frames under the sanitizers would cost seconds.
+    bool mQuiet = false;
+
     // The open (or last opened) puzzle.
     MiniGameBase& Puzzle() { return *mPuzzle; }
 
@@ -276,6 +280,8 @@ private:
     // draw happens as in play.
     void Draw()
     {
+        if (mQuiet)
+            return;
         if (!mCanvas) {
             mCanvas = std::make_unique<Jorl::MemoryImage>();
             mCanvas->CreateEmpty(1024, 768);
