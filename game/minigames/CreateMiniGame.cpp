@@ -52,7 +52,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The sliding blocks: MakeMGSquareParking
         {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", nullptr},
         // The garden gnome tiles: MakeMGGardenGnome
-        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
+        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", MakeMGGardenGnome},
         // The camera panel: MakeMGCamera
         {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},
         // The photo buttons: MakeMGPhotoPuzzle

@@ -223,6 +223,9 @@ protected:
     }
     // What the restore itself played, before the main thread's update.
     std::vector<std::wstring> mRestoredSounds;
+    // Off, the scene is not drawn after each step: for long runs of moves,
+    // whose frames a sanitized build draws slowly.
+    bool mDrawing = true;
 
     // The puzzle alone, drawn over a mid grey.
     std::unique_ptr<Jorl::MemoryImage> PuzzleFrame()
@@ -259,6 +262,8 @@ private:
     // draw happens as in play.
     void Draw()
     {
+        if (!mDrawing)
+            return;
         if (!mCanvas) {
             mCanvas = std::make_unique<Jorl::MemoryImage>();
             mCanvas->CreateEmpty(1024, 768);
