@@ -66,7 +66,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The sliding-tile lock: MakeMGSkerrin
         {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", nullptr},
         // The magic square: MakeMGMagicSquare
-        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
+        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", MakeMGMagicSquare},
         // The train track: MakeMGTrain
         {L"L34_Train", L"MG_TRAIN_HELP_TEXT", nullptr},
         // The sliding gears: MakeMGSokoban
