@@ -70,7 +70,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The train track: MakeMGTrain
         {L"L34_Train", L"MG_TRAIN_HELP_TEXT", nullptr},
         // The sliding gears: MakeMGSokoban
-        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", nullptr},
+        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", MakeMGSokoban},
         // The digit blocks: MakeMGDigits
         {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
         // The helicopter pads: MakeMGHCopters
