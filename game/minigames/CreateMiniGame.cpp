@@ -72,7 +72,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The sliding gears: MakeMGSokoban
         {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", MakeMGSokoban},
         // The digit blocks: MakeMGDigits
-        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
+        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", MakeMGDigits},
         // The helicopter pads: MakeMGHCopters
         {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", nullptr},
         // The pipes: MakeMGPipes
