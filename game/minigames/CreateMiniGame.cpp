@@ -78,7 +78,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The pipes: MakeMGPipes
         {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", nullptr},
         // The bookshelf: MakeMGBooks
-        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", nullptr},
+        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", MakeMGBooks},
     };
     return kinds;
 }
