@@ -109,14 +109,9 @@ void MGBooks::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrame(g);
-    g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * 255.0f)));
-    g->SetTintImages(true);
-    g->SetClipRect(mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
+    BeginPuzzleDraw(*this, g, 0, 0);
     mRoot->Draw(g);
-    g->SetClipRect(0, 0, 1024, 768);
-    g->SetTintImages(false);
-    g->SetColor(Jorl::WhiteColor);
+    EndPuzzleDraw(g, 0, 0);
     DrawBorder(g, mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
 }
 

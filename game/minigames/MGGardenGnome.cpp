@@ -114,11 +114,7 @@ void MGGardenGnome::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrame(g);
-    g->SetClipRect(mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
-    g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * 255.0f)));
-    g->SetTintImages(true);
-    g->Translate(mOriginX, mOriginY);
+    BeginPuzzleDraw(*this, g, mOriginX, mOriginY);
     mBack->Draw(g);
     for (int column = 0; column < kSide; ++column)
         for (int row = 0; row < kSide; ++row) {
@@ -128,10 +124,7 @@ void MGGardenGnome::Draw(Jorl::Graphics* g)
             const int offsetY = row < 3 ? int(mTopPanel->mY + 6.0f) : int(mBottomPanel->mY - 275.0f);
             DrawTile(*mTiles[size_t(column * kSide + row)], g, 0, offsetY, mAlpha);
         }
-    g->Translate(-mOriginX, -mOriginY);
-    g->SetTintImages(false);
-    g->SetColor(Jorl::WhiteColor);
-    g->SetClipRect(0, 0, 1024, 768);
+    EndPuzzleDraw(g, mOriginX, mOriginY);
     DrawBorder(g, mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
 }
 

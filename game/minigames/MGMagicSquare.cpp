@@ -182,16 +182,9 @@ void MGMagicSquare::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrame(g);
-    g->SetClipRect(mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
-    g->SetColor(Jorl::Color(255, 255, 255, int(255.0f * mAlpha)));
-    g->SetTintImages(true);
-    g->Translate(mPanelX, mPanelY);
+    BeginPuzzleDraw(*this, g, mPanelX, mPanelY);
     mRoot->Draw(g);
-    g->Translate(-mPanelX, -mPanelY);
-    g->SetTintImages(false);
-    g->SetColor(Jorl::WhiteColor);
-    g->SetClipRect(0, 0, 1024, 768);
+    EndPuzzleDraw(g, mPanelX, mPanelY);
     DrawBorder(g, mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
 }
 

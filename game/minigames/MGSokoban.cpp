@@ -265,14 +265,9 @@ void MGSokoban::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrame(g);
-    g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * 255.0f)));
-    g->SetTintImages(true);
-    g->SetClipRect(mPlayRect.x, mPlayRect.y, mPlayRect.width, mPlayRect.height);
+    BeginPuzzleDraw(*this, g, 0, 0);
     mRoot->Draw(g);
-    g->SetTintImages(false);
-    g->SetColor(Jorl::WhiteColor);
-    g->SetClipRect(0, 0, 1024, 768);
+    EndPuzzleDraw(g, 0, 0);
 
     // Where the picked gear would slide: shrinking copies of it on the way.
     int dx = 0, dy = 0;
