@@ -52,7 +52,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The sliding blocks: MakeMGSquareParking
         {L"L06_SquareParking", L"MG_SQUARE_PARKING_HELP_TEXT", MakeMGSquareParking},
         // The garden gnome tiles: MakeMGGardenGnome
-        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", nullptr},
+        {L"L19_GardenGnome", L"MG_GARDEN_GNOME_HELP_TEXT", MakeMGGardenGnome},
         // The camera panel: MakeMGCamera
         {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", MakeMGCamera},
         // The photo buttons: MakeMGPhotoPuzzle
@@ -66,19 +66,19 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The sliding-tile lock: MakeMGSkerrin
         {L"L04_Skerrin", L"MG_SKERRIN_HELP_TEXT", MakeMGSkerrin},
         // The magic square: MakeMGMagicSquare
-        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", nullptr},
+        {L"L25_MagicSquare", L"MG_MAGIC_SQUARE_HELP_TEXT", MakeMGMagicSquare},
         // The train track: MakeMGTrain
         {L"L34_Train", L"MG_TRAIN_HELP_TEXT", MakeMGTrain},
         // The sliding gears: MakeMGSokoban
-        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", nullptr},
+        {L"L30_Sokoban", L"MG_SOKOBAN_HELP_TEXT", MakeMGSokoban},
         // The digit blocks: MakeMGDigits
-        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", nullptr},
+        {L"CE03_MgDigits", L"MG_DIGITS_HELP_TEXT", MakeMGDigits},
         // The helicopter pads: MakeMGHCopters
         {L"CE01_HCopters", L"MG_HCOPTERS_HELP_TEXT", MakeMGHCopters},
         // The pipes: MakeMGPipes
         {L"CE06_MGPipes", L"MG_PIPES_HELP_TEXT", MakeMGPipes},
         // The bookshelf: MakeMGBooks
-        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", nullptr},
+        {L"CE07_MGBooks", L"MG_BOOKS_HELP_TEXT", MakeMGBooks},
     };
     return kinds;
 }

@@ -143,6 +143,14 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 return false;
             }
             s.mLabelY = int(row);
+        } else if (word.rfind("mark:", 0) == 0) {
+            int x = 0, y = 0, used = 0;
+            if (std::sscanf(word.c_str() + 5, "%d/%d/%n", &x, &y, &used) != 2 || used == 0 ||
+                word.size() <= size_t(5 + used) || x < 0 || y < 0 || x >= s.mWidth || y >= s.mHeight) {
+                *error = "\"" + text + "\": bad mark";
+                return false;
+            }
+            s.mMarks.push_back({x, y, word.substr(size_t(5 + used))});
         } else if (word == "shadow") {
             s.mShadow = true;
         } else if (word.rfind("series:", 0) == 0) {
@@ -350,15 +358,17 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             };
             PaintCel(canvas, piece, l.mOutline, 0, 0, 0, 0, true);
         }
-        if (font && !spec.mLabel.empty()) {
-            // Light letters on dark colours, dark ones on light.
-            const uint32_t c = color;
-            const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
-            const bool dark = luma < 140;
+        // Light letters on dark colours, dark ones on light.
+        const uint32_t c = color;
+        const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
+        const bool dark = luma < 140;
+        const uint32_t ink = dark ? 0xFFF4ECD8u : 0xFF241C14u, shade = dark ? 0xC0000000u : 0x60FFFFFFu;
+        if (font && !spec.mLabel.empty())
             font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), left + spec.mWidth / 2,
-                        top + (spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2), dark ? 0xFFF4ECD8u : 0xFF241C14u,
-                        dark ? 0xC0000000u : 0x60FFFFFFu);
-        }
+                        top + (spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2), ink, shade);
+        for (const PictureSpec::Mark& mark : spec.mMarks)
+            if (font)
+                font->Write(canvas, Jorl::Utf8ToWString(mark.text), left + mark.x, top + mark.y, ink, shade);
     }
     return canvas.ToImage();
 }
