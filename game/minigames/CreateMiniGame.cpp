@@ -40,7 +40,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
     // every row lets puzzles that land side by side merge cleanly.
     static const std::vector<MiniGameKind> kinds = {
         // The Gorgon's eyes: MakeMGGorgon
-        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", nullptr},
+        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", MakeMGGorgon},
         // The juke box: MakeMGJukeBox
         {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", nullptr},
         // The rotating rings: MakeMGCircles

@@ -1,5 +1,7 @@
 #include "game/minigames/PuzzleHelpers.h"
 
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/minigames/MiniGameStage.h"
@@ -22,6 +24,11 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
     game.mSkipChargeTime = 180.0f;
     game.SetHelpText(helpKey);
     CentreHelpRect(game);
+}
+
+std::unique_ptr<Jorl::DDImage> LoadPicture(const std::string& path)
+{
+    return std::unique_ptr<Jorl::DDImage>(Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr);
 }
 
 bool UseHeldItem(MiniGameStage* stage, const std::wstring& name)

@@ -2,7 +2,12 @@
 // What many puzzles do alike, once: their set-up, taking and giving
 // inventory items through their stage, their hints in the caption bar, and
 // reading their saved lines.
+#include <memory>
 #include <string>
+
+namespace Jorl {
+class DDImage;
+}
 
 class MiniGameBase;
 class MiniGameStage;
@@ -13,6 +18,10 @@ class MiniGameStage;
 void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey);
 // The help rectangle's 540 x 154 centred on the play rectangle.
 void CentreHelpRect(MiniGameBase& game);
+
+// A puzzle's picture by its path without extension; null when it cannot be
+// loaded (or there is no application), so the puzzle leaves it out.
+std::unique_ptr<Jorl::DDImage> LoadPicture(const std::string& path);
 
 // When the item held on the pointer has exactly this name, uses it up in
 // the one order every puzzle keeps: the press counts as using it, its held

@@ -66,7 +66,10 @@ void ExtSprite::Draw(Jorl::Graphics* g)
             source = Jorl::Rect(cellWidth * mCell, 0, cellWidth, mImage->GetHeight());
         }
         // The context builds any matrix on its own copy of the transform.
-        g->DrawImagePartTransformed(mImage, mTransform, source, 0, 0);
+        // A clear sprite changes no pixel: a burst of spent puffs costs
+        // nothing to draw.
+        if (mCombinedColor.mAlpha > 0)
+            g->DrawImagePartTransformed(mImage, mTransform, source, 0, 0);
         g->SetDrawMode(drawMode);
         g->SetTintImages(tint);
     }

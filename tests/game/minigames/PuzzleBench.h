@@ -35,10 +35,11 @@
 
 namespace PuzzleTest {
 
-// The scene the puzzles open in: one object for the puzzles that change the
+// The scene the puzzles open in: objects for the puzzles that change the
 // scene, and the win block, which plays a sound the bench counts.
 constexpr const char kBenchScene[] = R"(<level>
 <object name="LockEnabled"><state name="Off"/><state name="On"/></object>
+<object name="BlueStar_1"><state name="Idle"/><state name="Disabled"/></object>
 <procedure name="BenchWon"><play_sound name="bench_won"/></procedure>
 </level>)";
 
@@ -147,6 +148,13 @@ protected:
             if (i % 10 == 0 || i == n)
                 Draw();
         }
+    }
+    // Updates with no draw between them, for the long waits (a fade, a
+    // clock) that would otherwise cost a frame every tenth update.
+    void Wait(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Scene().Update();
     }
     // Updates until the puzzle has closed (at most `limit`).
     void UpdatesUntilClosed(int limit = 1000)
