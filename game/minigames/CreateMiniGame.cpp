@@ -58,7 +58,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The photo buttons: MakeMGPhotoPuzzle
         {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
         // The fence jumping: MakeMGFence
-        {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},
+        {L"MGFence", L"MG_FENCE_HELP_TEXT", MakeMGFence},
         // The angels and demons: MakeMGAngelsVsDemons
         {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", nullptr},
         // The star of light: MakeMGStar

@@ -279,9 +279,11 @@ TEST_F(MGGorgonTest, RestoredLines)
 
     Open(L"L02_Gorgon");
     Puzzle().Close(true);
+    Wait(1);
     Puzzle().SetSpecData(L"YYYYYYYYNN");
     Sounds();
     Scene().OpenMiniGame(L"L02_Gorgon", L"BenchWon");
+    EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpening);
     Updates(1);
     EXPECT_TRUE(Gorgon().mEyesDone);
     EXPECT_EQ(Count(Sounds(), L"MGGorgon_Mouth"), 1);
