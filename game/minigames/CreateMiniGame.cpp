@@ -56,7 +56,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The camera panel: MakeMGCamera
         {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", nullptr},
         // The photo buttons: MakeMGPhotoPuzzle
-        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
+        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", MakeMGPhotoPuzzle},
         // The fence jumping: MakeMGFence
         {L"MGFence", L"MG_FENCE_HELP_TEXT", MakeMGFence},
         // The angels and demons: MakeMGAngelsVsDemons
