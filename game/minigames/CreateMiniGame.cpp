@@ -46,7 +46,7 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The rotating rings: MakeMGCircles
         {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", nullptr},
         // The chest lock: MakeMGChestLock
-        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
+        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", MakeMGChestLock},
         // The dice swap: MakeMGDice
         {L"L06_Dice", L"MG_DICE_HELP_TEXT", nullptr},
         // The sliding blocks: MakeMGSquareParking
