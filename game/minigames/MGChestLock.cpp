@@ -177,9 +177,7 @@ void MGChestLock::MouseMove(int x, int y)
                 SetCursorType(CURSOR_HAND);
         }
     }
-    const Jorl::DDImage* close = mImgClose.get();
-    const int cx = mPlayRect.x + mPlayRect.width - 3, cy = mPlayRect.y - 17;
-    mCloseHover = close && x > cx && y > cy && x < cx + close->GetWidth() && y < cy + close->GetHeight();
+    SetCloseHover(*this, x, y, mPlayRect.x, mPlayRect.y, mPlayRect.width);
     MiniGameBase::MouseMove(x, y);
 }
 

@@ -198,9 +198,7 @@ void MGFence::Update()
 void MGFence::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    const Jorl::DDImage* close = mImgClose.get();
-    const int cx = mPlayRect.x + mPlayRect.width - 3, cy = mPlayRect.y - 17;
-    mCloseHover = close && x > cx && y > cy && x < cx + close->GetWidth() && y < cy + close->GetHeight();
+    SetCloseHover(*this, x, y, mPlayRect.x, mPlayRect.y, mPlayRect.width);
     const int px = x - mOriginX, py = y - mOriginY;
     if (mLocked) {
         SetCursorType(CURSOR_HAND);

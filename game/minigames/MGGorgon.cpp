@@ -293,9 +293,8 @@ void MGGorgon::StartMouth()
 
 void MGGorgon::MouseMove(int x, int y)
 {
-    const Jorl::DDImage* close = mImgClose.get();
-    const int cx = mOriginX + 797, cy = mOriginY - 17;
-    mCloseHover = close && x > cx && y > cy && x < cx + close->GetWidth() && y < cy + close->GetHeight();
+    // The close button follows the board's frame.
+    SetCloseHover(*this, x, y, mOriginX, mOriginY, kBoardWidth);
     MiniGameBase::MouseMove(x, y);
     if (mHelpState != kHelpHidden)
         return;

@@ -26,6 +26,13 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
     CentreHelpRect(game);
 }
 
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
+{
+    const Jorl::DDImage* close = game.mImgClose.get();
+    const int cx = frameX + frameWidth - 3, cy = frameY - 17;
+    game.mCloseHover = close && x > cx && y > cy && x < cx + close->GetWidth() && y < cy + close->GetHeight();
+}
+
 std::unique_ptr<Jorl::DDImage> LoadPicture(const std::string& path)
 {
     return std::unique_ptr<Jorl::DDImage>(Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr);

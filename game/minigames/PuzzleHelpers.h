@@ -19,6 +19,10 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey);
 // The help rectangle's 540 x 154 centred on the play rectangle.
 void CentreHelpRect(MiniGameBase& game);
 
+// The close button's hover, for a puzzle that shows it: the point strictly
+// inside the close picture where the frame around (x, y, width) places it.
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
+
 // A puzzle's picture by its path without extension; null when it cannot be
 // loaded (or there is no application), so the puzzle leaves it out.
 std::unique_ptr<Jorl::DDImage> LoadPicture(const std::string& path);

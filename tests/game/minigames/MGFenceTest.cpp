@@ -213,6 +213,8 @@ TEST_F(MGFenceTest, TheResetButton)
     EXPECT_TRUE(fence.mResetHovered) << "bounds included";
     Move(kOriginX + 368, kOriginY + 351);
     EXPECT_FALSE(fence.mResetHovered);
+    Move(kOriginX + 858 - 3 + 5, kOriginY - 17 + 5);
+    EXPECT_TRUE(fence.mCloseHover) << "the close button";
     Move(kResetX, kResetY);
     Press(kResetX, kResetY);
     EXPECT_TRUE(fence.mResetPressed);

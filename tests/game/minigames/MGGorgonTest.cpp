@@ -158,6 +158,11 @@ TEST_F(MGGorgonTest, TheBoardsEdgeClosesThePanel)
         EXPECT_EQ(gorgon.mState, p.closes ? MiniGameBase::kClosing : MiniGameBase::kOpen) << p.x << "," << p.y;
         gorgon.mState = MiniGameBase::kOpen;
     }
+    // The close button's hover follows the board's frame.
+    Move(kOriginX + 797 + 5, kOriginY - 17 + 5);
+    EXPECT_TRUE(gorgon.mCloseHover);
+    Move(kOriginX + 797, kOriginY - 17 + 5);
+    EXPECT_FALSE(gorgon.mCloseHover) << "strictly inside";
 }
 
 // The eighth eye's press plays both sounds; the next update wakes the face
