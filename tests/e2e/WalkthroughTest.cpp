@@ -113,6 +113,20 @@ void Walkthrough(bool pakOnly)
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
     ExpectPinned("first-launch", first, one.mOutput, firstFrames);
+    // The Gorgon's panel: its skip tip shown, put away by one press outside,
+    // the panel closed by the next.
+    const std::map<std::string, std::string> gorgon = CheckStates(one.mOutput);
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> steps = {
+        {"gorgon-open", {"MGGORGON_SKIP", "L02_Gorgon,2,-"}},
+        {"gorgon-tip-done", {"-", "L02_Gorgon,2,-"}},
+        {"gorgon-closed", {"-", "L02_Gorgon,3,-"}},
+        {"gorgon-gone", {"-", "-"}},
+    };
+    for (const auto& [label, expected] : steps) {
+        ASSERT_TRUE(gorgon.count(label)) << label;
+        EXPECT_EQ(Field(gorgon.at(label), "tip"), expected.first) << label;
+        EXPECT_EQ(Field(gorgon.at(label), "minigame"), expected.second) << label;
+    }
     // The exit dialog's OK ended the program as it was let go, long before
     // the script's close box.
     const int exitDialog = CheckUpdate(one.mOutput, "exit-dialog");
@@ -139,6 +153,32 @@ void Walkthrough(bool pakOnly)
 TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
+
+// The whole adventure from a new game (crafted, the player Tess) to the
+// bonus wing, from loose files or from main.pak alone: both runs are held
+// to the same pins, so they give the same probe lines and frames.
+void Adventure(bool pakOnly)
+{
+    TempFolder homes;
+    const std::string program = ProgramFolder(homes, pakOnly);
+    const std::string appData = homes.Path() + kAppData;
+    fs::create_directories(appData);
+    WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+    WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    const Script script = Load("adventure");
+    const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
+    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + program}, 1200);
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
+    ExpectPinned("adventure", script, run.mOutput, frames);
+}
+
+// Off until the plain panel of a puzzle not yet built can be skipped to
+// its win ("minigame.skip"): the run skips every puzzle it opens. Its
+// pins are made then, from the frames.
+TEST(AdventureTest, DISABLED_FromLooseFiles) { Adventure(false); }
+
+TEST(AdventureTest, DISABLED_FromMainPakOnly) { Adventure(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.

@@ -372,8 +372,8 @@ TEST_F(MiniGameHostingTest, ThePlainPanelFadesInAndClosesOnAPressOutside)
     EXPECT_EQ(panel->GetSpecData(), L"");
 }
 
-// The Gorgon's skip tip: once the skip charge passes 0.01 (121 updates at two
-// minutes' charge), only with the tutorial on.
+// The Gorgon's skip tip: once the skip charge passes 0.01 (181 updates at the
+// puzzles' three minutes of charge), only with the tutorial on.
 TEST_F(MiniGameHostingTest, TheGorgonAsksForItsSkipTipOnceWithTheTutorialOn)
 {
     SetMiniGameMakerForTests(nullptr);
