@@ -40,13 +40,13 @@ const std::vector<MiniGameKind>& MiniGameKinds()
     // every row lets puzzles that land side by side merge cleanly.
     static const std::vector<MiniGameKind> kinds = {
         // The Gorgon's eyes: MakeMGGorgon
-        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", nullptr},
+        {L"L02_Gorgon", L"MG_GORGON_HELP_TEXT", MakeMGGorgon},
         // The juke box: MakeMGJukeBox
         {L"L11_Jukebox", L"MG_JUKEBOX_HELP_TEXT", MakeMGJukeBox},
         // The rotating rings: MakeMGCircles
         {L"L06_Circles", L"MG_CIRCLES_HELP_TEXT", MakeMGCircles},
         // The chest lock: MakeMGChestLock
-        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", nullptr},
+        {L"L09_ChestLock", L"MG_CHEST_LOCK_HELP_TEXT", MakeMGChestLock},
         // The dice swap: MakeMGDice
         {L"L06_Dice", L"MG_DICE_HELP_TEXT", MakeMGDice},
         // The sliding blocks: MakeMGSquareParking
@@ -56,9 +56,9 @@ const std::vector<MiniGameKind>& MiniGameKinds()
         // The camera panel: MakeMGCamera
         {L"L14_Camera", L"MG_CAMERA_HELP_TEXT", MakeMGCamera},
         // The photo buttons: MakeMGPhotoPuzzle
-        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", nullptr},
+        {L"L08_PhotoPuzzle", L"MG_PHOTO_PUZZLE_HELP_TEXT", MakeMGPhotoPuzzle},
         // The fence jumping: MakeMGFence
-        {L"MGFence", L"MG_FENCE_HELP_TEXT", nullptr},
+        {L"MGFence", L"MG_FENCE_HELP_TEXT", MakeMGFence},
         // The angels and demons: MakeMGAngelsVsDemons
         {L"L06_AngelsDemons", L"MG_ANGELS_VS_DEMONS_HELP_TEXT", MakeMGAngelsVsDemons},
         // The star of light: MakeMGStar

@@ -77,15 +77,25 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name)
     return true;
 }
 
-bool OverCloseButton(const MiniGameBase& game, int x, int y)
+bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
 {
     const Jorl::DDImage* close = game.mImgClose.get();
-    const int left = game.mPlayRect.x + game.mPlayRect.width - 3;
-    const int top = game.mPlayRect.y - 17;
+    const int left = frameX + frameWidth - 3;
+    const int top = frameY - 17;
     return close && x > left && y > top && x < left + close->GetWidth() && y < top + close->GetHeight();
 }
 
+bool OverCloseButton(const MiniGameBase& game, int x, int y)
+{
+    return OverCloseButton(game, x, y, game.mPlayRect.x, game.mPlayRect.y, game.mPlayRect.width);
+}
+
 void SetCloseHover(MiniGameBase& game, int x, int y) { game.mCloseHover = OverCloseButton(game, x, y); }
+
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
+{
+    game.mCloseHover = OverCloseButton(game, x, y, frameX, frameY, frameWidth);
+}
 
 Jorl::DDImage* LoadPicture(const std::string& path) { return LoadPuzzlePicture(path).release(); }
 

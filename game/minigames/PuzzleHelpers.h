@@ -48,9 +48,13 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 // rectangle's top right corner: the puzzles that show its hover picture set
 // mCloseHover by it. False without the picture.
 bool OverCloseButton(const MiniGameBase& game, int x, int y);
+// The same for a puzzle whose frame is not its play rectangle: the frame
+// around (frameX, frameY, frameWidth) places the button.
+bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
 
 // Sets mCloseHover by OverCloseButton.
 void SetCloseHover(MiniGameBase& game, int x, int y);
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
 
 // The game's picture of that path (without an extension), owned by the
 // caller; null when it cannot be read or there is no application.

@@ -39,6 +39,7 @@ namespace PuzzleTest {
 // scene, and the win block, which plays a sound the bench counts.
 constexpr const char kBenchScene[] = R"(<level>
 <object name="LockEnabled"><state name="Off"/><state name="On"/></object>
+<object name="BlueStar_1"><state name="Idle"/><state name="Disabled"/></object>
 <object name="atelie_door_mg"><state name="Closed"/><state name="FadeOut"/></object>
 <procedure name="BenchWon"><play_sound name="bench_won"/></procedure>
 </level>)";
