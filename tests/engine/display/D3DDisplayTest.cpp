@@ -387,6 +387,17 @@ TEST_F(D3DDisplaySdlTest, AFullScreenPictureKeepsTheRowsAndColumnsWhereItsPieces
     picture.AssignPixels(pixels.data(), kW, kH, true);
     picture.mTextureFlags = MemoryImage::TEXTURE_A8R8G8B8; // every colour kept
     const Rect whole(0, 0, kW, kH);
+    // The frame as shown after drawing onto black.
+    auto drawnOnBlack = [&](const std::function<void()>& draw) {
+        screen->FillRect(whole, Color(0, 0, 0), DRAWMODE_NORMAL);
+        draw();
+        EXPECT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+        display.ReadBackFrame();
+        std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
+        EXPECT_EQ(shown.size(), size_t(kW * kH));
+        shown.resize(size_t(kW * kH));
+        return shown;
+    };
 
     struct Case {
         const char* name;
@@ -407,12 +418,7 @@ TEST_F(D3DDisplaySdlTest, AFullScreenPictureKeepsTheRowsAndColumnsWhereItsPieces
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        screen->FillRect(whole, Color(0, 0, 0), DRAWMODE_NORMAL);
-        c.draw();
-        ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
-        display.ReadBackFrame();
-        const std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
-        ASSERT_EQ(shown.size(), size_t(kW * kH));
+        const std::vector<uint32_t> shown = drawnOnBlack(c.draw);
         int wrong = 0;
         auto check = [&](int x, int y) {
             const int sx = c.mirrored ? kW - 1 - x : x - c.dx, sy = y - c.dy;
@@ -465,11 +471,7 @@ TEST_F(D3DDisplaySdlTest, AFullScreenPictureKeepsTheRowsAndColumnsWhereItsPieces
     };
     for (const Scaled& c : scaled) {
         SCOPED_TRACE(c.name);
-        screen->FillRect(whole, Color(0, 0, 0), DRAWMODE_NORMAL);
-        c.draw();
-        ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
-        display.ReadBackFrame();
-        const std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
+        const std::vector<uint32_t> shown = drawnOnBlack(c.draw);
         const double margin = 1.0 + 1.0 / c.scale;
         int wrong = 0;
         for (int y = 0; y < kH; ++y)
