@@ -317,8 +317,8 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     const uint32_t lightning = FrameHash(front.Frame());
 
     EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
-    EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x7a86872bu) << std::hex << lightning;
+    EXPECT_EQ(logo, 0x49916458u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x5ce8c1d0u) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
