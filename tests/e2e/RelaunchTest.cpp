@@ -181,7 +181,8 @@ TEST_F(RelaunchTest, PuzzlesLeftInTheMiddleComeBackAsTheyWere)
     const Frame lockBefore(quit.mFrames, "skerrin-dragged");
     const Frame lockAfter(back.mFrames, "skerrin-back");
     ExpectSamePixels(lockBefore, lockAfter, LockTiles());
-    ExpectArranged(lockAfter, LockTiles(), Numbers(Line(skerrin)), 0, 60);
+    // Each colour is one picture; red and violet grain are the nearest two.
+    ExpectArranged(lockAfter, LockTiles(), Numbers(Line(skerrin)), 0, 30);
     const std::string gems = Line(circles);
     std::vector<int> colours;
     for (size_t k = 0; k < 24; ++k)
