@@ -13,7 +13,8 @@
 //   and the compartment's wheel turning;
 // - the train just after a game over, every tile laid on the board
 //   blowing up at once and the cars tilted at the crash site;
-// - the angels, all twenty out, their stars twinkling.
+// - the angels, nine on the board and the rest beside it, their stars
+//   twinkling.
 // Beside the table each moment prints its worst frame (processor time).
 #include "bench/Harness.h"
 #include "bench/RecordedFrame.h"
@@ -27,7 +28,9 @@
 #include "tests/game/minigames/PuzzleBench.h"
 
 #include <algorithm>
+#include <utility>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,7 +57,16 @@ public:
     using PuzzleBench::Open;
     using PuzzleBench::Puzzle;
     using PuzzleBench::Scene;
-    using PuzzleBench::UpdatesUndrawn;
+
+    // Updates of the puzzle alone: the scene's own (its panel's, its
+    // objects') carry on from one opening to the next and draw from the
+    // generators, so that a puzzle driven through them would not come back
+    // to the same moment.
+    void UpdatesUndrawn(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Puzzle().Update();
+    }
 
     // The puzzle of that key opened anew (the one open before unloaded),
     // the seeds fixed first so that every opening deals the same.
@@ -86,6 +98,64 @@ struct Moment {
     long mFrames = 0;
 };
 
+// Each drawing call of the recorded frame made again on our screen, timed
+// alone (the median of nine), the costliest first: where a frame's time
+// goes. Printed when JORL_PUZZLE_CALLS is set.
+void PrintCosts(const Moment& m, const std::vector<Bench::DrawCall>& calls)
+{
+    using Kind = Bench::DrawCall::Kind;
+    Jorl::MemoryImage& screen = const_cast<Bench::RecordingImage&>(m.mScreen);
+    auto make = [&screen](const Bench::DrawCall& c) {
+        switch (c.kind) {
+        case Kind::Fill: screen.FillRect(c.destRect, c.color, c.mode); break;
+        case Kind::Blit: screen.BlitImage(c.source, int(c.x), int(c.y), c.sourceRect, c.color, c.mode); break;
+        case Kind::Mirrored:
+            screen.BlitImageMirrored(c.source, int(c.x), int(c.y), c.sourceRect, c.color, c.mode);
+            break;
+        case Kind::Rotated:
+            if (c.angle == 0)
+                screen.BlitImageAtFloat(c.source, c.x, c.y, c.sourceRect, c.clip, c.color, c.mode);
+            else
+                screen.BlitImageRotated(c.source, c.x, c.y, c.sourceRect, c.clip, c.color, c.mode, c.angle,
+                                        c.centreX, c.centreY);
+            break;
+        case Kind::Stretched:
+            screen.BlitImageStretched(c.source, c.destRect, c.sourceRect, c.clip, c.color, c.mode, c.quick);
+            break;
+        case Kind::StretchedMirrored:
+            screen.BlitImageStretchedMirrored(c.source, c.destRect, c.sourceRect, c.clip, c.color, c.mode, c.quick);
+            break;
+        case Kind::Matrix:
+            screen.BlitImageMatrix(c.source, c.x, c.y, c.matrix, c.clip, c.color, c.mode, c.sourceRect, c.smooth);
+            break;
+        }
+    };
+    static const char* const kKinds[] = {"blit", "mirrored blit", "fractional or turned blit", "stretched blit",
+                                         "mirrored stretched blit", "matrix blit", "fill"};
+    std::vector<std::pair<double, size_t>> costs;
+    double total = 0;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        std::vector<double> times;
+        for (int run = 0; run < 9; ++run) {
+            const double t0 = Bench::ThreadSeconds();
+            make(calls[i]);
+            times.push_back(Bench::ThreadSeconds() - t0);
+        }
+        std::sort(times.begin(), times.end());
+        costs.emplace_back(times[4], i);
+        total += times[4];
+    }
+    std::sort(costs.rbegin(), costs.rend());
+    std::printf("%s: %zu calls, %.3f ms drawing\n", m.mName.c_str(), calls.size(), total * 1e3);
+    for (size_t k = 0; k < costs.size() && k < 8; ++k) {
+        const Bench::DrawCall& c = calls[costs[k].second];
+        const Jorl::Rect r = c.kind == Kind::Fill || c.kind == Kind::Stretched ? c.destRect : c.sourceRect;
+        std::printf("  %7.3f ms  %s%s %dx%d colour %d,%d,%d,%d\n", costs[k].first * 1e3, kKinds[int(c.kind)],
+                    c.mode == 1 ? " (additive)" : "", r.mWidth, r.mHeight, c.color.mRed, c.color.mGreen,
+                    c.color.mBlue, c.color.mAlpha);
+    }
+}
+
 // The frame: one update of the open puzzle and its draw over the last frame.
 constexpr const char kRounding[] =
     "rounding, layer on layer (ours shifts by 256 where pixman divides by 255); the turned and scaled pictures' "
@@ -102,6 +172,8 @@ Bench::Work Frame(const std::shared_ptr<Moment>& m, Bench::Tolerance tolerance =
     m->mRewind();
     Bench::Work w = Bench::FrameWork(m->mScreen, frame, tolerance);
     w.rewind = m->mRewind;
+    if (std::getenv("JORL_PUZZLE_CALLS"))
+        PrintCosts(*m, m->mScreen.mCalls);
     w.ours = [raw = m.get(), frame] {
         const double t0 = Bench::ThreadSeconds();
         frame();
@@ -133,15 +205,10 @@ void RingsFlashing(Stand& s)
     s.UpdatesUndrawn(1);
     s.Move(kRingsLeft + kRingX4, kRingsTop + kRingY4);
     // Hovered from this update on, whatever the pointer's way there.
-    // The sparks' draws from a seed of their own, the scene's own updates
-    // (which draw from the generator too) left out.
     rings.mRings[4].hovered = true;
-    s.FixSeeds(4357);
-    for (int i = 0; i < 300; ++i)
-        rings.Update();
+    s.UpdatesUndrawn(300);
     rings.Skip();
-    for (int i = 0; i < 25; ++i)
-        rings.Update();
+    s.UpdatesUndrawn(25);
 }
 
 // Every empty cell of the board gets the queue's next tile.
@@ -227,14 +294,20 @@ JORL_FIGURE({"Puzzles/TrainGameOver", "Train, after a game over", "pixman", 1.0,
     return Frame(m);
 }});
 
-JORL_FIGURE({"Puzzles/AngelsStars", "Angels, all out, stars twinkling", "pixman", 1.0, [](bool) {
+JORL_FIGURE({"Puzzles/AngelsStars", "Angels, stars twinkling", "pixman", 1.0, [](bool) {
     auto m = std::make_shared<Moment>("Puzzles/AngelsStars");
     m->mRewind = [raw = m.get()] {
         Stand& s = raw->mStand;
         auto& angels = dynamic_cast<MGAngelsVsDemons&>(s.Reopen(L"L06_AngelsDemons"));
         s.UpdatesUndrawn(51);
-        // The demons in their corners, all twenty angels on the board.
-        angels.SetSpecData(L"0 4 20 24 2 3 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 21 22 23 ");
+        // The demons in their corners with room to move (so the game goes
+        // on), nine angels on the board across the middle, the rest at home.
+        std::wstring line = L"0 4 20 24 ";
+        for (int p : {2, 7, 10, 11, 12, 13, 14, 17, 22})
+            line += std::to_wstring(p) + L" ";
+        for (int k = 9; k < MGAngelsVsDemons::kAngels; ++k)
+            line += std::to_wstring(int(MGAngelsVsDemons::kHome)) + L" ";
+        angels.SetSpecData(line);
         s.UpdatesUndrawn(400);
     };
     return Frame(m);
