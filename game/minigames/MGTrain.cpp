@@ -9,6 +9,7 @@
 #include "game/app/Fonts.h"
 #include "game/audio/SoundBank.h"
 #include "game/minigames/PuzzleHelpers.h"
+#include "game/minigames/PuzzleSprites.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/sprite/ExtSpriteActions.h"
 #include "game/ui/Cursors.h"
@@ -452,7 +453,7 @@ void MGTrain::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrame(g);
+    DrawFrameUnder(*this, g, *mBackground);
     g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * 255)));
     g->SetTintImages(true);
     mBackground->Draw(g);
