@@ -147,6 +147,14 @@ void PrintCosts(const Moment& m, const std::vector<Bench::DrawCall>& calls)
     }
     std::sort(costs.rbegin(), costs.rend());
     std::printf("%s: %zu calls, %.3f ms drawing\n", m.mName.c_str(), calls.size(), total * 1e3);
+    double byKind[7] = {};
+    int counts[7] = {};
+    for (const auto& [time, i] : costs)
+        byKind[int(calls[i].kind)] += time, ++counts[int(calls[i].kind)];
+    for (int k = 0; k < 7; ++k)
+        if (counts[k])
+            std::printf("  %7.3f ms  %d %s%s\n", byKind[k] * 1e3, counts[k], kKinds[k], counts[k] > 1 ? "s" : "");
+    std::printf("  the costliest:\n");
     for (size_t k = 0; k < costs.size() && k < 8; ++k) {
         const Bench::DrawCall& c = calls[costs[k].second];
         const Jorl::Rect r = c.kind == Kind::Fill || c.kind == Kind::Stretched ? c.destRect : c.sourceRect;

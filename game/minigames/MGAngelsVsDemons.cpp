@@ -10,7 +10,6 @@
 #include "game/audio/SoundBank.h"
 #include "game/minigames/MiniGameStage.h"
 #include "game/minigames/PuzzleHelpers.h"
-#include "game/minigames/PuzzleSprites.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/sprite/ExtSpriteActions.h"
 #include "game/ui/Cursors.h"
@@ -307,7 +306,7 @@ void MGAngelsVsDemons::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrameUnder(*this, g, *mBackSprite);
+    DrawFrame(g);
     mBackSprite->Draw(g);
     mGhostSprite->Draw(g);
     if (mFailFadeIn >= 0)

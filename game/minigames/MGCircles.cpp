@@ -461,7 +461,7 @@ void MGCircles::Draw(Jorl::Graphics* g)
     if (!g)
         return;
     const int full = int(mAlpha * 255);
-    DrawFrame(g, mImgBack.get(), mPlayRect.x, mPlayRect.y);
+    DrawFrame(g);
     g->Translate(mPlayRect.x, mPlayRect.y);
     g->SetColor(Jorl::Color(255, 255, 255, full));
     g->SetTintImages(true);

@@ -152,7 +152,8 @@ void MGGorgon::Draw(Jorl::Graphics* g)
     if (!g)
         return;
     const int ox = mOriginX, oy = mOriginY;
-    DrawFrame(g, mImgBack.get(), ox, oy);
+    g->SetColor(Jorl::Color(0, 0, 0, int(mAlpha * 180.0f)));
+    g->FillRect(0, 0, 1024, 768);
     g->SetColor(Jorl::Color(255, 255, 255, Faded(mAlpha)));
     g->SetTintImages(true);
     if (mImgBack)

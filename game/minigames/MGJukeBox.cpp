@@ -405,7 +405,7 @@ void MGJukeBox::Draw(Jorl::Graphics* g)
         return;
     const int full = int(mAlpha * 255);
     const Jorl::Color white(255, 255, 255, full);
-    DrawFrame(g, mImgBack.get(), mPlayRect.x, mPlayRect.y);
+    DrawFrame(g);
     g->Translate(mPlayRect.x, mPlayRect.y);
     // Screen rectangles below are given in the play rectangle's frame.
     const int ox = mPlayRect.x, oy = mPlayRect.y;

@@ -9,7 +9,6 @@
 #include "game/app/Fonts.h"
 #include "game/audio/SoundBank.h"
 #include "game/minigames/PuzzleHelpers.h"
-#include "game/minigames/PuzzleSprites.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/sprite/ExtSpriteActions.h"
 #include "game/ui/Cursors.h"
@@ -453,7 +452,7 @@ void MGTrain::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    DrawFrameUnder(*this, g, *mBackground);
+    DrawFrame(g);
     g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * 255)));
     g->SetTintImages(true);
     mBackground->Draw(g);

@@ -212,23 +212,10 @@ std::wstring MiniGameBase::GetSpecData() { return std::wstring(); }
 void MiniGameBase::SetSpecData(const std::wstring&) {}
 void MiniGameBase::StopSounds() {}
 
-void MiniGameBase::DrawFrame(Jorl::Graphics* g, const Jorl::Image* board, int boardX, int boardY)
+void MiniGameBase::DrawFrame(Jorl::Graphics* g)
 {
     g->SetColor(Jorl::Color(0, 0, 0, Scaled(mAlpha, 180.0f)));
-    const auto* picture = dynamic_cast<const Jorl::MemoryImage*>(board);
-    // Only a board without a clear or partly clear pixel, drawn at full
-    // alpha, hides what lies under it.
-    if (!picture || picture->mHasTransparency || picture->mHasAlpha || Scaled(mAlpha, 255.0f) < 255) {
-        g->FillRect(0, 0, 1024, 768);
-        return;
-    }
-    const int w = picture->GetWidth(), h = picture->GetHeight();
-    const int top = std::clamp(boardY, 0, 768), bottom = std::clamp(boardY + h, top, 768);
-    g->FillRect(0, 0, 1024, top);
-    g->FillRect(0, bottom, 1024, 768 - bottom);
-    g->FillRect(0, top, std::clamp(boardX, 0, 1024), bottom - top);
-    const int right = std::clamp(boardX + w, 0, 1024);
-    g->FillRect(right, top, 1024 - right, bottom - top);
+    g->FillRect(0, 0, 1024, 768);
 }
 
 void MiniGameBase::Draw(Jorl::Graphics* g)

@@ -16,7 +16,6 @@
 #include <string>
 
 namespace Jorl {
-class Image;
 class Graphics;
 class DDImage;
 class MemoryImage;
@@ -64,12 +63,8 @@ public:
     // Enables the skip button again with the charge restarted, for a puzzle
     // that was waiting for its item.
     void ResetSkip();
-    // Dims the whole canvas behind the panel. A caller that next draws an
-    // opaque board picture whole at (boardX, boardY) on the canvas, white
-    // and at full alpha, names it: the shade is then left out under it,
-    // where the board replaces every pixel anyway (a third of a frame's
-    // time in software).
-    void DrawFrame(Jorl::Graphics* g, const Jorl::Image* board = nullptr, int boardX = 0, int boardY = 0);
+    // Dims the whole canvas behind the panel.
+    void DrawFrame(Jorl::Graphics* g);
     // The frame, close button, skip bar and bottom bar around the
     // rectangle, then the help overlay.
     void DrawBorder(Jorl::Graphics* g, int x, int y, int width, int height);

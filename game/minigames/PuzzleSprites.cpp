@@ -5,8 +5,6 @@
 #include "game/minigames/MiniGameBase.h"
 #include "game/sprite/ExtSprite.h"
 
-#include <cmath>
-
 ExtSprite* AddPuzzleSprite(ExtSprite* parent, const char* path, float x, float y)
 {
     auto* sprite = new ExtSprite;
@@ -27,20 +25,6 @@ void BeginPuzzleDraw(MiniGameBase& game, Jorl::Graphics* g, int dx, int dy)
     g->SetColor(Jorl::Color(255, 255, 255, int(game.mAlpha * 255.0f)));
     g->SetTintImages(true);
     g->Translate(dx, dy);
-}
-
-void DrawFrameUnder(MiniGameBase& game, Jorl::Graphics* g, const ExtSprite& board)
-{
-    const Jorl::Color& c = board.mCombinedColor;
-    const bool plain = board.mImage && !board.mParent && board.mCells <= 1 && !board.mAdditive &&
-                       board.mRotation == 0 && board.mScaleX == 1 && board.mScaleY == 1 && board.mAnchorX == 0 &&
-                       board.mAnchorY == 0 && c.mRed == 255 && c.mGreen == 255 && c.mBlue == 255 && c.mAlpha == 255;
-    if (!plain) {
-        game.DrawFrame(g);
-        return;
-    }
-    // Where a whole-pixel draw puts the picture's corner.
-    game.DrawFrame(g, board.mImage, int(std::floor(board.mX + 0.5f)), int(std::floor(board.mY + 0.5f)));
 }
 
 void EndPuzzleDraw(Jorl::Graphics* g, int dx, int dy)

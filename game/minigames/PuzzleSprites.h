@@ -25,8 +25,4 @@ class Graphics;
 // tint of every picture and the origin moved by (dx, dy); the end puts the
 // origin, the tint, the colour and the clip back. DrawBorder follows.
 void BeginPuzzleDraw(MiniGameBase& game, Jorl::Graphics* g, int dx, int dy);
-// The dimmed scene under a board drawn as a root sprite's picture: the
-// shade is left out under the picture where the sprite draws it whole,
-// white, opaque and unturned at a pixel (MiniGameBase::DrawFrame).
-void DrawFrameUnder(MiniGameBase& game, Jorl::Graphics* g, const ExtSprite& board);
 void EndPuzzleDraw(Jorl::Graphics* g, int dx, int dy);
