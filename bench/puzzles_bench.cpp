@@ -219,13 +219,17 @@ void RingsFlashing(Stand& s)
     s.UpdatesUndrawn(25);
 }
 
-// Every empty cell of the board gets the queue's next tile.
+// Every empty cell of the board gets the queue's next tile, but the one
+// the start leads into: the train leaves the rails at once.
 void FillTheBoard(Stand& s, MGTrain& train)
 {
     constexpr int kOriginX = 117, kOriginY = 30;
+    auto start = [&train](int column, int row) {
+        return column > 0 && train.mBoard[column - 1][row] == MGTrain::kStart;
+    };
     for (int column = 0; column < MGTrain::kSize; ++column)
         for (int row = 0; row < MGTrain::kSize; ++row)
-            if (train.mBoard[column][row] == MGTrain::kEmpty) {
+            if (train.mBoard[column][row] == MGTrain::kEmpty && !start(column, row)) {
                 s.Click(kOriginX + 142, kOriginY + 286);
                 s.Click(kOriginX + 304 + 60 * column, kOriginY + 77 + 60 * row);
             }
