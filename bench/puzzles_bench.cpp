@@ -28,12 +28,12 @@
 #include "tests/game/minigames/PuzzleBench.h"
 
 #include <algorithm>
-#include <utility>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -87,6 +87,8 @@ struct Moment {
     explicit Moment(std::string name) : mName(std::move(name)) { mScreen.CreateEmpty(1024, 768); }
     ~Moment()
     {
+        if (mCleanUp)
+            mCleanUp();
         if (mFrames > 1)
             std::printf("%s: worst frame %.3f ms of %ld\n", mName.c_str(), mWorst * 1e3, mFrames);
     }
@@ -94,6 +96,8 @@ struct Moment {
     Stand mStand;
     Bench::RecordingImage mScreen;
     std::function<void()> mRewind;
+    // What the moment set up beyond the bench, put back before it goes.
+    std::function<void()> mCleanUp;
     double mWorst = 0;
     long mFrames = 0;
 };
@@ -101,10 +105,10 @@ struct Moment {
 // Each drawing call of the recorded frame made again on our screen, timed
 // alone (the median of nine), the costliest first: where a frame's time
 // goes. Printed when JORL_PUZZLE_CALLS is set.
-void PrintCosts(const Moment& m, const std::vector<Bench::DrawCall>& calls)
+void PrintCosts(Moment& m, const std::vector<Bench::DrawCall>& calls)
 {
     using Kind = Bench::DrawCall::Kind;
-    Jorl::MemoryImage& screen = const_cast<Bench::RecordingImage&>(m.mScreen);
+    Jorl::MemoryImage& screen = m.mScreen;
     auto make = [&screen](const Bench::DrawCall& c) {
         switch (c.kind) {
         case Kind::Fill: screen.FillRect(c.destRect, c.color, c.mode); break;
@@ -164,11 +168,11 @@ void PrintCosts(const Moment& m, const std::vector<Bench::DrawCall>& calls)
     }
 }
 
-// The frame: one update of the open puzzle and its draw over the last frame.
 constexpr const char kRounding[] =
     "rounding, layer on layer (ours shifts by 256 where pixman divides by 255); the turned and scaled pictures' "
     "edges (ours leaves pixels short of four texels, pixman mixes in transparency)";
 
+// The frame: one update of the open puzzle and its draw over the last frame.
 Bench::Work Frame(const std::shared_ptr<Moment>& m, Bench::Tolerance tolerance = {6, 0.002, kRounding})
 {
     auto frame = [raw = m.get()] {
@@ -192,7 +196,7 @@ Bench::Work Frame(const std::shared_ptr<Moment>& m, Bench::Tolerance tolerance =
     return w;
 }
 
-MGGorgon& GorgonAtItsWidestSmoke(Stand& s)
+void GorgonAtItsWidestSmoke(Stand& s)
 {
     auto& gorgon = dynamic_cast<MGGorgon&>(s.Reopen(L"L02_Gorgon"));
     s.UpdatesUndrawn(51);
@@ -200,7 +204,6 @@ MGGorgon& GorgonAtItsWidestSmoke(Stand& s)
     for (int eye : {0, 6, 7})
         s.Click(int(gorgon.mEyes[size_t(eye)].mX), int(gorgon.mEyes[size_t(eye)].mY));
     s.UpdatesUndrawn(1 + 330);
-    return gorgon;
 }
 
 // The rings' centres, from the board's corner.
@@ -257,10 +260,10 @@ void TrainAfterAGameOver(Stand& s)
 JORL_FIGURE({"Puzzles/GorgonSmoke", "Gorgon, smoke at its widest", "pixman", 1.0, [](bool) {
     auto m = std::make_shared<Moment>("Puzzles/GorgonSmoke");
     m->mRewind = [raw = m.get()] { GorgonAtItsWidestSmoke(raw->mStand); };
-    // Up to a hundred translucent puffs over one pixel: ours rounds each
-    // layer down (a shift by 256), pixman to nearest (a division by 255), so
-    // the thickest smoke ends darker by up to some 40 steps.
-    return Frame(m, {40, 0.002, std::string("the smoke's layered rounding; ") + kRounding});
+    // Up to a hundred translucent, turned and scaled puffs over one pixel:
+    // their small differences of rounding and filtering add up, so the
+    // thickest smoke of the two sides differs by up to some 40 steps.
+    return Frame(m, {40, 0.002, std::string("the smoke's hundred layers of rounding; ") + kRounding});
 }});
 
 JORL_FIGURE({"Puzzles/RingsFlash", "Rings, sparks and the win flash", "pixman", 1.0, [](bool) {
@@ -283,6 +286,7 @@ JORL_FIGURE({"Puzzles/JukeBoxShow", "Juke box, the show", "pixman", 1.0, [](bool
     music->Reset();
     music->mPacks[L"JukeBox"] = {4};
     music->mPacks[L"Regular"] = {3};
+    m->mCleanUp = [music] { music->Reset(); };
     auto& box = dynamic_cast<MGJukeBox&>(s.Reopen(L"L11_Jukebox"));
     s.UpdatesUndrawn(51);
     for (int coin = 0; coin < 3; ++coin) {
