@@ -421,7 +421,10 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
                 MemoryBlitAdditive(pixels.View(), DefaultAdditiveClamp(), source, place, color, hasAlpha, loops);
             }
         };
-        draw(fast, src.Alpha(), Loops::Fastest);
+        // Straight pixels need no run data on the fast side.
+        BlitSource bare = src.Alpha();
+        bare.runs = nullptr;
+        draw(fast, bare, Loops::Fastest);
         draw(reference, src.Alpha(), Loops::Reference);
         ASSERT_EQ(fast.All(), reference.All()) << "run " << run << " route " << route << " " << w << "x" << h;
         if (route == 0)
