@@ -30,6 +30,25 @@ template <typename Pixel, typename Words, typename Opaque, typename Partial>
 void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, bool opaquePieces,
               Opaque&& opaque, Partial&& partial, Loops loops)
 {
+    // Straight rows of words going right: the whole rectangle by each
+    // pixel's own kind in one branch-free vector pass. The runs group the
+    // pixels by the kind of their alpha, so this is the piece walk's result,
+    // without a call per piece (a glyph's rows are all short pieces).
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) &&
+        view.pitch % ptrdiff_t(sizeof(Pixel)) == 0) {
+        const uint32_t opaqueKind = opaquePieces ? 0xFFFFFFFFu : 0;
+        auto byKind = [&](uint32_t D, uint32_t S) {
+            const uint32_t a = S >> 24;
+            const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu;
+            const uint32_t whole = uint32_t(a == 255) * 0xFFFFFFFFu & opaqueKind;
+            return (D & leave) | (((opaque(S) & whole) | (partial(D, S) & ~whole)) & ~leave);
+        };
+        RunRect(RowOf<Pixel>(view, p, 0).first, view.pitch / ptrdiff_t(sizeof(Pixel)), words.Contiguous(origin),
+                s.width, p.source.mWidth, p.source.mHeight,
+                [&byKind](Pixel* d, const uint32_t* from, int n) { MapRow(d, from, n, byKind); });
+        return;
+    }
     WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
         const uint32_t a = words[index] >> 24;
         if (a == 0)

@@ -269,7 +269,10 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                 // Cut at a random edge now and then.
                 const BlitPlace place = At(int(random() % 5) - 2, int(random() % 3) - 1,
                                            Rect(int(random() % 3), int(random() % 2), w, 2), mirrored);
-                const Color color = route == 0 || random() % 2 ? WhiteColor : RandomColor(random);
+                // Greys (a text's black shadow) take loops of their own.
+                Color color = route == 0 || random() % 2 ? WhiteColor : RandomColor(random);
+                if (route == 3 && random() % 2)
+                    color.mGreen = color.mBlue = color.mRed;
                 TestSurface fast(f, w + 2, 3);
                 fast.Randomise(random);
                 TestSurface reference = fast;
