@@ -355,12 +355,14 @@ TEST(MemoryBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
             TestPixels fast(w + 2, 3);
             fast.Randomise(random);
             // Opaque pictures now and then: their rows composite without quotients.
-            if (random() % 3 == 0)
+            if (random() % 2 == 0)
                 for (int y = 0; y < 3; ++y)
                     for (int x = 0; x < w + 2; ++x)
                         fast.At(x, y) |= 0xFF000000u;
             TestPixels reference = fast;
-            const Color color = RandomColor(random);
+            Color color = RandomColor(random);
+            if (random() % 2)
+                color.mGreen = color.mBlue = color.mRed;
             switch (route) {
             case 0:
                 MemoryBlitRuns(fast.View(), src.Alpha(), place);
@@ -406,7 +408,10 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
                                 : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
                                               : fast.At(x, y);
         TestPixels reference = fast;
-        const Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        // Greys (a fade, a shadow) take rows of their own.
+        if (random() % 2)
+            color.mGreen = color.mBlue = color.mRed;
         const bool hasAlpha = random() % 4 != 0;
         const int route = int(random() % 4);
         auto draw = [&](TestPixels& pixels, const BlitSource& source, Loops loops) {
