@@ -154,9 +154,10 @@ TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 
-// The whole adventure from a new game (crafted, the player Tess) to the
-// bonus wing, from loose files or from main.pak alone: both runs are held
-// to the same pins, so they give the same probe lines and frames.
+// The adventure from a new game (crafted, the player Tess), its puzzles
+// played with the moves their solvers wrote (runs/moves/), from loose files
+// or from main.pak alone: both runs are held to the same pins, so they give
+// the same probe lines and frames.
 void Adventure(bool pakOnly)
 {
     TempFolder homes;
@@ -171,14 +172,39 @@ void Adventure(bool pakOnly)
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
+
+    // Each puzzle won once: what its win gives is in the inventory once,
+    // and its opener pressed again opens nothing.
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    const struct {
+        const char* dealt;
+        const char* won;
+        const char* again;
+        const char* given;
+    } puzzles[] = {
+        {"gorgon-open", "gorgon-won", "gorgon-again", nullptr},
+        {"skerrin-dealt", "skerrin-won", nullptr, nullptr},
+        {"photo-dealt", "photo-won", "photo-again", "MagicSqareBlock:1"},
+    };
+    for (const auto& p : puzzles) {
+        ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;
+        EXPECT_NE(Field(checks.at(p.dealt), "minigame"), "-") << p.dealt;
+        EXPECT_EQ(Field(checks.at(p.won), "minigame"), "-") << p.won;
+        if (p.again) {
+            ASSERT_TRUE(checks.count(p.again)) << p.again;
+            EXPECT_EQ(Field(checks.at(p.again), "minigame"), "-") << p.again;
+            EXPECT_EQ(Field(checks.at(p.again), "inventory"), Field(checks.at(p.won), "inventory")) << p.again;
+        }
+        if (p.given)
+            EXPECT_NE(("," + Field(checks.at(p.won), "inventory") + ",").find(std::string(",") + p.given + ","),
+                      std::string::npos)
+                << p.won;
+    }
 }
 
-// Off until the plain panel of a puzzle not yet built can be skipped to
-// its win ("minigame.skip"): the run skips every puzzle it opens. Its
-// pins are made then, from the frames.
-TEST(AdventureTest, DISABLED_FromLooseFiles) { Adventure(false); }
+TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
 
-TEST(AdventureTest, DISABLED_FromMainPakOnly) { Adventure(true); }
+TEST(AdventureTest, FromMainPakOnly) { Adventure(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.
