@@ -155,7 +155,9 @@ TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 
 // The adventure from a new game (crafted, the player Tess), its puzzles
-// played with the moves their solvers wrote (runs/moves/), from loose files
+// played with the moves their solvers wrote (runs/moves/) or skipped (the
+// train's skip completes at once, the dice's leaves the plate to the
+// player, the juke box asks for its coins), from loose files
 // or from main.pak alone: both runs are held to the same pins, so they give
 // the same probe lines and frames.
 void Adventure(bool pakOnly)
@@ -185,6 +187,10 @@ void Adventure(bool pakOnly)
         {"gorgon-open", "gorgon-won", "gorgon-again", nullptr},
         {"skerrin-dealt", "skerrin-won", nullptr, nullptr},
         {"photo-dealt", "photo-won", "photo-again", "MagicSqareBlock:1"},
+        {"square-dealt", "square-won", "square-again", "SokobanTile:1"},
+        {"gears-dealt", "gears-won", "gears-again", "ArrowForL06MG:1"},
+        {"train-open", "train-won", "train-again", "L07MG01SLOT:1"},
+        {"dice-dealt", "dice-won", "dice-again", "PhotoPlate:1"},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;

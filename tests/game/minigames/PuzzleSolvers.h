@@ -112,4 +112,60 @@ inline std::vector<LineShift> Solve(Colours board)
 
 } // namespace Skerrin
 
+// The magic square: four rows of four numbers from 1 to 16, each adding up
+// to 34, found by backtracking over the numbers in order: the tile for each
+// cell.
+inline std::array<int, 16> RowRuleArrangement()
+{
+    std::array<int, 16> rowOf{};
+    std::array<int, 4> sum{}, count{};
+    auto place = [&](auto&& self, int number) -> bool {
+        if (number > 16)
+            return true;
+        for (int row = 0; row < 4; ++row) {
+            if (count[size_t(row)] == 4 || sum[size_t(row)] + number > 34)
+                continue;
+            // The row's last number must close it at 34.
+            if (count[size_t(row)] == 3 && sum[size_t(row)] + number != 34)
+                continue;
+            rowOf[size_t(number - 1)] = row;
+            sum[size_t(row)] += number;
+            ++count[size_t(row)];
+            if (self(self, number + 1))
+                return true;
+            sum[size_t(row)] -= number;
+            --count[size_t(row)];
+        }
+        return false;
+    };
+    place(place, 1);
+    std::array<int, 16> cells{};
+    std::array<int, 4> used{};
+    for (int tile = 0; tile < 16; ++tile) {
+        const int row = rowOf[size_t(tile)];
+        cells[size_t(used[size_t(row)]++ * 4 + row)] = tile;
+    }
+    return cells;
+}
+
+// The sliding gears (a fixed board): a slide of the gear in one cell.
+struct Slide {
+    int fromColumn, fromRow, toColumn, toRow;
+};
+// A solution: each gear's cell and where it comes to rest. The full
+// breadth-first search over slides visits millions of boards, far too many
+// for a test under the sanitizers; these 59 slides were found by a
+// best-first search over slides guided by the marks not yet held, and the
+// sliding gears' test plays them through the puzzle, checking each end.
+inline constexpr Slide kSokobanSolution[] = {
+    {1, 4, 1, 0}, {1, 0, 7, 0}, {5, 4, 5, 2}, {5, 2, 3, 2}, {2, 4, 1, 4}, {1, 4, 1, 0}, {3, 4, 1, 4}, {3, 2, 3, 4},
+    {6, 4, 5, 4}, {5, 4, 5, 2}, {5, 2, 3, 2}, {3, 4, 2, 4}, {3, 2, 3, 4}, {7, 4, 5, 4}, {5, 4, 5, 2}, {8, 4, 5, 4},
+    {7, 0, 7, 4}, {1, 0, 7, 0}, {7, 4, 8, 4}, {7, 0, 7, 4}, {5, 2, 3, 2}, {5, 4, 5, 2}, {7, 4, 5, 4}, {1, 4, 1, 0},
+    {1, 0, 7, 0}, {7, 0, 7, 4}, {7, 4, 6, 4}, {0, 4, 1, 4}, {1, 4, 1, 0}, {1, 0, 7, 0}, {7, 0, 7, 4}, {2, 4, 0, 4},
+    {3, 4, 1, 4}, {3, 2, 3, 4}, {1, 4, 1, 0}, {3, 4, 1, 4}, {5, 2, 3, 2}, {3, 2, 3, 4}, {1, 4, 1, 1}, {3, 4, 1, 4},
+    {1, 4, 1, 2}, {0, 4, 3, 4}, {1, 2, 1, 4}, {3, 4, 3, 2}, {1, 4, 3, 4}, {1, 1, 1, 4}, {1, 4, 2, 4}, {1, 0, 1, 4},
+    {1, 4, 0, 4}, {2, 4, 1, 4}, {3, 4, 2, 4}, {3, 2, 3, 4}, {1, 4, 1, 0}, {2, 4, 1, 4}, {1, 4, 1, 1}, {0, 4, 2, 4},
+    {1, 1, 1, 4}, {1, 4, 0, 4}, {1, 0, 1, 4},
+};
+
 } // namespace PuzzleTest

@@ -10,9 +10,11 @@
 #include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGGorgon.h"
+#include "game/minigames/MGMagicSquare.h"
 #include "game/minigames/MGPhotoPuzzle.h"
 #include "game/minigames/MGSkerrin.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -139,6 +141,40 @@ Lines PhotoMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// Swaps toward the row rule's arrangement, each cell's tile fetched from
+// where it lies; the rows are checked half a second after a swap.
+Lines MagicSquareMoves(MiniGameBase& puzzle)
+{
+    auto& square = dynamic_cast<MGMagicSquare&>(puzzle);
+    auto cellAt = [](int cell) { return At(374 + 84 * (cell / 4), 154 + 84 * (cell % 4)); };
+    const std::array<int, 16> target = PuzzleTest::RowRuleArrangement();
+    std::array<int, 16> cells = square.mCells;
+    Lines lines;
+    for (int cell = 0; cell < 16; ++cell) {
+        if (cells[size_t(cell)] == target[size_t(cell)])
+            continue;
+        const int from = int(std::find(cells.begin(), cells.end(), target[size_t(cell)]) - cells.begin());
+        std::swap(cells[size_t(cell)], cells[size_t(from)]);
+        lines.push_back("+60 click " + cellAt(cell));
+        lines.push_back("+5 click " + cellAt(from));
+    }
+    return lines;
+}
+
+// Each slide of the fixed board's solution as a drag one cell its way;
+// the gear comes to rest within 0.3 s.
+Lines SokobanMoves(MiniGameBase&)
+{
+    Lines lines;
+    for (const PuzzleTest::Slide& slide : PuzzleTest::kSokobanSolution) {
+        const int dx = slide.toColumn > slide.fromColumn ? 60 : slide.toColumn < slide.fromColumn ? -60 : 0;
+        const int dy = slide.toRow > slide.fromRow ? 60 : slide.toRow < slide.fromRow ? -60 : 0;
+        lines.push_back("+35 drag " + At(262 + 60 * slide.fromColumn, 147 + 60 * slide.fromRow) + " " +
+                        std::to_string(dx) + " " + std::to_string(dy));
+    }
+    return lines;
+}
+
 struct RunPuzzle {
     const wchar_t* key;
     // The check of adventure.run that pins the deal.
@@ -152,6 +188,8 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"L02_Gorgon", "gorgon-open", GorgonMoves},
         {L"L04_Skerrin", "skerrin-dealt", SkerrinMoves},
         {L"L08_PhotoPuzzle", "photo-dealt", PhotoMoves},
+        {L"L25_MagicSquare", "square-dealt", MagicSquareMoves},
+        {L"L30_Sokoban", "gears-dealt", SokobanMoves},
     };
     return puzzles;
 }
