@@ -191,6 +191,8 @@ void Adventure(bool pakOnly)
         {"gears-dealt", "gears-won", "gears-again", "ArrowForL06MG:1"},
         {"train-open", "train-won", "train-again", "L07MG01SLOT:1"},
         {"dice-dealt", "dice-won", "dice-again", "PhotoPlate:1"},
+        {"chest-dealt", "chest-won", "chest-again", "L09_SpiralKey:1"},
+        {"rings-open", "rings-won", "rings-again", nullptr},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;

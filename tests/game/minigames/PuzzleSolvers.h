@@ -1,10 +1,13 @@
 #pragma once
 // Solvers of the puzzles whose deal is shuffled or searched, shared by the
 // puzzles' own tests and by the moves the end-to-end run plays.
+#include "game/minigames/MGChestLock.h"
 #include "game/minigames/MGGorgon.h"
 #include "game/minigames/PuzzleHelpers.h"
 
 #include <array>
+#include <string>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -167,5 +170,39 @@ inline constexpr Slide kSokobanSolution[] = {
     {1, 4, 0, 4}, {2, 4, 1, 4}, {3, 4, 2, 4}, {3, 2, 3, 4}, {1, 4, 1, 0}, {2, 4, 1, 4}, {1, 4, 1, 1}, {0, 4, 2, 4},
     {1, 1, 1, 4}, {1, 4, 0, 4}, {1, 0, 1, 4},
 };
+
+// The chest lock: the fewest button presses from the layout (the piece in
+// each cell, as digits) to every piece home: a search
+// from both ends at once, each layer taken from the smaller side.
+inline std::vector<int> ChestLockAnswer(const std::string& from, const MGChestLock& lock)
+{
+    const std::string home = "012345678";
+    std::unordered_map<std::string, std::vector<int>> fore{{from, {}}}, back{{home, {}}};
+    std::vector<std::string> foreEdge{from}, backEdge{home};
+    while (!foreEdge.empty() && !backEdge.empty()) {
+        for (const std::string& at : foreEdge)
+            if (auto met = back.find(at); met != back.end()) {
+                std::vector<int> path = fore[at];
+                path.insert(path.end(), met->second.rbegin(), met->second.rend());
+                return path;
+            }
+        const bool forward = foreEdge.size() <= backEdge.size();
+        auto& seen = forward ? fore : back;
+        auto& edge = forward ? foreEdge : backEdge;
+        std::vector<std::string> next;
+        for (const std::string& at : edge)
+            for (int b = 0; b < MGChestLock::kButtons; ++b) {
+                std::string to = at;
+                std::swap(to[size_t(lock.mButtons[size_t(b)].mFirst)], to[size_t(lock.mButtons[size_t(b)].mSecond)]);
+                if (seen.count(to))
+                    continue;
+                seen[to] = seen[at];
+                seen[to].push_back(b);
+                next.push_back(to);
+            }
+        edge = next;
+    }
+    return {};
+}
 
 } // namespace PuzzleTest

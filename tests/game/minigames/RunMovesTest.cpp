@@ -175,6 +175,19 @@ Lines SokobanMoves(MiniGameBase&)
     return lines;
 }
 
+// The fewest presses of the border buttons, each swap's fade let end.
+Lines ChestLockMoves(MiniGameBase& puzzle)
+{
+    auto& lock = dynamic_cast<MGChestLock&>(puzzle);
+    std::string pieces;
+    for (const MGChestLock::Slot& slot : lock.mSlots)
+        pieces += char('0' + slot.mPiece);
+    Lines lines;
+    for (int button : PuzzleTest::ChestLockAnswer(pieces, lock))
+        lines.push_back("+60 click " + At(211 + lock.mButtons[size_t(button)].mX, 23 + lock.mButtons[size_t(button)].mY));
+    return lines;
+}
+
 struct RunPuzzle {
     const wchar_t* key;
     // The check of adventure.run that pins the deal.
@@ -190,6 +203,7 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"L08_PhotoPuzzle", "photo-dealt", PhotoMoves},
         {L"L25_MagicSquare", "square-dealt", MagicSquareMoves},
         {L"L30_Sokoban", "gears-dealt", SokobanMoves},
+        {L"L09_ChestLock", "chest-dealt", ChestLockMoves},
     };
     return puzzles;
 }
