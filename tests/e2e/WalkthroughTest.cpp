@@ -159,18 +159,28 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 // train's skip completes at once, the dice's leaves the plate to the
 // player, the juke box asks for its coins), from loose files
 // or from main.pak alone: both runs are held to the same pins, so they give
-// the same probe lines and frames.
+// the same probe lines and frames; the second is also recorded and played
+// back.
 void Adventure(bool pakOnly)
 {
     TempFolder homes;
     const std::string program = ProgramFolder(homes, pakOnly);
     const std::string appData = homes.Path() + kAppData;
-    fs::create_directories(appData);
-    WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
-    WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    auto craft = [&] {
+        fs::create_directories(appData);
+        WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+        WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    };
+    craft();
     const Script script = Load("adventure");
     const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
-    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + program}, 1200);
+    // The pak-only run is recorded and played back: one recording serves
+    // the second run and the playback, the cheapest way under the
+    // sanitizers.
+    std::vector<std::string> args = {"-changedir=" + program};
+    if (pakOnly)
+        args.push_back("-record");
+    const Outcome run = Play(homes, "adventure", script, frames, args, 1200);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
@@ -208,6 +218,26 @@ void Adventure(bool pakOnly)
                       std::string::npos)
                 << p.won;
     }
+
+    if (!pakOnly)
+        return;
+    // The recording played back from the same crafted start gives the same
+    // checks, frames among them, and the same last line.
+    const std::string demo = ReadFile(appData + "jorlapp.dmo");
+    ASSERT_FALSE(demo.empty());
+    fs::remove_all(homes.Path() + "/data");
+    fs::remove_all(homes.Path() + "/config");
+    craft();
+    WriteFile(appData + "jorlapp.dmo", demo);
+    const Outcome played =
+        Play(homes, "adventure-play", script, FramesFolder("adventure-play"), {"-changedir=" + program, "-play"}, 1200);
+    ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
+    const std::map<std::string, std::string> back = CheckStates(played.mOutput);
+    for (const std::string& label : script.mLabels)
+        EXPECT_EQ(back.count(label) ? back.at(label) : "(none)", checks.count(label) ? checks.at(label) : "(none)")
+            << label;
+    EXPECT_FALSE(EndState(run.mOutput).empty());
+    EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
 }
 
 TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
