@@ -203,6 +203,7 @@ void Adventure(bool pakOnly)
         {"dice-dealt", "dice-won", "dice-again", "PhotoPlate:1"},
         {"chest-dealt", "chest-won", "chest-again", "L09_SpiralKey:1"},
         {"rings-open", "rings-won", "rings-again", nullptr},
+        {"jukebox-dealt", "jukebox-won", "jukebox-again", "GraveDiadem:1"},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;

@@ -10,6 +10,7 @@
 #include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGGorgon.h"
+#include "game/minigames/MGJukeBox.h"
 #include "game/minigames/MGMagicSquare.h"
 #include "game/minigames/MGPhotoPuzzle.h"
 #include "game/minigames/MGSkerrin.h"
@@ -188,6 +189,47 @@ Lines ChestLockMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// Three coins in the slot; the catcher steered by the fewest presses of
+// the two buttons through the jump table to the right record, which is
+// fetched and played; the compartment gives the diadem, then closes.
+Lines JukeBoxMoves(MiniGameBase& puzzle)
+{
+    auto& box = dynamic_cast<MGJukeBox&>(puzzle);
+    constexpr int kLeft = 112, kTop = 24;
+    Lines lines;
+    for (int coin = 0; coin < 3; ++coin) {
+        lines.push_back("+20 move panel");
+        lines.push_back("+60 click inventory.Coin_25cents");
+        lines.push_back("+50 click " + At(kLeft + 480, kTop + 358));
+    }
+    std::vector<int> previous(MGJukeBox::kLevels, -1), button(MGJukeBox::kLevels, -1);
+    std::vector<int> queue{box.mCatcherLevel};
+    previous[size_t(box.mCatcherLevel)] = box.mCatcherLevel;
+    for (size_t i = 0; i < queue.size(); ++i)
+        for (int b = 0; b < 2; ++b) {
+            const int next = box.mJumpTable[queue[i]][b];
+            if (previous[size_t(next)] < 0) {
+                previous[size_t(next)] = queue[i];
+                button[size_t(next)] = b;
+                queue.push_back(next);
+            }
+        }
+    std::vector<int> route;
+    for (int level = box.mRightRecord; level != box.mCatcherLevel; level = previous[size_t(level)])
+        route.insert(route.begin(), button[size_t(level)]);
+    // Powered up within half a second; each jump glides for a second.
+    std::string wait = "+60";
+    for (int b : route) {
+        lines.push_back(wait + " click " + (b == 0 ? At(kLeft + 539, kTop + 360) : At(kLeft + 596, kTop + 359)));
+        wait = "+101";
+    }
+    lines.push_back(wait + " click " + At(kLeft + 652, kTop + 359));
+    // Caught, carried, played, and the compartment open.
+    lines.push_back("+1030 click " + At(kLeft + 575, kTop + 487));
+    lines.push_back("+200 click " + At(kLeft + 575, kTop + 487));
+    return lines;
+}
+
 struct RunPuzzle {
     const wchar_t* key;
     // The check of adventure.run that pins the deal.
@@ -204,6 +246,7 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"L25_MagicSquare", "square-dealt", MagicSquareMoves},
         {L"L30_Sokoban", "gears-dealt", SokobanMoves},
         {L"L09_ChestLock", "chest-dealt", ChestLockMoves},
+        {L"L11_Jukebox", "jukebox-dealt", JukeBoxMoves},
     };
     return puzzles;
 }
