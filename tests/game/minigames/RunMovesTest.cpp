@@ -275,6 +275,8 @@ protected:
     // Plays a moves file as the run probe would, one update per "+1".
     void Play(const std::string& text)
     {
+        // Nothing drawn: only the moves count here, and drawing costs.
+        mQuiet = true;
         std::istringstream in(text);
         int number = 0;
         for (std::string line; std::getline(in, line);) {
