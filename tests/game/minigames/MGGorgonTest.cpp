@@ -3,6 +3,7 @@
 // board's edge, the face's clock, the key item, the saved line through a
 // save file, the help and the skip, and the frames a player sees.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGGorgon.h"
 
@@ -65,16 +66,7 @@ protected:
 TEST_F(MGGorgonTest, TheOneAnswerThenTheKeyWinsOnce)
 {
     MGGorgon& gorgon = Shown();
-    std::vector<int> answers;
-    for (int set = 0; set < 256; ++set) {
-        int lit = 0;
-        for (int eye = 0; eye < MGGorgon::kEyes; ++eye)
-            if (set & (1 << eye))
-                for (int toggled : gorgon.mLinks[size_t(eye)])
-                    lit ^= 1 << toggled;
-        if (lit == 255)
-            answers.push_back(set);
-    }
+    const std::vector<int> answers = PuzzleTest::GorgonAnswers(gorgon);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], 1 << 0 | 1 << 6 | 1 << 7);
 

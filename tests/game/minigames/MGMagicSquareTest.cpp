@@ -5,6 +5,7 @@
 // and back, and lines that do not hold each tile once; the help, the skip
 // and the lit rows with the sign.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGMagicSquare.h"
 #include "game/sprite/ExtSprite.h"
@@ -54,40 +55,7 @@ protected:
     }
 };
 
-// Four rows of four numbers from 1 to 16, each adding up to 34, found by
-// backtracking over the numbers in order: the tile for each cell.
-std::array<int, 16> RowRuleArrangement()
-{
-    std::array<int, 16> rowOf{};
-    std::array<int, 4> sum{}, count{};
-    auto place = [&](auto&& self, int number) -> bool {
-        if (number > 16)
-            return true;
-        for (int row = 0; row < 4; ++row) {
-            if (count[size_t(row)] == 4 || sum[size_t(row)] + number > 34)
-                continue;
-            // The row's last number must close it at 34.
-            if (count[size_t(row)] == 3 && sum[size_t(row)] + number != 34)
-                continue;
-            rowOf[size_t(number - 1)] = row;
-            sum[size_t(row)] += number;
-            ++count[size_t(row)];
-            if (self(self, number + 1))
-                return true;
-            sum[size_t(row)] -= number;
-            --count[size_t(row)];
-        }
-        return false;
-    };
-    EXPECT_TRUE(place(place, 1));
-    std::array<int, 16> cells{};
-    std::array<int, 4> used{};
-    for (int tile = 0; tile < 16; ++tile) {
-        const int row = rowOf[size_t(tile)];
-        cells[size_t(used[size_t(row)]++ * 4 + row)] = tile;
-    }
-    return cells;
-}
+using PuzzleTest::RowRuleArrangement;
 
 TEST_F(MGMagicSquareTest, TheTileIsTakenByNameAndFadesIn)
 {
