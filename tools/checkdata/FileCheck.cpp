@@ -12,7 +12,7 @@ namespace CheckData {
 namespace {
 
 // All generated and hand-written data together, the text table included.
-constexpr uintmax_t kBudgetBytes = 4'000'000;
+constexpr uintmax_t kBudgetBytes = 8'000'000;
 
 bool IsPictureFile(const fs::path& path)
 {

@@ -3,11 +3,16 @@
 #include "engine/util/StringUtil.h"
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/LabelFont.h"
+#include "tools/mkdata/Noise.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <vector>
 
@@ -19,8 +24,9 @@ constexpr int kMaxSide = 4096;
 constexpr int kMaxCels = 64;
 constexpr double kFrameWidth = 6;
 
-const char* const kShapes[] = {"rect",  "frame", "ellipse", "arch",  "triangle", "vgrad",
-                               "hgrad", "glow",  "hole",    "arrow", "spread",   "tray"};
+const char* const kShapes[] = {"rect",   "frame",   "ellipse", "arch",  "triangle", "vgrad",   "hgrad",
+                               "glow",   "hole",    "arrow",   "spread", "tray",    "button",  "pointer",
+                               "hand",   "loupe",   "gear",    "go_up", "go_down",  "go_left", "go_right"};
 
 bool ParseColor(const std::string& text, uint32_t* color)
 {
@@ -81,13 +87,25 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     if (comma == std::string::npos)
         s.mColor2 = s.mColor;
     size_t next = 3;
-    if (next < words.size() && words[next].rfind("cels:", 0) == 0) {
-        s.mCels = std::atoi(words[next].c_str() + 5);
-        if (s.mCels < 1 || s.mCels > kMaxCels || words[next].size() > 7) {
-            *error = "\"" + text + "\": bad cel count";
-            return false;
+    bool celsSeen = false, lookSeen = false;
+    for (; next < words.size(); ++next) {
+        const std::string& word = words[next];
+        if (!celsSeen && word.rfind("cels:", 0) == 0) {
+            s.mCels = std::atoi(word.c_str() + 5);
+            if (s.mCels < 1 || s.mCels > kMaxCels || word.size() > 7) {
+                *error = "\"" + text + "\": bad cel count";
+                return false;
+            }
+            celsSeen = true;
+        } else if (!lookSeen && word.rfind("look:", 0) == 0) {
+            if (!ParseLook(word.substr(5), &s.mLook)) {
+                *error = "\"" + text + "\": unknown look \"" + word.substr(5) + "\"";
+                return false;
+            }
+            lookSeen = true;
+        } else {
+            break;
         }
-        ++next;
     }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
@@ -99,20 +117,198 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     return true;
 }
 
+namespace {
+
+// The parts of a cursor, grown by `grow` for its outline; in the
+// coordinates of a 32-pixel cel from (left, 0).
+Shape CursorShape(const std::string& shape, double left, double grow)
+{
+    auto place = [&](const Points& points) {
+        Points placed;
+        for (const auto& [x, y] : points)
+            placed.emplace_back(left + x, y);
+        return Polygon(placed, grow);
+    };
+    if (shape == "pointer") {
+        // The arrow's tip on the middle pixel, where the game holds the mouse.
+        const Points arrow = {{0, 0}, {0, 15.5}, {3.6, 12.2}, {6.3, 17.6}, {8.8, 16.5}, {6.2, 11.2}, {11, 11.2}};
+        Points points;
+        for (const auto& [x, y] : arrow)
+            points.emplace_back(16.15 + x * 0.83, 16.15 + y * 0.83);
+        return place(points);
+    }
+    if (shape == "go_up" || shape == "go_down" || shape == "go_left" || shape == "go_right") {
+        const Points up = {{16, 3}, {28, 15}, {21, 15}, {21, 28}, {11, 28}, {11, 15}, {4, 15}};
+        Points points;
+        for (const auto& [x, y] : up) {
+            const double dx = x - 16, dy = y - 16;
+            if (shape == "go_up")
+                points.emplace_back(16 + dx, 16 + dy);
+            else if (shape == "go_down")
+                points.emplace_back(16 - dx, 16 - dy);
+            else if (shape == "go_left")
+                points.emplace_back(16 + dy, 16 - dx);
+            else
+                points.emplace_back(16 - dy, 16 + dx);
+        }
+        return place(points);
+    }
+    if (shape == "hand") {
+        // An open hand, its palm on the middle.
+        std::vector<Shape> parts = {
+            RoundedBox(left + 9.5 - grow, 14 - grow, 14 + 2 * grow, 13 + 2 * grow, 4.5 + grow),
+            Capsule(left + 11.2, 16, left + 11.2, 7, 1.9 + grow),   Capsule(left + 15, 15, left + 15, 4.5, 1.9 + grow),
+            Capsule(left + 18.8, 15, left + 18.8, 5.5, 1.9 + grow), Capsule(left + 22.3, 17, left + 22.3, 9, 1.7 + grow),
+            Capsule(left + 10.5, 23, left + 5, 16, 2.1 + grow),
+        };
+        return [parts](double x, double y) {
+            return std::any_of(parts.begin(), parts.end(), [&](const Shape& part) { return part(x, y); });
+        };
+    }
+    if (shape == "loupe") {
+        const Shape rim = Ring(left + 14, 14, 6 - grow, 9.5 + grow), lens = Circle(left + 14, 14, 6.5);
+        const Shape handle = Capsule(left + 20.5, 20.5, left + 27, 27, 2.6 + grow);
+        return [=](double x, double y) { return rim(x, y) || handle(x, y) || (grow > 0 && lens(x, y)); };
+    }
+    // The gear: eight teeth round a hole.
+    return [=](double x, double y) {
+        const double dx = x - left - 16, dy = y - 16;
+        const double d = std::hypot(dx, dy);
+        const double tooth = std::clamp(std::sin(std::atan2(dy, dx) * 8) * 2.2, -1.0, 1.0);
+        return d <= 11.5 + tooth * 2.5 + grow && d >= 4.2 - grow;
+    };
+}
+
+// A cursor: a soft shadow, a dark outline and the light body in the
+// colour given, so it shows on dark and light ground alike.
+void DrawCursor(Canvas& canvas, const std::string& shape, double left, uint32_t color)
+{
+    constexpr double kOutline = 1.4;
+    const Shape outline = CursorShape(shape, left, kOutline);
+    canvas.Fill([&](double x, double y) { return outline(x - 1.5, y - 1.5); }, Solid(0x50000000));
+    canvas.Fill(outline, Solid(0xFF1A120C));
+    const Paint body = LinearGradient(0, 4, Mix(color, 0xFFFFFFFF, 0.45), 0, 28, Mix(color, 0xFF000000, 0.12));
+    if (shape == "loupe") {
+        canvas.Fill(Circle(left + 14, 14, 6.5), Solid(0x90A8D8F0));
+        canvas.Fill(Circle(left + 11.5, 11.5, 2.2), Solid(0xC0FFFFFF));
+        canvas.Fill(Ring(left + 14, 14, 6, 9.5), body);
+        canvas.Fill(Capsule(left + 20.5, 20.5, left + 27, 27, 2.6), Solid(Mix(0xFF7A4E28, color, 0.2)));
+        return;
+    }
+    canvas.Fill(CursorShape(shape, left, 0), body);
+}
+
+bool IsCursor(const std::string& shape)
+{
+    return shape == "pointer" || shape == "hand" || shape == "loupe" || shape == "gear" || shape.rfind("go_", 0) == 0;
+}
+
+// The width of the rounded rim a surface of this shape gets.
+double BevelOf(const std::string& shape, Look look, double w, double h)
+{
+    const double side = std::min(w, h);
+    if (shape == "vgrad" || shape == "hgrad")
+        return 0;
+    if (shape == "tray")
+        return 4;
+    if (shape == "spread")
+        return 0;
+    if (look == Look::Water)
+        return std::clamp(side * 0.1, 1.0, 4.0);
+    if (shape == "ellipse")
+        return side < 8 ? 1 : (w > 2.5 * h || h > 2.5 * w ? side * 0.25 : side * 0.45);
+    if (shape == "frame")
+        return 3;
+    if (shape == "button")
+        return std::clamp(side * 0.14, 2.0, 7.0);
+    if (shape == "arch")
+        return std::clamp(side * 0.07, 1.5, 9.0);
+    return std::clamp(side * 0.09, 1.0, 7.0);
+}
+
+// The light of a glow: its middle whiter when it is a bright colour (a
+// flame, a lamp), the alpha as the plain glow has it.
+Paint GlowPaint(uint32_t color, double cx, double cy, double rx, double ry)
+{
+    const int high = std::max({int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)});
+    const int low = std::min({int((color >> 16) & 0xFF), int((color >> 8) & 0xFF), int(color & 0xFF)});
+    const bool hot = high >= 0xC0 && high - low >= 0x30;
+    return [=](double px, double py) {
+        const double d = std::min(std::hypot((px - cx) / rx, (py - cy) / ry), 1.0);
+        const uint32_t alpha = Mix(color, color & 0xFFFFFFu, d) >> 24;
+        const double core = hot ? std::exp(-d * d / 0.06) * 0.75 : 0;
+        auto channel = [&](int shift) {
+            const double c = double((color >> shift) & 0xFF);
+            return c + (255 - c) * core;
+        };
+        return PackDithered(alpha, channel(16), channel(8), channel(0), int(px), int(py));
+    };
+}
+
+// The surface's field, made once for every picture that shares its
+// shape, size, look and cel: their colours play no part in it.
+std::shared_ptr<const SurfaceField> FieldFor(SurfaceInput& surface, const Canvas& canvas, const Shape& area,
+                                             bool boxed, double x, double y, double w, double h, int celLeft, int cel)
+{
+    static std::mutex lock;
+    static std::map<std::string, std::shared_ptr<const SurfaceField>> made;
+    char geometry[160];
+    std::snprintf(geometry, sizeof geometry, " %dx%d %.3f,%.3f %.3fx%.3f %d %d %.3f %d", surface.mWidth,
+                  surface.mHeight, x - celLeft, y, w, h, cel, int(surface.mLook), surface.mBevel, surface.mVertical);
+    const std::string key = surface.mShape + geometry;
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        if (const auto found = made.find(key); found != made.end())
+            return found->second;
+    }
+    surface.mSeed = SeedOf(key);
+    // Boxes are counted along each axis, as FillBox counts them: the same
+    // coverage, found quicker.
+    const std::string& shape = surface.mShape;
+    const int width = surface.mWidth, height = surface.mHeight;
+    if (boxed) {
+        surface.mCoverage = Canvas::BoxCoverage(x, y, w, h, celLeft, 0, width, height);
+    } else if (shape == "tray") {
+        surface.mCoverage = Canvas::BoxCoverage(x, y + h / 4, w, h - h / 4, celLeft, 0, width, height);
+    } else if (shape == "spread") {
+        // The two sheets do not meet, so their shares add up.
+        surface.mCoverage = Canvas::BoxCoverage(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9, celLeft, 0, width, height);
+        const std::vector<float> right =
+            Canvas::BoxCoverage(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9, celLeft, 0, width, height);
+        for (size_t i = 0; i < right.size(); ++i)
+            surface.mCoverage[i] += right[i];
+    } else {
+        surface.mCoverage = canvas.Coverage(area, celLeft, 0, width, height);
+    }
+    auto field = std::make_shared<const SurfaceField>(MakeSurfaceField(surface));
+    std::lock_guard<std::mutex> hold(lock);
+    return made.emplace(key, field).first->second;
+}
+
+} // namespace
+
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
 {
     Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
     const std::string& shape = spec.mShape;
+    const bool plain = spec.mLook == Look::Flat;
     for (int cel = 0; cel < spec.mCels; ++cel) {
         const double along = spec.mCels > 1 ? double(cel) / (spec.mCels - 1) : 0.0;
         const uint32_t color = Mix(spec.mColor, spec.mColor2, along);
+        const int celLeft = cel * spec.mWidth;
+        if (IsCursor(shape)) {
+            DrawCursor(canvas, shape, celLeft, color);
+            continue;
+        }
         // Every other cel shrinks a little about its middle.
         const double shrink = cel % 2 ? 0.85 : 1.0;
         const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
-        const double x = cel * spec.mWidth + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
+        const double x = celLeft + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
         const Shape box = Box(x, y, w, h);
         Shape area = box;
         Paint paint = Solid(color);
+        // The gradient's ends, along its axis, for the textured surfaces.
+        double from = 0, to = 0;
         if (shape == "frame") {
             const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
             area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
@@ -127,16 +323,21 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
         } else if (shape == "vgrad") {
             paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+            from = y + 0.5;
+            to = y + h - 0.5;
         } else if (shape == "hgrad") {
             paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
+            from = x + 0.5 - celLeft;
+            to = x + w - 0.5 - celLeft;
         } else if (shape == "glow") {
             // Fading out from the middle to the rim.
             const double cx = x + w / 2, cy = y + h / 2;
             area = Ellipse(cx, cy, w / 2, h / 2);
-            paint = [=](double px, double py) {
+            paint = plain ? Paint([=](double px, double py) {
                 const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
                 return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
-            };
+            })
+                          : GlowPaint(color, cx, cy, w / 2, h / 2);
         } else if (shape == "hole") {
             // Clear in the middle, the colour from the rim outwards.
             const double cx = x + w / 2, cy = y + h / 2;
@@ -153,23 +354,63 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             const double top = y + h / 4;
             area = Box(x, top, w, h - h / 4);
             paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+            from = top + 0.5;
+            to = y + h - 0.5;
         } else if (shape == "spread") {
             // The two sheets of an open book, a narrow gutter between them.
             const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
             const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
             area = [=](double px, double py) { return left(px, py) || right(px, py); };
+        } else if (shape == "button") {
+            area = RoundedBox(x, y, w, h, std::min({w, h}) * 0.22);
         }
-        if (shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole")
-            canvas.FillBox(x, y, w, h, paint);
-        else
-            canvas.Fill(area, paint);
+
+        const Look look = plain ? Look::Flat : spec.mLook != Look::Auto ? spec.mLook : ChooseLook(shape, color, w, h);
+        const bool boxed = shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole";
+        if (look == Look::Flat || shape == "hole") {
+            if (boxed)
+                canvas.FillBox(x, y, w, h, paint);
+            else
+                canvas.Fill(area, paint);
+        } else {
+            SurfaceInput surface;
+            surface.mLook = look;
+            surface.mShape = shape;
+            surface.mWidth = spec.mWidth;
+            surface.mHeight = spec.mHeight;
+            surface.mVertical = shape != "hgrad";
+            surface.mBevel = BevelOf(shape, look, w, h);
+            const bool gradient = shape == "vgrad" || shape == "hgrad" || shape == "tray";
+            const std::shared_ptr<const SurfaceField> field = FieldFor(surface, canvas, area, boxed, x, y, w, h, celLeft, cel);
+            const uint32_t first = gradient ? spec.mColor : color, last = gradient ? spec.mColor2 : color;
+            const bool vertical = surface.mVertical;
+            // The alpha is the plain picture's (most are opaque all over).
+            const bool opaque = (first >> 24) == 0xFF && (last >> 24) == 0xFF;
+            paint = [field, paint, celLeft, first, last, vertical, from, to, opaque](double px, double py) {
+                const int ix = int(px), iy = int(py);
+                double rgb[3];
+                ShadePixel(*field, ix - celLeft, iy, first, last, vertical, from, to, rgb);
+                return PackDithered(opaque ? 0xFFu : paint(px, py) >> 24, rgb[0], rgb[1], rgb[2], ix, iy);
+            };
+            canvas.FillCoverage(field->mCoverage, celLeft, 0, spec.mWidth, spec.mHeight, paint);
+            if (shape == "button") {
+                // A fine light line inside the rim, as on a framed plaque.
+                const double inset = std::max(2.0, surface.mBevel + 1), r = std::min({w, h}) * 0.22;
+                const Shape outer = RoundedBox(x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(r - inset, 1.0));
+                const Shape inner =
+                    RoundedBox(x + inset + 1, y + inset + 1, w - 2 * inset - 2, h - 2 * inset - 2, std::max(r - inset - 1, 1.0));
+                canvas.Fill([=](double px, double py) { return outer(px, py) && !inner(px, py); }, Solid(0x48FFF0C8));
+            }
+        }
         if (font && !spec.mLabel.empty()) {
-            // Light letters on dark colours, dark ones on light.
+            // Light letters on dark colours, dark ones on light, each with a
+            // halo of the other, so they read on any grain.
             const uint32_t c = color;
             const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
             const bool dark = luma < 140;
             font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
-                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu);
+                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu,
+                        !plain);
         }
     }
     return canvas.ToImage();

@@ -1,6 +1,8 @@
 #pragma once
 // The sample game's pictures as the data describes them: "shape WxH colour"
-// with an optional second colour after a comma and an optional "cels:N",
+// with an optional second colour after a comma, an optional "cels:N" and an
+// optional "look:<material>" (see Surface.h; without one the shape and its
+// colour choose, and "look:flat" keeps the colour plain),
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4" (the scene files' reader drops "=" from attribute
 // values). Colours are "#RRGGBB" or "#RRGGBBAA". Any words after them are a
@@ -16,12 +18,15 @@
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the
-// second colour along the strip.
+// second colour along the strip. Surfaces are shaded and textured with
+// noise seeded by the description, gradients dithered, lights given a hot
+// core: the same description always gives the same pixels.
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/image/ImageLib.h"
+#include "tools/mkdata/Surface.h"
 
 namespace MkData {
 
@@ -32,6 +37,7 @@ struct PictureSpec {
     uint32_t mColor = 0;  // 0xAARRGGBB
     uint32_t mColor2 = 0; // the first colour when none is given
     int mCels = 1;
+    Look mLook = Look::Auto;
     std::string mLabel; // UTF-8; empty for none
 };
 

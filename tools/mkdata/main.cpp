@@ -84,7 +84,11 @@ bool ReadXMLFile(const std::string& file, std::map<std::string, Job>& jobs)
     while (parser.NextToken(&token)) {
         if (token.mType != Jorl::XMLToken::TYPE_START || !Jorl::HasAttribute(&token, L"gen"))
             continue;
-        const std::string spec = Jorl::WStringToString(token.mAttributes[L"gen"]);
+        std::string spec = Jorl::WStringToString(token.mAttributes[L"gen"]);
+        // A hit zone is never drawn: a plain picture, quick and small.
+        if (Jorl::HasAttribute(&token, L"is_hitzone") && token.mAttributes[L"is_hitzone"] == L"true" &&
+            spec.find("look:") == std::string::npos)
+            spec += " look:flat";
         const std::string where = file + ":" + std::to_string(parser.GetLineNumber());
         bool named = false;
         for (const wchar_t* attribute : {L"img", L"icon", L"full"}) {
@@ -107,7 +111,7 @@ bool ReadXMLFile(const std::string& file, std::map<std::string, Job>& jobs)
 }
 
 // Rows "path<TAB>WxH<TAB>style<TAB>cels<TAB>label"; the style is the shape
-// and its colours as in a "gen" attribute. Blank lines and lines starting
+// and its colours as in a "gen" attribute, and maybe a look. Blank lines and lines starting
 // with '#' are skipped.
 bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
                     std::map<std::string, SceneJob>& scenes)
@@ -134,8 +138,11 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
             continue;
         }
         std::istringstream style(fields[2]);
-        std::string shape, colors;
+        std::string shape, colors, extra;
         style >> shape >> colors;
+        // Words after the colours (a look) go with the cel count.
+        for (std::string word; style >> word;)
+            extra += " " + word;
         if (shape == "scene") {
             SceneJob scene;
             scene.mScene = colors;
@@ -149,7 +156,8 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
             continue;
         }
         const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
-        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + label, where) &&
+        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + extra + label,
+                    where) &&
              ok;
     }
     return ok;
