@@ -134,7 +134,7 @@ Shape CursorShape(const std::string& shape, double left, double grow)
         const Points arrow = {{0, 0}, {0, 15.5}, {3.6, 12.2}, {6.3, 17.6}, {8.8, 16.5}, {6.2, 11.2}, {11, 11.2}};
         Points points;
         for (const auto& [x, y] : arrow)
-            points.emplace_back(16.15 + x * 0.83, 16.15 + y * 0.83);
+            points.emplace_back(16.15 + x * 0.88, 16.15 + y * 0.88);
         return place(points);
     }
     if (shape == "go_up" || shape == "go_down" || shape == "go_left" || shape == "go_right") {

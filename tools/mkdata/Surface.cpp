@@ -22,7 +22,7 @@ constexpr Named kLooks[] = {
     {"flat", Look::Flat},       {"painted", Look::Painted}, {"sky", Look::Sky},     {"cobbles", Look::Cobbles},
     {"stone", Look::Stone},     {"wood", Look::Wood},       {"cloth", Look::Cloth}, {"foliage", Look::Foliage},
     {"water", Look::Water},     {"metal", Look::Metal},     {"glass", Look::Glass}, {"paper", Look::Paper},
-    {"moulding", Look::Moulding},
+    {"moulding", Look::Moulding}, {"smooth", Look::Smooth},
 };
 
 double Smoothstep(double edge0, double edge1, double x)
@@ -171,7 +171,8 @@ Texel Masonry(uint32_t seed, double x, double y, double course, int octaves)
     const double inX = x + shift - column * length, inY = y - row * course;
     const double mortar = std::max(1.2, course / 14);
     const double edge = std::min({inX, length - inX, inY, course - inY});
-    const double grain = Fractal(seed, x, y, 6, octaves) - 0.5;
+    // A large wall keeps its grain faint, which its file keeps small.
+    const double grain = (Fractal(seed, x, y, 6, octaves) - 0.5) * (octaves > 1 ? 1 : 0.5);
     if (edge < mortar)
         return Gray(0.62 + grain * 0.2, 0);
     const double block = Hash(seed, uint32_t(int(row)), uint32_t(int(column))) / 4294967295.0;
@@ -346,6 +347,8 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             const double px = x + 0.5, py = y + 0.5;
             Texel t;
             switch (in.mLook) {
+            case Look::Smooth:
+                break;
             case Look::Painted: {
                 // Broad and faint: the light of a painted ground, which the
                 // picture files keep small.
@@ -382,9 +385,13 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
                 t = Gray(1 + brush * 0.14, brush * 0.4);
                 break;
             }
-            case Look::Glass:
-                t = Gray(1.0);
+            case Look::Glass: {
+                // Two bands of sheen across the pane, as a window shows the sky.
+                const double band = std::fmod((px + py * 0.8) / std::max(side, 8.0) + 10, 1.0);
+                t = Gray(1 + 0.16 * Smoothstep(0.08, 0.14, band) * (1 - Smoothstep(0.22, 0.26, band)) +
+                         0.1 * Smoothstep(0.34, 0.37, band) * (1 - Smoothstep(0.40, 0.43, band)));
                 break;
+            }
             case Look::Paper:
                 t = PaperAt(in.mSeed, px, py, edge[i], large);
                 break;

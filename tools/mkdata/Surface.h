@@ -1,7 +1,7 @@
 #pragma once
 // The look of a generated picture's surface: what it is made of (stone,
-// wood, cloth, leaves, water, metal, glass, paper, a painted backdrop, sky,
-// cobbles, a carved moulding) and how the light falls on it. A shape is
+// wood, cloth, leaves, water, metal, glass, paper, a painted backdrop, a
+// smooth one, sky, cobbles, a carved moulding) and how the light falls on it. A shape is
 // given depth by its distance from its own edge, so every shape, the ones
 // to come included, is lit from the upper left with a rounded rim; the
 // material adds grain from seeded noise. The colours the data names stay
@@ -15,7 +15,8 @@ namespace MkData {
 
 enum class Look {
     Auto, // chosen from the shape and its colour
-    Flat, // one colour, as the data names it
+    Flat,   // one colour, as the data names it
+    Smooth, // a dithered gradient, no grain
     Painted,
     Sky,
     Cobbles,

@@ -18,6 +18,7 @@
 #include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/SceneLight.h"
 #include "tools/mkdata/SceneShot.h"
 #include "tools/mkdata/WindowIcon.h"
 
@@ -26,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -203,6 +205,44 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
             std::fprintf(stderr, "mkdata: %s: a label needs the font\n", job.mSource.c_str());
             return false;
         }
+    // The shadows and the light the scenes' objects cast on their backdrops.
+    std::map<std::string, MkData::Castings> castings;
+    const MkData::SpecOf specOf = [&](const std::string& path) -> const MkData::PictureSpec* {
+        const auto job = jobs.find(path);
+        return job == jobs.end() ? nullptr : &job->second.mSpec;
+    };
+    for (const std::string& file : files) {
+        std::vector<MkData::ScenePlacement> placements;
+        std::string error;
+        if (!MkData::ReadScenePlacements(file, &placements, &error)) {
+            std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+            return false;
+        }
+        MkData::FindCastings(placements, specOf, &castings);
+    }
+    // A picture as the data names it: the first cel alone when `firstCel`,
+    // the castings laid on a backdrop.
+    std::function<std::unique_ptr<ImageLib::Image>(const std::string&, bool)> draw;
+    draw = [&](const std::string& path, bool firstCel) -> std::unique_ptr<ImageLib::Image> {
+        const auto job = jobs.find(path);
+        if (job == jobs.end())
+            return nullptr;
+        std::unique_ptr<ImageLib::Image> strip = MkData::RenderPicture(job->second.mSpec, font);
+        if (!strip)
+            return nullptr;
+        if (const auto cast = castings.find(path); cast != castings.end())
+            MkData::ApplyCastings(*strip, cast->second, [&](const std::string& object) { return draw(object, true); });
+        if (!firstCel || job->second.mSpec.mCels <= 1)
+            return strip;
+        auto cel = std::make_unique<ImageLib::Image>();
+        const int width = job->second.mSpec.mWidth;
+        if (!cel->Allocate(width, strip->mHeight))
+            return nullptr;
+        for (int y = 0; y < strip->mHeight; ++y)
+            std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
+        return cel;
+    };
+
     // Each picture is drawn and written on its own; the cores share them.
     std::vector<const std::pair<const std::string, Job>*> queue;
     for (const auto& entry : jobs)
@@ -218,7 +258,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     auto work = [&] {
         for (size_t i; !failed && (i = next++) < queue.size();) {
             const auto& [path, job] = *queue[i];
-            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec, font);
+            const std::unique_ptr<ImageLib::Image> picture = draw(path, false);
             if (!picture || !MkData::WritePictureFile(folder, path, *picture))
                 failed = true;
         }
@@ -234,21 +274,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
         return false;
 
     // The screenshots draw the scenes' pictures again from their specs.
-    auto firstCel = [&](const std::string& path) -> std::unique_ptr<ImageLib::Image> {
-        const auto job = jobs.find(path);
-        if (job == jobs.end())
-            return nullptr;
-        std::unique_ptr<ImageLib::Image> strip = MkData::RenderPicture(job->second.mSpec, font);
-        if (!strip || job->second.mSpec.mCels <= 1)
-            return strip;
-        auto cel = std::make_unique<ImageLib::Image>();
-        const int width = job->second.mSpec.mWidth;
-        if (!cel->Allocate(width, strip->mHeight))
-            return nullptr;
-        for (int y = 0; y < strip->mHeight; ++y)
-            std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
-        return cel;
-    };
+    auto firstCel = [&](const std::string& path) { return draw(path, true); };
     for (const auto& [path, scene] : scenes) {
         std::string error;
         const auto shot = MkData::RenderSceneShot(data + "/" + scene.mScene + ".xml", scene.mWidth, scene.mHeight,
