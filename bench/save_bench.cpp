@@ -3,7 +3,7 @@
 // thread. Expat reads the same save file as the anchor for the reading.
 #include "bench/Anchors.h"
 #include "engine/util/Folders.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/LevelState.h"

@@ -14,6 +14,8 @@ namespace Jorl {
 class Graphics;
 }
 
+class MiniGameStage;
+
 class MiniGameBase {
 public:
     enum { kClosed = 0, kOpening = 1, kOpen = 2, kClosing = 3 };
@@ -73,6 +75,8 @@ public:
     float mHelpTimer = 0;
     float mHelpAlpha = 0;
     PlayRect mPlayRect{192, 100, 640, 480};
+    // The scene that made the mini-game, or null (see MiniGameStage.h).
+    MiniGameStage* mStage = nullptr;
 
 private:
     void UpdateHelp();

@@ -18,6 +18,7 @@
 #include "game/scene/LevelState.h"
 #include "game/scene/Procedure.h"
 #include "game/scene/SceneFile.h"
+#include "game/scene/SceneMiniGameStage.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/Cursors.h"
@@ -30,9 +31,9 @@
 #include "game/ui/Tutorial.h"
 
 Level::Level()
-    : mTextLayer(std::make_unique<TextLayer>()), mTopTextBar(std::make_unique<TopTextBar>()),
-      mAmbientTrack(std::make_unique<AmbientTrack>()), mFoundItemWindow(std::make_unique<FoundItemWindow>()),
-      mEffects(std::make_unique<FxList>())
+    : mMiniGameStage(std::make_unique<SceneMiniGameStage>(*this)), mTextLayer(std::make_unique<TextLayer>()),
+      mTopTextBar(std::make_unique<TopTextBar>()), mAmbientTrack(std::make_unique<AmbientTrack>()),
+      mFoundItemWindow(std::make_unique<FoundItemWindow>()), mEffects(std::make_unique<FxList>())
 {
 }
 
@@ -406,6 +407,7 @@ int Level::CreateMiniGameEntry(const std::wstring& name, const std::wstring& onW
     std::unique_ptr<MiniGameBase> game(CreateMiniGame(name, onWin));
     if (!game)
         return -1;
+    game->mStage = mMiniGameStage.get();
     if (!saved)
         saved = LevelManager::GetInstance()->FindLevelState(mName);
     if (saved)

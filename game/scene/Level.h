@@ -24,6 +24,7 @@ class FoundItemWindow;
 class FxList;
 class InventoryItem;
 class MiniGameBase;
+class MiniGameStage;
 class Procedure;
 class TextLayer;
 class TopTextBar;
@@ -94,6 +95,8 @@ public:
     std::map<std::wstring, int> mObjectIndex;
     std::vector<std::unique_ptr<Procedure>> mProcedures;
     std::map<std::wstring, int> mProcedureIndex;
+    // Given to every mini-game the scene makes; it outlives them.
+    std::unique_ptr<MiniGameStage> mMiniGameStage;
     // An entry is null once its mini-game is unloaded.
     std::vector<std::unique_ptr<MiniGameBase>> mMiniGames;
     std::map<std::wstring, int> mMiniGameIndex;

@@ -13,7 +13,7 @@
 //   type TEXT             the rest of the line (UTF-8) as typed characters
 //   check LABEL           the state and the frame, compared with the pins
 //   close                 the window's close box
-// and "#" starts a comment. Names are the game's (see game/app/RunProbeState).
+// and "#" starts a comment. Names are the game's (see game/program/RunProbeState).
 // The script becomes the program's JORL_RUN_PROBE setting, with fixed
 // seeds and the steady clock, so a run is the same on every machine.
 //

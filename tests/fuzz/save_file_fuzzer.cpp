@@ -8,7 +8,7 @@
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/Level.h"

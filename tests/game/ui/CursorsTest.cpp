@@ -6,7 +6,7 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/ui/Cursors.h"
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/program/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "tests/game/ui/OverlayFixture.h"
 
 #include "engine/xml/XMLParser.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/ui/ImageButton.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // private start folder and application-data folder, driven as a player
 // would: the widget manager's own input entry points, its update walk, and
 // frames read back as pixels.
-#include "../app/GameTestSupport.h"
+#include "../program/GameTestSupport.h"
 
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"

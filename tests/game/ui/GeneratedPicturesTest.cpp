@@ -7,7 +7,7 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/program/GameTestSupport.h"
 
 #include <gtest/gtest.h>
 

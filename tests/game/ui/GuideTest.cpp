@@ -4,13 +4,13 @@
 #include "engine/image/MemoryImage.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/ui/Guide.h"
 #include "game/ui/ImageButton.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/window/VirtualKeys.h"
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/program/GameTestSupport.h"
 #include "tests/game/scene/SceneFixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/util/StringUtil.h"
 #include "game/ui/ImageButton.h"
-#include "tests/game/app/GameTestSupport.h"
+#include "tests/game/program/GameTestSupport.h"
 #include "tests/game/audio/AudioGameTestSupport.h"
 
 #include <gtest/gtest.h>

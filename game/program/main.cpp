@@ -5,7 +5,7 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/raster/SpanFillers.h"
-#include "game/app/App.h"
+#include "game/program/App.h"
 
 #include <cstdio>
 #include <memory>

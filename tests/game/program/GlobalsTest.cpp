@@ -8,7 +8,7 @@
 #include "engine/util/Folders.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/Dialog.h"
-#include "game/app/App.h"
+#include "game/program/App.h"
 #include "game/app/TextTable.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/IntroTimeline.h"

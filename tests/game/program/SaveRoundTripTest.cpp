@@ -3,7 +3,7 @@
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/audio/MusicManager.h"

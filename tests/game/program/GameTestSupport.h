@@ -3,7 +3,7 @@
 // start folder (with its own data/locbase.xml) and private data homes.
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
-#include "game/app/App.h"
+#include "game/program/App.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -8,7 +8,7 @@
 #include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
 #include "engine/widget/WidgetManager.h"
-#include "game/app/RunProbeState.h"
+#include "game/program/RunProbeState.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"

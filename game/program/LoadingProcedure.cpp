@@ -1,7 +1,7 @@
 // The game's loading procedure, run on the engine's loading thread: at the
 // first start everything the front end needs, reporting progress to the
 // loading screen; on every later run the scene the level manager asks for.
-#include "game/app/App.h"
+#include "game/program/App.h"
 
 #include "engine/font/ImageFont.h"
 #include "engine/util/StringUtil.h"

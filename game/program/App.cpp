@@ -1,4 +1,4 @@
-#include "game/app/App.h"
+#include "game/program/App.h"
 
 #include "engine/font/ImageFont.h"
 #include "engine/image/ImageLib.h"
@@ -8,9 +8,9 @@
 #include "engine/util/StringUtil.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 #include "game/app/ProfileCheck.h"
-#include "game/app/RunProbeState.h"
+#include "game/program/RunProbeState.h"
 #include "game/app/TextTable.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/GameWidget.h"

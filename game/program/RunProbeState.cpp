@@ -1,4 +1,4 @@
-#include "game/app/RunProbeState.h"
+#include "game/program/RunProbeState.h"
 
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"

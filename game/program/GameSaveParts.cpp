@@ -1,4 +1,4 @@
-#include "game/app/GameSaveParts.h"
+#include "game/program/GameSaveParts.h"
 
 #include "engine/util/Format.h"
 #include "engine/xml/XMLParser.h"
