@@ -208,30 +208,30 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
 {
     PictureSpec s;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("ellipse 40x20 #3a4c66", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("ellipse 40x20 #3a4c66 look:flat", &s, &error));
     auto ellipse = RenderPicture(s);
     EXPECT_EQ(Pixel(*ellipse, 20, 10), 0xFF3A4C66u);
     EXPECT_EQ(Pixel(*ellipse, 0, 0), 0u);
     EXPECT_EQ(Pixel(*ellipse, 39, 19), 0u);
 
-    ASSERT_TRUE(ParsePictureSpec("frame 30x30 #ffffff", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("frame 30x30 #ffffff look:flat", &s, &error));
     auto frame = RenderPicture(s);
     EXPECT_EQ(Pixel(*frame, 2, 15), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*frame, 15, 15), 0u);
 
-    ASSERT_TRUE(ParsePictureSpec("arch 20x40 #808080", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("arch 20x40 #808080 look:flat", &s, &error));
     auto arch = RenderPicture(s);
     EXPECT_EQ(Pixel(*arch, 0, 0), 0u);
     EXPECT_EQ(Pixel(*arch, 10, 1), 0xFF808080u);
     EXPECT_EQ(Pixel(*arch, 0, 39), 0xFF808080u);
 
-    ASSERT_TRUE(ParsePictureSpec("vgrad 4x11 #000000,#ff0000", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("vgrad 4x11 #000000,#ff0000 look:flat", &s, &error));
     auto gradient = RenderPicture(s);
     EXPECT_EQ(Pixel(*gradient, 1, 0), 0xFF000000u);
     EXPECT_EQ(Pixel(*gradient, 1, 5), 0xFF800000u);
     EXPECT_EQ(Pixel(*gradient, 1, 10), 0xFFFF0000u);
 
-    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000 look:flat", &s, &error));
     auto tray = RenderPicture(s);
     EXPECT_EQ(Pixel(*tray, 1, 2), 0u);
     EXPECT_EQ(Pixel(*tray, 1, 3), 0xFF000000u);
@@ -249,7 +249,7 @@ TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
 {
     PictureSpec s;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:3", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:3 look:flat", &s, &error));
     auto strip = RenderPicture(s);
     ASSERT_EQ(strip->mWidth, 30);
     ASSERT_EQ(strip->mHeight, 8);
@@ -283,7 +283,7 @@ TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
     Write("data/inventory.xml", R"(<inventory><item name="i" full="data/items/i" icon="data/items/i_icon"
         gen="rect 12x12 #ffffff"/></inventory>)");
     Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n"
-                        "data/menu/mark.tga\t4x3\trect #102030\t1\t\n");
+                        "data/menu/mark.tga\t4x3\trect #102030 look:flat\t1\t\n");
     ASSERT_EQ(Run(mFolder / "one"), 0);
     ASSERT_EQ(Run(mFolder / "two"), 0);
     for (const char* file :
@@ -332,7 +332,7 @@ TEST_F(MkdataData, BadDataFailsTheRun)
 TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
 {
     Write("data/S.xml", "<level/>");
-    Write("assets.tsv", "data/j.jpg\t40x30\tellipse #4080c0\t1\t\n"
+    Write("assets.tsv", "data/j.jpg\t40x30\tellipse #4080c0 look:flat\t1\t\n"
                         "data/t.tga\t20x10\tellipse #c08040,#4080c0\t2\t\n"
                         "data/g.gif\t300x20\tarch #5a7090\t1\t\n");
     ASSERT_EQ(Run(mFolder / "out"), 0);
@@ -379,11 +379,11 @@ TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
 TEST_F(MkdataData, AScreenshotRowReducesTheSceneAsItOpens)
 {
     Write("data/S.xml", R"(<level>
-        <object name="back"><state img="data/S/back" gen="rect 1024x768 #000080" pos="0,0"/></object>
-        <object name="box"><state img="data/S/box" gen="rect 100x100 #ff0000" pos="210,100" hotspot="50,0"/>
+        <object name="back"><state img="data/S/back" gen="rect 1024x768 #000080 look:flat" pos="0,0"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 100x100 #ff0000 look:flat" pos="210,100" hotspot="50,0"/>
           <state img="data/S/other" gen="rect 1024x768 #00ff00" pos="0,0"/></object>
-        <object name="kid" parent="box"><state img="data/S/kid" gen="rect 20x20 #ffffff cels:2" pos="400,300"/></object>
-        <object name="add"><state img="data/S/add" gen="rect 100x100 #200000" pos="600,500" is_add="true"/></object>
+        <object name="kid" parent="box"><state img="data/S/kid" gen="rect 20x20 #ffffff cels:2 look:flat" pos="400,300"/></object>
+        <object name="add"><state img="data/S/add" gen="rect 100x100 #200000 look:flat" pos="600,500" is_add="true"/></object>
         <object name="zone"><state img="data/S/zone" gen="rect 1024x768 #ffff00" pos="0,0" is_hitzone="true"/></object>
         </level>)");
     Write("assets.tsv", "data/shot\t512x384\tscene S\t1\t\n");
@@ -441,7 +441,7 @@ TEST(Mkdata, TheSampleDataIsTheSameOnEveryRun)
 TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
 {
     Write("data/S.xml", "<level/>");
-    Write("assets.tsv", "data/b\t120x40\trect #303040\t2\tOK\n");
+    Write("assets.tsv", "data/b\t120x40\trect #303040 look:flat\t2\tOK\n");
     const std::string font = std::string(JORL_GAME_DATA) + "/fonts/medium.txt";
     ASSERT_EQ(Run(mFolder / "out", font), 0);
     auto labelled = ImageLib::ReadPNG(mFolder / "out/data/b.png");
@@ -466,10 +466,165 @@ TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
     }
     PictureSpec spec;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2", &spec, &error));
+    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2 look:flat", &spec, &error));
     auto plain = RenderPicture(spec);
     EXPECT_FALSE(std::equal(plain->GetBits(), plain->GetBits() + 240 * 40, labelled->GetBits()));
 
     EXPECT_EQ(Run(mFolder / "out2", mFolder / "none.txt"), 1);
     EXPECT_EQ(Run(mFolder / "out3"), 1) << "a label needs the font";
+}
+
+namespace {
+
+int Luma(uint32_t p) { return int(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10; }
+
+std::unique_ptr<ImageLib::Image> Draw(const std::string& text)
+{
+    PictureSpec spec;
+    std::string error;
+    EXPECT_TRUE(ParsePictureSpec(text, &spec, &error)) << text << ": " << error;
+    return RenderPicture(spec);
+}
+
+} // namespace
+
+// A look keeps the plain picture's alpha pixel for pixel, so the game's hit
+// tests see the same shape; it gives the surface grain and light, and the
+// same description always gives the same pixels.
+TEST(MkdataSpec, LooksKeepTheAlphaAndAddGrainAndLight)
+{
+    const char* specs[] = {
+        "rect 60x40 #6a5a40",        "ellipse 60x40 #3a4c66",     "ellipse 70x20 #3a4c66",
+        "arch 60x80 #6b6f7c",        "triangle 40x60 #16261c",    "frame 40x40 #8a7a5a",
+        "button 80x30 #b89858",      "tray 60x40 #6a5238,#2e2418", "spread 90x60 #f4ecd8",
+        "vgrad 30x60 #34405c,#6a7388", "hgrad 30x20 #b0c8ff00,#d8e4ffff", "rect 30x20 #5a2e28 cels:3",
+        "rect 60x60 #6a5a40 look:stone", "rect 60x60 #6a5a40 look:wood", "rect 60x60 #6a5a40 look:cloth",
+        "rect 60x60 #6a5a40 look:foliage", "rect 60x60 #6a5a40 look:water", "rect 60x60 #6a5a40 look:metal",
+        "rect 60x60 #6a5a40 look:glass", "rect 60x60 #6a5a40 look:paper", "rect 60x60 #6a5a40 look:sky",
+        "rect 60x60 #6a5a40 look:cobbles", "rect 60x60 #6a5a40 look:painted",
+    };
+    for (const char* text : specs) {
+        SCOPED_TRACE(text);
+        const auto shaded = Draw(text), again = Draw(text), plain = Draw(std::string(text) + " look:flat");
+        ASSERT_TRUE(shaded && again && plain);
+        ASSERT_EQ(shaded->mWidth, plain->mWidth);
+        ASSERT_EQ(shaded->mHeight, plain->mHeight);
+        const int count = shaded->mWidth * shaded->mHeight;
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(shaded->mBits[i] >> 24, plain->mBits[i] >> 24) << "pixel " << i;
+            if (shaded->mBits[i] >> 24 != 0)
+                colours.push_back(shaded->mBits[i]);
+        }
+        EXPECT_TRUE(std::equal(shaded->GetBits(), shaded->GetBits() + count, again->GetBits())) << "seeded, not random";
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        EXPECT_GT(colours.size(), 6u) << "grain and light, not one flat colour";
+    }
+    // The data's colour stays the colour of the surface's middle, on average.
+    const auto wall = Draw("rect 200x120 #6b6f7c look:stone");
+    double green = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 20; x < 180; ++x)
+            green += (wall->mBits[y * 200 + x] >> 8) & 0xFF;
+    EXPECT_NEAR(green / (80 * 160), 0x6F, 0x6F * 0.12);
+    // The words of a look are read; an unknown one is refused.
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff look:wood cels:2 Oak", &spec, &error)) << error;
+    EXPECT_EQ(spec.mLook, Look::Wood);
+    EXPECT_EQ(spec.mCels, 2);
+    EXPECT_EQ(spec.mLabel, "Oak");
+    EXPECT_FALSE(ParsePictureSpec("rect 10x10 #ffffff look:marble", &spec, &error));
+}
+
+// A slow gradient is dithered: the stripes of a plain one become a fine
+// pattern whose mean follows the gradient, so no band shows.
+TEST(MkdataSpec, GradientsAreDitheredNotBanded)
+{
+    const auto dithered = Draw("vgrad 32x512 #000000,#101010 look:smooth");
+    const auto plain = Draw("vgrad 32x512 #000000,#101010 look:flat");
+    double worstDithered = 0, worstPlain = 0;
+    for (int block = 0; block < 64; ++block) {
+        double sumDithered = 0, sumPlain = 0, expected = 0;
+        for (int y = block * 8; y < block * 8 + 8; ++y) {
+            expected += 16.0 * y / 511 * 32;
+            for (int x = 0; x < 32; ++x) {
+                sumDithered += dithered->mBits[y * 32 + x] & 0xFF;
+                sumPlain += plain->mBits[y * 32 + x] & 0xFF;
+            }
+        }
+        worstDithered = std::max(worstDithered, std::fabs(sumDithered - expected) / 256);
+        worstPlain = std::max(worstPlain, std::fabs(sumPlain - expected) / 256);
+    }
+    EXPECT_LT(worstDithered, 0.1) << "each stripe's mean on the gradient";
+    EXPECT_GT(worstPlain, 0.3) << "the plain gradient steps in bands";
+}
+
+// The cursors are light bodies in a dark outline, so they show on dark and
+// light ground alike; the pointer's tip is the middle pixel, where the game
+// holds the mouse, with nothing above or left of it but its outline.
+TEST(MkdataSpec, CursorsShowOnAnyGroundAndThePointerTipsTheMiddle)
+{
+    for (const char* shape : {"pointer", "hand", "loupe", "gear", "go_up", "go_down", "go_left", "go_right"}) {
+        SCOPED_TRACE(shape);
+        const auto cursor = Draw(std::string(shape) + " 32x32 #f0e6c8");
+        auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= 32 || y >= 32 ? 0u : cursor->mBits[y * 32 + x]; };
+        int dark = 0, light = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t p = at(x, y);
+                if (p >> 24 != 0xFF)
+                    continue;
+                if (Luma(p) < 50)
+                    ++dark;
+                if (Luma(p) > 150) {
+                    ++light;
+                    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                        EXPECT_GT(at(x + dx, y + dy) >> 24, 0x80u) << x << "," << y << " outlined";
+                }
+            }
+        EXPECT_GT(dark, 20);
+        EXPECT_GT(light, 20);
+        if (std::string(shape) == "pointer") {
+            EXPECT_GT(at(16, 16) >> 24, 0x80u);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (x < 14 || y < 14)
+                        EXPECT_EQ(at(x, y) >> 24, 0u) << x << "," << y;
+        }
+    }
+}
+
+// Large objects cast a soft shadow below and to the right of them on the
+// backdrop under them, and small warm flames a pool of light round them,
+// where no later backdrop hides it; small things (which a player takes)
+// cast none, and the objects' own pictures stay as they are drawn.
+TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
+{
+    Write("data/S.xml", R"(<level>
+        <object name="back"><state img="data/S/back" gen="vgrad 1024x768 #606060,#606060 look:flat" pos="0,0" is_ghost="true"/></object>
+        <object name="wall"><state img="data/S/wall" gen="rect 1024x100 #606060 look:flat" pos="0,0" is_ghost="true"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 200x100 #806040" pos="300,300"/></object>
+        <object name="coin"><state img="data/S/coin" gen="rect 20x20 #806040" pos="600,600"/></object>
+        <object name="flame"><state img="data/S/flame" gen="glow 40x40 #ffcc66" pos="700,200" is_add="true"/></object>
+        <object name="lamp"><state img="data/S/lamp" gen="glow 40x40 #ffcc66" pos="100,30" is_add="true"/></object>
+        </level>)");
+    Write("assets.tsv", "");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    auto back = ImageLib::ReadPNG(mFolder / "out/data/S/back.png");
+    auto wall = ImageLib::ReadPNG(mFolder / "out/data/S/wall.png");
+    auto box = ImageLib::ReadPNG(mFolder / "out/data/S/box.png");
+    ASSERT_TRUE(back && wall && box);
+    auto green = [](const ImageLib::Image& image, int x, int y) {
+        return int((image.GetBits()[y * image.mWidth + x] >> 8) & 0xFF);
+    };
+    EXPECT_EQ(green(*back, 900, 700), 0x60) << "far from everything";
+    EXPECT_LT(green(*back, 495, 405), 0x50) << "the box's shadow";
+    EXPECT_EQ(green(*back, 610, 620), 0x60) << "the coin casts none";
+    EXPECT_GT(green(*back, 750, 220), 0x68) << "the flame's light";
+    EXPECT_GT(green(*wall, 130, 60), 0x68) << "the lamp's light on the wall";
+    EXPECT_EQ(green(*back, 130, 60), 0x60) << "where the wall hides the back, nothing is cast";
+    const auto drawn = Draw("rect 200x100 #806040");
+    EXPECT_TRUE(std::equal(drawn->GetBits(), drawn->GetBits() + 200 * 100, box->GetBits())) << "the box as drawn";
 }

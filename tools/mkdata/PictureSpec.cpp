@@ -170,12 +170,22 @@ Shape CursorShape(const std::string& shape, double left, double grow)
         const Shape handle = Capsule(left + 20.5, 20.5, left + 27, 27, 2.6 + grow);
         return [=](double x, double y) { return rim(x, y) || handle(x, y) || (grow > 0 && lens(x, y)); };
     }
-    // The gear: eight teeth round a hole.
-    return [=](double x, double y) {
+    // The gear: eight teeth round a hole; its outline grown every way.
+    const Shape gear = [=](double x, double y) {
         const double dx = x - left - 16, dy = y - 16;
         const double d = std::hypot(dx, dy);
         const double tooth = std::clamp(std::sin(std::atan2(dy, dx) * 8) * 2.2, -1.0, 1.0);
-        return d <= 11.5 + tooth * 2.5 + grow && d >= 4.2 - grow;
+        return d <= 11.5 + tooth * 2.5 && d >= 4.2;
+    };
+    if (grow <= 0)
+        return gear;
+    return [=](double x, double y) {
+        for (int i = 0; i < 16; ++i) {
+            const double angle = i * 3.14159265358979 / 8;
+            if (gear(x + std::cos(angle) * grow, y + std::sin(angle) * grow))
+                return true;
+        }
+        return gear(x, y);
     };
 }
 

@@ -174,10 +174,10 @@ Texel Masonry(uint32_t seed, double x, double y, double course, int octaves)
     // A large wall keeps its grain faint, which its file keeps small.
     const double grain = (Fractal(seed, x, y, 6, octaves) - 0.5) * (octaves > 1 ? 1 : 0.5);
     if (edge < mortar)
-        return Gray(0.62 + grain * 0.2, 0);
+        return Gray(0.72 + grain * 0.2, 0);
     const double block = Hash(seed, uint32_t(int(row)), uint32_t(int(column))) / 4294967295.0;
     const double blotch = Fractal(seed + 7, x, y, course * 0.8, 3) - 0.5;
-    Texel t = Gray(0.9 + block * 0.16 + grain * 0.32 + blotch * 0.18, 2.5 * Smoothstep(mortar, mortar + 3, edge));
+    Texel t = Gray(1.0 + block * 0.16 + grain * 0.32 + blotch * 0.18, 1.8 * Smoothstep(mortar, mortar + 3, edge));
     t.mRed *= 1 + (block - 0.5) * 0.04; // a little warmer or colder, block by block
     t.mBlue *= 1 - (block - 0.5) * 0.04;
     return t;
@@ -337,6 +337,7 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
     std::vector<Texel> texels(count);
     const double side = std::min(w, h);
     const bool large = count > kLargeSurface;
+    field.mCoarse = large;
     // A large surface keeps to broader grain, which its file keeps small.
     const int octaves = large ? 1 : 3;
     for (int y = 0; y < h; ++y) {
@@ -353,7 +354,7 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
                 // Broad and faint: the light of a painted ground, which the
                 // picture files keep small.
                 const double mottle = Fractal(in.mSeed, px, py, 300, 2) - 0.5;
-                t = Gray(1 + mottle * 0.07);
+                t = Gray(1 + mottle * 0.05);
                 break;
             }
             case Look::Sky: {
@@ -472,7 +473,9 @@ void ShadePixel(const SurfaceField& field, int x, int y, uint32_t from, uint32_t
         const double a = double((from >> shift) & 0xFF), b = double((to >> shift) & 0xFF);
         const double base = a + (b - a) * t;
         const double rest = base * (double(field.mFactor[i * 3 + size_t(c)]) - 1) + double(field.mAdded[i]);
-        rgb[c] = std::clamp(base + std::round(rest), 0.0, 255.0);
+        // A large surface steps its grain two at a time: half the edges
+        // between patches, which its file keeps small, and no step to see.
+        rgb[c] = std::clamp(base + (field.mCoarse ? 2 * std::round(rest / 2) : std::round(rest)), 0.0, 255.0);
     }
 }
 

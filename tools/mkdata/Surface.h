@@ -58,6 +58,7 @@ struct SurfaceField {
     std::vector<float> mCoverage;
     std::vector<float> mFactor; // three a pixel
     std::vector<float> mAdded;
+    bool mCoarse = false; // a large surface, its grain in steps of two
 };
 
 SurfaceField MakeSurfaceField(const SurfaceInput& input);

@@ -63,6 +63,9 @@ bool AddJob(std::map<std::string, Job>& jobs, const std::string& path, const std
         std::fprintf(stderr, "mkdata: %s: bad picture path \"%s\"\n", source.c_str(), path.c_str());
         return false;
     }
+    // A GIF's palette holds no grain: its picture is plain unless a look is named.
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0 && job.mSpec.mLook == MkData::Look::Auto)
+        job.mSpec.mLook = MkData::Look::Flat;
     job.mSpecText = specText;
     job.mSource = source;
     auto [it, added] = jobs.emplace(path, job);
