@@ -186,8 +186,9 @@ Texel Masonry(uint32_t seed, double x, double y, double course, int octaves)
 Texel Grain(uint32_t seed, double x, double y)
 {
     const double grain = Fractal(seed, x, y, 5, 3) - 0.5;
+    const double weather = Fractal(seed + 11, x, y, 30, 2) - 0.5;
     const double speck = Hash(seed, uint32_t(int(x)), uint32_t(int(y))) % 23 == 0 ? -0.08 : 0;
-    return Gray(1 + grain * 0.4 + speck, grain * 1.5);
+    return Gray(1 + grain * 0.35 + weather * 0.3 + speck, grain * 1.5);
 }
 
 Texel WoodAt(uint32_t seed, double along, double across, double width, int octaves)
@@ -296,7 +297,7 @@ Look ChooseLook(const std::string& shape, uint32_t argb, double width, double he
         return Look::Flat; // drawn as a light, not a surface
     double hue, saturation, value;
     ToHsv(argb, &hue, &saturation, &value);
-    if (value < 0.18)
+    if (value < 0.18 && saturation < 0.3)
         return Look::Painted; // a dark opening, a shadow: no grain to see
     if (saturation < 0.2)
         return value > 0.7 ? Look::Metal : Look::Stone;
@@ -366,7 +367,8 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
                 t = CobblesAt(in.mSeed, px, py);
                 break;
             case Look::Stone:
-                t = side >= 40 ? Masonry(in.mSeed, px, py, std::clamp(std::round(std::min(h, 400) / 9.0), 12.0, 34.0), octaves)
+                // Walls and gates are built of blocks; a smaller stone is one piece.
+                t = w >= 250 && h >= 120 ? Masonry(in.mSeed, px, py, std::clamp(std::round(std::min(h, 400) / 9.0), 12.0, 34.0), octaves)
                                : Grain(in.mSeed, px, py);
                 break;
             case Look::Wood:
