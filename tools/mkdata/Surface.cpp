@@ -446,7 +446,7 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             const double nl = std::sqrt(dx * dx + dy * dy + 1);
             const double nx = -dx / nl, ny = -dy / nl, nz = 1 / nl;
             const double diffuse = (nx * Lx + ny * Ly + nz * Lz) / Lz;
-            const double light = std::max(0.15, 1 + (diffuse - 1) * gloss.mRelief);
+            const double light = std::max(0.35, 1 + (diffuse - 1) * gloss.mRelief);
             double specular = 0;
             if (gloss.mStrength > 0) {
                 const double nh = std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl);
@@ -458,7 +458,7 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             field.mFactor[i * 3] = float(tx.mRed * light);
             field.mFactor[i * 3 + 1] = float(tx.mGreen * light);
             field.mFactor[i * 3 + 2] = float(tx.mBlue * light);
-            field.mAdded[i] = float(specular + (light - 1) * 10);
+            field.mAdded[i] = float(specular + std::max(0.0, light - 1) * 10);
         }
     }
     return field;

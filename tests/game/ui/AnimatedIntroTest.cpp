@@ -357,7 +357,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0x34bf6b6bu}, {10.0f, 0x261156ddu}, {39.9f, 0xc7b9cc53u}, {51.0f, 0x0ac6e02fu}};
+    const Frame frames[] = {{2.0f, 0x7f2b15b3u}, {10.0f, 0x53a6dfb8u}, {39.9f, 0xa899542bu}, {51.0f, 0x40882d83u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);

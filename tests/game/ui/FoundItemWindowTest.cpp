@@ -106,7 +106,7 @@ TEST_F(FoundItemWindowTest, TheShownWindowIsDrawnOverTheScene)
                 state->Draw(&g);
         level.mFoundItemWindow->Draw(&g);
     });
-    EXPECT_EQ(Hash(*frame, "found_item_window"), 6559544097716351803ull);
+    EXPECT_EQ(Hash(*frame, "found_item_window"), 3418598989947539096ull);
 }
 
 } // namespace

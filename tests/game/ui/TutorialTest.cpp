@@ -363,13 +363,13 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     // Dimmed outside the hole, clear in its middle.
     auto bare = Frame([&](Jorl::Graphics& g) { level.Draw(&g); });
     (void)bare;
-    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 2742869751727814120ull);
+    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 5889346648502832583ull);
 
     Tips().ShowTip(L"FIRST_QUESTION");
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 15316039493661181558ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 8026061393436178869ull);
 }
 
 } // namespace
