@@ -510,7 +510,8 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
         }
         if (!BeginSurfaceRoutine(true))
             return;
-        const Draw::BlitSource forms = image->DisplayForms(mDisplay, false);
+        // The copy reads the display words alone: no run data is built.
+        const Draw::BlitSource forms = image->DisplayForms(mDisplay, false, false);
         Draw::SurfaceBlitCopy(LockedView(), forms, place, image->mHasTransparency);
         EndSurfaceRoutine();
         return;

@@ -148,7 +148,7 @@ void MemoryFillRectAdditive(const MemoryView& view, const uint8_t* clamp, const 
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
         uint32_t* row = view.Row(y) + r.mX;
         for (int x = 0; x < r.mWidth; ++x)
-            row[x] = AddSaturatedOpaque(row[x], clamp, sr, sg, sb);
+            row[x] = AddSaturatedMemory(row[x], clamp, sr, sg, sb);
     }
 }
 

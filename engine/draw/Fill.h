@@ -18,7 +18,8 @@ void SurfaceFillRectAdditive(const SurfaceView& view, const DisplayChannels& cha
 // with the pixel's own alpha.
 void MemoryFillRect(const MemoryView& view, const Rect& rect, const Color& color);
 // Each channel plus the colour weighted by its alpha through the byte clamp
-// table; the pixel becomes opaque, as the additive lines leave it.
+// table; the pixel keeps its alpha, as under the additive blit, so a colour
+// of alpha 0 changes nothing.
 void MemoryFillRectAdditive(const MemoryView& view, const uint8_t* clamp, const Rect& rect, const Color& color);
 
 // The memory compositing rule: source colour c (only its colour bits

@@ -104,7 +104,8 @@ void MemoryDrawLineAdditive(const MemoryView& view, const uint8_t* clamp, double
                    sb = uint32_t(c.mBlue) * a / 255;
     StepLine(x1, y1, x2, y2, false, [&](int x, int y) {
         uint32_t& p = view.Row(y)[x];
-        p = AddSaturatedOpaque(p, clamp, sr, sg, sb);
+        // A line's pixels become opaque, whatever the mode.
+        p = 0xFF000000u | AddSaturatedMemory(p, clamp, sr, sg, sb);
     });
 }
 

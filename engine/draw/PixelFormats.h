@@ -139,11 +139,11 @@ uint32_t AddSaturated(uint32_t d, Format f, const DisplayChannels& ch, uint32_t 
            (uint32_t(ch.blue.clamp[((d & f.B()) >> ch.blue.shift) + sb]) << ch.blue.shift);
 }
 
-// The same for a memory pixel through the byte clamp table; the result is
-// opaque, as the additive fills and lines leave their pixels.
-inline uint32_t AddSaturatedOpaque(uint32_t d, const uint8_t* clamp, uint32_t sr, uint32_t sg, uint32_t sb)
+// The same for a memory pixel through the byte clamp table; the pixel keeps
+// its own alpha, as under the additive blit.
+inline uint32_t AddSaturatedMemory(uint32_t d, const uint8_t* clamp, uint32_t sr, uint32_t sg, uint32_t sb)
 {
-    return 0xFF000000u | (uint32_t(clamp[((d >> 16) & 0xFF) + sr]) << 16) |
+    return (d & 0xFF000000u) | (uint32_t(clamp[((d >> 16) & 0xFF) + sr]) << 16) |
            (uint32_t(clamp[((d >> 8) & 0xFF) + sg]) << 8) | clamp[(d & 0xFF) + sb];
 }
 

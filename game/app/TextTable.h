@@ -8,7 +8,7 @@
 using TextTable = std::map<std::wstring, std::wstring>;
 
 // The one table; created by the application before LoadTextTable and kept
-// until the process ends.
+// until that application ends.
 extern TextTable* gTextTable;
 
 // Fills gTextTable from the file: every "T" element with a "key" attribute

@@ -12,12 +12,16 @@
 #include "game/app/ProfileCheck.h"
 #include "game/program/RunProbeState.h"
 #include "game/app/TextTable.h"
+#include "game/audio/MusicManager.h"
+#include "game/audio/SoundBank.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/GameWidget.h"
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/Guide.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/Tutorial.h"
 
 
 namespace {
@@ -72,14 +76,30 @@ App::~App()
             mWidgetManager->RemoveWidget(dialog);
         mWidgetManager->RemoveAllWidgets(true, false);
     }
+    // What the game keeps process-wide belongs to this application: its
+    // sounds and music to the sound manager and the music interface the
+    // base deletes next, the items' pictures to its image lists. A later
+    // application starts from nothing.
+    Inventory::DeleteInstance();
+    // The game widget deletes the tutorial; one asked for since goes too.
+    Tutorial::DeleteInstance();
+    SoundBank::GetInstance()->Reset();
+    MusicManager::GetInstance()->Reset();
+    // A failed write no window of this application is left to tell of.
+    std::string untold;
+    ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&untold);
+    if (gTextTable == mTextTable.get())
+        gTextTable = nullptr;
 }
 
 void App::Init()
 {
     // The text table is read before the base moves to the program's folder
     // and adds the archive: always a loose file beside the start folder.
-    if (!gTextTable)
-        gTextTable = new TextTable();
+    if (!gTextTable) {
+        mTextTable = std::make_unique<TextTable>();
+        gTextTable = mTextTable.get();
+    }
     SetTextMessageHook(&ShowMissingText);
     LoadTextTable(L"data/locbase.xml");
     mTitle = GetText(L"APP_TITLE");

@@ -6,6 +6,7 @@
 #include "engine/app/AppBase.h"
 #include "game/app/AppFlags.h"
 #include "game/app/Fonts.h"
+#include "game/app/TextTable.h"
 
 #include <cstdint>
 #include <memory>
@@ -33,4 +34,8 @@ public:
     bool& mFirstRun = gAppFirstRun;
     // The start-up check found damaged profile data.
     bool mProfileCheckFailed = false;
+
+private:
+    // The text table Init made, when none was there; gone with the application.
+    std::unique_ptr<TextTable> mTextTable;
 };

@@ -145,6 +145,10 @@ void Level::ResetObjects()
     mFoundItemWindow->mClock = 0;
     // Neither returned to the inventory nor freed here.
     mCursorItem = nullptr;
+    // What a load left for the main thread (a saved puzzle to open, a saved
+    // window to show) belongs to the game that is over.
+    Jorl::SectionLock lock(mMainThreadLock);
+    mMainThreadWork.clear();
 }
 
 void Level::Update()

@@ -219,7 +219,7 @@ void LevelManager::LoadLevel(const std::wstring& name)
 {
     {
         std::unique_lock<std::mutex> lock(mLock);
-        WaitWhileLoading(lock, name);
+        WaitWhileLoading(lock, &name);
         if (mLevels.count(name))
             return;
         mLoadingNames.insert(name);
@@ -229,13 +229,18 @@ void LevelManager::LoadLevel(const std::wstring& name)
     level->mName = name;
     level->Load(Jorl::WStringToString(name));
     Level* loaded = level.get();
-    std::unique_ptr<LevelState> pending;
+    LevelState* pending = nullptr;
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLevels[name] = std::move(level);
-        pending = TakePendingState(name);
+        auto it = mPendingStates.find(name);
+        if (it != mPendingStates.end())
+            pending = it->second.get();
     }
-    // Applied without the lock: the saved mini-games are made as it goes.
+    // Applied without the lock: the saved mini-games are made as it goes,
+    // each looking the state up. The entry stays until the next save, for
+    // the mini-games the scene makes later; until this load ends nothing
+    // on the main thread touches it or the scene (WaitForLoads).
     if (pending)
         pending->ApplyTo(*loaded);
     loaded->Activate();
@@ -249,17 +254,18 @@ void LevelManager::LoadLevel(const std::wstring& name)
 // The loading thread may itself be waiting for the main thread (a message
 // box about the scene's data): a wait on the main thread keeps serving those,
 // or neither thread would move again.
-void LevelManager::WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name)
+void LevelManager::WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring* name)
 {
     Jorl::JorlAppBase* app = Jorl::gApp;
     const bool serve = app && app->IsMainThread();
-    while (mLoadingNames.count(name) != 0) {
+    auto underWay = [&] { return name ? mLoadingNames.count(*name) != 0 : !mLoadingNames.empty(); };
+    while (underWay()) {
         if (!serve) {
             mLoaded.wait(lock);
             continue;
         }
         mLoaded.wait_for(lock, kServeInterval);
-        if (mLoadingNames.count(name) == 0)
+        if (!underWay())
             break;
         lock.unlock();
         app->ServePendingBoxes();
@@ -267,10 +273,14 @@ void LevelManager::WaitWhileLoading(std::unique_lock<std::mutex>& lock, const st
     }
 }
 
+// A scene under way, and its pending state, are the loading thread's until
+// its load ends: what walks every scene or replaces pending states waits.
+void LevelManager::WaitForLoads(std::unique_lock<std::mutex>& lock) { WaitWhileLoading(lock, nullptr); }
+
 bool LevelManager::IsLevelLoaded(const std::wstring& name)
 {
     std::unique_lock<std::mutex> lock(mLock);
-    WaitWhileLoading(lock, name);
+    WaitWhileLoading(lock, &name);
     return mLevels.count(name) != 0;
 }
 
@@ -331,7 +341,8 @@ void LevelManager::Reset()
     mDeferredUnloads.clear();
     std::vector<Level*> levels;
     {
-        std::lock_guard<std::mutex> lock(mLock);
+        std::unique_lock<std::mutex> lock(mLock);
+        WaitForLoads(lock);
         for (auto& [name, level] : mLevels)
             levels.push_back(level.get());
         mPendingStates.clear();

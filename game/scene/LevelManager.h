@@ -8,7 +8,8 @@
 // The loading thread runs LoadLevel; everything else runs on the main
 // thread. The loaded and the pending maps are shared and kept under one
 // lock; a scene under way is registered as loading, so that a main-thread
-// look-up waits for it instead of reading it a second time.
+// look-up waits for it instead of reading it a second time, and a save, a
+// reset or a read of saved states waits for it to be whole.
 #include "game/fx/FxStage.h"
 
 #include <atomic>
@@ -117,8 +118,10 @@ private:
     void StartLoad();
     // With mLock held: removes and returns the scene's pending state.
     std::unique_ptr<LevelState> TakePendingState(const std::wstring& name);
-    // With mLock held: waits until no load of that name is under way.
-    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring& name);
+    // With mLock held: waits until no load of that name (of any name, for
+    // null) is under way.
+    void WaitWhileLoading(std::unique_lock<std::mutex>& lock, const std::wstring* name);
+    void WaitForLoads(std::unique_lock<std::mutex>& lock);
     void SwitchTo(Level* level);
     void RunDeferredUnloads();
     // Without the lock: removes and deletes a loaded scene.

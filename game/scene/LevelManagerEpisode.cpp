@@ -15,9 +15,11 @@ void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
     if (current.empty())
         current = L"L01";
     writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(current.substr(0, 255)) + "\">\n\n");
-    // A loaded scene writes its live state, which replaces its pending one.
+    // A loaded scene writes its live state, which replaces its pending one;
+    // one under way is written once its load has ended.
     {
-        std::lock_guard<std::mutex> lock(mLock);
+        std::unique_lock<std::mutex> lock(mLock);
+        WaitForLoads(lock);
         for (const auto& [name, level] : mLevels) {
             level->WriteState(writer);
             mPendingStates.erase(name);
@@ -43,7 +45,8 @@ void LevelManager::ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* st
         auto state = std::make_unique<LevelState>();
         state->Read(parser, &token);
         std::wstring name = state->mLevelName;
-        std::lock_guard<std::mutex> lock(mLock);
+        std::unique_lock<std::mutex> lock(mLock);
+        WaitForLoads(lock);
         mPendingStates[name] = std::move(state);
     }
     ApplyPendingStates();
@@ -57,7 +60,8 @@ void LevelManager::ApplyPendingStates()
     // mini-games, which look states up.
     std::vector<std::pair<Level*, std::unique_ptr<LevelState>>> taken;
     {
-        std::lock_guard<std::mutex> lock(mLock);
+        std::unique_lock<std::mutex> lock(mLock);
+        WaitForLoads(lock);
         for (const auto& [name, level] : mLevels)
             if (std::unique_ptr<LevelState> state = TakePendingState(name))
                 taken.emplace_back(level.get(), std::move(state));

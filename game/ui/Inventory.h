@@ -29,15 +29,14 @@ public:
     static constexpr int kFoundItemY = 230;
 
     static Inventory* GetInstance();
-    // The game keeps the inventory to the end; a test's goes with the
-    // application its pictures belong to.
+    // The inventory goes with the application its pictures belong to.
     static void DeleteInstance();
 
     // The items of an item file in file order; none when it cannot be read.
     static std::vector<std::unique_ptr<InventoryItem>> ReadDefinitions(const std::string& path);
     // Reads the item file and adds its items, unless a file was read
     // already: the scenes keep pointers to the items, which stay for the
-    // process.
+    // application's life.
     void LoadDefinitions(const std::string& path);
     // Adds one item to the definitions; the name now answers with it.
     InventoryItem* AddDefinition(std::unique_ptr<InventoryItem> item);

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 using namespace Jorl;
 using namespace Jorl::Platform;
@@ -139,45 +141,154 @@ TEST_F(D3DDisplayTest, ImagesLoseTheirTexturesWithTheDisplay)
     EXPECT_EQ(sprite.mTextureGrid, nullptr);
 }
 
-// Under SDL's dummy video driver the window's renderer is SDL's software
-// renderer: the frame drawn through the 3-D device shows in the window.
-TEST(D3DDisplaySdlTest, TheScreenImageDrawnIn3DShowsInTheWindow)
+// A blit at a fractional position onto the 3-D target: wholly inside the
+// clip rectangle it is drawn whole and smoothed; partly clipped, only the
+// part inside is drawn; wholly outside, nothing.
+TEST_F(D3DDisplayTest, AFractionalBlitIsSmoothedClippedOrLeftOut)
 {
-    setenv("SDL_VIDEODRIVER", "dummy", 0);
-    SetDebugSink([](const std::string&) {});
-    std::string error;
-    std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
-    ASSERT_TRUE(backend) << error;
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    DDImage* screen = Display().GetScreenImage();
+    DDImage sprite(&Display());
+    const std::vector<uint32_t> pixels(4 * 4, 0xFFFF0000u);
+    sprite.AssignPixels(pixels.data(), 4, 4, true);
+    struct Case {
+        const char* what;
+        Rect clip;
+        int draws;
+        float right, bottom; // the drawn extent's far edges
+    } const cases[] = {
+        // The device's vertices lie half a pixel up and left of the picture.
+        {"wholly inside", Rect(0, 0, 100, 100), 1, 14.0f, 14.0f},
+        {"partly clipped", Rect(0, 0, 12, 13), 1, 12.0f, 13.0f},
+        {"wholly outside", Rect(20, 20, 10, 10), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Device().ClearCalls();
+        screen->BlitImageAtFloat(&sprite, 10.5f, 10.5f, Rect(0, 0, 4, 4), c.clip, WhiteColor, 0);
+        const auto draws = Device().CallsOf(Kind::DrawPrimitive);
+        ASSERT_EQ(int(draws.size()), c.draws) << Device().Transcript();
+        if (draws.empty())
+            continue;
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        for (const ScreenVertex& v : draws[0].vertices) {
+            left = std::min(left, v.x);
+            top = std::min(top, v.y);
+            right = std::max(right, v.x);
+            bottom = std::max(bottom, v.y);
+        }
+        EXPECT_FLOAT_EQ(left, 10.0f);
+        EXPECT_FLOAT_EQ(top, 10.0f);
+        EXPECT_FLOAT_EQ(right, c.right);
+        EXPECT_FLOAT_EQ(bottom, c.bottom);
+        if (&c == &cases[0]) {
+            // The device keeps its filter: only the first draw sets it.
+            const auto filters = Device().CallsOf(Kind::SetFilter);
+            ASSERT_EQ(filters.size(), 1u);
+            EXPECT_EQ(filters[0].filter, TextureFilter::Linear) << "smoothed";
+        }
+    }
+}
+
+// Under SDL's dummy video driver the window's renderer is SDL's software
+// renderer: what the 3-D device draws can be read back.
+class D3DDisplaySdlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("SDL_VIDEODRIVER", "dummy", 0);
+        SetDebugSink([](const std::string&) {});
+        std::string error;
+        mBackend = SdlBackend::Create(error);
+        ASSERT_TRUE(mBackend) << error;
+    }
+    void TearDown() override { SetDebugSink({}); }
+
+    // A 640 x 480 display in 3-D mode, started on a window of its own.
+    struct Started {
+        std::unique_ptr<DisplayTest::TestHost> host;
+        WindowHandle window = kNoWindow;
+    };
+    Started Start(EmulatedDepth depth)
+    {
+        Started started;
+        started.host = std::make_unique<DisplayTest::TestHost>(*mBackend, DisplayOptions{depth});
+        started.host->mWidth = 640;
+        started.host->mHeight = 480;
+        started.window = started.host->MakeWindow(true);
+        started.host->Display().m3DOn = true;
+        EXPECT_EQ(started.host->Display().Init(started.window, true), DDInterface::RESULT_OK)
+            << started.host->Display().mErrorText;
+        return started;
+    }
+    void Stop(Started& started)
+    {
+        started.host->Display().Cleanup();
+        mBackend->DestroyWindow(started.window);
+    }
+
+    std::unique_ptr<SdlBackend> mBackend;
+};
+
+// The frame drawn through the 3-D device shows in the window.
+TEST_F(D3DDisplaySdlTest, TheScreenImageDrawnIn3DShowsInTheWindow)
+{
     for (EmulatedDepth depth : {EmulatedDepth::None, EmulatedDepth::Rgb565}) {
         SCOPED_TRACE(int(depth));
-        DisplayTest::TestHost host(*backend, {depth});
-        host.mWidth = 640;
-        host.mHeight = 480;
-        const WindowHandle window = host.MakeWindow(true);
-        host.Display().m3DOn = true;
-        ASSERT_EQ(host.Display().Init(window, true), DDInterface::RESULT_OK) << host.Display().mErrorText;
-
-        DDImage* screen = host.Display().GetScreenImage();
+        Started started = Start(depth);
+        DDInterface& display = started.host->Display();
+        DDImage* screen = display.GetScreenImage();
         screen->FillRect(Rect(200, 100, 100, 100), Color(0, 0xC0, 0xC0), 0);
-        DDImage sprite(&host.Display());
+        DDImage sprite(&display);
         std::vector<uint32_t> pixels(40 * 40, 0x80FF0000u);
         sprite.AssignPixels(pixels.data(), 40, 40, true);
         screen->BlitImage(&sprite, 400, 300, Rect(0, 0, 40, 40), WhiteColor, 0);
-        ASSERT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
+        ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
         EXPECT_TRUE(D3DInterface::GetLastErrorText().empty()) << D3DInterface::GetLastErrorText();
 
         std::vector<uint32_t> shown;
         int w = 0, h = 0;
-        ASSERT_TRUE(SdlTestPixels::ReadWindow(*backend, window, shown, w, h));
+        ASSERT_TRUE(SdlTestPixels::ReadWindow(*mBackend, started.window, shown, w, h));
         const auto at = [&](int x, int y) { return shown[size_t(y * h / 480) * size_t(w) + size_t(x * w / 640)]; };
         EXPECT_EQ(at(250, 150) & 0xF8F8F8, 0x00C0C0u);
         EXPECT_EQ(at(150, 150), 0u);
         EXPECT_NEAR(int((at(420, 320) >> 16) & 255), 0x80, 8) << "half red over black";
         EXPECT_EQ(at(420, 320) & 0xFFFF, 0u);
-        host.Display().Cleanup();
-        backend->DestroyWindow(window);
+        Stop(started);
     }
-    SetDebugSink({});
+}
+
+// Coverage spans on the 3-D target are filled into a picture of their box
+// and blitted through the device: each pixel shows the colour weighted by
+// its coverage, pixels of coverage 0 and those off the spans stay.
+TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
+{
+    Started started = Start(EmulatedDepth::None);
+    DDInterface& display = started.host->Display();
+    DDImage* screen = display.GetScreenImage();
+    ASSERT_TRUE(screen->Is3DDrawTarget());
+    screen->FillRect(Rect(0, 0, 640, 480), Color(0, 0, 0), 0);
+    // Rows 10 and 11 from x 4; the first pixel of row 10 lies off the spans.
+    const uint8_t coverage[8] = {255, 255, 0, 127, 255, 127, 0, 0};
+    Span spans[] = {{10, 5, 3}, {11, 4, 2}};
+    screen->FillSpansWithCoverage(spans, 2, Color(255, 255, 255), 0, coverage, 4, 10, 4);
+    ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+    const std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
+    ASSERT_EQ(shown.size(), size_t(640 * 480));
+    const auto grey = [&](int x, int y) {
+        const uint32_t p = shown[size_t(y * 640 + x)];
+        EXPECT_EQ((p >> 16) & 255, p & 255) << x << "," << y;
+        return int(p & 255);
+    };
+    EXPECT_NEAR(grey(5, 10), 254, 3) << "full coverage";
+    EXPECT_EQ(grey(6, 10), 0) << "coverage 0";
+    EXPECT_NEAR(grey(7, 10), 126, 4) << "half coverage";
+    EXPECT_NEAR(grey(4, 11), 254, 3);
+    EXPECT_NEAR(grey(5, 11), 126, 4);
+    EXPECT_EQ(grey(4, 10), 0) << "off the spans";
+    EXPECT_EQ(grey(8, 10), 0);
+    EXPECT_EQ(grey(6, 11), 0);
+    Stop(started);
 }
 
 } // namespace

@@ -320,6 +320,33 @@ TEST_F(DDImageTest, DrawingGoesToMemoryForTransparentImagesAndIn3DMode)
     Display().m3DOn = false;
 }
 
+// In 3-D mode the cursor's save images still take a blit on their surface,
+// where the cursor routines read it back; any other opaque image takes it
+// in memory.
+TEST_F(DDImageTest, InThe3DModeTheCursorSaveImagesStillBlitOnTheirSurface)
+{
+    DDImage* saves[] = {Display().mOldCursorAreaImage, Display().mNewCursorAreaImage};
+    Surface* surfaces[] = {Display().mOldCursorAreaSurface.get(), Display().mNewCursorAreaSurface.get()};
+    auto other = Make(4, 4, std::vector<uint32_t>(16, 0xFF000000));
+    ASSERT_NE(other->GetSurface(), nullptr);
+    auto red = Make(2, 2, std::vector<uint32_t>(4, 0xFFFF0000));
+    Display().m3DOn = true;
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_NE(saves[i], nullptr);
+        DisplayTest::FillSurface(*surfaces[i], 0x000000FF);
+        saves[i]->BlitImage(red.get(), 1, 1, Rect(0, 0, 2, 2), WhiteColor, 0);
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surfaces[i], 1, 1) & 0xFFFFFFu, 0xFF0000u) << "drawn on the surface";
+        EXPECT_EQ(DisplayTest::SurfaceAt(*surfaces[i], 0, 0), 0x0000FFu);
+        EXPECT_EQ(saves[i]->mPixels, nullptr) << "no memory copy left";
+    }
+    other->BlitImage(red.get(), 1, 1, Rect(0, 0, 2, 2), WhiteColor, 0);
+    ASSERT_NE(other->mPixels, nullptr) << "drawn in memory";
+    EXPECT_EQ(other->mPixels[5], 0xFFFF0000u);
+    EXPECT_EQ(other->mSurface, nullptr) << "the surface went with the change";
+    Display().m3DOn = false;
+}
+
 TEST_F(DDImageTest, AKeyedSourceIsCopiedOntoThe3DDrawTargetBetweenSurfaces)
 {
     DDImage* screen = Display().GetScreenImage();
@@ -565,6 +592,8 @@ TEST_F(DDImageTest, BlitsReachTheSoftwareScreenByEachRoute)
     screen->BlitImage(&plain, 0, 2, Rect(0, 0, 2, 1), WhiteColor, 0);
     EXPECT_EQ(at(0, 2), 0x00FFFFFFu) << "software copy skips alpha 0";
     EXPECT_EQ(at(1, 2), 0xFF0000FFu);
+    EXPECT_EQ(plain.mRunLengthAlphaData, nullptr) << "the copy reads no run data";
+    EXPECT_EQ(plain.mRunLengthAdditiveData, nullptr);
 
     auto dynamic = Make(1, 1, {0x80FF0000});
     dynamic->SetDynamic(true);

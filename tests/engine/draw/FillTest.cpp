@@ -129,8 +129,9 @@ TEST(MemoryFill, OpaqueStoresTranslucentCompositesAdditiveSaturates)
         {"half red over opaque white", 0xFFFFFFFF, Color(255, 0, 0, 128), false, 0xFFFF7F7F},
         {"half red over nothing takes its alpha", 0x00000000, Color(255, 0, 0, 128), false, 0x80FE0000},
         {"alpha 0 over nothing leaves it", 0x00123456, Color(255, 0, 0, 0), false, 0x00123456},
-        {"additive 200 + 100 saturates, pixel opaque", 0x40C80A00, Color(100, 20, 0, 255), true, 0xFFFF1E00},
+        {"additive 200 + 100 saturates, alpha kept", 0x40C80A00, Color(100, 20, 0, 255), true, 0x40FF1E00},
         {"additive weighted by alpha", 0xFF000000, Color(255, 255, 255, 51), true, 0xFF333333},
+        {"additive alpha 0 over nothing leaves it", 0x00123456, Color(255, 255, 255, 0), true, 0x00123456},
     };
     for (const Case& c : cases) {
         TestPixels p(2, 2, c.before);

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <utility>
+#include <vector>
 
 using namespace Jorl;
 using namespace Jorl::Draw;
@@ -213,9 +215,26 @@ TEST(AntiAliasedLines, StayInsideTheViewWhateverTheEndPoints)
     MemoryDrawLineAntiAliased(p.View(), 0.9, 0.1, 2.99, 2.05, Color(255, 255, 255));
     MemoryDrawLineAntiAliased(p.View(), -20, -3, 40, 17, Color(255, 255, 255));
     EXPECT_EQ(p.Guard(), 0x4BEEFADEu);
-    TestSurface s(kRgb565, 3, 3, 0);
-    SurfaceDrawLineAntiAliased(s.View(), -5, 1, 9, 2, Color(255, 255, 255));
-    SUCCEED(); // the sanitizers watch the writes
+    // On a surface whose rows carry padding, and a guard band after them:
+    // both come back as they were, and the line shows inside.
+    for (int pad : {0, 4}) {
+        SCOPED_TRACE(pad);
+        TestSurface s(kRgb565, 3, 3, pad);
+        std::mt19937 random(7);
+        s.Randomise(random);
+        const std::vector<uint8_t> before = s.Bytes();
+        SurfaceDrawLineAntiAliased(s.View(), -5, 1, 9, 2, Color(255, 255, 255));
+        const std::vector<uint8_t>& after = s.Bytes();
+        const size_t pitch = size_t(3 * 2 + pad);
+        for (size_t i = 0; i < after.size(); ++i) {
+            const bool padding = i >= 3 * pitch || i % pitch >= 6;
+            if (padding)
+                EXPECT_EQ(after[i], before[i]) << "byte " << i;
+        }
+        EXPECT_NE(std::vector<uint8_t>(after.begin() + ptrdiff_t(pitch), after.begin() + ptrdiff_t(pitch) + 6),
+                  std::vector<uint8_t>(before.begin() + ptrdiff_t(pitch), before.begin() + ptrdiff_t(pitch) + 6))
+            << "drawn in row 1";
+    }
 }
 
 } // namespace

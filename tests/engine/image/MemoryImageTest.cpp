@@ -87,8 +87,9 @@ TEST_F(MemoryImageTest, FillRectBlendTable)
     const Case cases[] = {
         {"half red over opaque white", 0xFFFFFFFF, Color(255, 0, 0, 128), 0, 0xFFFF7F7F},
         {"opaque colour stored exactly", 0x12345678, Color(1, 2, 3, 255), 0, 0xFF010203},
-        {"additive adds each channel and leaves the pixel opaque", 0x12345678, Color(1, 2, 3, 255), 1, 0xFF35587B},
-        {"additive saturates", 0x40C80A00, Color(100, 20, 0, 255), 1, 0xFFFF1E00},
+        {"additive adds each channel and keeps the alpha", 0x12345678, Color(1, 2, 3, 255), 1, 0x1235587B},
+        {"additive saturates", 0x40C80A00, Color(100, 20, 0, 255), 1, 0x40FF1E00},
+        {"additive nothing over nothing leaves the pixel", 0x00ABCDEF, Color(9, 9, 9, 0), 1, 0x00ABCDEF},
         {"other draw modes fill normally", 0x12345678, Color(1, 2, 3, 255), 2, 0xFF010203},
         {"translucent over nothing takes the colour", 0x00000000, Color(200, 100, 50, 64), 0, 0x40C76331},
         {"nothing over nothing leaves the pixel", 0x00ABCDEF, Color(9, 9, 9, 0), 0, 0x00ABCDEF},
@@ -122,6 +123,13 @@ TEST_F(MemoryImageTest, LinesDrawInTheirModeAndMarkTheBitsChanged)
     EXPECT_EQ(image->mChangeCounter, counter + 2);
     image->DrawLineAntiAliased(0, 0, 3, 2, Color(0, 0, 0), 0);
     EXPECT_EQ(image->GetPixels()[0], 0xFF000000u);
+
+    // An additive straight line, a fill, keeps each pixel's alpha: on a
+    // transparent picture a colour of alpha 0 leaves it transparent.
+    auto clear = Make(3, 3, std::vector<uint32_t>(9, 0x00000000));
+    clear->DrawLine(0, 1, 2, 1, Color(255, 255, 255, 0), 1);
+    clear->DrawLine(1, 0, 1, 2, Color(0, 0, 255, 255), 1);
+    EXPECT_EQ(Pixels(*clear), (std::vector<uint32_t>{0, 0x000000FF, 0, 0, 0x000000FF, 0, 0, 0x000000FF, 0}));
 }
 
 TEST_F(MemoryImageTest, AdditiveDrawingUsesTheApplicationsClampTable)

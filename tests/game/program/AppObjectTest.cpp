@@ -3,6 +3,7 @@
 #include "GameTestSupport.h"
 
 #include "engine/font/ImageFont.h"
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -16,7 +17,9 @@
 #include "game/scene/LevelManager.h"
 #include "game/ui/Controller.h"
 #include "game/sprite/ExtSprite.h"
+#include "game/ui/Inventory.h"
 #include "game/ui/LoadingScreen.h"
+#include "engine/util/Singleton.h"
 
 #include <gtest/gtest.h>
 
@@ -309,6 +312,43 @@ TEST(GameAppTest, DestructionDeletesTheFontsAndTheWidgets)
     EXPECT_EQ(gMediumFont, nullptr);
     EXPECT_EQ(gDiaryFont, nullptr);
     EXPECT_EQ(Jorl::gApp, nullptr);
+}
+
+// What the game keeps process-wide goes with the application it belongs to:
+// a second application in the same process plays and updates its sounds
+// without meeting the first one's, and reads its own text table.
+TEST(GameAppTest, TheNextApplicationInTheProcessStartsFromNothing)
+{
+    StartFolder start;
+    start.LinkGeneratedData("sound");
+    {
+        TestGameApp app(Headless());
+        app.Init();
+        app.StartLoadingThread();
+        WaitForLoading(app);
+        ASSERT_GE(SoundBank::GetInstance()->PlaySound(L"AMB_L01", 1.0f, 0.0f, true), 0);
+        ASSERT_NE(gTextTable, nullptr);
+        // A save that fails as the application ends, never told.
+        Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+        EXPECT_FALSE(ProfileManager::GetInstance()->SaveGame(false));
+        Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+        ASSERT_TRUE(Jorl::Singleton<Inventory>::Exists()) << "made by the loading";
+    }
+    EXPECT_EQ(gTextTable, nullptr);
+    EXPECT_TRUE(SoundBank::GetInstance()->mChannels.empty());
+    EXPECT_TRUE(SoundBank::GetInstance()->mEntries.empty());
+    EXPECT_FALSE(Jorl::Singleton<Inventory>::Exists());
+    std::string why;
+    EXPECT_FALSE(ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) << why;
+
+    GameTest::WriteFile(start.Path() + "/data/locbase.xml", "<Root><T key=\"APP_TITLE\">Second</T></Root>");
+    TestGameApp app(Headless());
+    app.Init();
+    EXPECT_EQ(app.mTitle, L"Second");
+    SoundBank::GetInstance()->ReadSoundTable("data/sound/sounds.xml");
+    EXPECT_GE(SoundBank::GetInstance()->PlaySound(L"AMB_L01", 1.0f, 0.0f, true), 0);
+    SoundBank::GetInstance()->Update();
+    EXPECT_TRUE(SoundBank::GetInstance()->IsSoundPlaying(L"AMB_L01"));
 }
 
 } // namespace

@@ -3,11 +3,13 @@
 // multi-click penalty) and the in-game root widget's routing of it past the
 // tutorial, a pending change and a load.
 #include "ScriptFixture.h"
+#include "TestPuzzle.h"
 
 #include "engine/image/ImageLib.h"
 #include "game/scene/GameWidget.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/Tutorial.h"
 
@@ -150,7 +152,8 @@ TEST_F(GameWidgetTest, ClicksSpreadOverMoreThanASecondAreNoPenalty)
     EXPECT_LT(level.mPenaltyTimer, 0.0f);
 }
 
-// Which moves and presses reach the scene, by what stands before it.
+// Which moves, presses and mouse-ups reach the scene, by what stands
+// before it.
 TEST_F(GameWidgetTest, RoutingTable)
 {
     struct Case {
@@ -159,14 +162,16 @@ TEST_F(GameWidgetTest, RoutingTable)
         bool pending;    // a change pending
         bool loading;    // a scene loading
         bool sceneGetsIt;
+        bool sceneGetsUps;
     };
     const Case cases[] = {
-        {"nothing in front", 0, false, false, true},
-        {"a tip window up", 3, false, false, false},
-        {"the NAVIGATION_AREA tip", Tutorial::kNavigationAreaTip, false, false, true},
-        {"a change pending", 0, true, false, false},
-        {"a scene loading", 0, false, true, false},
+        {"nothing in front", 0, false, false, true, true},
+        {"a tip window up", 3, false, false, false, false},
+        {"the NAVIGATION_AREA tip", Tutorial::kNavigationAreaTip, false, false, true, false},
+        {"a change pending", 0, true, false, false, false},
+        {"a scene loading", 0, false, true, false, false},
     };
+    SceneTest::TestPuzzleMaker puzzles;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LevelManager::DeleteInstance();
@@ -192,9 +197,41 @@ TEST_F(GameWidgetTest, RoutingTable)
         // A drag is a move.
         widget.MouseDrag(225, 125);
         EXPECT_EQ(Mark(L"enter") == L"b", c.sceneGetsIt) << "drag";
+        // A scene's mouse-up reaches the puzzle open in it.
+        levels->GetCurrentLevel()->OpenMiniGame(L"P", L"");
+        auto* puzzle = static_cast<SceneTest::TestPuzzle*>(levels->GetCurrentLevel()->GetCurrentMiniGame());
+        ASSERT_NE(puzzle, nullptr);
+        widget.MouseUpAt(125, 125);
+        EXPECT_EQ(puzzle->mReleases, c.sceneGetsUps ? 1 : 0) << "mouse-up";
         levels->mLoading = false;
         levels->mNextLevelName.clear();
     }
+}
+
+// A text that waits for a press keeps presses from the scene while it
+// comes in; once it waits, a press on an object runs the object's block and
+// sends the text off too.
+TEST_F(GameWidgetTest, APressUnderAWaitingTextRunsTheBlockAndTheTextLeaves)
+{
+    Level& level = Scene(false);
+    GameWidget widget;
+    TextLayer& texts = *level.mTextLayer;
+    texts.AddText(L"HELLO", -0.001f);
+    for (int i = 0; i < 200 && texts.mState != TextLayer::kTextIn; ++i)
+        widget.Update();
+    ASSERT_EQ(texts.mState, TextLayer::kTextIn);
+    widget.MouseDown(125, 125, Jorl::MOUSE_BUTTON_LEFT, 1);
+    EXPECT_EQ(Mark(L"down"), L"") << "no press reaches the scene while the text comes in";
+    EXPECT_EQ(texts.mState, TextLayer::kTextIn);
+    for (int i = 0; i < 200 && texts.mState != TextLayer::kShown; ++i)
+        widget.Update();
+    ASSERT_EQ(texts.mState, TextLayer::kShown);
+    for (int i = 0; i < 100; ++i)
+        widget.Update();
+    ASSERT_EQ(texts.mState, TextLayer::kShown) << "it waits for the press";
+    widget.MouseDown(125, 125, Jorl::MOUSE_BUTTON_LEFT, 1);
+    EXPECT_EQ(Mark(L"down"), L"a");
+    EXPECT_EQ(texts.mState, TextLayer::kTextOut);
 }
 
 TEST_F(GameWidgetTest, EveryUpdateMarksItForRedrawing)

@@ -3,13 +3,20 @@
 // hold while the target loads, dropped requests, deferred unloads and the
 // maps under a load on another thread.
 #include "ScriptFixture.h"
+#include "TestPuzzle.h"
 
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/platform/system/Threads.h"
+#include "engine/xml/XMLWriter.h"
 #include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -205,6 +212,111 @@ TEST_F(LevelManagerTest, LookUpsDuringALoadWaitForIt)
         Manager().UnloadLevel(L"Big");
         EXPECT_FALSE(Manager().IsLevelLoaded(L"Big"));
     }
+}
+
+// A puzzle that takes its saved data slowly: a load that makes one stays
+// under way, its scene registered and half restored, until the gate opens.
+class Gate {
+public:
+    void Reset()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mEntered = mOpen = false;
+    }
+    void Enter()
+    {
+        std::unique_lock<std::mutex> hold(mLock);
+        mEntered = true;
+        mChanged.notify_all();
+        mChanged.wait(hold, [this] { return mOpen; });
+    }
+    void WaitForEntry()
+    {
+        std::unique_lock<std::mutex> hold(mLock);
+        mChanged.wait(hold, [this] { return mEntered; });
+    }
+    void Open()
+    {
+        std::lock_guard<std::mutex> hold(mLock);
+        mOpen = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mLock;
+    std::condition_variable mChanged;
+    bool mEntered = false;
+    bool mOpen = false;
+};
+
+Gate& PuzzleGate()
+{
+    static Gate gate;
+    return gate;
+}
+
+class SlowPuzzle : public SceneTest::TestPuzzle {
+public:
+    using TestPuzzle::TestPuzzle;
+    void SetSpecData(const std::wstring& data) override
+    {
+        PuzzleGate().Enter();
+        TestPuzzle::SetSpecData(data);
+    }
+    static MiniGameBase* Make(const std::wstring& name, const std::wstring& onWin)
+    {
+        return new SlowPuzzle(name, onWin);
+    }
+};
+
+// A save or a reset asked while a scene loads on the loading thread waits
+// for that load: the scene is written with all its progress, or put back
+// to its start with nothing of the old game left to come.
+TEST_F(LevelManagerTest, ASaveOrAResetDuringABackgroundLoadWaitsForIt)
+{
+    Write("data/Slow.xml", "<level><object name=\"door\"><state name=\"Shut\"/><state name=\"Open\"/></object>"
+                           "</level>");
+    SceneTest::TestPuzzleMaker puzzles;
+    SetMiniGameMakerForTests(&SlowPuzzle::Make);
+    // As in the game, the load leaves the saved open puzzle to this thread.
+    mApp->mMainThreadId = Jorl::Platform::CurrentThreadId();
+    auto slowLoad = [this](const std::function<void()>& meanwhile) {
+        auto saved = std::make_unique<LevelState>();
+        saved->mLevelName = L"Slow";
+        saved->mObjects = {{L"door", L"Open", 0}};
+        saved->mMiniGames = {{L"half", 2, L"P", L""}};
+        Manager().mPendingStates[L"Slow"] = std::move(saved);
+        PuzzleGate().Reset();
+        std::thread loader([] { LevelManager::GetInstance()->LoadLevel(L"Slow"); });
+        PuzzleGate().WaitForEntry();
+        // Opened a while after this thread has asked.
+        std::thread opener([] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            PuzzleGate().Open();
+        });
+        meanwhile();
+        opener.join();
+        loader.join();
+    };
+
+    std::string written;
+    slowLoad([&] {
+        Jorl::XMLWriter writer;
+        Manager().WriteEpisode(writer);
+        written = writer.GetText();
+    });
+    EXPECT_NE(written.find("<object name=\"door\" state=\"Open\""), std::string::npos) << written;
+    EXPECT_NE(written.find("specdata=\"half\""), std::string::npos) << "the puzzle the load made\n" << written;
+
+    Manager().UnloadLevel(L"Slow");
+    slowLoad([&] { Manager().Reset(); });
+    Level* slow = Manager().GetLevel(L"Slow");
+    ASSERT_NE(slow, nullptr);
+    EXPECT_EQ(slow->FindObject(L"door")->GetCurrentState()->mName, L"Shut");
+    EXPECT_TRUE(slow->mMiniGames.empty());
+    EXPECT_EQ(Manager().FindLevelState(L"Slow"), nullptr);
+    slow->Update();
+    EXPECT_EQ(slow->GetCurrentMiniGame(), nullptr) << "the saved puzzle belonged to the game that was reset";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/xml/XMLWriter.h"
 #include "game/fx/FxBaseClass.h"
 #include "game/fx/FxList.h"
 #include "game/minigames/CreateMiniGame.h"
@@ -178,6 +179,39 @@ TEST_F(MiniGameHostingTest, AnUnloadedPuzzleStopsItsSoundsLeavesTheSaveAndIsMade
     EXPECT_EQ(Current(level)->mData, L"saved b");
     EXPECT_EQ(LevelManager::GetInstance()->FindLevelState(L"Hall")->mMiniGames,
               (std::vector<SavedMiniGame>{{L"saved c", 0, L"C", L""}}));
+}
+
+// A scene's saved state stays pending after its load, until the next save:
+// a puzzle made later, after an unload or for a second saved entry of the
+// name, takes its data from it.
+TEST_F(MiniGameHostingTest, TheSavedStateOfALoadedSceneServesPuzzlesMadeLater)
+{
+    Write("data/Hall.xml", kHall);
+    auto saved = std::make_unique<LevelState>();
+    saved->mLevelName = L"Hall";
+    saved->mMiniGames = {{L"first", 0, L"P", L"Won"}, {L"second", 0, L"P", L"Won"}, {L"q data", 0, L"Q", L""}};
+    LevelManager* levels = LevelManager::GetInstance();
+    levels->mPendingStates[L"Hall"] = std::move(saved);
+    Level* level = levels->GetLevel(L"Hall");
+    ASSERT_NE(level, nullptr);
+    ASSERT_EQ(level->mMiniGames.size(), 2u) << "P once, and Q";
+    EXPECT_EQ(static_cast<TestPuzzle*>(level->mMiniGames[0].get())->mData, L"first");
+    EXPECT_EQ(static_cast<TestPuzzle*>(level->mMiniGames[1].get())->mData, L"q data");
+    LevelState* pending = levels->FindLevelState(L"Hall");
+    ASSERT_NE(pending, nullptr) << "kept after the load";
+    EXPECT_EQ(pending->mMiniGames, (std::vector<SavedMiniGame>{{L"second", 0, L"P", L"Won"}}));
+
+    level->UnloadMiniGame(L"P");
+    level->OpenMiniGame(L"P", L"Won");
+    ASSERT_NE(Current(*level), nullptr);
+    EXPECT_EQ(Current(*level)->mData, L"second");
+    EXPECT_TRUE(pending->mMiniGames.empty());
+
+    // The next save writes the live scene and drops the entry.
+    Jorl::XMLWriter writer;
+    levels->WriteEpisode(writer);
+    EXPECT_EQ(levels->FindLevelState(L"Hall"), nullptr);
+    EXPECT_NE(writer.GetText().find("specdata=\"second\""), std::string::npos);
 }
 
 TEST_F(MiniGameHostingTest, AnOpenPuzzleTakesTheScenesPointerAndItsObjectsGetNoHover)

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -372,6 +373,42 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
             ImageLib::WritePNG(std::string(std::getenv("JORL_INTRO_FRAMES")) + "/intro-" + std::to_string(int(f.clock * 10)) + ".png", out);
         }
         EXPECT_EQ(hash, f.hash) << f.clock << std::hex << " 0x" << hash;
+
+        // The black bars above and below the picture.
+        const uint32_t* pixels = screen.GetPixels();
+        for (const auto& [x, y] : {std::pair{0, 0}, std::pair{600, 99}, std::pair{0, 668}, std::pair{1023, 767}})
+            EXPECT_EQ(pixels[y * 1024 + x], 0xFF000000u) << f.clock << ": " << x << "," << y;
+        // The ink's extent in a band of the lower bar, and its brightest green.
+        auto ink = [&](int left, int top, int bottom) {
+            struct { int left = 1024, right = -1, green = 0; } found;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < 1024; ++x) {
+                    const int green = int((pixels[y * 1024 + x] >> 8) & 255);
+                    found.green = std::max(found.green, green);
+                    if (green > 40) {
+                        found.left = std::min(found.left, x);
+                        found.right = std::max(found.right, x);
+                    }
+                }
+            return found;
+        };
+        const auto skip = ink(0, 725, 768);
+        if (f.clock < 5.0f) {
+            EXPECT_EQ(skip.right, -1) << "no skip text before the fifth second";
+            continue;
+        }
+        // The skip text in its colour from trunc(1024 - width x 1.1) (its
+        // first glyph's ink a pixel or two in).
+        const int start = int(1024 - gSmallFont->StringWidth(intro.mSkipText) * 1.1);
+        EXPECT_GE(skip.left, start) << f.clock;
+        EXPECT_LE(skip.left, start + 2) << f.clock;
+        EXPECT_NEAR(skip.green, 123, 2) << f.clock;
+        if (f.clock == 10.0f) {
+            // Scene 1's subtitle, centred on the canvas.
+            const auto subtitle = ink(0, 668, 715);
+            ASSERT_LT(subtitle.left, subtitle.right);
+            EXPECT_NEAR(512 - subtitle.left, subtitle.right + 1 - 512, 2);
+        }
     }
 }
 

@@ -3,12 +3,17 @@
 // four, and the window drawn over the scene.
 #include "tests/game/ui/OverlayFixture.h"
 
+#include "engine/display/DDImage.h"
 #include "game/scene/Level.h"
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -100,13 +105,66 @@ TEST_F(FoundItemWindowTest, TheShownWindowIsDrawnOverTheScene)
     level.ShowFoundItemWindow(L"L01_ST_Hammer", L"L01_ST_FOUND_HAMMER");
     WindowUpdates(*level.mFoundItemWindow, 51);
     // The scene's objects only: the panel has frames of its own.
-    auto frame = Frame([&](Jorl::Graphics& g) {
+    FoundItemWindow& window = *level.mFoundItemWindow;
+    auto scene = [&](Jorl::Graphics& g) {
         for (const auto& object : level.mObjects)
             if (ObjectState* state = object->GetCurrentState())
                 state->Draw(&g);
-        level.mFoundItemWindow->Draw(&g);
+    };
+    auto bare = Frame(scene);
+    auto frame = Frame([&](Jorl::Graphics& g) {
+        scene(g);
+        window.Draw(&g);
     });
-    EXPECT_EQ(Hash(*frame, "found_item_window"), 3418598989947539096ull);
+    EXPECT_EQ(Hash(*frame, "found_item_window"), 6559544097716351803ull);
+
+    // The canvas under half-alpha black: each channel weighted by 129/256,
+    // up to the window's left edge.
+    auto darkened = [&](int x, int y) {
+        const uint32_t under = At(*bare, x, y);
+        uint32_t result = 0xFF000000u;
+        for (int shift : {0, 8, 16})
+            result |= (((under >> shift) & 255) * 129 >> 8) << shift;
+        return result;
+    };
+    for (const auto& [x, y] : {std::pair{50, 50}, std::pair{200, 420}, std::pair{900, 700}, std::pair{352, 110}})
+        EXPECT_EQ(At(*frame, x, y), darkened(x, y)) << x << "," << y;
+    // The window's picture at (353, 100) and the item's icon at (477, 230),
+    // both opaque there: their colours, within the blend's rounding step.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16, 24})
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
+                return false;
+        return true;
+    };
+    const uint32_t* picture = window.mWindowImage->GetPixels();
+    const int pictureWidth = window.mWindowImage->GetWidth();
+    for (const auto& [x, y] : {std::pair{10, 10}, std::pair{300, 20}, std::pair{40, 360}}) {
+        const uint32_t want = picture[y * pictureWidth + x];
+        ASSERT_EQ(want >> 24, 255u);
+        EXPECT_PRED2(near, At(*frame, 353 + x, 100 + y), want) << x << "," << y;
+    }
+    InventoryItem& hammer = Item(L"L01_ST_Hammer");
+    const uint32_t* icon = hammer.mIcon->GetPixels();
+    const int iconWidth = hammer.mIcon->GetWidth();
+    ASSERT_EQ(icon[35 * iconWidth + 35] >> 24, 255u);
+    EXPECT_PRED2(near, At(*frame, 477 + 35, 230 + 35), icon[35 * iconWidth + 35]);
+    EXPECT_FALSE(near(At(*frame, 477 + 35, 230 + 35), At(*frame, 470, 265))) << "the icon stands out";
+    // The caption in dark grey, centred in (412, 320, 200, 125): its ink
+    // reaches as far left of x 512 as right of it.
+    int left = 1024, right = -1, darkest = 255;
+    for (int y = 320; y < 445; ++y)
+        for (int x = 412; x < 612; ++x) {
+            const int green = int((At(*frame, x, y) >> 8) & 255);
+            darkest = std::min(darkest, green);
+            if (green < 80) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    EXPECT_NEAR(darkest, 32, 4) << "the caption's colour";
+    ASSERT_LT(left, right);
+    EXPECT_NEAR(512 - left, right + 1 - 512, 3) << "centred";
 }
 
 } // namespace

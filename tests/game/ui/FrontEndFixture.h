@@ -101,20 +101,9 @@ public:
         StartApp();
     }
 
-    // The widget manager deletes the controller, which saves. The items'
-    // pictures belong to this application: they go first, the inventory
-    // after the save.
-    void Quit()
-    {
-        if (!mApp)
-            return;
-        Inventory* inventory = Inventory::GetInstance();
-        for (const auto& item : inventory->mDefinitions)
-            item->FreeImages();
-        inventory->mSlotImage.reset();
-        mApp.reset();
-        Inventory::DeleteInstance();
-    }
+    // The controller saves as it goes; the inventory goes with the
+    // application its pictures belong to.
+    void Quit() { mApp.reset(); }
 
     void Load()
     {

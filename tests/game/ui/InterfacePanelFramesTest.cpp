@@ -5,10 +5,15 @@
 // button flashing among its sparks; and with a puzzle open.
 #include "tests/game/ui/OverlayFixture.h"
 
+#include "engine/display/DDImage.h"
 #include "engine/util/MersenneTwister.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/OverlayStage.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -47,14 +52,14 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
 {
     Jorl::SeedRandom(4357);
     auto lowered = PanelFrame();
-    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 8061038878499187509u);
+    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 3298665136374737389u);
 
     Panel().Raise();
     for (int i = 0; i < 25; ++i)
         Panel().Update();
     ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
     auto raised = PanelFrame();
-    EXPECT_EQ(Hash(*raised, "panel_raised"), 14846695060199891894u);
+    EXPECT_EQ(Hash(*raised, "panel_raised"), 1219129388374722152u);
 
     // The clues tab with its arrows gone, the hint half charged, the diary
     // button in mid-flash with its first sparks.
@@ -64,7 +69,7 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
     for (int i = 0; i < 30; ++i)
         Panel().Update();
     auto clues = PanelFrame();
-    EXPECT_EQ(Hash(*clues, "panel_clues"), 8800112525548150640u);
+    EXPECT_EQ(Hash(*clues, "panel_clues"), 4086014339878416667u);
 }
 
 // With a puzzle open the side piece stands in for the jar and the help
@@ -80,7 +85,36 @@ TEST_F(InterfacePanelFramesTest, APuzzlesSidePieceAndHelpButton)
         Panel().Update();
     auto frame = PanelFrame();
     OverlayStage::Register(scene);
-    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 7908733324217986937u);
+    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8674797536458484689u);
+
+    // The side piece at (876, 627), where the jar would stand, and the
+    // help button's picture centred in the hint's rectangle.
+    auto near = [](uint32_t a, uint32_t b) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 1)
+                return false;
+        return true;
+    };
+    auto pixel = [](Jorl::Image* image, int x, int y) {
+        return static_cast<Jorl::MemoryImage*>(image)->GetPixels()[y * image->GetWidth() + x];
+    };
+    Jorl::Image* side = Panel().mSidePiece.get();
+    ASSERT_NE(side, nullptr);
+    for (const auto& [x, y] : {std::pair{74, 10}, std::pair{54, 63}}) {
+        ASSERT_EQ(pixel(side, x, y) >> 24, 255u) << x << "," << y;
+        EXPECT_PRED2(near, At(*frame, 876 + x, 627 + y), pixel(side, x, y)) << x << "," << y;
+    }
+    const ImageButton& help = *Panel().mButtons[InterfacePanel::BUTTON_HELP];
+    const ImageButton& hint = *Panel().mButtons[InterfacePanel::BUTTON_HINT];
+    ASSERT_EQ(help.GetRect(), hint.GetRect()) << "one rectangle";
+    Jorl::Image* label = help.mNormalImage;
+    ASSERT_NE(label, nullptr);
+    const int cx = label->GetWidth() / 2, cy = label->GetHeight() / 2;
+    ASSERT_EQ(pixel(label, cx, cy) >> 24, 255u);
+    EXPECT_NE(pixel(label, cx, cy) & 0xFFFFFF, pixel(hint.mNormalImage, cx, cy) & 0xFFFFFF);
+    const int x = int(help.mX) + help.mWidth / 2 - label->GetWidth() / 2;
+    const int y = int(help.mY) + help.mHeight / 2 - label->GetHeight() / 2;
+    EXPECT_PRED2(near, At(*frame, x + cx, y + cy), pixel(label, cx, cy));
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/GameMenu.h"
+#include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/MainMenu.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -297,6 +299,84 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
     front.Release(400, 538);
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
+}
+
+// The game as the controller sees it, counting what reaches it.
+class CountingGameView : public GameView {
+public:
+    void Update() override { ++updates; }
+    void MouseMove(int, int) override { ++moves; }
+    void HandleMouseDown(int, int, bool) override { ++presses; }
+    void MouseUpAt(int, int) override { ++releases; }
+    void MouseDrag(int, int) override { ++drags; }
+    void KeyDown(int) override { ++keys; }
+    void HoldSceneBehindFade() override {}
+    void RestartAtFirstScene() override {}
+    std::vector<int> Counts() const { return {updates, moves, presses, releases, drags, keys}; }
+
+    int updates = 0, moves = 0, presses = 0, releases = 0, drags = 0, keys = 0;
+};
+
+// While the in-game menu is open the game stands still and gets no input;
+// the options window over it keeps every click and move from it.
+TEST(MenuWindowsTest, TheInGameMenuHoldsTheGameAndTheOptionsWindowHoldsTheMenu)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    controller->mMainMenu->mShown = false; // as in play
+    auto* view = new CountingGameView();
+    delete controller->mGameWidget;
+    controller->mGameWidget = view;
+    view->mInGame = true;
+    auto everything = [&](int x, int y) {
+        controller->Update();
+        controller->MouseMove(x, y);
+        controller->MouseDown(x, y, Jorl::MOUSE_BUTTON_LEFT, 1);
+        controller->MouseDrag(x, y);
+        controller->MouseUpAt(x, y);
+        controller->KeyDown('A');
+    };
+    everything(100, 100);
+    EXPECT_EQ(view->Counts(), (std::vector<int>{1, 1, 1, 1, 1, 1})) << "in play";
+
+    GameMenu* game = controller->mGameMenu;
+    using B = GameMenu;
+    // Inside its frame, on nothing: the menu stays.
+    game->Show();
+    everything(300, 150);
+    front.ControllerUpdates(51);
+    ASSERT_EQ(game->mState, MENU_SHOWN) << "the menu is updated in the game's place";
+    everything(300, 150);
+    EXPECT_EQ(view->Counts(), (std::vector<int>{1, 1, 1, 1, 1, 1})) << "nothing while the menu is open";
+
+    // The options window over it: the menu's resume button neither lights
+    // up nor acts, and the game still gets nothing.
+    OptionsMenu* options = controller->mOptionsMenu;
+    options->Show();
+    front.ControllerUpdates(51);
+    ASSERT_EQ(options->mState, MENU_SHOWN);
+    front.Move(624, 538);
+    EXPECT_EQ(game->Button(B::BUTTON_RESUME)->mState, ImageButton::STATE_NORMAL);
+    front.Click(624, 538);
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    // Outside both frames: only the options window closes.
+    front.Click(100, 100);
+    EXPECT_EQ(options->mState, MENU_FADING_OUT);
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    EXPECT_EQ(view->Counts(), (std::vector<int>{1, 1, 1, 1, 1, 1}));
+
+    // The menu takes its clicks again, and once it is closed the game runs.
+    front.ControllerUpdates(51);
+    ASSERT_TRUE(options->IsHidden());
+    front.Move(624, 538);
+    EXPECT_EQ(game->Button(B::BUTTON_RESUME)->mState, ImageButton::STATE_HOVERED);
+    front.Click(624, 538);
+    EXPECT_EQ(game->mState, MENU_FADING_OUT);
+    front.ControllerUpdates(51);
+    ASSERT_TRUE(game->IsHidden());
+    everything(100, 100);
+    EXPECT_EQ(view->Counts(), (std::vector<int>{2, 2, 2, 2, 2, 2}));
 }
 
 TEST(MenuWindowsTest, ThePanelsMenuButtonOpensTheInGameMenuOnThePress)
