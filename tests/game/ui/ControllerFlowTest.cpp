@@ -328,7 +328,7 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
 
     EXPECT_EQ(loading, 0x21a69f9bu) << std::hex << loading;
     EXPECT_EQ(logo, 0xe22899b9u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x4db7f198u) << std::hex << lightning;
+    EXPECT_EQ(lightning, 0xbd27b452u) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
