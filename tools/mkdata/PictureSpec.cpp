@@ -246,7 +246,8 @@ Paint GlowPaint(uint32_t color, double cx, double cy, double rx, double ry)
     return [=](double px, double py) {
         const double d = std::min(std::hypot((px - cx) / rx, (py - cy) / ry), 1.0);
         const uint32_t alpha = Mix(color, color & 0xFFFFFFu, d) >> 24;
-        const double core = hot ? std::exp(-d * d / 0.06) * 0.75 : 0;
+        // The core's faint tail is cut, so most of the glow keeps one colour.
+        const double core = hot && d < 0.5 ? std::exp(-d * d / 0.06) * 0.75 : 0;
         auto channel = [&](int shift) {
             const double c = double((color >> shift) & 0xFF);
             return c + (255 - c) * core;

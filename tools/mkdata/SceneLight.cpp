@@ -1,7 +1,5 @@
 #include "tools/mkdata/SceneLight.h"
 
-#include "tools/mkdata/Noise.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +11,9 @@ constexpr int kFullWidth = 1024;
 // Objects smaller than this many pixels (the things a player picks up)
 // cast none: their shadow would stay behind when they are taken.
 constexpr int kShadowArea = 4000;
-constexpr int kShadowBlur = 6;
+constexpr int kShadowBlur = 4;
+constexpr double kShadowSteps = 6;
+constexpr double kLightSteps = 32;
 constexpr int kShadowX = 7, kShadowY = 9;
 constexpr double kShadowDepth = 0.5;
 constexpr int kLampSize = 128;
@@ -91,7 +91,7 @@ void FindCastings(const std::vector<ScenePlacement>& scene, const SpecOf& specOf
         }
         if (placed.mAdditive && IsFlame(*spec)) {
             const CastLight light{placed.mLeft + spec->mWidth / 2.0, placed.mTop + spec->mHeight / 2.0,
-                                  std::max(spec->mWidth, spec->mHeight) * 2.6, spec->mColor};
+                                  std::max(spec->mWidth, spec->mHeight) * 2.0, spec->mColor};
             for (const std::string& path : backdrops)
                 (*castings)[path].mLights.push_back(light);
             continue;
@@ -144,27 +144,28 @@ void ApplyCastings(ImageLib::Image& backdrop, const Castings& castings, const Sc
                 }))
                 continue;
             uint32_t& pixel = backdrop.mBits[size_t(y) * size_t(width) + size_t(x)];
-            const double dark = 1 - kShadowDepth * shade[size_t(y) * size_t(width) + size_t(x)];
+            // The shade in a few even steps: inside each, the backdrop's
+            // dither pattern stays regular, which its file keeps small.
+            const double steps = std::round(shade[size_t(y) * size_t(width) + size_t(x)] * kShadowSteps) / kShadowSteps;
+            const double dark = 1 - kShadowDepth * steps;
             double rgb[3] = {double((pixel >> 16) & 0xFF) * dark, double((pixel >> 8) & 0xFF) * dark,
                              double(pixel & 0xFF) * dark};
-            bool changed = dark < 1, lit = false;
+            bool changed = dark < 1;
             for (const CastLight& light : castings.mLights) {
                 const double dx = x + 0.5 + castings.mLeft - light.mX, dy = y + 0.5 + castings.mTop - light.mY;
                 const double d = std::sqrt(dx * dx + dy * dy) / light.mRadius;
                 if (d >= 1)
                     continue;
-                const double glow = (1 - d) * (1 - d) * 0.45;
+                // In even steps too, fine enough that no ring shows.
+                const double glow = std::round((1 - d) * (1 - d) * kLightSteps) / kLightSteps * 0.45;
                 for (int c = 0; c < 3; ++c) {
                     const double tint = double((light.mColor >> (16 - 8 * c)) & 0xFF) / 255.0;
                     rgb[c] += (rgb[c] * 1.2 + 40) * tint * glow;
                 }
-                changed = lit = true;
+                changed = true;
             }
-            // A pool of light is a wide gradient, dithered; a shadow's edge
-            // is short, rounded (which keeps the file small).
-            if (lit)
-                pixel = PackDithered(pixel >> 24, rgb[0], rgb[1], rgb[2], x, y);
-            else if (changed)
+            // The backdrop's own dither shows through the even steps.
+            if (changed)
                 pixel = (pixel & 0xFF000000u) | (Round(rgb[0]) << 16) | (Round(rgb[1]) << 8) | Round(rgb[2]);
         }
     }

@@ -13,6 +13,9 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // Pixels above which a surface keeps to broad grain.
 constexpr size_t kLargeSurface = 65536;
+constexpr size_t kHugeSurface = 200000;
+constexpr size_t kMediumSurface = 8000;
+constexpr size_t kSmallSurface = 2000;
 
 struct Named {
     const char* mName;
@@ -176,16 +179,16 @@ Texel Masonry(uint32_t seed, double x, double y, double course, int octaves)
     if (edge < mortar)
         return Gray(0.72 + grain * 0.2, 0);
     const double block = Hash(seed, uint32_t(int(row)), uint32_t(int(column))) / 4294967295.0;
-    const double blotch = Fractal(seed + 7, x, y, course * 0.8, 3) - 0.5;
+    const double blotch = Fractal(seed + 7, x, y, course * 0.8, octaves > 1 ? 3 : 1) - 0.5;
     Texel t = Gray(1.0 + block * 0.16 + grain * 0.32 + blotch * 0.18, 1.8 * Smoothstep(mortar, mortar + 3, edge));
     t.mRed *= 1 + (block - 0.5) * 0.04; // a little warmer or colder, block by block
     t.mBlue *= 1 - (block - 0.5) * 0.04;
     return t;
 }
 
-Texel Grain(uint32_t seed, double x, double y)
+Texel Grain(uint32_t seed, double x, double y, int octaves)
 {
-    const double grain = Fractal(seed, x, y, 5, 3) - 0.5;
+    const double grain = Fractal(seed, x, y, 5, octaves) - 0.5;
     const double weather = Fractal(seed + 11, x, y, 30, 2) - 0.5;
     const double speck = Hash(seed, uint32_t(int(x)), uint32_t(int(y))) % 23 == 0 ? -0.08 : 0;
     return Gray(1 + grain * 0.35 + weather * 0.3 + speck, grain * 1.5);
@@ -222,7 +225,8 @@ Texel ClothAt(uint32_t seed, double x, double y, double width, double height, in
     const double fold = std::sin((across + warp) * 2 * kPi / span);
     const double weave = 0.5 * (std::sin(x * kPi * 0.95) * std::sin(y * kPi * 0.95));
     const double fuzz = octaves > 1 ? Fractal(seed + 3, x, y, 3, 2) - 0.5 : 0.0;
-    return Gray(1 + weave * 0.05 + fuzz * 0.12, fold * span * 0.12);
+    // A large cloth falls in gentler folds, which its file keeps small.
+    return Gray(1 + weave * 0.05 + fuzz * 0.12, fold * span * (octaves > 1 ? 0.12 : 0.06));
 }
 
 Texel FoliageAt(uint32_t seed, double x, double y)
@@ -238,9 +242,9 @@ Texel FoliageAt(uint32_t seed, double x, double y)
     return t;
 }
 
-Texel WaterAt(uint32_t seed, double x, double y, double height)
+Texel WaterAt(uint32_t seed, double x, double y, double height, int octaves)
 {
-    const double ripple = Fractal(seed, x * 0.22, y, 6, 3);
+    const double ripple = Fractal(seed, x * 0.22, y, 6, octaves);
     const double streak = Smoothstep(0.56, 0.72, ripple);
     const double depth = height > 0 ? y / height : 0.5;
     Texel t = Gray(1.08 - depth * 0.2 + streak * 0.3, ripple * 3);
@@ -338,9 +342,11 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
     std::vector<Texel> texels(count);
     const double side = std::min(w, h);
     const bool large = count > kLargeSurface;
-    field.mCoarse = large;
-    // A large surface keeps to broader grain, which its file keeps small.
-    const int octaves = large ? 1 : 3;
+    // The larger the surface, the coarser the steps of its grain.
+    field.mStep = count > kHugeSurface ? 4 : large ? 3 : count > kSmallSurface ? 2 : 1;
+    // The larger the surface, the broader its grain, which its file keeps
+    // small (the pictures together are held to a budget).
+    const int octaves = large ? 1 : count > kMediumSurface ? 2 : 3;
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const size_t i = size_t(y) * size_t(w) + size_t(x);
@@ -352,9 +358,9 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             case Look::Smooth:
                 break;
             case Look::Painted: {
-                // Broad and faint: the light of a painted ground, which the
-                // picture files keep small.
-                const double mottle = Fractal(in.mSeed, px, py, 300, 2) - 0.5;
+                // Faint, and left out on a backdrop, where it would hardly
+                // show and would weigh most in the files.
+                const double mottle = large ? 0.0 : Fractal(in.mSeed, px, py, 300, 2) - 0.5;
                 t = Gray(1 + mottle * 0.05);
                 break;
             }
@@ -369,7 +375,7 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             case Look::Stone:
                 // Walls and gates are built of blocks; a smaller stone is one piece.
                 t = w >= 250 && h >= 120 ? Masonry(in.mSeed, px, py, std::clamp(std::round(std::min(h, 400) / 9.0), 12.0, 34.0), octaves)
-                               : Grain(in.mSeed, px, py);
+                               : Grain(in.mSeed, px, py, octaves);
                 break;
             case Look::Wood:
                 t = w >= h ? WoodAt(in.mSeed, px, py, h, octaves) : WoodAt(in.mSeed, py, px, w, octaves);
@@ -381,10 +387,10 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
                 t = FoliageAt(in.mSeed, px, py);
                 break;
             case Look::Water:
-                t = WaterAt(in.mSeed, px, py, h);
+                t = WaterAt(in.mSeed, px, py, h, octaves);
                 break;
             case Look::Metal: {
-                const double brush = Fractal(in.mSeed, px * 0.08, py, 2.5, 2) - 0.5;
+                const double brush = Fractal(in.mSeed, px * 0.08, py, 2.5, std::min(octaves, 2)) - 0.5;
                 t = Gray(1 + brush * 0.14, brush * 0.4);
                 break;
             }
@@ -477,7 +483,8 @@ void ShadePixel(const SurfaceField& field, int x, int y, uint32_t from, uint32_t
         const double rest = base * (double(field.mFactor[i * 3 + size_t(c)]) - 1) + double(field.mAdded[i]);
         // A large surface steps its grain two at a time: half the edges
         // between patches, which its file keeps small, and no step to see.
-        rgb[c] = std::clamp(base + (field.mCoarse ? 2 * std::round(rest / 2) : std::round(rest)), 0.0, 255.0);
+        const double step = field.mStep;
+        rgb[c] = std::clamp(base + step * std::round(rest / step), 0.0, 255.0);
     }
 }
 

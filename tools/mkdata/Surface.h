@@ -58,7 +58,7 @@ struct SurfaceField {
     std::vector<float> mCoverage;
     std::vector<float> mFactor; // three a pixel
     std::vector<float> mAdded;
-    bool mCoarse = false; // a large surface, its grain in steps of two
+    double mStep = 1; // the grain's steps: coarser on a large surface
 };
 
 SurfaceField MakeSurfaceField(const SurfaceInput& input);
@@ -66,8 +66,8 @@ SurfaceField MakeSurfaceField(const SurfaceInput& input);
 // The colour at a pixel of the field, 0x00RRGGBB in channels of 0..255,
 // from a colour at `start` to one at `end` along the gradient's way (the
 // same colour twice for none). Only the gradient is left to dither; the
-// light and grain are rounded to whole steps, so they lie in even patches
-// that the picture files keep small.
+// light and grain are rounded to whole steps (of two or three on a large
+// surface), so they lie in even patches that the picture files keep small.
 void ShadePixel(const SurfaceField& field, int x, int y, uint32_t from, uint32_t to, bool vertical, double start,
                 double end, double rgb[3]);
 
