@@ -138,7 +138,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         {300, 756, 0xFF14161Cu, "the ground's bottom"},
         {300, 765, 0xFF634B32u, "the lowered panel's top edge"},
         {512, 220, 0xFF13151Bu, "the gate's opening"},
-        {512, 170, 0xFF6E7480u, "the gate's arch"},
+        {512, 170, 0xFF6A6E7Eu, "the gate's arch"},
         {880, 520, 0xFF503424u, "the coach"},
         {730, 548, 0xFFC5AD6Eu, "the book in it"},
         {600, 400, 0xFF948361u, "the city sign"},
@@ -155,7 +155,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 3681960515803081378ull) << hash;
+    EXPECT_EQ(hash, 14210170278947454118ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

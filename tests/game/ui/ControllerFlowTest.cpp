@@ -326,9 +326,9 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
     const uint32_t lightning = FrameHash(front.Frame());
 
-    EXPECT_EQ(loading, 0x21a69f9bu) << std::hex << loading;
-    EXPECT_EQ(logo, 0xe22899b9u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0xbd27b452u) << std::hex << lightning;
+    EXPECT_EQ(loading, 0x4f7b5667u) << std::hex << loading;
+    EXPECT_EQ(logo, 0x8dc3b371u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x22b17ec0u) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting

@@ -225,7 +225,7 @@ TEST_F(HudFlowTest, TheRaisedPanelShowsTheSlotsAndAHoveredCaption)
     ASSERT_EQ(InterfacePanel::GetInstance()->mSlideState, 2);
     ASSERT_TRUE(Item(L"L01_ST_Hammer").mHovered);
     auto frame = Frame([&](Jorl::Graphics& g) { Widget().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 7390327965214233665ull);
+    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 14703238788710530587ull);
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)

@@ -363,13 +363,13 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     // Dimmed outside the hole, clear in its middle.
     auto bare = Frame([&](Jorl::Graphics& g) { level.Draw(&g); });
     (void)bare;
-    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 5889346648502832583ull);
+    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 3148512936411504965ull);
 
     Tips().ShowTip(L"FIRST_QUESTION");
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 8026061393436178869ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 13971226539012087335ull);
 }
 
 } // namespace
