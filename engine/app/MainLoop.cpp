@@ -77,8 +77,10 @@ void JorlAppBase::Run()
     OutputDebugFormat(L"Draw Count    = %d\r\n", mDrawCount.load());
     OutputDebugFormat(L"Draw Time     = %d\r\n", mDrawTimeTotal);
     OutputDebugFormat(L"Screen Blt    = %d\r\n", mLastPresentDuration);
-    if (mDrawTimeTotal + mLastPresentDuration > 0)
-        OutputDebugFormat(L"Avg FPS       = %d\r\n", mDrawCount * 1000 / (mDrawTimeTotal + mLastPresentDuration));
+    // Frames a second of the run's own time: the frames shown, not how
+    // fast one is drawn.
+    if (runTime > 0)
+        OutputDebugFormat(L"Avg FPS       = %d\r\n", int(int64_t(mDrawCount.load()) * 1000 / runTime));
 
     OnRunDone();
     WriteSettings();

@@ -95,7 +95,9 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             else if (name == "seed" && count == 1 && values[0] >= 0 && values[0] <= 0xFFFFFFFFll) {
                 probe->mSeeded = true;
                 probe->mSeed = uint32_t(values[0]);
-            } else if (name == "frames" && pos < item.size())
+            } else if (name == "where" && count == 0 && item.size() > name.size() + 1)
+                probe->mWhere.push_back(item.substr(name.size() + 1));
+            else if (name == "frames" && pos < item.size())
                 probe->mFramesFolder = item.substr(name.size() + 1);
             else if ((name == "move" || name == "click") && count == 1 && named && !rest.empty())
                 probe->mAims.push_back({int(values[0]), name == "move" ? Pointer::Move : Pointer::Click, rest});
@@ -286,8 +288,16 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
         OutputDebugString(FormatString("PROBE loaded %d %lld\n", update,
                                        (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count()));
     }
-    if (mEvery > 0 && update % mEvery == 0)
-        OutputDebugString(FormatString("PROBE %d %s\n", update, DescribeState(app).c_str()));
+    if (mEvery > 0 && update % mEvery == 0) {
+        std::string where;
+        for (const std::string& name : mWhere) {
+            int x = 0;
+            int y = 0;
+            where += " where=" + name + ":" +
+                     (FindObjectCentre(app, name, x, y) ? FormatString("%d,%d", x, y) : std::string("-"));
+        }
+        OutputDebugString(FormatString("PROBE %d %s%s\n", update, DescribeState(app).c_str(), where.c_str()));
+    }
     for (const Check& check : mChecks) {
         if (check.mUpdate == update)
             WriteCheck(app, check);

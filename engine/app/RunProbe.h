@@ -25,6 +25,10 @@
 //                      update has finished before the next one, and no
 //                      sound plays (the sound and music devices keep time
 //                      of their own), so a run is the same on any machine;
+//   where=NAME         each "every" line also tells where the named object
+//                      is: " where=NAME:X,Y" (its centre in the window) or
+//                      " where=NAME:-", so a test can aim the window
+//                      system's own pointer at it;
 //   loaded             after the first update once loading has completed,
 //                      one line "PROBE loaded <update> <ns>" with the wall
 //                      clock in nanoseconds since 1970 (start-up timing).
@@ -108,6 +112,7 @@ public:
     std::vector<Post> mPosts;
     std::vector<Aim> mAims;
     std::vector<Check> mChecks;
+    std::vector<std::string> mWhere;
     std::string mFramesFolder;
     bool mSeeded = false;
     uint32_t mSeed = 0;

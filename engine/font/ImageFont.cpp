@@ -200,6 +200,15 @@ std::wstring ImageFont::GetDefine(const std::wstring& name)
     return value ? DescParser::DataToDisplayString(value) : std::wstring();
 }
 
+bool ImageFont::HasCharacter(wchar_t c)
+{
+    Prepare();
+    for (const ActiveFontLayer& layer : mActiveLayers)
+        if (layer.mSourceRects.count(c))
+            return true;
+    return false;
+}
+
 void ImageFont::Prepare()
 {
     if (mActiveLayersValid)

@@ -89,6 +89,8 @@ public:
     std::wstring GetDefine(const std::wstring& name);
     // Rebuilds the active layers when they are stale.
     void Prepare();
+    // Whether an active layer holds a picture for the character.
+    bool HasCharacter(wchar_t c);
 
     FontData* mFontData = nullptr;
     int mPointSize = 0;

@@ -67,6 +67,14 @@ constexpr Entry kEffects[] = {
 
 } // namespace
 
+std::vector<std::wstring> EffectNames()
+{
+    std::vector<std::wstring> names;
+    for (const Entry& entry : kEffects)
+        names.push_back(entry.name);
+    return names;
+}
+
 FxBaseClass* CreateEffect(std::wstring name, std::wstring args)
 {
     for (const Entry& entry : kEffects) {

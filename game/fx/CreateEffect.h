@@ -1,6 +1,7 @@
 #pragma once
 // The factory of the effects a script starts by name.
 #include <string>
+#include <vector>
 
 class FxBaseClass;
 
@@ -8,3 +9,6 @@ class FxBaseClass;
 // not know; names are matched exactly. A non-empty args text goes to the
 // effect's SetParams.
 FxBaseClass* CreateEffect(std::wstring name, std::wstring args);
+
+// The names the factory knows, in the order they are tried.
+std::vector<std::wstring> EffectNames();

@@ -117,6 +117,17 @@ void GameWidget::HoldSceneBehindFade()
         levels->mTimer = 0.6f;
 }
 
+void GameWidget::LeavePlay()
+{
+    LevelManager* levels = LevelManager::GetInstance();
+    levels->HoldAmbient();
+    // The save just written holds the piece on the pointer; the game read
+    // back from it puts that piece there again. Kept on the scene, it would
+    // come back a second time.
+    if (Level* level = levels->GetCurrentLevel())
+        level->mCursorItem = nullptr;
+}
+
 void GameWidget::RestartAtFirstScene()
 {
     LevelManager* levels = LevelManager::GetInstance();

@@ -26,6 +26,7 @@ public:
     void MouseDrag(int x, int y) override { MouseMove(x, y); }
     void HoldSceneBehindFade() override;
     void RestartAtFirstScene() override;
+    void LeavePlay() override;
 };
 
 // The maker the application installs in the controller.

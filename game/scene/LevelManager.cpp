@@ -57,6 +57,14 @@ void LevelManager::DeleteInstance() { Jorl::Singleton<LevelManager>::Delete(); }
 void LevelManager::Update()
 {
     RunDeferredUnloads();
+    if (mAmbientHeld) {
+        mAmbientHeld = false;
+        if (mCurrentLevel && mAmbientChannel < 0) {
+            SoundBank* sounds = SoundBank::GetInstance();
+            if (sounds->HasSound(AmbientName(mCurrentLevel->mName)))
+                mAmbientChannel = sounds->PlaySound(AmbientName(mCurrentLevel->mName), 1.0f, 0.0f, true);
+        }
+    }
 
     if (!mLoading && !mNextLevelName.empty() && !IsLevelLoaded(mNextLevelName))
         StartLoad();
@@ -130,6 +138,7 @@ void LevelManager::SwitchTo(Level* level)
             sounds->UnloadSound(AmbientName(old->mName));
     }
     mCurrentLevel = level;
+    mAmbientHeld = false;
     // A complete list runs its block once more: a scene change it asked for
     // while another was pending gets another chance.
     if (level->mClueList)
@@ -353,8 +362,18 @@ void LevelManager::Reset()
         SoundBank::GetInstance()->StopChannel(mAmbientChannel);
         mAmbientChannel = -1;
     }
+    mAmbientHeld = false;
     Diary::GetInstance()->Reset();
     Guide::GetInstance()->Reset();
+}
+
+void LevelManager::HoldAmbient()
+{
+    if (mAmbientChannel < 0)
+        return;
+    SoundBank::GetInstance()->StopChannel(mAmbientChannel);
+    mAmbientChannel = -1;
+    mAmbientHeld = true;
 }
 
 std::wstring LevelManager::GetCurrentLevelName() { return mCurrentLevel ? mCurrentLevel->mName : mNextLevelName; }

@@ -77,6 +77,9 @@ public:
     // Back to the state before a game: no scene, no target, nothing pending;
     // the loaded scenes stay, back at their initial states.
     void Reset();
+    // The player left the game for the main menu: the scene's ambient loop
+    // stops there and starts again once the game is updated again.
+    void HoldAmbient();
     // The current scene's name, else the target's.
     std::wstring GetCurrentLevelName();
     void DeactivateAll();
@@ -104,6 +107,8 @@ public:
     float mTimer = -1.0f;
     // The sound-bank channel of the current scene's ambient loop, or -1.
     int mAmbientChannel = -1;
+    // The loop was stopped by HoldAmbient and waits for the next update.
+    bool mAmbientHeld = false;
     // Saved states of scenes, applied when the scene is loaded. Guarded by mLock.
     std::map<std::wstring, std::unique_ptr<LevelState>> mPendingStates;
     // The loaded scenes by name. Guarded by mLock; the main thread may walk

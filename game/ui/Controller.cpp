@@ -248,6 +248,8 @@ void Controller::ReturnToMainMenu()
         return;
     ProfileManager* profiles = ProfileManager::GetInstance();
     profiles->SaveGame(false);
+    // The menu has its own sounds: the scene's loop waits for the game.
+    mGameWidget->LeavePlay();
     // A fresh game widget, out of play until the next start.
     delete mGameWidget;
     mGameWidget = gGameWidgetMaker ? gGameWidgetMaker() : nullptr;
@@ -294,10 +296,8 @@ void Controller::ShowCredits()
 {
     if (mMainMenu)
         mMainMenu->MouseMove(0, 0);
-    if (mCreditsMenu) {
-        mCreditsMenu->mState = MENU_FADING_IN;
-        mCreditsMenu->mTimer = 0.0f;
-    }
+    if (mCreditsMenu)
+        mCreditsMenu->StartFadeIn();
 }
 
 // --- Toolkit ---

@@ -16,6 +16,10 @@ public:
     // The end of the story: the first scene is requested and taken up, the
     // inventory emptied and the level manager set back to before a game.
     virtual void RestartAtFirstScene() = 0;
+    // The player leaves play for the main menu, after the save: the scene's
+    // ambient loop stops, and starts again when the game is next updated;
+    // the item on the pointer goes (the save has it).
+    virtual void LeavePlay() = 0;
 
     // Set by the controller while play goes on; only then does the widget
     // take part.

@@ -130,6 +130,10 @@ void MainMenu::Show()
 {
     mShown = true;
     mAppearTimer = 0.0f;
+    // The button that led away (Start) was left hovered, and no move
+    // reached the menu while it was away: the next move lights what the
+    // pointer is on.
+    MouseMove(0, 0);
 }
 
 void MainMenu::Update()

@@ -68,6 +68,10 @@ void MenuWindow::StartFadeIn()
 {
     mState = MENU_FADING_IN;
     mTimer = 0;
+    // The hover is only followed by moves, and none reaches a closed
+    // window: left lit from the close that ended the last showing, it would
+    // close the window again at the first press.
+    mCloseHovered = false;
 }
 
 void MenuWindow::StartFadeOut()

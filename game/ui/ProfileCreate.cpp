@@ -96,6 +96,11 @@ bool ProfileCreate::IsNameCharacter(uint16_t c)
     // Control characters: a name is written into the player list and shown.
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
         return false;
+    // A name is shown in each of the game's fonts: a letter one of them
+    // lacks would be left out of the picture.
+    for (Jorl::ImageFont* font : {gSmallFont, gMediumFont, gDiaryFont})
+        if (font && !font->HasCharacter(wchar_t(c)))
+            return false;
     return true;
 }
 
@@ -105,6 +110,9 @@ bool ProfileCreate::AllowChar(int, uint16_t c)
     // without its low one is caught by AllowText.
     const bool pending = mHighSurrogatePending;
     mHighSurrogatePending = false;
+    // The game's fonts hold no character beyond the first 65536.
+    if ((IsHighSurrogate(c) || IsLowSurrogate(c)) && (gSmallFont || gMediumFont || gDiaryFont))
+        return false;
     if (IsHighSurrogate(c)) {
         mHighSurrogatePending = true;
         return true;

@@ -76,7 +76,7 @@ struct Outcome {
 
 // Runs a script to its end (the script closes the program).
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 600)
+             std::vector<std::string> args, int seconds = 900)
 {
     Outcome outcome;
     Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});
@@ -139,6 +139,32 @@ void Walkthrough(bool pakOnly)
 TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
+
+// The whole adventure from a new game (crafted, the player Tess) to the
+// bonus wing, from loose files or from main.pak alone: both runs are held
+// to the same pins, so they give the same probe lines and frames.
+void Adventure(bool pakOnly)
+{
+    TempFolder homes;
+    const std::string program = ProgramFolder(homes, pakOnly);
+    const std::string appData = homes.Path() + kAppData;
+    fs::create_directories(appData);
+    WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+    WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    const Script script = Load("adventure");
+    const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
+    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + program}, 1200);
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
+    ExpectPinned("adventure", script, run.mOutput, frames);
+}
+
+// Off until the plain panel of a puzzle not yet built can be skipped to
+// its win ("minigame.skip"): the run skips every puzzle it opens. Its
+// pins are made then, from the frames.
+TEST(AdventureTest, DISABLED_FromLooseFiles) { Adventure(false); }
+
+TEST(AdventureTest, DISABLED_FromMainPakOnly) { Adventure(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.

@@ -119,6 +119,18 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
         {"a scene opens an unknown mini-game",
          [&] { Write("M.xml", "<level><open_minigame name=\"L99_Nothing\"/></level>"); },
          "unknown mini-game \"L99_Nothing\""},
+        {"a won puzzle's opener is left on",
+         [&] { Replace("L04.xml", "<toggle_object_state object=\"camera\" state=\"Used\"/>", ""); },
+         "the win block \"L04_CameraDone\" does not switch the opener \"camera\" off"},
+        {"a win block unloads its puzzle",
+         [&] {
+             Replace("L11.xml", "<toggle_object_state object=\"toy_train\" state=\"Done\"/>",
+                     "<toggle_object_state object=\"toy_train\" state=\"Done\"/><unload_minigame name=\"L34_Train\"/>");
+         },
+         "the win block \"L11_TrainWon\" unloads its own puzzle \"L34_Train\""},
+        {"a scene plays a sound the table lacks",
+         [&] { Replace("L03.xml", "name=\"L03_owl_hoot\"", "name=\"L03_owl_howl\""); },
+         "no entry L03_owl_howl in the sound table"},
         {"a scene file outside ASCII", [&] { Write("U.xml", "<level>\xC3\xA9</level>"); },
          "data/U.xml: a byte outside ASCII"},
     };

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace Jorl;
@@ -67,7 +69,10 @@ TEST(MkaudioTest, ARecipeAlwaysGivesTheSameBytes)
 {
     const auto sounds = AudioTools::SampleGameSounds();
     const auto music = AudioTools::SampleGameMusic({{7, "music/track_07.ogg"}});
-    for (const auto& make : {sounds.front().make, sounds.back().make, music.front().make}) {
+    // The last entry with a file of its own: later ones share files.
+    auto last = std::find_if(sounds.rbegin(), sounds.rend(), [](const auto& s) { return bool(s.make); });
+    ASSERT_NE(last, sounds.rend());
+    for (const auto& make : {sounds.front().make, last->make, music.front().make}) {
         AudioTools::Signal a = make(), b = make();
         EXPECT_EQ(AudioTools::EncodeOggVorbis(AudioTools::ToPcm16(a), 1, a.rate, 0.2f),
                   AudioTools::EncodeOggVorbis(AudioTools::ToPcm16(b), 1, b.rate, 0.2f));

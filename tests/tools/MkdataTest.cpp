@@ -237,6 +237,31 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*tray, 1, 3), 0xFF000000u);
     EXPECT_EQ(Pixel(*tray, 1, 11), 0xFFFF0000u);
 
+    // An outline rims the shape inside its edge; the middle keeps its paint.
+    ASSERT_TRUE(ParsePictureSpec("triangle 32x32 #f0e6c8 outline:#1c140c", &s, &error)) << error;
+    EXPECT_EQ(s.mOutline, 0xFF1C140Cu);
+    auto pointer = RenderPicture(s);
+    EXPECT_EQ(Pixel(*pointer, 16, 24), 0xFFF0E6C8u);
+    EXPECT_EQ(Pixel(*pointer, 16, 31), 0xFF1C140Cu) << "the base";
+    EXPECT_EQ(Pixel(*pointer, 2, 30), 0xFF1C140Cu) << "a side";
+    EXPECT_EQ(Pixel(*pointer, 0, 0), 0u);
+    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff outline:#000000", &s, &error)) << error;
+    auto boxed = RenderPicture(s);
+    EXPECT_EQ(Pixel(*boxed, 0, 5), 0xFF000000u);
+    EXPECT_EQ(Pixel(*boxed, 5, 5), 0xFFFFFFFFu);
+    EXPECT_FALSE(ParsePictureSpec("rect 10x10 #ffffff outline:black", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("rect 40x40 #202020 labely:8 Hi", &s, &error)) << error;
+    EXPECT_EQ(s.mLabelY, 8);
+    EXPECT_EQ(s.mLabel, "Hi");
+    EXPECT_FALSE(ParsePictureSpec("rect 40x40 #202020 labely:40 Hi", &s, &error));
+    // A layer: a piece turned over the picture.
+    ASSERT_TRUE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20/90", &s, &error)) << error;
+    ASSERT_EQ(s.mLayers.size(), 1u);
+    auto turned = RenderPicture(s);
+    EXPECT_EQ(Pixel(*turned, 20, 12), 0xFFFFFFFFu) << "upright after a quarter turn";
+    EXPECT_EQ(Pixel(*turned, 12, 20), 0xFF000000u);
+    EXPECT_FALSE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20", &s, &error));
+
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
     EXPECT_EQ(Pixel(*glow, 10, 10), 0xFFFFFFFFu);

@@ -163,6 +163,23 @@ TEST(Mkfont, TheGamesThreeFontsLoad)
                 EXPECT_GT(font.CharWidth(ch), 1) << int(ch);
             }
         EXPECT_LT(font.StringWidth(L"To"), font.CharWidth(L'T') + font.CharWidth(L'o')) << "kerned";
+        // Names beyond Latin-1: a Polish, a Greek and a Russian letter, each
+        // with a picture that holds ink; a Chinese one is not in the faces.
+        for (wchar_t ch : {wchar_t(0x141), wchar_t(0x3A9), wchar_t(0x416)}) {
+            SCOPED_TRACE(int(ch));
+            ASSERT_TRUE(font.HasCharacter(ch));
+            EXPECT_GT(font.CharWidth(ch), 1);
+            const Jorl::ActiveFontLayer& face = font.mActiveLayers.back();
+            const auto rect = face.mSourceRects.find(ch);
+            ASSERT_NE(rect, face.mSourceRects.end());
+            uint32_t* pixels = face.mImage->GetPixels();
+            int inked = 0;
+            for (int y = rect->second.mY; y < rect->second.mY + rect->second.mHeight; ++y)
+                for (int x = rect->second.mX; x < rect->second.mX + rect->second.mWidth; ++x)
+                    inked += (pixels[size_t(y) * size_t(face.mImage->GetWidth()) + size_t(x)] >> 24) > 128 ? 1 : 0;
+            EXPECT_GT(inked, 8);
+        }
+        EXPECT_FALSE(font.HasCharacter(wchar_t(0x4E2D)));
     }
 }
 

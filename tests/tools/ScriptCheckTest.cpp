@@ -78,6 +78,53 @@ TEST_F(ScriptCheckTest, EachProblemIsNamedWithItsFileAndLine)
     }
 }
 
+// A won puzzle cannot be won twice: the win block switches the puzzle's
+// opener to a state that does not open it, and keeps the puzzle loaded.
+TEST_F(ScriptCheckTest, AWinBlockSwitchesItsOpenerOffAndKeepsItsPuzzle)
+{
+    const struct {
+        const char* won; // the body of the win block
+        const char* problem; // empty: none
+    } cases[] = {
+        {"<toggle_object_state object=\"lock\" state=\"Open\"/>", ""},
+        {"<if><tutorial_enabled/></if><then><toggle_object_state object=\"lock\" state=\"Open\"/></then><else/>", ""},
+        {"<exec_procedure name=\"Close\"/>", ""},
+        {"<toggle_object_state level=\"S\" object=\"lock\" state=\"Open\"/>", ""},
+        {"<show_text text=\"T\"/>", "S.xml:3: the win block \"Won\" does not switch the opener \"lock\" off"},
+        {"<toggle_object_state object=\"lock\" state=\"Shut\"/>", "does not switch the opener \"lock\" off"},
+        {"<toggle_object_state object=\"lock\" state=\"Again\"/>", "does not switch the opener \"lock\" off"},
+        {"<toggle_object_state object=\"key\" state=\"Open\"/>", "does not switch the opener \"lock\" off"},
+        {"<toggle_object_state object=\"lock\" state=\"Open\"/><unload_minigame name=\"M\"/>",
+         "S.xml:5: the win block \"Won\" unloads its own puzzle \"M\""},
+        {"<toggle_object_state object=\"lock\" state=\"Open\"/><exec_procedure name=\"Tidy\"/>",
+         "the win block \"Won\" unloads its own puzzle \"M\""},
+        {"<toggle_object_state object=\"lock\" state=\"Open\"/><unload_minigame name=\"N\"/>", ""},
+    };
+    for (const auto& c : cases) {
+        Write("S.xml", std::string("<level>\n<object name=\"key\"><state name=\"Open\"/></object>\n"
+                                   "<object name=\"lock\"><state name=\"Shut\"><on_down><open_minigame name=\"M\" "
+                                   "on_win=\"Won\"/></on_down></state><state name=\"Open\"/><state name=\"Again\">"
+                                   "<on_down><if><no_inv_window/></if><then><open_minigame name=\"M\" on_win=\"Won\"/>"
+                                   "</then><else/></on_down></state></object>\n<procedure name=\"Won\">\n") +
+                           c.won +
+                           "\n</procedure>\n<procedure name=\"Tidy\"><unload_minigame name=\"M\"/></procedure>\n"
+                           "<procedure name=\"Close\"><toggle_object_state object=\"lock\" state=\"Open\"/>"
+                           "</procedure>\n</level>\n");
+        std::string all;
+        for (const std::string& problem : CheckScripts(mFolder.Path()))
+            all += problem + "\n";
+        if (*c.problem == 0)
+            EXPECT_EQ(all, "") << c.won;
+        else
+            EXPECT_NE(all.find(c.problem), std::string::npos) << c.won << "\n" << all;
+    }
+    // A puzzle opened from a scene's procedure has no opener to switch off.
+    Write("S.xml", "<level><procedure name=\"OnEnter\">\n<open_minigame name=\"M\"/></procedure></level>");
+    const auto problems = CheckScripts(mFolder.Path());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].rfind("S.xml:2: \"open_minigame\" outside the states of an object", 0), 0u) << problems[0];
+}
+
 TEST_F(ScriptCheckTest, EventBlocksAndAnUnreadableFileAreChecked)
 {
     Write("A.xml", "<level><object name=\"o\"><state name=\"s\"><on_down><jump/></on_down>"

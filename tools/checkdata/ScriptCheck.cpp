@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -63,13 +64,50 @@ bool ReadTree(const std::string& path, Element& root, std::string& error)
     return true;
 }
 
+// An `open_minigame` in a block of an object's state: the state is the
+// puzzle's opener.
+struct Opener {
+    const Element* command;
+    std::wstring object;
+    std::wstring state;
+};
+
 // What names a scene offers its scripts.
 struct Scene {
     std::string file;
     Element root;
     std::map<std::wstring, std::set<std::wstring>> objects; // object -> its states
     std::set<std::wstring> procedures;
+    std::map<std::wstring, const Element*> procedureElements;
+    std::vector<Opener> openers;
+    // object -> state -> the mini-games its blocks open
+    std::map<std::wstring, std::map<std::wstring, std::set<std::wstring>>> opens;
 };
+
+// Every element of a block and of the blocks inside it.
+void ForEachStep(const Element& block, const std::function<void(const Element&)>& visit)
+{
+    for (const Element& step : block.children) {
+        visit(step);
+        ForEachStep(step, visit);
+    }
+}
+
+void CollectOpeners(const Element& object, Scene& scene)
+{
+    const std::wstring objectName = object.Attribute(L"name");
+    for (const Element& state : object.children) {
+        if (state.name != L"state")
+            continue;
+        const std::wstring stateName = state.Attribute(L"name");
+        ForEachStep(state, [&](const Element& step) {
+            if (step.name != L"open_minigame")
+                return;
+            scene.openers.push_back({&step, objectName, stateName});
+            scene.opens[objectName][stateName].insert(step.Attribute(L"name"));
+        });
+    }
+}
 
 void CollectNames(const Element& e, Scene& scene)
 {
@@ -79,8 +117,10 @@ void CollectNames(const Element& e, Scene& scene)
             for (const Element& state : child.children)
                 if (state.name == L"state")
                     states.insert(state.Attribute(L"name"));
+            CollectOpeners(child, scene);
         } else if (child.name == L"procedure") {
             scene.procedures.insert(child.Attribute(L"name"));
+            scene.procedureElements.emplace(child.Attribute(L"name"), &child);
         } else if (child.name != L"clues_list") {
             // The scene reader finds objects and procedures at any depth.
             CollectNames(child, scene);
@@ -99,6 +139,7 @@ public:
     {
         mScene = &scene;
         Walk(scene.root);
+        CheckOpeners(scene);
     }
 
 private:
@@ -108,6 +149,75 @@ private:
     }
 
     static std::string Quoted(const std::wstring& s) { return "\"" + WStringToUtf8(s) + "\""; }
+
+    // A won puzzle must not be won again: several puzzles complete at once
+    // when reopened or restored after a win. So the block run on a win
+    // switches the opener to a state that does not open the puzzle, and
+    // does not unload the puzzle there: that would delete it in the middle
+    // of its closing fade, and an unloaded puzzle is not saved, so the next
+    // open would make it fresh and winnable again.
+    void CheckOpeners(const Scene& scene)
+    {
+        for (const Element* e : AllElements(scene.root))
+            if (e->name == L"open_minigame" &&
+                std::none_of(scene.openers.begin(), scene.openers.end(),
+                             [&](const Opener& o) { return o.command == e; }))
+                Report(*e, "\"open_minigame\" outside the states of an object: nothing can switch it off once "
+                          "its puzzle is won");
+        for (const Opener& opener : scene.openers) {
+            const std::wstring game = opener.command->Attribute(L"name");
+            const std::wstring onWin = opener.command->Attribute(L"on_win");
+            bool switchedOff = false;
+            for (const Element* step : WinSteps(scene, onWin)) {
+                if (step->name == L"unload_minigame" && step->Attribute(L"name") == game)
+                    Report(*step, "the win block " + Quoted(onWin) + " unloads its own puzzle " + Quoted(game) +
+                                      ": deleted in its closing fade and not saved, it is made fresh and "
+                                      "winnable again");
+                if (step->name != L"toggle_object_state" || step->Attribute(L"object") != opener.object)
+                    continue;
+                const std::wstring level = step->Attribute(L"level");
+                if (!level.empty() && Utf8ToWString(std::filesystem::path(scene.file).stem().string()) != level)
+                    continue;
+                const std::wstring state = step->Attribute(L"state");
+                auto object = scene.opens.find(opener.object);
+                const bool reopens = object != scene.opens.end() && object->second.count(state) &&
+                                     object->second.at(state).count(game);
+                switchedOff = switchedOff || (state != opener.state && !reopens);
+            }
+            if (!switchedOff)
+                Report(*opener.command, "the win block " + Quoted(onWin) + " does not switch the opener " +
+                                            Quoted(opener.object) + " off: the won puzzle " + Quoted(game) +
+                                            " opens again");
+        }
+    }
+
+    // The steps a win block runs, with the procedures it calls.
+    std::vector<const Element*> WinSteps(const Scene& scene, const std::wstring& procedure)
+    {
+        std::vector<const Element*> steps;
+        std::set<std::wstring> seen;
+        std::vector<std::wstring> todo = {procedure};
+        while (!todo.empty()) {
+            const std::wstring name = todo.back();
+            todo.pop_back();
+            auto it = scene.procedureElements.find(name);
+            if (!seen.insert(name).second || it == scene.procedureElements.end())
+                continue;
+            ForEachStep(*it->second, [&](const Element& step) {
+                steps.push_back(&step);
+                if (step.name == L"exec_procedure")
+                    todo.push_back(step.Attribute(L"name"));
+            });
+        }
+        return steps;
+    }
+
+    static std::vector<const Element*> AllElements(const Element& root)
+    {
+        std::vector<const Element*> all;
+        ForEachStep(root, [&](const Element& e) { all.push_back(&e); });
+        return all;
+    }
 
     void Walk(const Element& e)
     {

@@ -79,6 +79,22 @@ void CheckSounds(const DataFolder& data, Report& report)
         if (!names.count(name))
             report.Fault(kTable, std::string("no entry ") + name);
 
+    // A name the scripts play that the table lacks is silent, without a
+    // word: every played, stopped or tested name and every wave sound.
+    for (const std::string& file : data.mXMLFiles)
+        ForEachStartTag(data, file, report, [&](const Jorl::XMLToken& token, int line) {
+            std::string sound;
+            if (token.mValue == L"play_sound" || token.mValue == L"stop_sound" ||
+                token.mValue == L"is_sound_playing")
+                sound = Attribute(token, L"name");
+            else if (token.mAttributes.count(L"wave_sound"))
+                sound = Attribute(token, L"wave_sound");
+            else
+                return;
+            if (!names.count(sound))
+                report.Fault(file + ":" + std::to_string(line), "no entry " + sound + " in the sound table");
+        });
+
     // Each scene with an ambient timetable loops AMB_<Scene> and plays the
     // timetable's sounds; the timetable's first token must be its loop.
     for (const std::string& file : data.mXMLFiles) {

@@ -215,6 +215,68 @@ std::vector<SoundRecipe> SampleGameSounds()
     }
     // The coach's inside has a loop of its own.
     sounds.push_back({"AMB_L01_ST", "amb/AMB_L01_ST", 60, 0, [] { return Ambience(16); }});
+
+    // The sounds of the later scenes, by kind: one file each, shared by
+    // every name of that kind.
+    const std::vector<SoundRecipe> kinds = {
+        {"", "scene/rustle", 80, 0, [] { return Rustle(0.45, 61); }},
+        {"", "scene/clink", 80, 0, [] { return Bell(2093, 0.35); }},
+        {"", "scene/thud", 90, 0, [] { return Sweep(140, 60, 0.3, Wave::Triangle); }},
+        {"", "scene/click", 80, 0, [] { return Click(1600, 0.07); }},
+        {"", "scene/whoosh", 80, 0, [] { return Whoosh(0.6, 0.3, 67); }},
+        {"", "scene/creak", 80, 0, [] { return Sweep(260, 180, 0.7, Wave::Saw); }},
+        {"", "scene/chime", 90, 0, [] { return Arpeggio(784, {0, 4, 7, 12}, 0.09, Wave::Sine); }},
+        {"", "scene/steps", 70, 0, [] { return Arpeggio(90, {0, 0, 0, 0}, 0.22, Wave::Triangle); }},
+        {"", "scene/fire", 60, 0, [] { return Rustle(2.0, 71); }},
+        {"", "scene/hoot", 90, 0, [] { return Arpeggio(392, {0, -3}, 0.35, Wave::Sine); }},
+    };
+    auto kind = [&kinds](const char* name, const char* path) {
+        for (const SoundRecipe& k : kinds)
+            if (k.path == path)
+                return SoundRecipe{name, k.path, k.volume, k.pan, nullptr};
+        return SoundRecipe{name, path, 100, 0, nullptr};
+    };
+    for (SoundRecipe k : kinds) {
+        // The file's own entry, under its path's last word.
+        k.name = "scene_" + k.path.substr(k.path.rfind('/') + 1);
+        sounds.push_back(k);
+    }
+    // The scene-release rows of our scenes, and what the scenes play.
+    const std::pair<const char*, const char*> named[] = {
+        {"L02S01_Scissors", "scene/click"},      {"L02S01_Bow", "scene/whoosh"},
+        {"L02S01_Leaf", "scene/rustle"},         {"L02S01_Vase", "scene/clink"},
+        {"L02S01_Crane", "scene/rustle"},        {"L02S01_Pistol", "scene/thud"},
+        {"L02S01_Box", "scene/thud"},            {"L02S01_Chain", "scene/clink"},
+        {"L02S01_Book", "scene/rustle"},         {"L02S01_FootstepsBack", "scene/steps"},
+        {"L05_S01_Sandwich", "scene/rustle"},    {"L05_S01_Cigar", "scene/click"},
+        {"L05_S01_MailBox", "scene/creak"},      {"L05_S01_RumBox", "scene/thud"},
+        {"L05_S01_Footsteps", "scene/steps"},    {"L05_S02_Horn", "scene/hoot"},
+        {"L05_S02_Bat", "scene/whoosh"},         {"L05_S02_Treasure", "scene/chime"},
+        {"L05_S02_Chest", "scene/creak"},        {"L05_S02_Honey", "scene/rustle"},
+        {"L05_S02_Log", "scene/thud"},           {"L05_S02_Footsteps", "scene/steps"},
+        {"L09S01_Casket", "scene/creak"},        {"L09S01_MoneyBox", "scene/clink"},
+        {"L09S01_Cork", "scene/click"},          {"L09S01_Shell", "scene/chime"},
+        {"L09S01_Letter", "scene/rustle"},       {"L10_S01_Razor", "scene/click"},
+        {"L10_S01_Moth", "scene/rustle"},        {"L10_S01_Butterfly", "scene/whoosh"},
+        {"L10_S01_Leaf", "scene/rustle"},        {"L07_S01_fireburn", "scene/fire"},
+        {"L07_S01_dustremove", "scene/whoosh"},  {"L07_S01_ghostappear", "scene/chime"},
+        {"L07_S01_frog", "scene/hoot"},          {"L07_S01_movehatch", "scene/creak"},
+        {"L07_S01_pumkincut", "scene/thud"},     {"L07_S01_canopen", "scene/click"},
+        {"L15_S01_WingAttach", "scene/thud"},    {"L15_S01_CandleIgnite", "scene/chime"},
+        {"L15_S01_VesmiaShower", "scene/whoosh"}, {"L15_S01_HeelAttach", "scene/click"},
+        {"L15_S01_WheelAttach", "scene/creak"},  {"L28CS_Manometer", "scene/click"},
+        {"L28CS_Kerosine", "scene/fire"},        {"L28CS_Lever", "scene/creak"},
+        {"L28CS_Start", "scene/chime"},          {"L03_sign_swing", "scene/creak"},
+        {"L03_music_box_chime", "scene/chime"},  {"L03_owl_gear", "scene/click"},
+        {"L03_owl_hoot", "scene/hoot"},          {"L04_plate_set", "scene/clink"},
+        {"L09_lantern_click", "scene/click"},    {"L11_fire", "scene/fire"},
+        {"CE00_ice_melt", "scene/whoosh"},
+    };
+    for (const auto& [name, path] : named)
+        sounds.push_back(kind(name, path));
+    // The loops of the scenes without a place number of their own.
+    for (const char* scene : {"L02_S01", "L05_S02", "L09_S01", "L15_S01", "L28CS", "CE00"})
+        sounds.push_back({std::string("AMB_") + scene, "amb/AMB_L01_ST", 60, 0, nullptr});
     return sounds;
 }
 
@@ -246,6 +308,10 @@ bool WriteSampleGameAudio(const std::string& dataFolder, const std::vector<Sound
                           const std::vector<MusicRecipe>& music, std::string& error)
 {
     for (const SoundRecipe& sound : sounds) {
+        // An entry without a recipe shares the file of the one before it
+        // with that path.
+        if (!sound.make)
+            continue;
         if (!WriteOgg(dataFolder + "/sound/" + sound.path + ".ogg", sound.make(), error))
             return false;
     }

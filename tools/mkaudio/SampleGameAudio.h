@@ -17,6 +17,7 @@ struct SoundRecipe {
     std::string path;
     int volume = 100; // percent
     int pan = 0;      // percent of full pan
+    // Empty for an entry that shares the file of another entry.
     std::function<Signal()> make;
 };
 

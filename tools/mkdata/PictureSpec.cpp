@@ -23,6 +23,7 @@ namespace {
 constexpr int kMaxSide = 4096;
 constexpr int kMaxCels = 64;
 constexpr double kFrameWidth = 6;
+constexpr double kOutlineWidth = 2;
 
 const char* const kShapes[] = {"rect",   "frame",   "ellipse", "arch",  "triangle", "vgrad",   "hgrad",
                                "glow",   "hole",    "arrow",   "spread", "tray",    "button",  "pointer",
@@ -106,6 +107,50 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
         } else {
             break;
         }
+    }
+    if (next < words.size() && words[next].rfind("outline:", 0) == 0) {
+        if (!ParseColor(words[next].substr(8), &s.mOutline)) {
+            *error = "\"" + text + "\": bad outline colour";
+            return false;
+        }
+        ++next;
+    }
+    // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE]
+    for (; next < words.size() && words[next].rfind("layer:", 0) == 0; ++next) {
+        std::vector<std::string> parts;
+        std::istringstream fields(words[next].substr(6));
+        for (std::string part; std::getline(fields, part, '/');)
+            parts.push_back(part);
+        PictureLayer layer;
+        std::string inner;
+        char* end = nullptr;
+        bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
+                    ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
+        double numbers[3] = {};
+        for (int i = 0; good && i < 3; ++i) {
+            numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
+            good = !parts[size_t(3 + i)].empty() && *end == '\0' && std::fabs(numbers[i]) <= kMaxSide;
+        }
+        if (good && parts.size() == 7)
+            good = ParseColor(parts[6], &layer.mSpec.mOutline);
+        if (!good) {
+            *error = "\"" + text + "\": bad layer \"" + words[next] + "\"";
+            return false;
+        }
+        layer.mX = numbers[0];
+        layer.mY = numbers[1];
+        layer.mTurn = numbers[2];
+        s.mLayers.push_back(layer);
+    }
+    if (next < words.size() && words[next].rfind("labely:", 0) == 0) {
+        char* end = nullptr;
+        const long row = std::strtol(words[next].c_str() + 7, &end, 10);
+        if (words[next].size() == 7 || *end != '\0' || row < 0 || row >= s.mHeight) {
+            *error = "\"" + text + "\": bad label row";
+            return false;
+        }
+        s.mLabelY = int(row);
+        ++next;
     }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
@@ -296,6 +341,136 @@ std::shared_ptr<const SurfaceField> FieldFor(SurfaceInput& surface, const Canvas
     return made.emplace(key, field).first->second;
 }
 
+// One cel of a shape at (x, y), w by h, in its colour: where it lies, how it
+// is painted plainly, and, for a gradient, where it starts and ends along
+// its way (from the cel's left or top). Boxed shapes fill their whole box.
+struct CelShape {
+    Shape area;
+    Paint paint;
+    bool boxed = false;
+    double from = 0, to = 0;
+};
+
+CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h, uint32_t color, double celLeft = 0)
+{
+    const std::string& shape = spec.mShape;
+    const Shape box = Box(x, y, w, h);
+    CelShape c{box, Solid(color), shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole"};
+    if (shape == "frame") {
+        const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
+        c.area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
+    } else if (shape == "ellipse") {
+        c.area = Ellipse(x + w / 2, y + h / 2, w / 2, h / 2);
+    } else if (shape == "arch") {
+        // A half disc as wide as the picture on top of a rectangle.
+        const double r = w / 2;
+        const Shape top = Circle(x + r, y + r, r);
+        c.area = [=](double px, double py) { return box(px, py) && (py >= y + r || top(px, py)); };
+    } else if (shape == "triangle") {
+        c.area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
+    } else if (shape == "vgrad") {
+        c.paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+        c.from = y + 0.5;
+        c.to = y + h - 0.5;
+    } else if (shape == "hgrad") {
+        c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
+        c.from = x + 0.5 - celLeft;
+        c.to = x + w - 0.5 - celLeft;
+    } else if (shape == "glow") {
+        // Fading out from the middle to the rim.
+        const double cx = x + w / 2, cy = y + h / 2;
+        c.area = Ellipse(cx, cy, w / 2, h / 2);
+        c.paint = spec.mLook != Look::Flat ? GlowPaint(color, cx, cy, w / 2, h / 2) : Paint([=](double px, double py) {
+            const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+            return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
+        });
+    } else if (shape == "hole") {
+        // Clear in the middle, the colour from the rim outwards.
+        const double cx = x + w / 2, cy = y + h / 2;
+        c.paint = [=](double px, double py) {
+            const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+            return Mix(color & 0xFFFFFFu, color, std::clamp((d - 0.7) / 0.3, 0.0, 1.0));
+        };
+    } else if (shape == "arrow") {
+        c.area = [=](double px, double py) {
+            return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
+        };
+    } else if (shape == "tray") {
+        // A gradient body under a clear top quarter, where a panel's tabs sit.
+        const double top = y + h / 4;
+        c.area = Box(x, top, w, h - h / 4);
+        c.paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+        c.from = top + 0.5;
+        c.to = y + h - 0.5;
+    } else if (shape == "spread") {
+        // The two sheets of an open book, a narrow gutter between them.
+        const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
+        const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
+        c.area = [=](double px, double py) { return left(px, py) || right(px, py); };
+    } else if (shape == "button") {
+        c.area = RoundedBox(x, y, w, h, std::min({w, h}) * 0.22);
+    }
+    return c;
+}
+
+// The shape worn away by the outline's width all round.
+Shape WornBy(const Shape& outer)
+{
+    return [=](double px, double py) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (!outer(px + dx * kOutlineWidth, py + dy * kOutlineWidth))
+                    return false;
+        return true;
+    };
+}
+
+// Lays the cel plainly on the canvas, rimmed when the spec has an outline.
+void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, double x, double y, double w, double h,
+              bool placed)
+{
+    const Shape outer = cel.area;
+    if (outline) {
+        // The whole shape in the outline's colour, then the shape worn away
+        // by the outline's width in its own paint.
+        canvas.Fill(outer, Solid(outline));
+        canvas.Fill(WornBy(outer), cel.paint);
+    } else if (cel.boxed && !placed) {
+        canvas.FillBox(x, y, w, h, cel.paint);
+    } else {
+        canvas.Fill(outer, cel.paint);
+    }
+}
+
+// Pieces laid plainly on top of a cel, each centred on its point and
+// turned about it.
+void PaintLayers(Canvas& canvas, const PictureSpec& spec, int cel)
+{
+    for (const PictureLayer& layer : spec.mLayers) {
+        const PictureSpec& l = layer.mSpec;
+        CelShape piece = ShapeOf(l, 0, 0, l.mWidth, l.mHeight, l.mColor);
+        const double turn = layer.mTurn * 3.14159265358979323846 / 180.0;
+        const double cs = std::cos(turn), sn = std::sin(turn);
+        const double cx = cel * spec.mWidth + layer.mX, cy = layer.mY, hw = l.mWidth / 2.0, hh = l.mHeight / 2.0;
+        // From the picture back into the piece's own frame.
+        auto back = [=](double px, double py) {
+            const double dx = px - cx, dy = py - cy;
+            return std::pair<double, double>{dx * cs + dy * sn + hw, -dx * sn + dy * cs + hh};
+        };
+        const Shape area = piece.area;
+        const Paint paint = piece.paint;
+        piece.area = [=](double px, double py) {
+            const auto [lx, ly] = back(px, py);
+            return area(lx, ly);
+        };
+        piece.paint = [=](double px, double py) {
+            const auto [lx, ly] = back(px, py);
+            return paint(lx, ly);
+        };
+        PaintCel(canvas, piece, l.mOutline, 0, 0, 0, 0, true);
+    }
+}
+
 } // namespace
 
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
@@ -309,80 +484,22 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
         const int celLeft = cel * spec.mWidth;
         if (IsCursor(shape)) {
             DrawCursor(canvas, shape, celLeft, color);
+            PaintLayers(canvas, spec, cel);
             continue;
         }
         // Every other cel shrinks a little about its middle.
         const double shrink = cel % 2 ? 0.85 : 1.0;
         const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
         const double x = celLeft + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
-        const Shape box = Box(x, y, w, h);
-        Shape area = box;
-        Paint paint = Solid(color);
-        // The gradient's ends, along its axis, for the textured surfaces.
-        double from = 0, to = 0;
-        if (shape == "frame") {
-            const Shape inner = Box(x + kFrameWidth, y + kFrameWidth, w - 2 * kFrameWidth, h - 2 * kFrameWidth);
-            area = [=](double px, double py) { return box(px, py) && !inner(px, py); };
-        } else if (shape == "ellipse") {
-            area = Ellipse(x + w / 2, y + h / 2, w / 2, h / 2);
-        } else if (shape == "arch") {
-            // A half disc as wide as the picture on top of a rectangle.
-            const double r = w / 2;
-            const Shape top = Circle(x + r, y + r, r);
-            area = [=](double px, double py) { return box(px, py) && (py >= y + r || top(px, py)); };
-        } else if (shape == "triangle") {
-            area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
-        } else if (shape == "vgrad") {
-            paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-            from = y + 0.5;
-            to = y + h - 0.5;
-        } else if (shape == "hgrad") {
-            paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
-            from = x + 0.5 - celLeft;
-            to = x + w - 0.5 - celLeft;
-        } else if (shape == "glow") {
-            // Fading out from the middle to the rim.
-            const double cx = x + w / 2, cy = y + h / 2;
-            area = Ellipse(cx, cy, w / 2, h / 2);
-            paint = plain ? Paint([=](double px, double py) {
-                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
-                return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
-            })
-                          : GlowPaint(color, cx, cy, w / 2, h / 2);
-        } else if (shape == "hole") {
-            // Clear in the middle, the colour from the rim outwards.
-            const double cx = x + w / 2, cy = y + h / 2;
-            paint = [=](double px, double py) {
-                const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
-                return Mix(color & 0xFFFFFFu, color, std::clamp((d - 0.7) / 0.3, 0.0, 1.0));
-            };
-        } else if (shape == "arrow") {
-            area = [=](double px, double py) {
-                return box(px, py) && std::fabs(py - y - h / 2) * 2 / h <= 1 - (px - x) / w;
-            };
-        } else if (shape == "tray") {
-            // A gradient body under a clear top quarter, where a panel's tabs sit.
-            const double top = y + h / 4;
-            area = Box(x, top, w, h - h / 4);
-            paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-            from = top + 0.5;
-            to = y + h - 0.5;
-        } else if (shape == "spread") {
-            // The two sheets of an open book, a narrow gutter between them.
-            const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
-            const Shape right = Box(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9);
-            area = [=](double px, double py) { return left(px, py) || right(px, py); };
-        } else if (shape == "button") {
-            area = RoundedBox(x, y, w, h, std::min({w, h}) * 0.22);
-        }
+        const CelShape c = ShapeOf(spec, x, y, w, h, color, celLeft);
+        const Shape& area = c.area;
+        const Paint& paint = c.paint;
+        const bool boxed = c.boxed;
+        const double from = c.from, to = c.to;
 
         const Look look = plain ? Look::Flat : spec.mLook != Look::Auto ? spec.mLook : ChooseLook(shape, color, w, h);
-        const bool boxed = shape == "rect" || shape == "vgrad" || shape == "hgrad" || shape == "hole";
         if (look == Look::Flat || shape == "hole") {
-            if (boxed)
-                canvas.FillBox(x, y, w, h, paint);
-            else
-                canvas.Fill(area, paint);
+            PaintCel(canvas, c, spec.mOutline, x, y, w, h, false);
         } else {
             SurfaceInput surface;
             surface.mLook = look;
@@ -397,13 +514,18 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             const bool vertical = surface.mVertical;
             // The alpha is the plain picture's (most are opaque all over).
             const bool opaque = (first >> 24) == 0xFF && (last >> 24) == 0xFF;
-            paint = [field, paint, celLeft, first, last, vertical, from, to, opaque](double px, double py) {
+            const Paint shaded = [field, paint, celLeft, first, last, vertical, from, to, opaque](double px, double py) {
                 const int ix = int(px), iy = int(py);
                 double rgb[3];
                 ShadePixel(*field, ix - celLeft, iy, first, last, vertical, from, to, rgb);
                 return PackDithered(opaque ? 0xFFu : paint(px, py) >> 24, rgb[0], rgb[1], rgb[2], ix, iy);
             };
-            canvas.FillCoverage(field->mCoverage, celLeft, 0, spec.mWidth, spec.mHeight, paint);
+            canvas.FillCoverage(field->mCoverage, celLeft, 0, spec.mWidth, spec.mHeight, shaded);
+            if (spec.mOutline) {
+                // The rim laid over the shaded shape, inside its edge.
+                const Shape worn = WornBy(area);
+                canvas.Fill([=](double px, double py) { return area(px, py) && !worn(px, py); }, Solid(spec.mOutline));
+            }
             if (shape == "button") {
                 // A fine light line inside the rim, as on a framed plaque.
                 const double inset = std::max(2.0, surface.mBevel + 1), r = std::min({w, h}) * 0.22;
@@ -413,6 +535,7 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
                 canvas.Fill([=](double px, double py) { return outer(px, py) && !inner(px, py); }, Solid(0x48FFF0C8));
             }
         }
+        PaintLayers(canvas, spec, cel);
         if (font && !spec.mLabel.empty()) {
             // Light letters on dark colours, dark ones on light, each with a
             // halo of the other, so they read on any grain.
@@ -420,8 +543,8 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
             const bool dark = luma < 140;
             font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
-                        spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u, dark ? 0xC0000000u : 0x60FFFFFFu,
-                        !plain);
+                        spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u,
+                        dark ? 0xC0000000u : 0x60FFFFFFu, !plain);
         }
     }
     return canvas.ToImage();

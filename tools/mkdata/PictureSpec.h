@@ -5,8 +5,14 @@
 // colour choose, and "look:flat" keeps the colour plain),
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4" (the scene files' reader drops "=" from attribute
-// values). Colours are "#RRGGBB" or "#RRGGBBAA". Any words after them are a
-// label, written across the middle of each cel in the game's medium font.
+// values). Colours are "#RRGGBB" or "#RRGGBBAA". An "outline:#RRGGBB" after
+// the cels rims the shape inside its edge with two pixels of that colour,
+// so a pointer shows on any ground. Each "layer:SHAPE/WxH/COLOUR/X/Y/DEG"
+// (with "/#OUTLINE" at its end when rimmed) then lays a piece of that shape
+// over each cel, centred on X,Y and turned DEG degrees clockwise: a sign on
+// a background, say. A "labely:N" puts the label's middle on row N
+// instead of the picture's middle. Any words after them are a label,
+// written across the middle of each cel in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
@@ -14,21 +20,29 @@
 // fading out from its middle), hole (the colour all over but for a clear
 // disc that fades in towards its rim), arrow (a triangle pointing right),
 // spread (the two sheets of an open book with a gutter between them), tray
-// (a vertical gradient under a clear top quarter). Outside its shape a picture is clear, so
+// (a vertical gradient under a clear top quarter), button (a plaque with
+// rounded corners). The cursors' shapes are drawn light on a dark outline,
+// so they show on any ground: pointer (its tip on the picture's middle
+// pixel, where the game holds the mouse), hand, loupe, gear, and go_up,
+// go_down, go_left, go_right. Outside its shape a picture is clear, so
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the
 // second colour along the strip. Surfaces are shaded and textured with
 // noise seeded by the description, gradients dithered, lights given a hot
-// core: the same description always gives the same pixels.
+// core: the same description always gives the same pixels (layers are laid
+// plain).
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image/ImageLib.h"
 #include "tools/mkdata/Surface.h"
 
 namespace MkData {
+
+struct PictureLayer;
 
 struct PictureSpec {
     std::string mShape;
@@ -38,7 +52,19 @@ struct PictureSpec {
     uint32_t mColor2 = 0; // the first colour when none is given
     int mCels = 1;
     Look mLook = Look::Auto;
+    uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
+    std::vector<PictureLayer> mLayers;
+    int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
     std::string mLabel; // UTF-8; empty for none
+};
+
+// A piece laid over each cel, centred on (mX, mY) of the cel and turned
+// clockwise by mTurn degrees about that point.
+struct PictureLayer {
+    PictureSpec mSpec;
+    double mX = 0;
+    double mY = 0;
+    double mTurn = 0;
 };
 
 // False with the reason for any text that is not a spec.

@@ -145,7 +145,7 @@ bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
         std::istringstream style(fields[2]);
         std::string shape, colors, extra;
         style >> shape >> colors;
-        // Words after the colours (a look) go with the cel count.
+        // Words after the colours (a look, an outline, layers) go after the cel count.
         for (std::string word; style >> word;)
             extra += " " + word;
         if (shape == "scene") {

@@ -43,6 +43,17 @@ std::wstring Latin1Characters()
     return characters;
 }
 
+std::wstring GameCharacters()
+{
+    // Latin-1, Latin Extended-A and -B, Greek and Cyrillic: the letters of
+    // the names players type; the builder keeps those the face has.
+    std::wstring characters = Latin1Characters();
+    for (const auto& [first, last] : {std::pair<wchar_t, wchar_t>{0x100, 0x24F}, {0x370, 0x3FF}, {0x400, 0x4FF}})
+        for (wchar_t c = first; c <= last; ++c)
+            characters += c;
+    return characters;
+}
+
 std::wstring QuoteDescriptorText(const std::wstring& text)
 {
     // The reader drops a lone quote of the delimiting kind and keeps one that
@@ -226,7 +237,7 @@ std::vector<ImageFontSpec> GameFontSpecs(const std::string& dejaVuFolder)
     specs[2].mFaceFile = dejaVuFolder + "/DejaVuSerif-Italic.ttf";
     specs[2].mPixelSize = 20;
     for (ImageFontSpec& spec : specs)
-        spec.mCharacters = Latin1Characters();
+        spec.mCharacters = GameCharacters();
     return specs;
 }
 

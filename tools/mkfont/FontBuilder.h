@@ -35,6 +35,9 @@ struct BuiltImageFont {
 
 // Characters 32 to 126 and 160 to 255.
 std::wstring Latin1Characters();
+// Latin-1 with the Latin Extended-A and -B, Greek and Cyrillic blocks: what
+// the game's fonts are asked for.
+std::wstring GameCharacters();
 
 // False with an error text when the face cannot be read or the size is
 // out of range. Characters the face lacks are left out.

@@ -12,6 +12,9 @@ public:
     // Fills `frames` interleaved stereo frames. Runs on the audio thread: it
     // must not block on a lock another thread may hold, nor allocate.
     virtual void Render(int16_t* out, int frames) = 0;
+    // The output will pull no more frames (its device went away while
+    // open). Any thread.
+    virtual void OutputLost() {}
 };
 
 class AudioOutput {

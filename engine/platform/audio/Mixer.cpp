@@ -499,7 +499,7 @@ bool Voice::IsLooping() const { return mMixer && SlotRef().looping.load(std::mem
 
 bool Voice::IsPlaying() const
 {
-    return mMixer && (SlotRef().control.load(std::memory_order_acquire) & kPlaying) != 0;
+    return mMixer && !mMixer->IsOutputLost() && (SlotRef().control.load(std::memory_order_acquire) & kPlaying) != 0;
 }
 
 } // namespace Jorl::Platform

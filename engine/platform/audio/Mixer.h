@@ -54,6 +54,10 @@ public:
     float GetMasterGain() const { return mMasterGain.load(std::memory_order_relaxed); }
 
     void Render(int16_t* out, int frames) override;
+    // From then on no voice plays: every voice reads as ended, as it would
+    // with no device at all, so nobody waits for a sound that cannot end.
+    void OutputLost() override { mOutputLost.store(true, std::memory_order_release); }
+    bool IsOutputLost() const { return mOutputLost.load(std::memory_order_acquire); }
 
     // Linear gain of an attenuation in hundredths of a decibel (0 at -10000
     // and below).
@@ -87,6 +91,7 @@ private:
     std::vector<Retired> mRetired;
     std::atomic<uint64_t> mRenders{0}; // odd while a render runs
     std::atomic<float> mMasterGain{1.0f};
+    std::atomic<bool> mOutputLost{false};
     std::array<float, kChunk * 2> mMix{};
 };
 

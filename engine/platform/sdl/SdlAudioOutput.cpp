@@ -2,9 +2,20 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <vector>
 
 namespace Jorl::Platform {
+namespace {
+
+// The outputs now open: the loading thread may open one while the main
+// thread handles a device's removal.
+std::mutex gOpenLock;
+std::vector<SdlAudioOutput*> gOpen;
+
+} // namespace
 
 std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(AudioSource& source)
 {
@@ -23,18 +34,40 @@ std::unique_ptr<SdlAudioOutput> SdlAudioOutput::Open(AudioSource& source)
     // No changes allowed: SDL converts to whatever the card takes.
     SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (device == 0) {
+        // The output's destructor gives back the subsystem it holds: SDL
+        // counts each user, and one release too many also stops its events,
+        // which would leave the window deaf.
         std::fprintf(stderr, "No sound: %s\n", SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     output->mDevice = device;
+    {
+        std::lock_guard lock(gOpenLock);
+        gOpen.push_back(output.get());
+    }
     SDL_PauseAudioDevice(device, 0);
     return output;
 }
 
+void SdlAudioOutput::DeviceRemoved(uint32_t device)
+{
+    std::lock_guard lock(gOpenLock);
+    for (SdlAudioOutput* output : gOpen) {
+        if (output->mDevice == device) {
+            std::fprintf(stderr, "Sound device lost: the game goes on silent\n");
+            output->mSource.OutputLost();
+        }
+    }
+}
+
 SdlAudioOutput::~SdlAudioOutput()
 {
-    SDL_CloseAudioDevice(mDevice);
+    {
+        std::lock_guard lock(gOpenLock);
+        std::erase(gOpen, this);
+    }
+    if (mDevice != 0)
+        SDL_CloseAudioDevice(mDevice);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

@@ -12,7 +12,12 @@ class SdlAudioOutput final : public AudioOutput {
 public:
     // Null when SDL has no sound device it can open.
     static std::unique_ptr<SdlAudioOutput> Open(AudioSource& source);
-    // Closes the device; SDL waits for a running callback first.
+    // SDL says an audio device went away: the output on it tells its source.
+    static void DeviceRemoved(uint32_t device);
+    // SDL's id of the open device.
+    uint32_t DeviceId() const { return mDevice; }
+    // Closes the device (SDL waits for a running callback first) and gives
+    // back the audio subsystem it holds.
     ~SdlAudioOutput() override;
 
 private:

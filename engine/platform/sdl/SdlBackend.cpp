@@ -503,6 +503,10 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
                                                       : InputEvent::MouseUp(button, e.button.x, e.button.y));
         break;
     }
+    case SDL_AUDIODEVICEREMOVED:
+        if (!e.adevice.iscapture)
+            SdlAudioOutput::DeviceRemoved(e.adevice.which);
+        break;
     case SDL_MOUSEWHEEL: {
         int steps = e.wheel.y;
         if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)

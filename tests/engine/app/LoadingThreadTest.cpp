@@ -3,6 +3,7 @@
 // loop that the loading thread ends.
 #include "TestApp.h"
 
+#include "engine/util/DebugOutput.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace Jorl {
@@ -142,9 +144,17 @@ TEST(LoadingThreadTest, RunShowsTheWindowAndUpdatesUntilAWidgetShutsDown)
             app.Shutdown();
     };
     uint32_t start = Platform::GetMultimediaTime();
+    std::string log;
+    SetDebugSink([&](const std::string& text) { log += text; });
     app.Run();
+    SetDebugSink({});
     EXPECT_TRUE(sawWindow);
     EXPECT_EQ(widget.mUpdates, 300);
+    // The exit log's frame rate: the frames drawn over the run's time, 3 s
+    // here, whatever a frame cost to draw.
+    ASSERT_GT(app.mDrawCount.load(), 0);
+    const std::string fps = "Avg FPS       = " + std::to_string(app.mDrawCount.load() * 1000 / 3000) + "\r\n";
+    EXPECT_NE(log.find(fps), std::string::npos) << log;
     // Active once shown: the automatic mute is lifted.
     EXPECT_FALSE(app.IsMuted());
     EXPECT_NEAR(int(Platform::GetMultimediaTime() - start), 3000, 50);

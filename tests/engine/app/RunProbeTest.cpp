@@ -24,10 +24,10 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
 {
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
-        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;"
+        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;where=menu.options;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed.
-        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1");
+        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;where=");
     EXPECT_EQ(probe->mEvery, 25);
     ASSERT_EQ(probe->mPosts.size(), 1u);
     EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
@@ -53,6 +53,7 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     EXPECT_EQ(probe->mSeed, 1234u);
     EXPECT_TRUE(probe->mSteady);
     EXPECT_TRUE(probe->mReportLoaded);
+    EXPECT_EQ(probe->mWhere, std::vector<std::string>{"menu.options"});
 
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);

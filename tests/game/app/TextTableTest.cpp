@@ -81,6 +81,12 @@ TEST_F(TextTableTest, ShippedTextsShowSingleSpaces)
     EXPECT_EQ(mTable.at(L"APP_TITLE"), L"Umbrafold: Harrowmere");
     for (const auto& [key, text] : mTable)
         EXPECT_EQ(text.find(L"  "), std::wstring::npos) << std::string(key.begin(), key.end());
+    // During play only the mouse is answered (keys reach nothing in the
+    // game): the prompts ask for a click.
+    for (const wchar_t* prompt : {L"PRESS_ANY_KEY_TO_CONTINUE", L"PRESS_ANY_KEY_TO_CLOSE"}) {
+        EXPECT_NE(mTable.at(prompt).find(L"Click"), std::wstring::npos);
+        EXPECT_EQ(mTable.at(prompt).find(L"key"), std::wstring::npos);
+    }
 }
 
 TEST_F(TextTableTest, MissingFileLeavesTheTableAlone)

@@ -1,12 +1,14 @@
 // The game started headless on the sample data the tools make: the first
 // loading runs to its end, the front end takes over and frames go by
-// without a single message box, from loose files and from the archive.
+// without a single message box, from loose files and from the archive;
+// every scene of the game is read on the way.
 // Each test is a process of its own, so each first loading is a first one.
 #include "GameTestSupport.h"
 
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/util/StringUtil.h"
 #include "game/audio/SoundBank.h"
+#include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,14 @@ std::string LoadAndRun(const StartFolder& start)
         app.TryUpdateFrame();
     }
     EXPECT_TRUE(levels->IsLevelLoaded(L"L01"));
+    // Every other scene, read as a script that tests another scene's
+    // object reads it: at once, with its pictures, on the main thread.
+    for (const wchar_t* scene : {L"L01_ST", L"L02", L"L02_S01", L"L03", L"L04", L"L05_S01", L"L05_S02", L"L06",
+                                 L"L07_S01", L"L09", L"L09_S01", L"L10_S01", L"L11", L"L15", L"L15_S01", L"L28CS",
+                                 L"LGoodCity", L"LCredits", L"LFin", L"CE00"}) {
+        Level* level = levels->GetLevel(scene);
+        EXPECT_TRUE(level && level->mObjects.size() >= 3) << Jorl::WStringToUtf8(scene);
+    }
     return Transcript(window->MessageBoxTranscript());
 }
 

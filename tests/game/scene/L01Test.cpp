@@ -227,7 +227,7 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     ASSERT_EQ(texts.mKeys.size(), 2u);
     EXPECT_EQ(texts.GetKey(0), L"L01_TEXT_ARRIVAL");
     EXPECT_FLOAT_EQ(texts.mDelays[0], 4.0f);
-    EXPECT_LT(texts.mDelays[1], 0.0f) << "the second waits for a press";
+    EXPECT_FLOAT_EQ(texts.mDelays[1], 4.0f) << "the second passes by itself too, before the diary's tip";
     mLevel->RunProcedure(L"OnEnter");
     EXPECT_EQ(texts.mKeys.size(), 2u) << "told once";
 

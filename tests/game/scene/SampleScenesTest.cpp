@@ -17,24 +17,37 @@
 
 namespace {
 
-using SampleScenesTest = SceneTest::GameDataFixture;
+// Every scene of the game, in the order a player meets them.
+constexpr const wchar_t* kScenes[] = {L"L01",     L"L01_ST",  L"L02",   L"L02_S01", L"L03",       L"L04",
+                                      L"L05_S01", L"L05_S02", L"L06",   L"L07_S01", L"L09",       L"L09_S01",
+                                      L"L10_S01", L"L11",     L"L15",   L"L15_S01", L"L28CS",     L"LGoodCity",
+                                      L"LCredits", L"LFin",   L"CE00"};
+
+class SampleScenesTest : public SceneTest::GameDataFixture {
+protected:
+    // Each scene read and activated: every picture of every state shown at
+    // first is there, and no box and no missing text on the way.
+    void ExpectEverySceneLoads()
+    {
+        for (const wchar_t* name : kScenes) {
+            SCOPED_TRACE(Jorl::WStringToString(name));
+            Level& level = Enter(name);
+            EXPECT_GE(level.mObjects.size(), 3u);
+            for (const auto& object : level.mObjects) {
+                const ObjectState* state = object->GetCurrentState();
+                if (state && !state->mImagePath.empty() && object->GetVisibleAlpha() > 0) {
+                    EXPECT_TRUE(state->GetImage()) << Jorl::WStringToString(object->mName);
+                }
+            }
+        }
+        EXPECT_TRUE(Boxes().empty());
+        EXPECT_TRUE(mMissing.empty());
+    }
+};
 
 TEST_F(SampleScenesTest, EachLoadsEveryPictureAndTextWithoutAComplaint)
 {
-    for (const wchar_t* name :
-         {L"L05_S01", L"L07_S01", L"L09", L"L10_S01", L"L15", L"LGoodCity", L"LCredits", L"LFin"}) {
-        SCOPED_TRACE(Jorl::WStringToString(name));
-        Level& level = Enter(name);
-        EXPECT_GE(level.mObjects.size(), 3u);
-        for (const auto& object : level.mObjects) {
-            const ObjectState* state = object->GetCurrentState();
-            if (state && !state->mImagePath.empty() && object->GetVisibleAlpha() > 0) {
-                EXPECT_TRUE(state->GetImage()) << Jorl::WStringToString(object->mName);
-            }
-        }
-    }
-    EXPECT_TRUE(Boxes().empty());
-    EXPECT_TRUE(mMissing.empty());
+    ExpectEverySceneLoads();
 }
 
 // Laying the diadem on the old grave shakes the whole yard: everything

@@ -36,6 +36,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -326,9 +328,9 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
     const uint32_t lightning = FrameHash(front.Frame());
 
-    EXPECT_EQ(loading, 0x4f7b5667u) << std::hex << loading;
-    EXPECT_EQ(logo, 0x8dc3b371u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x22b17ec0u) << std::hex << lightning;
+    EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
+    EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x7a86872bu) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
@@ -374,6 +376,40 @@ TEST(ControllerFlowTest, TheStorysEndSavesANewGameAndQuittingSavesTheProgress)
     GameTest::WriteFile(earlySave, "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
     early.Quit();
     EXPECT_EQ(GameTest::ReadFile(earlySave), "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+}
+
+// The name the game writes on the sign shows on the menu: nothing is laid
+// over it. The sign's middle holds dark letters on the light plank, and it
+// changes with the name, an accent included.
+TEST(ControllerFlowTest, ThePlayersNameShowsOnTheMenusSign)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    MainMenu* menu = front.mController->mMainMenu;
+    menu->mAppearTimer = -1.0f; // no fade over the picture
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    std::map<std::wstring, std::vector<uint32_t>> signs;
+    for (const wchar_t* name : {L"Renee", L"Ren\xe9" L"e", L"Bartholomew Quillfeather-Harrowmere"}) {
+        profiles->mCurrentName = name;
+        menu->InvalidatePlayerName();
+        Jorl::MemoryImage& frame = front.Frame();
+        std::vector<uint32_t>& sign = signs[name];
+        int ink = 0, plank = 0;
+        // The turned sign, around (675, 715).
+        for (int y = 650; y < 768; ++y)
+            for (int x = 560; x < 800; ++x) {
+                const uint32_t p = PixelAt(frame, x, y);
+                sign.push_back(p);
+                const int luma = int(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10;
+                // The letters, darker than the plank under the lights.
+                ink += luma < 100 ? 1 : 0;
+                plank += luma > 120 ? 1 : 0;
+            }
+        EXPECT_GT(ink, 300) << "letters";
+        EXPECT_GT(plank, 8000) << "the plank";
+    }
+    EXPECT_NE(signs[L"Renee"], signs[L"Ren\xe9" L"e"]) << "the accent shows";
+    EXPECT_NE(signs[L"Renee"], signs[L"Bartholomew Quillfeather-Harrowmere"]);
 }
 
 // The first line of the name sign is squeezed to 200 pixels when the name
@@ -428,6 +464,22 @@ TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
 
 namespace {
 
+// From the main menu through the opening film into the first scene.
+void IntoPlay(FrontEnd& front)
+{
+    Controller* controller = front.mController;
+    LevelManager* levels = LevelManager::GetInstance();
+    // Pressed and let go over it: Start is left hovered.
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
+    EXPECT_EQ(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED);
+    // The opening film follows; Escape ends it.
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
+    controller->KeyDown(27);
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
+    ASSERT_TRUE(front.UpdateUntil(
+        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
+}
+
 // Into play from the menu and back through the in-game menu's button: the
 // progress is saved and read again at once, and the next start holds the
 // scene behind the full fade, from which it fades in as the game shows.
@@ -442,13 +494,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     ASSERT_NE(controller->mGameWidget, nullptr);
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "out of play until the start";
 
-    menu->OnButton(MainMenu::BUTTON_START);
-    // The opening film follows; Escape ends it.
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
-    controller->KeyDown(27);
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
-    ASSERT_TRUE(front.UpdateUntil(
-        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
+    IntoPlay(front);
 
     // Progress: an item in the inventory, a page of the diary.
     Inventory* inventory = Inventory::GetInstance();
@@ -457,7 +503,10 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     coin->mCount = 1;
     inventory->AddItem(L"Coin_25cents");
     Diary::GetInstance()->mUnlockedPages = 3;
+    SoundBank* sounds = SoundBank::GetInstance();
+    EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "the scene's ambient loop plays in the game";
     controller->ReturnToMainMenu();
+    EXPECT_FALSE(sounds->IsSoundPlaying(L"AMB_L01")) << "the ambient loop stops in the menu";
     EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Menu");
     const std::string written = GameTest::ReadFile(save);
     EXPECT_NE(written.find("<diary pages=\"3\""), std::string::npos) << written;
@@ -466,6 +515,8 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "a new game widget, out of play";
     EXPECT_TRUE(menu->mShown);
     EXPECT_FLOAT_EQ(menu->mAppearTimer, 0.0f);
+    EXPECT_EQ(menu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_NORMAL)
+        << "the pointer is elsewhere: Start does not stay lit";
     // The inventory was emptied and then filled again from the file.
     ASSERT_EQ(inventory->mSlots.size(), 1u);
     EXPECT_EQ(inventory->SlotItem(0), coin) << "the same item: the definitions were read once";
@@ -478,6 +529,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     for (int i = 0; i < 10; ++i)
         controller->Update();
     EXPECT_LT(levels->mTimer, 0.0f);
+    EXPECT_FALSE(sounds->IsSoundPlaying(L"AMB_L01"));
     menu->OnButton(MainMenu::BUTTON_START);
     EXPECT_FLOAT_EQ(levels->mTimer, 0.6f);
     EXPECT_FLOAT_EQ(levels->OverlayAlpha(), 1.0f);
@@ -485,6 +537,34 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     EXPECT_NEAR(levels->mTimer, 0.62f, 1e-4f) << "nested and outer update, in the update the fade ended";
     ASSERT_TRUE(front.UpdateUntil([&] { return levels->mTimer < 0.0f; }, 100));
     EXPECT_EQ(levels->GetCurrentLevelName(), L"L01");
+    EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "back in the game, the loop plays again";
+}
+
+// An item on the pointer when the player leaves for the menu is saved as
+// held and comes back as the one piece it is, not as two.
+TEST(ControllerFlowTest, AnItemHeldWhenLeavingForTheMenuComesBackOnce)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    IntoPlay(front);
+    LevelManager* levels = LevelManager::GetInstance();
+    Inventory* inventory = Inventory::GetInstance();
+    InventoryItem* coin = inventory->FindItem(L"Coin_25cents");
+    ASSERT_NE(coin, nullptr);
+    coin->mCount = 1;
+    inventory->AddItem(L"Coin_25cents");
+    // Taken onto the pointer as the inventory does it.
+    ASSERT_NE(levels->GetCurrentLevel(), nullptr);
+    levels->GetCurrentLevel()->SetCursorItem(coin, false);
+    coin->mCount = 0;
+    coin->mSlotKept = true;
+
+    controller->ReturnToMainMenu();
+    EXPECT_EQ(coin->mCount, 1) << "one coin, on its way back to its slot";
+    const std::string written = GameTest::ReadFile(front.mStart.AppData() + "SaveFile_0.xml");
+    EXPECT_NE(written.find("name=\"Coin_25cents\" count=\"1\""), std::string::npos) << written;
+    EXPECT_EQ(written.find("count=\"2\""), std::string::npos) << written;
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "engine/app/AppBase.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/font/ImageFont.h"
+#include "game/app/Fonts.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
 #include "game/profile/ProfileManager.h"
@@ -134,6 +136,50 @@ TEST(MenuWindowsTest, ADragMovesTheVolumeContinuouslyAndWritesTheListOnceAtRelea
     EXPECT_EQ(front.mController->mOptionsMenu->mState, MENU_SHOWN) << "a drag does not close the window";
 }
 
+// The sample's sliders: the knob moves below its label, never over it, and
+// the track it moves along lies between the bar's two caps, so the knob's
+// place reads as the value it sets.
+TEST(MenuWindowsTest, TheKnobPassesUnderItsLabelAndTheTrackRunsBetweenTheCaps)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    OptionsMenu* options = OpenOptions(front);
+    ASSERT_NE(options->mBarEmpty, nullptr);
+    ASSERT_NE(gMediumFont, nullptr);
+    const int width = options->mBarEmpty->GetWidth();
+    const int height = options->mBarEmpty->GetHeight();
+    // The label's rows: from its ascent above the baseline to its descent.
+    const int baseline = 180 + gMediumFont->GetHeight() / 2;
+    std::vector<uint32_t> label;
+    for (float value : {0.0f, 0.5f, 1.0f}) {
+        options->mSoundValue = value;
+        Jorl::MemoryImage& frame = front.Frame();
+        std::vector<uint32_t> rows;
+        for (int y = baseline - gMediumFont->GetAscent(); y <= baseline + gMediumFont->GetDescent(); ++y)
+            for (int x = 280; x < 280 + width; ++x)
+                rows.push_back(PixelAt(frame, x, y));
+        if (label.empty())
+            label = rows;
+        EXPECT_EQ(rows, label) << "the knob at " << value << " touches the label";
+        // The knob shows on the track where the value puts it.
+        const int knob = 280 + 63 + int(float(width - 126) * value);
+        EXPECT_NE(PixelAt(frame, knob, 180 + height / 2), PixelAt(frame, knob, 180 + height - 1));
+    }
+    // The caps end the track: their colour is not the track's.
+    options->mSoundValue = 0.5f;
+    Jorl::MemoryImage& frame = front.Frame();
+    const uint32_t leftCap = PixelAt(frame, 280 + 30, 180 + height / 2);
+    const uint32_t rightCap = PixelAt(frame, 280 + width - 30, 180 + height / 2);
+    const uint32_t emptyTrack = PixelAt(frame, 280 + width - 80, 180 + height / 2);
+    EXPECT_NE(leftCap, PixelAt(frame, 280 + 80, 180 + height / 2)) << "the filled track";
+    EXPECT_NE(rightCap, emptyTrack);
+    // A click on a cap sets the end of the track, where the knob then is.
+    front.Click(280 + 30, 180 + height / 2);
+    EXPECT_FLOAT_EQ(options->mSoundValue, 0.0f);
+    front.Click(280 + width - 30, 180 + height / 2);
+    EXPECT_FLOAT_EQ(options->mSoundValue, 1.0f);
+}
+
 // A bar no wider than the knob's margins has no track: no hit, no
 // division, no fill.
 TEST(MenuWindowsTest, ABarTooNarrowForATrackTakesNoClicksAndDrawsNoFill)
@@ -258,6 +304,41 @@ TEST(MenuWindowsTest, TheOptionsWindowClosesByItsCrossOrAClickOutsideThatReaches
     EXPECT_TRUE(options->IsHidden());
 }
 
+// Closed with its cross and opened again, a window is not closed by a press
+// that comes before the pointer moves: the cross's hover went with the
+// window.
+template <class Window>
+void ReopenAfterTheCross(FrontEnd& front, int button, Window* Controller::*field)
+{
+    Window* window = front.OpenFromMainMenu(button, field);
+    const int crossX = window->mFrame.mX + window->mFrame.mWidth - 3 + window->mCross->GetWidth() / 2;
+    const int crossY = window->mFrame.mY - 17 + window->mCross->GetHeight() / 2;
+    front.Move(crossX, crossY);
+    ASSERT_TRUE(window->mCloseHovered);
+    front.Click(crossX, crossY);
+    front.ControllerUpdates(51);
+    ASSERT_TRUE(window->IsHidden());
+    front.OpenFromMainMenu(button, field);
+    EXPECT_FALSE(window->mCloseHovered);
+    const int insideX = window->mFrame.mX + 10;
+    const int insideY = window->mFrame.mY + window->mFrame.mHeight - 10;
+    front.Manager()->MouseDown(insideX, insideY, Jorl::MOUSE_CODE_LEFT);
+    front.Release(insideX, insideY);
+    EXPECT_EQ(window->mState, MENU_SHOWN);
+    // Away again, for the next window.
+    front.Click(crossX, crossY);
+    front.ControllerUpdates(51);
+}
+
+TEST(MenuWindowsTest, AWindowClosedByItsCrossAndReopenedSurvivesAPressBeforeAMove)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    ReopenAfterTheCross(front, MainMenu::BUTTON_OPTIONS, &Controller::mOptionsMenu);
+    ReopenAfterTheCross(front, MainMenu::BUTTON_CREDITS, &Controller::mCreditsMenu);
+    ReopenAfterTheCross(front, MainMenu::BUTTON_CHANGE_PLAYER, &Controller::mProfilesMenu);
+}
+
 TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWhenReopened)
 {
     FrontEnd front;
@@ -312,6 +393,7 @@ public:
     void KeyDown(int) override { ++keys; }
     void HoldSceneBehindFade() override {}
     void RestartAtFirstScene() override {}
+    void LeavePlay() override {}
     std::vector<int> Counts() const { return {updates, moves, presses, releases, drags, keys}; }
 
     int updates = 0, moves = 0, presses = 0, releases = 0, drags = 0, keys = 0;

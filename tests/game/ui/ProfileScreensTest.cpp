@@ -58,7 +58,7 @@ std::vector<std::wstring> Names()
     return names;
 }
 
-TEST(ProfileScreensTest, TheNameFieldRefusesSpacePunctuationAndControlsAndStopsAtTwelve)
+TEST(ProfileScreensTest, TheNameFieldRefusesSpacePunctuationControlsAndLettersTheFontsLackAndStopsAtTwelve)
 {
     FrontEnd front;
     front.ToMainMenu();
@@ -77,6 +77,8 @@ TEST(ProfileScreensTest, TheNameFieldRefusesSpacePunctuationAndControlsAndStopsA
         {L"x!\"#$%&'()*+,-./y", L"xy"},
         {L"a:;<=>?@[\\]^_`{|}~b", L"ab"},
         {L"R2D2", L"R2D2"},
+        {L"\x141ukasz", L"\x141ukasz"},
+        {L"\x41c\x4e2d\x43d\x44f", L"\x41c\x43d\x44f"},
         {L"t\ta\x7f" L"b", L"tab"},
         {L"abcdefghijklmnopq", L"abcdefghijkl"},
     };
@@ -98,16 +100,18 @@ TEST(ProfileScreensTest, TheNameFieldRefusesSpacePunctuationAndControlsAndStopsA
         bool allowed;
     } const chars[] = {
         {u'A', true},   {u'z', true},  {u'0', true},  {u'9', true},  {0x00E9, true}, {0x0416, true},
-        {0x4E2D, true}, {0x00A0, true}, {u' ', false}, {u'/', false}, {u'@', false}, {u'`', false},
+        {0x0141, true}, {0x03A9, true}, {0x00A0, true}, {u' ', false}, {u'/', false}, {u'@', false}, {u'`', false},
+        // Letters the game's fonts cannot draw.
+        {0x4E2D, false}, {0x0E01, false},
         {u'~', false},  {0x0000, false}, {0x001F, false}, {0x007F, false}, {0x0080, false}, {0x009F, false},
     };
     for (const CharCase& c : chars)
         EXPECT_EQ(dialog->AllowChar(0, c.character), c.allowed) << std::hex << c.character;
-    // Surrogates pass only in pairs.
+    // Nothing beyond the first 65536 characters is in the fonts: neither
+    // half of a pair comes in.
     EXPECT_FALSE(dialog->AllowChar(0, 0xDC00)) << "a low half alone";
-    EXPECT_TRUE(dialog->AllowChar(0, 0xD83D));
-    EXPECT_TRUE(dialog->AllowChar(0, 0xDE00));
-    EXPECT_FALSE(dialog->AllowChar(0, 0xDE00)) << "a second low half";
+    EXPECT_FALSE(dialog->AllowChar(0, 0xD83D));
+    EXPECT_FALSE(dialog->AllowChar(0, 0xDE00));
     EXPECT_TRUE(dialog->AllowText(0, std::wstring(L"a") + wchar_t(0xD83D) + wchar_t(0xDE00)));
     EXPECT_FALSE(dialog->AllowText(0, std::wstring(L"a") + wchar_t(0xD83D)));
     EXPECT_FALSE(dialog->AllowText(0, std::wstring(1, wchar_t(0xDE00)) + L"a"));

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using OverlayTest::OverlayFixture;
@@ -50,8 +52,10 @@ protected:
         level.RunProcedure(L"OnEnter");
         EXPECT_EQ(Tips().mTip, Tutorial::TIP_FIRST_QUESTION);
         UntilShown();
-        // The arrival's texts wait for presses of their own: gone here.
+        // The arrival's texts pass by themselves: gone here.
+        level.mTextLayer->mTexts.clear();
         level.mTextLayer->mKeys.clear();
+        level.mTextLayer->mDelays.clear();
         level.mTextLayer->mState = 0;
         return level;
     }
@@ -89,8 +93,13 @@ TEST_F(TutorialTest, YesLeadsToTheBookInTheCarWhoseHoleTakesThePressToTheScene)
     Click(775, 560);
     EXPECT_EQ(StateOf(L"book"), L"Taken");
     EXPECT_EQ(Tips().mWindowState, Tutorial::WINDOW_FADING_OUT);
-    Updates(11);
-    EXPECT_EQ(Tips().mTipName, L"DIARY") << "the book's block shows the diary tip a moment later";
+    // The diary's tip points at the panel's diary button, which the bars
+    // of the book's text hide: the tip waits until they are down.
+    Updates(880);
+    EXPECT_NE(Tips().mTipName, L"DIARY");
+    Updates(21);
+    EXPECT_EQ(Tips().mTipName, L"DIARY") << "the book's block shows the diary tip once the texts are over";
+    EXPECT_EQ(level.mTextLayer->mState, TextLayer::kIdle) << "the button the arrow points at shows";
     EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 2);
     EXPECT_EQ(StateOf(L"GoTo_L01_ST"), L"Disabled") << "until the diary is closed";
 }
@@ -130,7 +139,7 @@ TEST_F(TutorialTest, TheDiaryTipsHoleAndTheClosingHook)
     Widget();
     Tips().mEnabled = true;
     level.FindObject(L"book")->Click();
-    Updates(11);
+    Updates(901);
     EXPECT_EQ(Tips().mTipName, L"DIARY");
     UntilShown();
     InterfacePanel::GetInstance()->mDiaryFlash = -1;
@@ -347,6 +356,36 @@ TEST_F(TutorialTest, AMissingFramePictureIsSkipped)
     EXPECT_NE(At(*frame, 670 + 160, 410 - 8), 0xFF000000u) << "the top edge is still drawn";
 }
 
+// The yellow tip writes its yellow words into the text's own box: the
+// sample text leaves them its first line, so the two do not cover each other.
+TEST_F(TutorialTest, TheYellowWordsHaveALineOfTheirOwn)
+{
+    Enter(L"L01_ST");
+    Widget();
+    Tips().ShowTip(L"YELLOW_ITEM");
+    UntilShown();
+    Frame([&](Jorl::Graphics& g) { Tips().Draw(&g); }); // lays the text out
+    ASSERT_NE(Tips().mTextImage, nullptr);
+    Jorl::MemoryImage& text = *Tips().mTextImage;
+    int yellowTop = text.GetHeight(), yellowBottom = -1, blueTop = text.GetHeight();
+    for (int y = 0; y < text.GetHeight(); ++y)
+        for (int x = 0; x < text.GetWidth(); ++x) {
+            const uint32_t p = At(text, x, y);
+            if ((p >> 24) < 200)
+                continue;
+            const int r = (p >> 16) & 0xFF, gr = (p >> 8) & 0xFF, b = p & 0xFF;
+            if (r > 200 && b < 150) { // yellow
+                yellowTop = std::min(yellowTop, y);
+                yellowBottom = std::max(yellowBottom, y);
+            } else if (b > 200 && r < 200 && gr > 150) { // the blue text
+                blueTop = std::min(blueTop, y);
+            }
+        }
+    ASSERT_GE(yellowBottom, 0) << "the yellow words";
+    ASSERT_LT(blueTop, text.GetHeight()) << "the text";
+    EXPECT_LT(yellowBottom, blueTop) << "the yellow words above the text, not over it";
+}
+
 // The frames of a tip with its hole over the gate, and of the question.
 TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
 {
@@ -369,7 +408,9 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 13971226539012087335ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 4573610860425070358ull);
+    // The answers end above the to-do line at the window's foot.
+    EXPECT_NE(At(*question, 452, 340), At(*question, 452, 320)) << "below the yes button";
 }
 
 } // namespace
