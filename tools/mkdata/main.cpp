@@ -286,6 +286,15 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
             std::fprintf(stderr, "mkdata: %s: %s\n", scene.mSource.c_str(), error.c_str());
             return false;
         }
+        // The reduced grain in steps of two, which the guide's small screens
+        // do not show and their files keep smaller.
+        for (int i = 0; i < shot->mWidth * shot->mHeight; ++i) {
+            uint32_t& pixel = shot->mBits[size_t(i)];
+            uint32_t even = pixel & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                even |= std::min(255u, ((pixel >> shift & 255) + 1) / 2 * 2) << shift;
+            pixel = even;
+        }
         if (!MkData::WritePictureFile(folder, path, *shot))
             return false;
     }
