@@ -238,14 +238,14 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*tray, 1, 11), 0xFFFF0000u);
 
     // An outline rims the shape inside its edge; the middle keeps its paint.
-    ASSERT_TRUE(ParsePictureSpec("triangle 32x32 #f0e6c8 outline:#1c140c", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("triangle 32x32 #f0e6c8 look:flat outline:#1c140c", &s, &error)) << error;
     EXPECT_EQ(s.mOutline, 0xFF1C140Cu);
     auto pointer = RenderPicture(s);
     EXPECT_EQ(Pixel(*pointer, 16, 24), 0xFFF0E6C8u);
     EXPECT_EQ(Pixel(*pointer, 16, 31), 0xFF1C140Cu) << "the base";
     EXPECT_EQ(Pixel(*pointer, 2, 30), 0xFF1C140Cu) << "a side";
     EXPECT_EQ(Pixel(*pointer, 0, 0), 0u);
-    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff outline:#000000", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff look:flat outline:#000000", &s, &error)) << error;
     auto boxed = RenderPicture(s);
     EXPECT_EQ(Pixel(*boxed, 0, 5), 0xFF000000u);
     EXPECT_EQ(Pixel(*boxed, 5, 5), 0xFFFFFFFFu);

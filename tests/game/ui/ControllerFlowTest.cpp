@@ -328,9 +328,9 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
     const uint32_t lightning = FrameHash(front.Frame());
 
-    EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
-    EXPECT_EQ(logo, 0xc400fb28u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x7a86872bu) << std::hex << lightning;
+    EXPECT_EQ(loading, 0x4f7b5667u) << std::hex << loading;
+    EXPECT_EQ(logo, 0x8dc3b371u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0x505afebdu) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting

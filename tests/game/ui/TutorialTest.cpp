@@ -408,7 +408,7 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 4573610860425070358ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 1017657442923219587ull);
     // The answers end above the to-do line at the window's foot.
     EXPECT_NE(At(*question, 452, 340), At(*question, 452, 320)) << "below the yes button";
 }
