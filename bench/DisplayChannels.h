@@ -19,7 +19,7 @@ public:
             for (int v = 0; v <= 2 * max; ++v)
                 mClamps[i].push_back(v < max ? v : max);
             info[i] = Jorl::Draw::ChannelInfo{bits, uint32_t(__builtin_ctz(masks[i])), mClamps[i].data(),
-                                              int(mClamps[i].size())};
+                                              int(mClamps[i].size()), true};
         }
         mChannels = Jorl::Draw::DisplayChannels{info[0], info[1], info[2]};
     }

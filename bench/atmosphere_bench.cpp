@@ -1,14 +1,13 @@
 // A ghost gathering (1000 turned stars, drawn additively and faded by their
 // tint) and a shower of rain (500 drops stretched to half or full size and
 // faded) drawn over a full-screen scene picture in 32-bit software: the
-// row's time is one frame, the picture and then the effect. pixman
-// composes the same picture and the same sprites through the same
-// transforms and fades in the same run (the halved drops averaged by its
-// box filter, as our stretch averages them). And the ghost's construction from a
-// sparse mask, whose stars are placed by drawing pixels until one is opaque.
+// figure is one frame, the picture and then the effect. pixman makes the
+// same drawing calls (RecordedFrame.h: the stars nearest, as the matrix
+// blit samples them unfiltered; the halved drops averaged by its box
+// filter, as our smooth stretch averages them). And the ghost's
+// construction from a sparse mask, whose stars are placed by drawing pixels
+// until one is opaque.
 #include <benchmark/benchmark.h>
-
-#include <pixman.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -16,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
@@ -103,7 +103,7 @@ public:
     std::string mOldFolder;
     std::unique_ptr<Jorl::JorlAppBase> mApp;
     Jorl::MemoryImage mBackground;
-    Jorl::MemoryImage mScreen;
+    Bench::RecordingImage mScreen;
 };
 
 FxWorld& World()
@@ -112,173 +112,35 @@ FxWorld& World()
     return world;
 }
 
-// A picture in pixman's premultiplied words.
-struct PixmanPicture {
-    explicit PixmanPicture(Jorl::MemoryImage& from)
-        : mWidth(from.mWidth), mHeight(from.mHeight), mPixels(size_t(mWidth) * size_t(mHeight))
-    {
-        const uint32_t* p = from.GetPixels();
-        for (size_t i = 0; i < mPixels.size(); ++i) {
-            const uint32_t a = p[i] >> 24;
-            mPixels[i] = a << 24 | ((p[i] >> 16 & 255) * a / 255) << 16 | ((p[i] >> 8 & 255) * a / 255) << 8 |
-                         (p[i] & 255) * a / 255;
-        }
-        mImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, mWidth, mHeight, mPixels.data(), mWidth * 4);
-        pixman_image_set_filter(mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
-    }
-    ~PixmanPicture() { pixman_image_unref(mImage); }
-    PixmanPicture(const PixmanPicture&) = delete;
-    PixmanPicture& operator=(const PixmanPicture&) = delete;
-
-    int mWidth, mHeight;
-    std::vector<uint32_t> mPixels;
-    pixman_image_t* mImage;
-};
-
-pixman_image_t* Fade(int alpha)
-{
-    const pixman_color_t c = {uint16_t(alpha * 257), uint16_t(alpha * 257), uint16_t(alpha * 257),
-                              uint16_t(alpha * 257)};
-    return pixman_image_create_solid_fill(&c);
-}
-
-// One sprite as pixman draws it: the inverse of its drawing transform, its
-// fade and the screen rectangle it covers.
-struct Sprite {
-    pixman_transform_t mInverse;
-    pixman_image_t* mMask;
-    int mLeft, mTop, mWidth, mHeight;
-    // A shrunk sprite is averaged over the area under each pixel, as our
-    // smooth stretch does: pixman's separable box filter.
-    pixman_fixed_t* mBox = nullptr;
-    int mBoxCount = 0;
-};
-
-class PixmanFrame {
-public:
-    explicit PixmanFrame(Jorl::MemoryImage& background) : mBackground(background)
-    {
-        mDest = pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, nullptr, kWidth * 4);
-    }
-    ~PixmanFrame()
-    {
-        for (Sprite& s : mSprites) {
-            pixman_image_unref(s.mMask);
-            free(s.mBox);
-        }
-        pixman_image_unref(mDest);
-    }
-
-    // A picture turned by degrees, scaled and centred on (x, y).
-    void AddTurned(const PixmanPicture& p, float degrees, float scale, float x, float y, int alpha)
-    {
-        const double r = degrees * 3.14159265358979 / 180, c = std::cos(r), s = std::sin(r);
-        // dest -> source: undo the move, the turn and the scale, then from the centre to the corner.
-        const double ia = c / scale, ib = s / scale, id = -s / scale, ie = c / scale;
-        const double ic = -(ia * x + ib * y) + p.mWidth * 0.5, ig = -(id * x + ie * y) + p.mHeight * 0.5;
-        Sprite sprite;
-        sprite.mInverse = {{{pixman_double_to_fixed(ia), pixman_double_to_fixed(ib), pixman_double_to_fixed(ic)},
-                            {pixman_double_to_fixed(id), pixman_double_to_fixed(ie), pixman_double_to_fixed(ig)},
-                            {0, 0, pixman_fixed_1}}};
-        sprite.mMask = Fade(alpha);
-        const double half = std::hypot(p.mWidth, p.mHeight) * scale / 2;
-        sprite.mLeft = int(std::floor(x - half));
-        sprite.mTop = int(std::floor(y - half));
-        sprite.mWidth = sprite.mHeight = int(std::ceil(2 * half)) + 1;
-        mSprites.push_back(sprite);
-    }
-    // A picture stretched to width x height at (x, y).
-    void AddStretched(const PixmanPicture& p, int x, int y, int width, int height, int alpha)
-    {
-        const double sx = double(p.mWidth) / width, sy = double(p.mHeight) / height;
-        Sprite sprite;
-        sprite.mInverse = {{{pixman_double_to_fixed(sx), 0, pixman_double_to_fixed(-x * sx)},
-                            {0, pixman_double_to_fixed(sy), pixman_double_to_fixed(-y * sy)},
-                            {0, 0, pixman_fixed_1}}};
-        sprite.mMask = Fade(alpha);
-        sprite.mLeft = x, sprite.mTop = y, sprite.mWidth = width, sprite.mHeight = height;
-        if (width != p.mWidth || height != p.mHeight)
-            sprite.mBox = pixman_filter_create_separable_convolution(
-                &sprite.mBoxCount, sprite.mInverse.matrix[0][0], sprite.mInverse.matrix[1][1], PIXMAN_KERNEL_IMPULSE,
-                PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 1, 1);
-        mSprites.push_back(sprite);
-    }
-
-    void Draw(PixmanPicture& sprite, pixman_op_t op)
-    {
-        pixman_image_composite32(PIXMAN_OP_SRC, mBackground.mImage, nullptr, mDest, 0, 0, 0, 0, 0, 0, kWidth,
-                                 kHeight);
-        for (Sprite& s : mSprites) {
-            pixman_image_set_transform(sprite.mImage, &s.mInverse);
-            if (s.mBox)
-                pixman_image_set_filter(sprite.mImage, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, s.mBox, s.mBoxCount);
-            else
-                pixman_image_set_filter(sprite.mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
-            pixman_image_composite32(op, sprite.mImage, s.mMask, mDest, s.mLeft, s.mTop, 0, 0, s.mLeft, s.mTop,
-                                     s.mWidth, s.mHeight);
-        }
-    }
-
-    double Pixels() const
-    {
-        double pixels = double(kWidth) * kHeight;
-        for (const Sprite& s : mSprites)
-            pixels += double(s.mWidth) * s.mHeight;
-        return pixels;
-    }
-
-    PixmanPicture mBackground;
-    pixman_image_t* mDest;
-    std::vector<Sprite> mSprites;
-};
-
-Jorl::MemoryImage* LoadSprite(const char* path)
-{
-    return World().mApp->GetImage(path, true);
-}
-
 // At 1.5 s every star of the gathering ghost shows, most still in flight.
-void BM_GhostFrame(benchmark::State& state)
-{
+JORL_FIGURE({"Atmosphere/GhostFrame", "Ghost: 1000 turned additive stars", "pixman", 1.0, [](bool) {
     FxWorld& world = World();
     Jorl::SeedRandom(17);
-    FxGhost ghost(FxGhost::kMembers[6]);
+    auto ghost = std::make_shared<FxGhost>(FxGhost::kMembers[6]);
     for (int i = 0; i < 150; ++i)
-        ghost.Update();
-    std::unique_ptr<Jorl::MemoryImage> star(LoadSprite("data/fx/single_blue_star"));
-    PixmanPicture peerStar(*star);
-    PixmanFrame peer(world.mBackground);
-    for (const FxGhost::Star& s : ghost.mStars) {
-        const float q = std::min(s.mT / s.mDuration, 1.0f);
-        const float f = q < 0.15f ? q / 0.15f : q > 0.85f ? 1 - (q - 0.85f) / 0.15f : 1.0f;
-        if (s.mT >= 0)
-            peer.AddTurned(peerStar, s.mAngle, s.mScale, std::floor(s.mX), std::floor(s.mY), int(f * 255));
-    }
-    state.counters["stars"] = double(peer.mSprites.size());
-    Bench::SideBySide(state, peer.Pixels(), [&] { world.DrawFrame(ghost); },
-                      [&] { peer.Draw(peerStar, PIXMAN_OP_ADD); });
-}
+        ghost->Update();
+    Bench::Work w = Bench::FrameWork(world.mScreen, [&world, g = ghost.get()] { world.DrawFrame(*g); },
+                                     {16, 0.002, "the rasteriser's own steps: alpha from 240 up is written "
+                                                 "opaque, 8 and below is skipped; the additive sum divides by "
+                                                 "256; the stars' edges"});
+    w.keep = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<FxGhost>>>(w.keep, ghost);
+    return w;
+}});
 
 // Every drop of the shower in flight at once, spread along its path.
-void BM_RainFrame(benchmark::State& state)
-{
+JORL_FIGURE({"Atmosphere/RainFrame", "Rain: 500 stretched drops", "pixman", 1.0, [](bool) {
     FxWorld& world = World();
     Jorl::SeedRandom(18);
-    FxRain rain;
+    auto rain = std::make_shared<FxRain>();
     int i = 0;
-    for (FxFalling::Particle& p : rain.mParticles)
+    for (FxFalling::Particle& p : rain->mParticles)
         p.mT = p.mLife * float(i++ % 97) / 97 - 0.01f;
-    rain.Update();
-    std::unique_ptr<Jorl::MemoryImage> drop(LoadSprite("data/fx/rain_drop"));
-    PixmanPicture peerDrop(*drop);
-    PixmanFrame peer(world.mBackground);
-    for (const FxFalling::Particle& p : rain.mParticles)
-        peer.AddStretched(peerDrop, int(p.mX), int(p.mY), int(float(drop->mWidth) * p.mScale),
-                          int(float(drop->mHeight) * p.mScale), p.mAlpha);
-    state.counters["drops"] = double(peer.mSprites.size());
-    Bench::SideBySide(state, peer.Pixels(), [&] { world.DrawFrame(rain); },
-                      [&] { peer.Draw(peerDrop, PIXMAN_OP_OVER); });
-}
+    rain->Update();
+    Bench::Work w = Bench::FrameWork(world.mScreen, [&world, r = rain.get()] { world.DrawFrame(*r); },
+                                     {6, 0, "rounding (ours shifts by 256 where pixman divides by 255)"});
+    w.keep = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<FxRain>>>(w.keep, rain);
+    return w;
+}});
 
 // The thousand stars of L35's ghost placed on its outline mask: the star
 // and the mask are read from their files, the mask searched by rejection.
@@ -291,6 +153,4 @@ void BM_GhostConstructSparseMask(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_GhostFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RainFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GhostConstructSparseMask)->UseManualTime()->Unit(benchmark::kMillisecond);

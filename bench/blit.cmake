@@ -1,6 +1,5 @@
 # Software blits per route, destination format and sprite size, beside
-# pixman, SDL's blitter and a plain copy of the same bytes.
-find_package(SDL2 REQUIRED)
+# pixman blitting the same sprite onto a buffer of the same format.
 jorl_bench(blit_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/blit_bench.cpp
-  DEPS jorl_image jorl_draw PkgConfig::Pixman SDL2::SDL2)
+  DEPS jorl_image jorl_draw PkgConfig::Pixman)

@@ -1,7 +1,10 @@
-// The 3-D path: uploading a 1024 x 768 image into texture pieces, beside a
-// memcpy of its pixels (8-8-8-8) and pixman converting them (5-6-5); the
-// vertices of a full-screen blit; a frame's copy out of the SDL device.
-#include "bench/Anchors.h"
+// The 3-D path: uploading a 1024 x 768 image into texture pieces on SDL's
+// software renderer, beside a plain SDL program uploading the same pixels
+// into one texture (SDL_UpdateTexture, straight ARGB as SDL blends it; the
+// opaque picture converted by pixman to 5-6-5 first, the format our pieces
+// take for it); the vertices of a full-screen blit; a frame's copy out of
+// the SDL device.
+#include "bench/Harness.h"
 #include "engine/display/D3DInterface.h"
 #include "engine/display/TexturePieceGrid.h"
 #include "engine/image/ImageRegistry.h"
@@ -10,6 +13,7 @@
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/util/Matrix3x3.h"
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
 
@@ -21,15 +25,22 @@ using namespace Jorl::Platform;
 
 namespace {
 
-// A display stand-in whose device records nothing it need not.
+// A display stand-in whose device records nothing it need not, or, with
+// `software`, draws with SDL's software renderer.
 class BenchHost : public D3DHost {
 public:
     int GetDrawWidth() override { return 1024; }
     int GetDrawHeight() override { return 768; }
     bool HasDrawSurface() override { return true; }
     bool Supports3D() override { return true; }
+    explicit BenchHost(bool software = false) : mSoftware(software) {}
     Result CreateRenderDevice(int width, int height, std::unique_ptr<RenderDevice>& out) override
     {
+        if (mSoftware) {
+            std::string error;
+            out = SdlRenderDevice::CreateSoftware(width, height, error);
+            return out ? D3D_OK : D3DERR_INITFAILED;
+        }
         auto device = std::make_unique<RecordingRenderDevice>(width, height);
         recording = device.get();
         out = std::move(device);
@@ -42,6 +53,9 @@ public:
 
     RecordingRenderDevice* recording = nullptr;
     CriticalSection lock;
+
+private:
+    bool mSoftware;
 };
 
 std::unique_ptr<MemoryImage> MakeImage(int width, int height, uint32_t alpha)
@@ -54,56 +68,106 @@ std::unique_ptr<MemoryImage> MakeImage(int width, int height, uint32_t alpha)
     return image;
 }
 
-void BM_UploadImage(benchmark::State& state)
+// Ours: the image into its texture pieces; SDL's: the same pixels into one
+// streaming texture (pixman making them 5-6-5 first for the opaque image).
+Bench::Work Upload(bool alpha)
 {
-    BenchHost host;
-    D3DInterface d3d;
-    d3d.Init(&host);
-    auto image = MakeImage(1024, 768, state.range(0) ? 0x80000000u : 0xFF000000u);
-    for (auto _ : state) {
-        image->MarkBitsChanged();
-        benchmark::DoNotOptimize(d3d.PrepareImageTexture(image.get()));
+    struct Sides {
+        BenchHost host{true};
+        D3DInterface d3d;
+        std::unique_ptr<MemoryImage> image;
+        std::unique_ptr<SdlRenderDevice> sdl;
+        SDL_Texture* texture = nullptr;
+        std::vector<uint16_t> rgb565;
+        pixman_image_t* from = nullptr;
+        pixman_image_t* to = nullptr;
+        std::vector<uint32_t> ours, theirs;
+        ~Sides()
+        {
+            d3d.ReleaseImageTexture(image.get());
+            if (texture)
+                SDL_DestroyTexture(texture);
+            for (pixman_image_t* i : {from, to})
+                if (i)
+                    pixman_image_unref(i);
+        }
+    };
+    auto s = std::make_shared<Sides>();
+    s->d3d.Init(&s->host);
+    s->image = MakeImage(1024, 768, alpha ? 0x80000000u : 0xFF000000u);
+    std::string error;
+    s->sdl = SdlRenderDevice::CreateSoftware(1024, 768, error);
+    s->texture = SDL_CreateTexture(s->sdl->GetRenderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565,
+                                   SDL_TEXTUREACCESS_STREAMING, 1024, 768);
+    if (!alpha) {
+        s->rgb565.resize(1024 * 768);
+        s->from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 768, s->image->GetPixels(), 1024 * 4);
+        s->to = pixman_image_create_bits(PIXMAN_r5g6b5, 1024, 768, reinterpret_cast<uint32_t*>(s->rgb565.data()),
+                                         1024 * 2);
     }
-    d3d.ReleaseImageTexture(image.get());
-    state.SetItemsProcessed(state.iterations() * 1024 * 768);
+    Sides* x = s.get();
+    Bench::Work w;
+    w.ours = [x] {
+        x->image->MarkBitsChanged();
+        x->d3d.PrepareImageTexture(x->image.get());
+    };
+    w.anchor = [x, alpha] {
+        if (alpha) {
+            SDL_UpdateTexture(x->texture, nullptr, x->image->GetPixels(), 1024 * 4);
+            return;
+        }
+        pixman_image_composite32(PIXMAN_OP_SRC, x->from, nullptr, x->to, 0, 0, 0, 0, 0, 0, 1024, 768);
+        SDL_UpdateTexture(x->texture, nullptr, x->rgb565.data(), 1024 * 2);
+    };
+    // What each texture holds, as ARGB: ours' pieces and SDL's texture.
+    w.oursPicture = [x] {
+        x->ours.assign(1024 * 768, 0);
+        const TexturePieceGrid& grid = *x->image->mTextureGrid;
+        for (int row = 0; row < grid.mRows; ++row)
+            for (int column = 0; column < grid.mColumns; ++column) {
+                const TexturePiece& piece = grid.mPieces[size_t(row) * size_t(grid.mColumns) + size_t(column)];
+                const int tw = piece.mTexture->Width(), th = piece.mTexture->Height();
+                std::vector<uint32_t> argb(size_t(tw) * size_t(th));
+                TexelsToArgb(piece.mTexture->Texels(), piece.mTexture->Format(), nullptr, tw * th, argb.data());
+                for (int y = 0; y < piece.mHeight; ++y)
+                    for (int c = 0; c < piece.mWidth; ++c) {
+                        const int X = column * grid.mPieceWidth + c, Y = row * grid.mPieceHeight + y;
+                        if (X < 1024 && Y < 768)
+                            x->ours[size_t(Y) * 1024 + size_t(X)] = argb[size_t(y) * size_t(tw) + size_t(c)];
+                    }
+            }
+        return Bench::Words(x->ours.data(), 1024, 768, Bench::Layout::Argb);
+    };
+    w.anchorPicture = [x, alpha] {
+        void* pixels = nullptr;
+        int pitch = 0;
+        SDL_LockTexture(x->texture, nullptr, &pixels, &pitch);
+        x->theirs.assign(1024 * 768, 0);
+        for (int y = 0; y < 768; ++y)
+            for (int c = 0; c < 1024; ++c) {
+                const uint8_t* row = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(pitch);
+                if (alpha) {
+                    x->theirs[size_t(y) * 1024 + size_t(c)] = reinterpret_cast<const uint32_t*>(row)[c];
+                } else {
+                    const uint32_t v = reinterpret_cast<const uint16_t*>(row)[c];
+                    const uint32_t r = v >> 11, g = (v >> 5) & 63, b = v & 31;
+                    x->theirs[size_t(y) * 1024 + size_t(c)] =
+                        0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+                }
+            }
+        SDL_UnlockTexture(x->texture);
+        return Bench::Words(x->theirs.data(), 1024, 768, Bench::Layout::Argb);
+    };
+    w.tolerance = {alpha ? 0 : 4, 0, "the two widen 5-6-5 back to 8 bits each its own way"};
+    w.units = 1024.0 * 768;
+    w.keep = s;
+    return w;
 }
-BENCHMARK(BM_UploadImage)->Arg(0)->Arg(1)->ArgNames({"alpha"});
 
-// The least an upload of 8-8-8-8 texels can do: copy the pixels.
-void BM_MemcpyImage(benchmark::State& state)
-{
-    auto image = MakeImage(1024, 768, 0x80000000u);
-    std::vector<uint32_t> texels(1024 * 768);
-    for (auto _ : state) {
-        std::memcpy(texels.data(), image->GetPixels(), texels.size() * 4);
-        benchmark::DoNotOptimize(texels.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetItemsProcessed(state.iterations() * 1024 * 768);
-}
-BENCHMARK(BM_MemcpyImage);
-
-// pixman converting the same opaque pixels to 5-6-5.
-void BM_PixmanTo565(benchmark::State& state)
-{
-    auto image = MakeImage(1024, 768, 0xFF000000u);
-    std::vector<uint16_t> texels(1024 * 768);
-    pixman_image_t* from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 768, image->GetPixels(), 1024 * 4);
-    pixman_image_t* to = pixman_image_create_bits(PIXMAN_r5g6b5, 1024, 768,
-                                                  reinterpret_cast<uint32_t*>(texels.data()), 1024 * 2);
-    for (auto _ : state) {
-        pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, 1024, 768);
-        benchmark::DoNotOptimize(texels.data());
-        benchmark::ClobberMemory();
-    }
-    pixman_image_unref(from);
-    pixman_image_unref(to);
-    state.SetItemsProcessed(state.iterations() * 1024 * 768);
-}
-BENCHMARK(BM_PixmanTo565);
-
-JORL_COMPARE("Texture upload 8-8-8-8 (image with alpha)", "BM_UploadImage/alpha:1", "BM_MemcpyImage", 0.5);
-JORL_COMPARE("Texture upload 5-6-5 (opaque image)", "BM_UploadImage/alpha:0", "BM_PixmanTo565", 1.0);
+JORL_FIGURE({"UploadImage/alpha", "Texture upload, 8-8-8-8 (image with alpha)", "SDL", 1.0,
+             [](bool) { return Upload(true); }});
+JORL_FIGURE({"UploadImage/opaque", "Texture upload, 5-6-5 (opaque image)", "SDL", 1.0,
+             [](bool) { return Upload(false); }});
 
 void BM_BlitScreen(benchmark::State& state)
 {

@@ -1,22 +1,20 @@
 // One frame of a diary page turn halfway through, drawn in 32-bit software:
 // the book, the two pages at their cross-fade alphas and their four text
 // blocks from the diary's cache. The diary font counts its calls: after the
-// frame that laid the blocks out, a frame makes none. pixman composites the
-// same seven full-canvas pictures with the same tints in the same run.
-#include <benchmark/benchmark.h>
-
+// frame that laid the blocks out, a frame makes none. pixman makes the same
+// drawing calls (RecordedFrame.h): the fades as alpha masks, the black text
+// as black through the text pictures' alpha.
 #include <cstdio>
 #include <memory>
 
-#include "PixmanPictures.h"
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/raster/SpanFillers.h"
-#include "engine/util/Matrix3x3.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/ui/Diary.h"
@@ -97,7 +95,7 @@ public:
     CountingFont* mFont = nullptr;
     Diary* mDiary = nullptr;
     long mLayoutCalls = 0;
-    Jorl::MemoryImage mScreen;
+    Bench::RecordingImage mScreen;
 };
 
 DiaryFrame& Frame()
@@ -106,48 +104,16 @@ DiaryFrame& Frame()
     return frame;
 }
 
-// The frame as pixman composites it: each picture at the canvas origin with
-// the tint the diary gives it.
-class PixmanDiaryFrame : public Bench::PixmanPictures {
-public:
-    explicit PixmanDiaryFrame(DiaryFrame& frame) : PixmanPictures(kWidth, kHeight)
-    {
-        Diary& diary = *frame.mDiary;
-        const float t = diary.mClock / diary.mFadeTime;
-        AddAt(diary.mImages[0].get(), Jorl::Color(255, 255, 255, 255));
-        const int pages[2] = {diary.mCurrentPage, diary.mTargetPage};
-        const float alphas[2] = {1.0f - t, t};
-        for (int i = 0; i < 2; ++i) {
-            const int a = int(alphas[i] * 255.0f);
-            AddAt(diary.mImages[size_t(1 + pages[i])].get(), Jorl::Color(255, 255, 255, a));
-            for (int block : {2 * pages[i], 2 * pages[i] + 1})
-                AddAt(diary.mTextCache[block].get(), Jorl::Color(0, 0, 0, a));
-        }
-    }
-
-private:
-    void AddAt(Jorl::MemoryImage* picture, const Jorl::Color& tint)
-    {
-        if (!picture)
-            return;
-        Jorl::Matrix3x3 m;
-        m.LoadIdentity();
-        m.m[0][2] = float(picture->mWidth) / 2;
-        m.m[1][2] = float(picture->mHeight) / 2;
-        Add(picture, m, tint, false, 0, 0, picture->mWidth, picture->mHeight);
-    }
-};
-
-void BM_DiaryPageTurnFrame(benchmark::State& state)
-{
-    DiaryFrame& frame = Frame();
-    PixmanDiaryFrame peer(frame);
-    const long before = frame.mFont->mCalls;
-    Bench::SideBySide(state, peer.DrawnPixels(), [&] { frame.Draw(); }, [&] { peer.Draw(); });
-    state.counters["layout font calls"] = double(frame.mLayoutCalls);
-    state.counters["font calls per frame"] = double(frame.mFont->mCalls - before) / double(state.iterations());
-}
-
 } // namespace
 
-BENCHMARK(BM_DiaryPageTurnFrame)->UseManualTime()->Unit(benchmark::kMillisecond);
+JORL_FIGURE({"Diary/PageTurnFrame", "Diary page turn frame", "pixman", 1.0, [](bool) {
+    DiaryFrame& frame = Frame();
+    Bench::Work w = Bench::FrameWork(frame.mScreen, [&frame] { frame.Draw(); },
+                                     {5, 0, "rounding, layer on layer (ours shifts by 256 where pixman divides by 255)"});
+    // After the frame that laid the blocks out, a frame measures no text.
+    const long before = frame.mFont->mCalls;
+    frame.Draw();
+    if (frame.mFont->mCalls != before)
+        std::fprintf(stderr, "diary_bench: a frame made %ld font calls\n", frame.mFont->mCalls - before);
+    return w;
+}});

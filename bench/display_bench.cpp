@@ -2,14 +2,16 @@
 // 1920 x 1080 display (the aspect-corrected full screen), and a keyed copy
 // of a cursor-sized picture; in 32 bits and 5-6-5. Reported in Mpixel/s of
 // destination. The keyed copy stands beside SDL's keyed blit of the same
-// pixels.
-#include "bench/Anchors.h"
+// pixels onto the same.
+#include "bench/Harness.h"
 #include "engine/platform/video/Surface.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -64,43 +66,59 @@ void BM_StretchFrameToWideDisplay(benchmark::State& state)
     Blt(state, 1440, 1080, 1024, 768, DDBLT_WAIT);
 }
 
-void BM_KeyedCursor(benchmark::State& state)
+// Ours and SDL's keyed copies of the same picture onto the same pixels.
+Bench::Work KeyedCursor(int bits)
 {
-    Blt(state, 450, 128, 450, 128, DDBLT_WAIT | DDBLT_KEYSRC);
-}
-
-// SDL's blit of the same pixels with the same colour key.
-void BM_SdlKeyedCursor(benchmark::State& state)
-{
-    const bool sixteen = state.range(0) == 16;
-    const Uint32 format = sixteen ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
-    SDL_Surface* src = SDL_CreateRGBSurfaceWithFormat(0, 450, 128, sixteen ? 16 : 32, format);
-    SDL_Surface* dst = SDL_CreateRGBSurfaceWithFormat(0, 450, 128, sixteen ? 16 : 32, format);
-    if (!src || !dst) {
-        state.SkipWithError(SDL_GetError());
-        return;
-    }
-    for (SDL_Surface* surface : {src, dst})
+    struct Sides {
+        SurfacePtr src, dst;
+        SDL_Surface* sdlSrc = nullptr;
+        SDL_Surface* sdlDst = nullptr;
+        std::vector<uint8_t> start;
+        ~Sides()
+        {
+            SDL_FreeSurface(sdlSrc);
+            SDL_FreeSurface(sdlDst);
+        }
+    };
+    const PixelFormat& f = FormatOf(bits);
+    auto s = std::make_shared<Sides>();
+    s->src = Make(450, 128, f);
+    s->dst = Make(450, 128, f);
+    const ColorKey key{kKey, kKey};
+    s->src->SetColorKey(DDCKEY_SRCBLT, &key);
+    const Uint32 format = bits == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+    s->sdlSrc = SDL_CreateRGBSurfaceWithFormat(0, 450, 128, bits, format);
+    s->sdlDst = SDL_CreateRGBSurfaceWithFormat(0, 450, 128, bits, format);
+    for (SDL_Surface* surface : {s->sdlSrc, s->sdlDst})
         for (int y = 0; y < surface->h; ++y)
             for (int x = 0; x < surface->pitch; ++x)
                 static_cast<uint8_t*>(surface->pixels)[y * surface->pitch + x] = PatternByte(x, y);
-    SDL_SetColorKey(src, SDL_TRUE, kKey);
-    SDL_Rect rect{0, 0, 450, 128};
-    for (auto _ : state) {
-        SDL_Rect to = rect;
-        benchmark::DoNotOptimize(SDL_BlitSurface(src, &rect, dst, &to));
-    }
-    SDL_FreeSurface(src);
-    SDL_FreeSurface(dst);
-    Counters(state, 450, 128);
+    SDL_SetColorKey(s->sdlSrc, SDL_TRUE, kKey);
+    Sides* x = s.get();
+    Bench::Work w;
+    w.ours = [x] {
+        const WinRect r{0, 0, 450, 128};
+        x->dst->Blt(&r, x->src.get(), &r, DDBLT_WAIT | DDBLT_KEYSRC, nullptr);
+    };
+    w.anchor = [x] {
+        SDL_Rect from{0, 0, 450, 128}, to = from;
+        SDL_BlitSurface(x->sdlSrc, &from, x->sdlDst, &to);
+    };
+    auto picture = [bits](const uint8_t* pixels, int pitch) {
+        return Bench::Picture{pixels, 450, 128, pitch, bits == 16 ? Bench::Layout::Rgb565 : Bench::Layout::Xrgb};
+    };
+    w.oursPicture = [x, picture] { return picture(x->dst->PixelData(), x->dst->GetPitch()); };
+    w.anchorPicture = [x, picture] {
+        return picture(static_cast<const uint8_t*>(x->sdlDst->pixels), x->sdlDst->pitch);
+    };
+    w.units = 450.0 * 128;
+    w.keep = s;
+    return w;
 }
 
 BENCHMARK(BM_CopyFrame)->Arg(32)->Arg(16);
 BENCHMARK(BM_StretchFrameToWideDisplay)->Arg(32)->Arg(16);
-BENCHMARK(BM_KeyedCursor)->Arg(32)->Arg(16);
-BENCHMARK(BM_SdlKeyedCursor)->Arg(32)->Arg(16);
-
-JORL_COMPARE("Colour-key copy, 5-6-5", "BM_KeyedCursor/16", "BM_SdlKeyedCursor/16", 1.0);
-JORL_COMPARE("Colour-key copy, 32-bit", "BM_KeyedCursor/32", "BM_SdlKeyedCursor/32", 1.0);
+JORL_FIGURE({"KeyedCursor/565", "Colour-key copy, 5-6-5", "SDL", 1.0, [](bool) { return KeyedCursor(16); }});
+JORL_FIGURE({"KeyedCursor/32", "Colour-key copy, 32-bit", "SDL", 1.0, [](bool) { return KeyedCursor(32); }});
 
 } // namespace

@@ -1,12 +1,17 @@
-// Full-screen (1024 x 768) translucent fills and lines per destination
-// format, in Mpixel/s. Fills run beside pixman's OVER fill of the same
-// rectangle on the same buffer.
+// Full-screen (1024 x 768) fills and lines per destination format, in
+// Mpixel/s. Fills run beside pixman's fill of the same rectangle (OVER for
+// a translucent colour, SRC for an opaque one, ADD for an additive one) on
+// a buffer of the same format and contents.
 #include <pixman.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "DisplayChannels.h"
-#include "SideBySide.h"
+#include "bench/DisplayChannels.h"
+#include "bench/Harness.h"
+#include "bench/PixmanForms.h"
 #include "engine/draw/Fill.h"
 #include "engine/draw/Lines.h"
 
@@ -17,70 +22,102 @@ using namespace Jorl;
 constexpr int kWidth = 1024, kHeight = 768;
 
 struct Target {
+    const char* name;
     uint32_t bits, r, g, b;
     pixman_format_code_t pixman;
+    Bench::Layout layout;
 };
 
 const Target kTargets[] = {
-    {32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8},
-    {16, 0xF800, 0x07E0, 0x001F, PIXMAN_r5g6b5},
-    {16, 0x7C00, 0x03E0, 0x001F, PIXMAN_x1r5g5b5},
+    {"xrgb8888", 32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8, Bench::Layout::Xrgb},
+    {"rgb565", 16, 0xF800, 0x07E0, 0x001F, PIXMAN_r5g6b5, Bench::Layout::Rgb565},
+    {"rgb555", 16, 0x7C00, 0x03E0, 0x001F, PIXMAN_x1r5g5b5, Bench::Layout::Rgb555},
 };
 
+// Ours and pixman's words apart, from the same start.
 struct Screen {
-    std::vector<uint32_t> words;
+    const Target& target;
+    std::vector<uint32_t> ours, theirs;
     Draw::SurfaceView view;
     pixman_image_t* image;
     Bench::ChannelTables tables;
-    const Draw::DisplayChannels& channels;
 
     explicit Screen(const Target& t)
-        : words(size_t(kWidth) * kHeight, 0x00406080), tables(t.r, t.g, t.b), channels(tables.Get())
+        : target(t), ours(size_t(kWidth) * kHeight, 0x00406080), theirs(ours), tables(t.r, t.g, t.b)
     {
         const int pitch = kWidth * int(t.bits / 8);
-        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(words.data()), pitch, kWidth, kHeight, t.bits,
+        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(ours.data()), pitch, kWidth, kHeight, t.bits,
                                  t.r, t.g, t.b};
-        image = pixman_image_create_bits(t.pixman, kWidth, kHeight, words.data(), pitch);
+        image = pixman_image_create_bits(t.pixman, kWidth, kHeight, theirs.data(), pitch);
     }
     ~Screen() { pixman_image_unref(image); }
+    Bench::Picture Picture(const std::vector<uint32_t>& words) const
+    {
+        return Bench::Picture{words.data(), kWidth, kHeight, view.pitch, target.layout};
+    }
 };
 
-void BM_TranslucentFill(benchmark::State& state)
+// A full-screen fill of ours beside pixman's fill of the same rectangle.
+Bench::Work Fill(const Target& t, const std::function<void(Screen&)>& ours, pixman_op_t op,
+                 const pixman_color_t& colour, const Bench::Tolerance& tolerance)
 {
-    Screen s(kTargets[state.range(0)]);
-    const Color color(200, 100, 50, 128);
-    // pixman takes the colour premultiplied, 16 bits a channel.
-    const pixman_color_t premultiplied{uint16_t(200 * 128 * 257 / 255), uint16_t(100 * 128 * 257 / 255),
-                                       uint16_t(50 * 128 * 257 / 255), uint16_t(128 * 257)};
-    const pixman_rectangle16_t rect{0, 0, kWidth, kHeight};
-    Bench::SideBySide(
-        state, double(kWidth) * kHeight, [&] { Draw::SurfaceFillRect(s.view, Rect(0, 0, kWidth, kHeight), color); },
-        [&] { pixman_image_fill_rectangles(PIXMAN_OP_OVER, s.image, &premultiplied, 1, &rect); });
+    auto s = std::make_shared<Screen>(t);
+    Screen* x = s.get();
+    Bench::Work w;
+    w.ours = [x, ours] { ours(*x); };
+    w.anchor = [x, op, colour] {
+        const pixman_rectangle16_t rect{0, 0, kWidth, kHeight};
+        pixman_image_fill_rectangles(op, x->image, &colour, 1, &rect);
+    };
+    w.reset = [x] {
+        std::fill(x->ours.begin(), x->ours.end(), 0x00406080u);
+        std::fill(x->theirs.begin(), x->theirs.end(), 0x00406080u);
+    };
+    w.oursPicture = [x] { return x->Picture(x->ours); };
+    w.anchorPicture = [x] { return x->Picture(x->theirs); };
+    w.tolerance = tolerance;
+    w.units = double(kWidth) * kHeight;
+    w.keep = s;
+    return w;
 }
 
-void BM_OpaqueFill(benchmark::State& state)
-{
-    Screen s(kTargets[state.range(0)]);
-    const pixman_color_t opaque{0xC8C8, 0x6464, 0x3232, 0xFFFF};
-    const pixman_rectangle16_t rect{0, 0, kWidth, kHeight};
-    Bench::SideBySide(
-        state, double(kWidth) * kHeight,
-        [&] { Draw::SurfaceFillRect(s.view, Rect(0, 0, kWidth, kHeight), Color(200, 100, 50)); },
-        [&] { pixman_image_fill_rectangles(PIXMAN_OP_SRC, s.image, &opaque, 1, &rect); });
-}
+const Bench::Tolerance kRounding{2, 0, "rounding (ours shifts by 256 where pixman divides by 255; on 32 bits an "
+                                       "opaque 255 is stored as 254)"};
 
-void BM_AdditiveFill(benchmark::State& state)
-{
-    Screen s(kTargets[state.range(0)]);
-    const pixman_color_t premultiplied{0x0C0C, 0x0606, 0x0303, 0x8080};
-    const pixman_rectangle16_t rect{0, 0, kWidth, kHeight};
-    Bench::SideBySide(
-        state, double(kWidth) * kHeight,
-        [&] {
-            Draw::SurfaceFillRectAdditive(s.view, s.channels, Rect(0, 0, kWidth, kHeight), Color(24, 12, 6, 128));
-        },
-        [&] { pixman_image_fill_rectangles(PIXMAN_OP_ADD, s.image, &premultiplied, 1, &rect); });
-}
+const int kFills = [] {
+    for (const Target& target : kTargets) {
+        const Target* t = &target;
+        const std::string name = t->name;
+        // pixman takes its colours premultiplied, 16 bits a channel.
+        Bench::Register({"TranslucentFill/" + name, std::string("Translucent fill, ") + t->name, "pixman", 1.0,
+                         [t](bool) {
+                             return Fill(
+                                 *t,
+                                 [](Screen& s) {
+                                     Draw::SurfaceFillRect(s.view, Rect(0, 0, kWidth, kHeight), Color(200, 100, 50, 128));
+                                 },
+                                 PIXMAN_OP_OVER, Bench::PremultipliedColor(Color(200, 100, 50, 128)), kRounding);
+                         }});
+        Bench::Register({"OpaqueFill/" + name, std::string("Opaque fill, ") + t->name, "pixman", 1.0, [t](bool) {
+                             return Fill(
+                                 *t,
+                                 [](Screen& s) {
+                                     Draw::SurfaceFillRect(s.view, Rect(0, 0, kWidth, kHeight), Color(200, 100, 50));
+                                 },
+                                 PIXMAN_OP_SRC, Bench::PremultipliedColor(Color(200, 100, 50)), kRounding);
+                         }});
+        Bench::Register({"AdditiveFill/" + name, std::string("Additive fill, ") + t->name, "pixman", 1.0, [t](bool) {
+                             return Fill(
+                                 *t,
+                                 [](Screen& s) {
+                                     Draw::SurfaceFillRectAdditive(s.view, s.tables.Get(), Rect(0, 0, kWidth, kHeight),
+                                                                   Color(24, 12, 6, 128));
+                                 },
+                                 PIXMAN_OP_ADD, Bench::PremultipliedColor(Color(24, 12, 6, 128)), kRounding);
+                         }});
+    }
+    return 0;
+}();
 
 // A fan of lines from the centre to every tenth pixel of the border; the
 // rate counts plotted pixels.
@@ -100,7 +137,7 @@ void BM_Lines(benchmark::State& state)
     Bench::Alone(state, pixels, [&] {
         for (auto [x, y] : ends)
             Draw::SurfaceDrawLine(s.view, kWidth / 2 + 0.25, kHeight / 2 + 0.5, x, y, color);
-        benchmark::DoNotOptimize(s.words.data());
+        benchmark::DoNotOptimize(s.ours.data());
     });
 }
 
@@ -114,8 +151,5 @@ void Formats(benchmark::internal::Benchmark* b)
 
 } // namespace
 
-BENCHMARK(BM_TranslucentFill)->Apply(Formats)->UseManualTime();
-BENCHMARK(BM_OpaqueFill)->Apply(Formats)->UseManualTime();
-BENCHMARK(BM_AdditiveFill)->Apply(Formats)->UseManualTime();
 BENCHMARK(BM_Lines<false>)->Apply(Formats)->UseManualTime();
 BENCHMARK(BM_Lines<true>)->Apply(Formats)->UseManualTime();

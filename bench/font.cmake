@@ -1,6 +1,6 @@
 # Text: a 60-character line in the game's medium image font and in a 10
 # point system font, into memory and onto a 32-bit surface, beside pixman
-# compositing the same glyphs.
+# setting the same glyphs through its glyph cache.
 jorl_bench(font_bench
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/font_bench.cpp

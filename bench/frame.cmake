@@ -1,5 +1,5 @@
-# One typical frame in software, 32-bit and 5-6-5, beside pixman composing
-# the same frame.
+# One typical frame in software, 32-bit and 5-6-5, beside pixman making the
+# same drawing calls into a surface of the same format.
 jorl_bench(frame_bench
   SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/frame_bench.cpp

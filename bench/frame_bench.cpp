@@ -2,29 +2,32 @@
 // 1024 x 768 background, 200 alpha sprites of 64 x 64 (a quarter of them
 // colourised, a tenth additive), 30 lines of the game's medium image font,
 // 5 rotated sprites, and the present, through the drawing context onto the
-// screen image of a display of 32 bits and of 5-6-5. Beside it pixman
-// composes the same frame into a buffer of the same format: the background
-// copied, the sprites over (through a component-alpha colour where
-// colourised, added where additive), the glyph pieces through their masks,
-// the rotated sprites bilinear, and the frame copied out as the present.
+// screen image of a display of 32 bits and of 5-6-5. Beside it pixman makes
+// the same drawing calls (RecordedFrame.h: the background copied, the
+// sprites over or added, the tints as colour multiplies, the turned
+// sprites bilinear, the text through its glyph cache) into a surface of
+// the same format, which the same presenter then shows, as ours shows its
+// primary surface after copying the frame there.
 #include <pixman.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "Anchors.h"
-#include "ImageFontPieces.h"
-#include "Premultiplied.h"
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
+#include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/video/Surface.h"
 #include "engine/raster/SpanFillers.h"
 #include "engine/util/DebugOutput.h"
 #include "tests/engine/display/DisplayTestHost.h"
+#include "tools/mkfont/FileFontHost.h"
 
 namespace {
 
@@ -98,12 +101,44 @@ std::vector<RotatedDraw> RotatedDraws()
 
 int Baseline(int line) { return 24 + line * 24; }
 
-// Our side: a display of the format, its screen image, and the pictures as
-// the resource loader leaves them (the opaque background in a surface).
-class OurFrame {
-public:
-    explicit OurFrame(Platform::EmulatedDepth depth) : mHost(mBackend, Platform::DisplayOptions{depth})
+// The frame's drawing calls, the same whatever the destination.
+struct FrameDraws {
+    std::vector<SpriteDraw> sprites = SpriteDraws();
+    std::vector<RotatedDraw> rotated = RotatedDraws();
+
+    void Draw(Graphics& g, Image* background, Image* sprite, ImageFont& font) const
     {
+        g.DrawImage(background, 0, 0);
+        for (const SpriteDraw& d : sprites) {
+            g.SetTintImages(d.tinted);
+            g.SetColor(d.color);
+            g.SetDrawMode(d.additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL);
+            g.DrawImage(sprite, d.x, d.y);
+        }
+        g.SetTintImages(false);
+        g.SetDrawMode(DRAWMODE_NORMAL);
+        for (const RotatedDraw& r : rotated)
+            g.DrawImageRotated(sprite, r.x, r.y, r.angle);
+        g.SetFont(&font);
+        g.SetColor(WhiteColor);
+        for (int line = 0; line < kLines; ++line)
+            g.DrawString(kText, 16, Baseline(line));
+    }
+};
+
+// Both sides of one format: our display with its screen image and the
+// pictures as the resource loader leaves them (the opaque background in a
+// surface), and pixman's replay of the same calls into a surface of its own
+// that the same presenter shows.
+class Frame {
+public:
+    explicit Frame(bool sixteen)
+        : mSixteen(sixteen),
+          mHost(mBackend, Platform::DisplayOptions{sixteen ? Platform::EmulatedDepth::Rgb565 : Platform::EmulatedDepth::None}),
+          mFont(&mFontHost, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt")
+    {
+        SetDebugSink([](const std::string&) {});
+        InitSpanFillers();
         mHost.Display().Init(mHost.MakeWindow(true), true);
         const std::vector<uint32_t> background = BackgroundPixels(), sprite = SpritePixels();
         mBackground = std::make_unique<DDImage>(&mHost.Display());
@@ -111,176 +146,93 @@ public:
         mBackground->mSurfaceWanted = true;
         mSprite = std::make_unique<DDImage>(&mHost.Display());
         mSprite->AssignPixels(sprite.data(), kSprite, kSprite, true);
+        // The calls, made once on a memory image that notes them.
+        Bench::RecordingImage recorder;
+        recorder.CreateEmpty(kWidth, kHeight);
+        recorder.mRecording = true;
+        Graphics g(&recorder);
+        mDraws.Draw(g, mBackground.get(), mSprite.get(), mFont);
+        recorder.mRecording = false;
+        // pixman's surface, in the display's format.
+        const Platform::PixelFormat& format = sixteen ? Platform::kFormatRGB565 : Platform::kFormatXRGB8888;
+        mSurface = std::make_shared<Platform::Surface>(nullptr, kWidth, kHeight, format, Platform::DDSCAPS_OFFSCREENPLAIN,
+                                                       Platform::kNoWindow);
+        Platform::SurfaceDesc desc;
+        mSurface->Lock(nullptr, desc, Platform::DDLOCK_WAIT);
+        mSurface->Unlock();
+        mReplay = std::make_unique<Bench::PixmanReplay>(recorder.mCalls, kWidth, kHeight,
+                                                       sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8, desc.pixels,
+                                                       desc.pitch);
     }
 
-    void Draw(ImageFont& font, const std::wstring& text)
+    void Ours()
     {
         Graphics g(mHost.Display().GetScreenImage());
-        g.DrawImage(mBackground.get(), 0, 0);
-        for (const SpriteDraw& d : mDraws) {
-            g.SetTintImages(d.tinted);
-            g.SetColor(d.color);
-            g.SetDrawMode(d.additive ? DRAWMODE_ADDITIVE : DRAWMODE_NORMAL);
-            g.DrawImage(mSprite.get(), d.x, d.y);
-        }
-        g.SetTintImages(false);
-        g.SetDrawMode(DRAWMODE_NORMAL);
-        for (const RotatedDraw& r : mRotated)
-            g.DrawImageRotated(mSprite.get(), r.x, r.y, r.angle);
-        g.SetFont(&font);
-        g.SetColor(WhiteColor);
-        for (int line = 0; line < kLines; ++line)
-            g.DrawString(text, 16, Baseline(line));
+        mDraws.Draw(g, mBackground.get(), mSprite.get(), mFont);
         mHost.Display().Redraw(nullptr);
     }
+    void Theirs()
+    {
+        mReplay->Draw();
+        mBackend.GetHeadlessPresenter().Present(mHost.Display().mWindow, *mSurface,
+                                                Platform::WinRect{0, 0, kWidth, kHeight});
+    }
+    void Reset()
+    {
+        // Each frame starts from its opaque background; nothing to set back.
+    }
+    Bench::Picture OursPicture()
+    {
+        DDImage* screen = mHost.Display().GetScreenImage();
+        mScreenWords.assign(size_t(kWidth) * kHeight, 0);
+        if (screen->LockSurface()) {
+            const Draw::SurfaceView v = screen->LockedView();
+            for (int y = 0; y < kHeight; ++y)
+                std::memcpy(reinterpret_cast<uint8_t*>(mScreenWords.data()) + size_t(y) * size_t(v.pitch), v.Row(y),
+                            size_t(v.pitch));
+            mPitch = v.pitch;
+            screen->UnlockSurface();
+        }
+        return Bench::Picture{mScreenWords.data(), kWidth, kHeight, mPitch,
+                              mSixteen ? Bench::Layout::Rgb565 : Bench::Layout::Xrgb};
+    }
+    Bench::Picture TheirPicture() const { return mReplay->Result(); }
+    double Pixels() const { return mReplay->DrawnPixels(); }
 
 private:
+    bool mSixteen;
     Platform::HeadlessBackend mBackend;
     DisplayTest::TestHost mHost;
+    FileFontHost mFontHost;
+    ImageFont mFont;
     std::unique_ptr<DDImage> mBackground, mSprite;
-    std::vector<SpriteDraw> mDraws = SpriteDraws();
-    std::vector<RotatedDraw> mRotated = RotatedDraws();
+    FrameDraws mDraws;
+    std::shared_ptr<Platform::Surface> mSurface;
+    std::unique_ptr<Bench::PixmanReplay> mReplay;
+    std::vector<uint32_t> mScreenWords;
+    ptrdiff_t mPitch = 0;
 };
 
-// Pixman's side: the same pictures, premultiplied, and a destination and a
-// presented copy of the format.
-class PixmanFrame {
-public:
-    explicit PixmanFrame(bool sixteen)
-    {
-        const pixman_format_code_t format = sixteen ? PIXMAN_r5g6b5 : PIXMAN_x8r8g8b8;
-        const int stride = sixteen ? kWidth * 2 : kWidth * 4;
-        mFrame.resize(size_t(stride) * kHeight / 4);
-        mPresented.resize(mFrame.size());
-        mDestination = pixman_image_create_bits(format, kWidth, kHeight, mFrame.data(), stride);
-        mPresent = pixman_image_create_bits(format, kWidth, kHeight, mPresented.data(), stride);
-        // The background as the display holds it: already in the frame's format.
-        mBackgroundWords.resize(mFrame.size());
-        mBackground = pixman_image_create_bits(format, kWidth, kHeight, mBackgroundWords.data(), stride);
-        std::vector<uint32_t> background = BackgroundPixels();
-        pixman_image_t* argb =
-            pixman_image_create_bits(PIXMAN_a8r8g8b8, kWidth, kHeight, background.data(), kWidth * 4);
-        pixman_image_composite32(PIXMAN_OP_SRC, argb, nullptr, mBackground, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        pixman_image_unref(argb);
-        mSpriteWords = Bench::Premultiplied(SpritePixels(), kSprite, kSprite);
-        mSprite = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, mSpriteWords.data(), kSprite * 4);
-        mTurned = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, mSpriteWords.data(), kSprite * 4);
-        pixman_image_set_filter(mTurned, PIXMAN_FILTER_BILINEAR, nullptr, 0);
-        for (const SpriteDraw& d : mDraws) {
-            pixman_image_t* mask = nullptr;
-            if (d.tinted) {
-                const pixman_color_t c = Bench::PremultipliedColor(d.color);
-                mask = pixman_image_create_solid_fill(&c);
-                pixman_image_set_component_alpha(mask, true);
-            }
-            mMasks.push_back(mask);
-        }
-        for (const RotatedDraw& r : mRotated) {
-            // The area the turned sprite covers, and the transform from it
-            // back into the sprite about the sprite's middle.
-            const double c = std::cos(r.angle), s = std::sin(r.angle);
-            const int side = int(std::ceil(kSprite * (std::fabs(c) + std::fabs(s)))) + 2;
-            const int left = r.x + kSprite / 2 - side / 2, top = r.y + kSprite / 2 - side / 2;
-            pixman_transform_t t;
-            pixman_transform_init_identity(&t);
-            pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-side / 2.0),
-                                       pixman_double_to_fixed(-side / 2.0));
-            pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(c), pixman_double_to_fixed(s));
-            pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kSprite / 2), pixman_int_to_fixed(kSprite / 2));
-            mTurns.push_back(Turn{t, left, top, side});
-        }
-    }
-    ~PixmanFrame()
-    {
-        for (pixman_image_t* mask : mMasks)
-            if (mask)
-                pixman_image_unref(mask);
-        for (pixman_image_t* image : {mDestination, mPresent, mBackground, mSprite, mTurned})
-            pixman_image_unref(image);
-    }
-    PixmanFrame(const PixmanFrame&) = delete;
-    PixmanFrame& operator=(const PixmanFrame&) = delete;
-
-    void Draw(const std::vector<Bench::Piece>& line)
-    {
-        pixman_image_composite32(PIXMAN_OP_SRC, mBackground, nullptr, mDestination, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-        for (size_t i = 0; i < mDraws.size(); ++i) {
-            const SpriteDraw& d = mDraws[i];
-            pixman_image_composite32(d.additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, mSprite, mMasks[i], mDestination, 0,
-                                     0, 0, 0, d.x, d.y, kSprite, kSprite);
-        }
-        for (const Turn& turn : mTurns) {
-            pixman_image_set_transform(mTurned, &turn.transform);
-            pixman_image_composite32(PIXMAN_OP_OVER, mTurned, nullptr, mDestination, 0, 0, 0, 0, turn.left, turn.top,
-                                     turn.side, turn.side);
-        }
-        for (int l = 0; l < kLines; ++l)
-            Bench::Composite(line, mDestination, Baseline(l) - Baseline(0));
-        pixman_image_composite32(PIXMAN_OP_SRC, mDestination, nullptr, mPresent, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    }
-
-private:
-    struct Turn {
-        pixman_transform_t transform;
-        int left, top, side;
-    };
-    std::vector<uint32_t> mFrame, mPresented, mBackgroundWords, mSpriteWords;
-    pixman_image_t* mDestination;
-    pixman_image_t* mPresent;
-    pixman_image_t* mBackground;
-    pixman_image_t* mSprite;
-    pixman_image_t* mTurned;
-    std::vector<pixman_image_t*> mMasks;
-    std::vector<SpriteDraw> mDraws = SpriteDraws();
-    std::vector<RotatedDraw> mRotated = RotatedDraws();
-    std::vector<Turn> mTurns;
-};
-
-Bench::ImageFontLine& Line()
+Bench::Work FrameWork(bool sixteen)
 {
-    static Bench::ImageFontLine line(std::string(JORL_GAMEFONTS_DIR) + "/medium.txt", kText, 16, Baseline(0),
-                                     WhiteColor);
-    return line;
+    auto frame = std::make_shared<Frame>(sixteen);
+    Frame* f = frame.get();
+    Bench::Work w;
+    w.ours = [f] { f->Ours(); };
+    w.anchor = [f] { f->Theirs(); };
+    w.oursPicture = [f] { return f->OursPicture(); };
+    w.anchorPicture = [f] { return f->TheirPicture(); };
+    w.tolerance = sixteen ? Bench::Tolerance{3, 0.005, "the 16-bit routes' own steps (a keep factor in 32nds, the "
+                                                    "colour cut to 5 and 6 bits before it is added), text's shadow "
+                                                    "under its face; the turned sprites' rims"}
+                          : Bench::Tolerance{6, 0.002, "rounding (ours shifts by 256 where pixman divides by 255); "
+                                                       "the turned sprites' rims"};
+    w.units = f->Pixels();
+    w.keep = frame;
+    return w;
 }
-
-void Report(benchmark::State& state, double seconds)
-{
-    state.counters["ms/frame"] = seconds * 1e3 / double(state.iterations());
-}
-
-// 32: a 32-bit display; 16: an emulated 5-6-5 one.
-void BM_Frame(benchmark::State& state)
-{
-    SetDebugSink([](const std::string&) {});
-    InitSpanFillers();
-    OurFrame frame(state.range(0) == 16 ? Platform::EmulatedDepth::Rgb565 : Platform::EmulatedDepth::None);
-    Bench::ImageFontLine& line = Line();
-    double seconds = 0;
-    for (auto _ : state) {
-        const double t0 = Bench::ThreadSeconds();
-        frame.Draw(line.Font(), line.Text());
-        seconds += Bench::ThreadSeconds() - t0;
-    }
-    Report(state, seconds);
-}
-
-void BM_PixmanFrame(benchmark::State& state)
-{
-    PixmanFrame frame(state.range(0) == 16);
-    Bench::ImageFontLine& line = Line();
-    double seconds = 0;
-    for (auto _ : state) {
-        const double t0 = Bench::ThreadSeconds();
-        frame.Draw(line.Pieces());
-        seconds += Bench::ThreadSeconds() - t0;
-    }
-    Report(state, seconds);
-}
-
-BENCHMARK(BM_Frame)->ArgName("bits")->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PixmanFrame)->ArgName("bits")->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
-
-JORL_COMPARE("Frame, 32-bit (goal: well under 3 ms)", "BM_Frame/bits:32", "BM_PixmanFrame/bits:32", 1.0);
-JORL_COMPARE("Frame, 5-6-5", "BM_Frame/bits:16", "BM_PixmanFrame/bits:16", 1.0);
 
 } // namespace
+
+JORL_FIGURE({"Frame/32", "Frame, 32-bit (goal: under 3 ms)", "pixman", 1.0, [](bool) { return FrameWork(false); }});
+JORL_FIGURE({"Frame/565", "Frame, 5-6-5", "pixman", 1.0, [](bool) { return FrameWork(true); }});

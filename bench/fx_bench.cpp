@@ -2,22 +2,18 @@
 // and ten clouds) over the first scene of the sample game, drawn in 32-bit
 // software: milliseconds per frame for the scene with both effects, 2.5 s
 // into them (the veil at its darkest, the smoke half in flight, half round
-// the book). pixman composites the same pictures through the same
-// transforms and tints, and the veil as a solid fill, in the same run.
-#include <benchmark/benchmark.h>
-
+// the book). pixman makes the same drawing calls (RecordedFrame.h).
 #include <cstdio>
 #include <memory>
 
-#include "PixmanPictures.h"
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/raster/SpanFillers.h"
-#include "engine/util/LazyTransform.h"
 #include "engine/util/MersenneTwister.h"
 #include "game/app/TextTable.h"
 #include "game/fx/FxHint.h"
@@ -80,7 +76,7 @@ public:
     Level mLevel;
     FxHint* mHint = nullptr;
     FxMClick* mPenalty = nullptr;
-    Jorl::MemoryImage mScreen;
+    Bench::RecordingImage mScreen;
 };
 
 FxFrame& Frame()
@@ -89,61 +85,11 @@ FxFrame& Frame()
     return frame;
 }
 
-// What the frame draws, as pixman sees it: the scene's pictures with their
-// last drawing transforms, then the puffs, the veil and the clouds.
-class PixmanFxFrame : public Bench::PixmanPictures {
-public:
-    explicit PixmanFxFrame(FxFrame& frame) : PixmanPictures(kWidth, kHeight)
-    {
-        for (auto& object : frame.mLevel.mObjects) {
-            ObjectState* s = object->GetCurrentState();
-            Jorl::MemoryImage* picture = s ? s->GetImage() : nullptr;
-            if (!picture || s->mHitZone)
-                continue;
-            int left, top, width, height;
-            s->GetScreenBounds(left, top, width, height);
-            Add(picture, s->mDrawTransform.GetMatrix(), s->mColor, s->mAdditive, left, top, width, height);
-        }
-        // The effects' own copy is theirs: pixman reads a copy of its own.
-        mSmoke.reset(Jorl::gApp->GetImage("data/fx/smoke", true));
-        auto* smoke = dynamic_cast<Jorl::MemoryImage*>(mSmoke.get());
-        if (!smoke) {
-            std::fprintf(stderr, "fx_bench: no smoke picture\n");
-            return;
-        }
-        for (const FxHint::Puff& p : frame.mHint->mPuffs) {
-            if (p.mT < 0 || p.mStage >= 5)
-                continue;
-            Jorl::LazyTransform t;
-            t.Translate(p.mOffsetX, p.mOffsetY);
-            t.Scale(p.mScaleX, p.mScaleY);
-            t.RotateDegrees(p.mRotation);
-            t.Translate(p.mX, p.mY);
-            Add(smoke, t.GetMatrix(), p.mColor, false);
-        }
-        const int a = frame.mPenalty->VeilAlpha();
-        AddFill(Jorl::Color(128, 128, 128, a), kWidth, kHeight);
-        for (const FxMClick::Puff& p : frame.mPenalty->mPuffs) {
-            Jorl::LazyTransform t;
-            t.Scale(p.mScaleX, p.mScaleY);
-            t.RotateDegrees(p.mRotation);
-            t.Translate(p.mX, p.mY);
-            Add(smoke, t.GetMatrix(), Jorl::Color(255, 255, 255, a), false);
-        }
-    }
-
-private:
-    std::unique_ptr<Jorl::Image> mSmoke;
-};
-
-void BM_FxHintAndPenaltyOverL01(benchmark::State& state)
-{
-    FxFrame& frame = Frame();
-    frame.Draw();
-    PixmanFxFrame peer(frame);
-    Bench::SideBySide(state, peer.DrawnPixels(), [&] { frame.Draw(); }, [&] { peer.Draw(); });
-}
-
 } // namespace
 
-BENCHMARK(BM_FxHintAndPenaltyOverL01)->UseManualTime()->Unit(benchmark::kMillisecond);
+JORL_FIGURE({"Fx/HintAndPenaltyOverL01", "Hint smoke and penalty over L01", "pixman", 1.0, [](bool) {
+    FxFrame& frame = Frame();
+    return Bench::FrameWork(frame.mScreen, [&frame] { frame.Draw(); },
+                            {12, 0.003, "rounding over five hundred layers (ours shifts by 256 where pixman "
+                                       "divides by 255); the turned puffs' edges"});
+}});

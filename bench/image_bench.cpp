@@ -1,7 +1,8 @@
 // Decoding a 1024 x 768 picture from PNG, JPEG and JPEG 2000 files through
 // LoadImageFile, reported in Mpixel/s; the JPEG beside libjpeg-turbo
-// decoding the same file into 32-bit BGRA rows itself. The JPEG 2000
-// decoder may use its own worker threads.
+// decoding the same file into 32-bit BGRA rows itself (the same pixels, or
+// the figure fails). The JPEG 2000 decoder may use its own worker threads,
+// so the figures alone are wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
-#include "bench/Anchors.h"
+#include "bench/Harness.h"
 #include "engine/image/ImageLib.h"
 
 namespace {
@@ -78,32 +79,37 @@ void Decode(benchmark::State& state, const char* name)
 }
 
 void BM_DecodePNG(benchmark::State& state) { Decode(state, "picture.png"); }
-void BM_DecodeJPEG(benchmark::State& state) { Decode(state, "picture.jpg"); }
 void BM_DecodeJPEG2000(benchmark::State& state) { Decode(state, "picture.j2k"); }
 
-// libjpeg-turbo on its own: the same file through its stdio source, each
-// pixel written as blue, green, red, alpha into rows it already has.
-void BM_DecodeJPEGWithLibjpegTurbo(benchmark::State& state)
+// The JPEG through LoadImageFile beside libjpeg-turbo on its own: the same
+// file through its stdio source, each pixel written as blue, green, red,
+// alpha into rows it already has.
+Bench::Work DecodeJPEGBeside()
 {
-    const std::string path = GetPictures().Path("picture.jpg");
-    std::vector<uint32_t> pixels;
-    for (auto _ : state) {
-        if (!ImageTest::DecodeJPEGToBGRA(path, pixels) || pixels.size() != size_t(kWidth) * kHeight) {
-            state.SkipWithError("decoding failed");
-            break;
-        }
-        benchmark::DoNotOptimize(pixels.data());
-    }
-    state.counters["Mpixel/s"] =
-        benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    struct Sides {
+        std::string path = GetPictures().Path("picture.jpg");
+        std::unique_ptr<ImageLib::Image> ours;
+        std::vector<uint32_t> theirs;
+    };
+    auto s = std::make_shared<Sides>();
+    Sides* x = s.get();
+    Bench::Work w;
+    w.ours = [x] { x->ours = ImageLib::LoadImageFile(x->path, false); };
+    w.anchor = [x] { ImageTest::DecodeJPEGToBGRA(x->path, x->theirs); };
+    w.oursPicture = [x] {
+        return x->ours ? Bench::Words(x->ours->GetBits(), x->ours->GetWidth(), kHeight, Bench::Layout::Argb)
+                       : Bench::Picture{};
+    };
+    w.anchorPicture = [x] { return Bench::Words(x->theirs.data(), kWidth, kHeight, Bench::Layout::Argb); };
+    w.units = double(kWidth) * kHeight;
+    w.keep = s;
+    return w;
 }
 
 } // namespace
 
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeJPEG)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DecodeJPEGWithLibjpegTurbo)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-JORL_COMPARE("JPEG decode, 1024 x 768 to 32-bit rows", "BM_DecodeJPEG/real_time",
-             "BM_DecodeJPEGWithLibjpegTurbo/real_time", 0.9);
+JORL_FIGURE({"DecodeJPEG", "JPEG decode, 1024 x 768 to 32-bit rows", "libjpeg-turbo", 0.9,
+             [](bool) { return DecodeJPEGBeside(); }});

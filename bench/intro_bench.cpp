@@ -2,22 +2,18 @@
 // burning house zooming in, its four fires and four lights flickering
 // additively, the film grain, the bars, the subtitle and the skip text.
 // Milliseconds per frame; it must stay well inside the 10 ms update.
-// pixman composites the same layers through the same transforms and tints
-// in the same run (each fire as its whole strip, as pixman takes no cell;
-// the texts aside).
-#include <benchmark/benchmark.h>
-
+// pixman makes the same drawing calls (RecordedFrame.h), the texts through
+// its glyph cache.
 #include <cstdio>
 #include <memory>
 
-#include "PixmanPictures.h"
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/raster/SpanFillers.h"
-#include "engine/util/LazyTransform.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/ui/AnimatedIntro.h"
@@ -62,7 +58,7 @@ public:
     TextTable mTexts;
     std::unique_ptr<Jorl::ImageFont> mFont;
     std::unique_ptr<AnimatedIntro> mIntro;
-    Jorl::MemoryImage mScreen;
+    Bench::RecordingImage mScreen;
 };
 
 IntroFrame& Frame()
@@ -71,36 +67,11 @@ IntroFrame& Frame()
     return frame;
 }
 
-// The layers that show at the frame's clock, and the two bars.
-class PixmanIntroFrame : public Bench::PixmanPictures {
-public:
-    explicit PixmanIntroFrame(IntroFrame& frame) : PixmanPictures(kWidth, kHeight)
-    {
-        for (int i = 0; i < AnimatedIntro::kLayerCount; ++i) {
-            if (i == AnimatedIntro::kFaderLayer) {
-                AddFill(Jorl::Color(0, 0, 0, 255), kWidth, 100);
-                AddFill(Jorl::Color(0, 0, 0, 255), kWidth, 100);
-            }
-            const IntroLayer& layer = frame.mIntro->mLayers[size_t(i)];
-            Jorl::LazyTransform transform;
-            Jorl::Color color;
-            Jorl::Rect source;
-            auto* picture = dynamic_cast<Jorl::MemoryImage*>(layer.mImage);
-            if (!picture || !layer.Placement(frame.mIntro->mClock, transform, color, source) || color.mAlpha <= 0)
-                continue;
-            Add(picture, transform.GetMatrix(), color, layer.mAdditive);
-        }
-    }
-};
-
-void BM_IntroFrameAt10s(benchmark::State& state)
-{
-    IntroFrame& frame = Frame();
-    frame.Draw();
-    PixmanIntroFrame peer(frame);
-    Bench::SideBySide(state, peer.DrawnPixels(), [&] { frame.Draw(); }, [&] { peer.Draw(); });
-}
-
 } // namespace
 
-BENCHMARK(BM_IntroFrameAt10s)->UseManualTime()->Unit(benchmark::kMillisecond);
+JORL_FIGURE({"Intro/FrameAt10s", "Intro frame at 10 s", "pixman", 1.0, [](bool) {
+    IntroFrame& frame = Frame();
+    return Bench::FrameWork(frame.mScreen, [&frame] { frame.Draw(); },
+                            {12, 0, "rounding, layer on layer: the rasteriser writes alpha from 240 up as "
+                                      "opaque and divides by 256"});
+}});

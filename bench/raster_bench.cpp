@@ -1,26 +1,28 @@
-// The rasteriser against pixman's transformed composite, on the same
-// picture in the same run:
+// The rasteriser beside pixman on the same picture:
 // - a textured sprite quad (two triangles, turned by 30 degrees, texels
-//   with alpha) of 16, 64 and 512 pixels: triangles/s and Mpixel/s;
+//   with alpha) of 16, 64 and 512 pixels;
 // - fill rate per filler class (vertex colours, textured, blended,
 //   filtered) into each destination layout, a 512-pixel quad.
-// Pixman composites the sprite's bounding box with the turned picture as
-// source (nearest or bilinear, OVER; SRC for the opaque textured class; a
-// linear gradient for the vertex colours) into a8r8g8b8 or r5g6b5; its
-// Mpixel/s count the same covered pixels as ours. At the end a table gives, for each
-// pair, pixman's time over ours (above 1: ours is faster).
-#include "engine/raster/RasterizeTriangles.h"
-#include "engine/raster/SpanFillers.h"
-
-#include <benchmark/benchmark.h>
+// pixman composites the quad's bounding box with the turned picture as its
+// source, sampled where the rasteriser samples (nearest, or bilinear for
+// the filtered class; OVER, the picture read opaque for the textured
+// class), or, for the vertex colours (all white here), fills the two
+// triangles through its own aliased rasteriser. Both count the same
+// covered pixels.
 #include <pixman.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "bench/Harness.h"
+#include "bench/PixmanForms.h"
+#include "bench/PixmanPlacement.h"
+#include "engine/raster/RasterizeTriangles.h"
+#include "engine/raster/SpanFillers.h"
+#include "engine/raster/SpanTypes.h"
+#include "engine/util/Matrix3x3.h"
 
 namespace {
 
@@ -45,115 +47,150 @@ const std::vector<uint32_t>& Texels()
     return texels;
 }
 
-// Pixman wants its source premultiplied.
-const std::vector<uint32_t>& PremultipliedTexels()
-{
-    static const std::vector<uint32_t> texels = [] {
-        std::vector<uint32_t> t = Texels();
-        for (uint32_t& p : t) {
-            const uint32_t a = p >> 24;
-            p = a << 24 | (((p >> 16) & 255) * a / 255) << 16 | (((p >> 8) & 255) * a / 255) << 8 | ((p & 255) * a / 255);
-        }
-        return t;
-    }();
-    return texels;
-}
-
-struct Scene {
-    int size;      // the sprite's edge in pixels
-    int canvas;    // destination edge
-    std::vector<TriVertex> quad;
-};
-
-Scene MakeScene(int size)
-{
-    Scene s;
-    s.size = size;
-    s.canvas = int(std::ceil(size * 1.5)) + 4;
-    const double c = std::cos(kAngle), sn = std::sin(kAngle), h = size / 2.0, mid = s.canvas / 2.0;
-    const double corners[4][4] = {{-h, -h, 0, 0}, {h, -h, 1, 0}, {-h, h, 0, 1}, {h, h, 1, 1}};
-    for (const auto& k : corners)
-        s.quad.push_back(TriVertex{float(c * k[0] - sn * k[1] + mid), float(sn * k[0] + c * k[1] + mid), float(k[2]),
-                                   float(k[3]), 0xFFFFFFFFu});
-    return s;
-}
-
-int BytesOf(int32_t format) { return format == kFormatRgb565 || format == kFormatRgb555 ? 2 : 4; }
-
-// The pixels the quad covers, counted by drawing it once.
-double CoveredPixels(const Scene& s)
-{
-    std::vector<uint32_t> pixels(size_t(s.canvas) * size_t(s.canvas), 0);
-    RasterizeTriangles(s.quad.data(), 4, nullptr, WhiteColor, 0, Rect(0, 0, s.canvas, s.canvas),
-                       reinterpret_cast<uint8_t*>(pixels.data()), s.canvas * 4, kFormatArgb8888, false, true);
-    double n = 0;
-    for (uint32_t p : pixels)
-        n += p != 0;
-    return n;
-}
-
 enum class Kind { VertexColours, Textured, Blended, Filtered };
 
-void Ours(benchmark::State& state, int size, Kind kind, int32_t format)
+struct Format {
+    int32_t code;
+    const char* name;
+    pixman_format_code_t pixman;
+    int bytes;
+    Bench::Layout layout;
+};
+
+const Format kFormats[] = {
+    {kFormatArgb8888, "8888", PIXMAN_a8r8g8b8, 4, Bench::Layout::Argb},
+    {kFormatRgb888, "888", PIXMAN_x8r8g8b8, 4, Bench::Layout::Xrgb},
+    {kFormatRgb565, "565", PIXMAN_r5g6b5, 2, Bench::Layout::Rgb565},
+    {kFormatRgb555, "555", PIXMAN_x1r5g5b5, 2, Bench::Layout::Rgb555},
+};
+
+struct Quad {
+    const Format& format;
+    Kind kind;
+    int size, canvas;
+    std::vector<TriVertex> corners;
+    std::vector<uint32_t> ours, theirs, source;
+    pixman_image_t* destination;
+    pixman_image_t* picture = nullptr;
+    pixman_image_t* white = nullptr;
+    Bench::Placement at;
+    std::vector<pixman_triangle_t> triangles;
+    RasterTexture texture;
+
+    Quad(const Format& f, Kind k, int edge) : format(f), kind(k), size(edge), canvas(int(std::ceil(edge * 1.5)) + 4)
+    {
+        const double c = std::cos(kAngle), s = std::sin(kAngle), h = size / 2.0, mid = canvas / 2.0;
+        const double placed[4][4] = {{-h, -h, 0, 0}, {h, -h, 1, 0}, {-h, h, 0, 1}, {h, h, 1, 1}};
+        for (const auto& k : placed)
+            corners.push_back(TriVertex{float(c * k[0] - s * k[1] + mid), float(s * k[0] + c * k[1] + mid),
+                                        float(k[2]), float(k[3]), 0xFFFFFFFFu});
+        const size_t words = size_t(canvas) * size_t(canvas * f.bytes) / 4 + 1;
+        ours.resize(words);
+        theirs.resize(words);
+        Reset();
+        destination = pixman_image_create_bits(f.pixman, canvas, canvas, theirs.data(), canvas * f.bytes);
+        texture = RasterTexture{Texels().data(), kTexture, kTexture, kind != Kind::Textured, false};
+        if (kind == Kind::VertexColours) {
+            // The strip's two triangles, through pixman's own rasteriser.
+            const pixman_color_t opaque = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+            white = pixman_image_create_solid_fill(&opaque);
+            auto point = [&](int i) {
+                // Its pixel centres lie half a pixel off ours.
+                return pixman_point_fixed_t{pixman_double_to_fixed(corners[size_t(i)].x + 0.5),
+                                            pixman_double_to_fixed(corners[size_t(i)].y + 0.5)};
+            };
+            triangles.push_back(pixman_triangle_t{point(0), point(1), point(2)});
+            triangles.push_back(pixman_triangle_t{point(1), point(3), point(2)});
+            return;
+        }
+        // The matrix blit's own quad: the texture's 64 texels to `size`
+        // pixels, turned, centred on the canvas (the blit's half-pixel
+        // shift taken back).
+        const float scale = float(size) / kTexture;
+        Bench::DrawCall call;
+        call.kind = Bench::DrawCall::Kind::Matrix, call.sourceRect = Rect(0, 0, kTexture, kTexture);
+        call.clip = Rect(0, 0, canvas, canvas), call.x = call.y = float(mid + 0.5);
+        call.matrix.m[0][0] = float(c) * scale, call.matrix.m[0][1] = -float(s) * scale;
+        call.matrix.m[1][0] = float(s) * scale, call.matrix.m[1][1] = float(c) * scale;
+        call.smooth = kind == Kind::Filtered;
+        Bench::Placement::Of(call, canvas, canvas, at);
+        // The textured class writes each texel's colour opaque.
+        source = Bench::PremultipliedWords(Texels().data(), Texels().size(), kind == Kind::Textured);
+        picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture, source.data(), kTexture * 4);
+        pixman_image_set_transform(picture, &at.transform);
+        pixman_image_set_filter(picture, at.filter, at.kernel.data(), int(at.kernel.size()));
+    }
+    ~Quad()
+    {
+        for (pixman_image_t* image : {destination, picture, white})
+            if (image)
+                pixman_image_unref(image);
+    }
+    Quad(const Quad&) = delete;
+    Quad& operator=(const Quad&) = delete;
+
+    void Reset()
+    {
+        std::fill(ours.begin(), ours.end(), 0x40404040u);
+        std::fill(theirs.begin(), theirs.end(),
+                  format.code == kFormatArgb8888 ? Bench::PremultipliedWords(ours.data(), 1)[0] : 0x40404040u);
+    }
+
+    void Ours()
+    {
+        const bool textured = kind != Kind::VertexColours;
+        RasterizeTriangles(corners.data(), 4, textured ? &texture : nullptr, WhiteColor, 0, Rect(0, 0, canvas, canvas),
+                           reinterpret_cast<uint8_t*>(ours.data()), canvas * format.bytes, format.code,
+                           kind == Kind::Filtered, !textured);
+    }
+    void Theirs()
+    {
+        if (kind == Kind::VertexColours) {
+            pixman_composite_triangles(PIXMAN_OP_OVER, white, destination, PIXMAN_a1, 0, 0, 0, 0,
+                                       int(triangles.size()), triangles.data());
+            return;
+        }
+        // The picture is opaque inside the quad (read opaque for the
+        // textured class) and clear outside: OVER stores inside, keeps outside.
+        pixman_image_composite32(PIXMAN_OP_OVER, picture, nullptr, destination, at.x, at.y, 0, 0, at.x, at.y, at.w,
+                                 at.h);
+    }
+    // The pixels the quad covers, counted by drawing it once.
+    double Covered()
+    {
+        std::vector<uint32_t> pixels(size_t(canvas) * size_t(canvas), 0);
+        RasterizeTriangles(corners.data(), 4, nullptr, WhiteColor, 0, Rect(0, 0, canvas, canvas),
+                           reinterpret_cast<uint8_t*>(pixels.data()), canvas * 4, kFormatArgb8888, false, true);
+        double n = 0;
+        for (uint32_t p : pixels)
+            n += p != 0;
+        return n;
+    }
+};
+
+Bench::Work Make(const Format& f, Kind kind, int size)
 {
     InitSpanFillers();
-    const Scene s = MakeScene(size);
-    std::vector<uint8_t> destination(size_t(s.canvas) * size_t(s.canvas) * size_t(BytesOf(format)), 0x40);
-    const std::vector<uint32_t>& texels = Texels();
-    const RasterTexture texture{texels.data(), kTexture, kTexture, kind != Kind::Textured, false};
-    const bool textured = kind != Kind::VertexColours;
-    for (auto _ : state) {
-        RasterizeTriangles(s.quad.data(), 4, textured ? &texture : nullptr, WhiteColor, 0,
-                           Rect(0, 0, s.canvas, s.canvas), destination.data(), s.canvas * BytesOf(format), format,
-                           kind == Kind::Filtered, !textured);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    const double pixels = CoveredPixels(s);
-    state.counters["triangles/s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
-}
-
-void Pixman(benchmark::State& state, int size, Kind kind, int32_t format)
-{
-    const Scene s = MakeScene(size);
-    const bool wide = BytesOf(format) == 4;
-    const int stride = s.canvas * (wide ? 4 : 2);
-    std::vector<uint32_t> destination(size_t(stride) * size_t(s.canvas) / 4 + 1, 0x40404040);
-    pixman_image_t* dst = pixman_image_create_bits(wide ? PIXMAN_a8r8g8b8 : PIXMAN_r5g6b5, s.canvas, s.canvas,
-                                                   destination.data(), stride);
-    pixman_image_t* src;
-    std::vector<uint32_t> texels = PremultipliedTexels();
-    if (kind == Kind::VertexColours) {
-        // Colours that change across the picture: a linear gradient.
-        const pixman_gradient_stop_t stops[2] = {{0, {0xFFFF, 0, 0, 0xFFFF}}, {pixman_int_to_fixed(1), {0, 0, 0xFFFF, 0xFFFF}}};
-        const pixman_point_fixed_t from = {0, 0}, to = {pixman_int_to_fixed(s.canvas), pixman_int_to_fixed(s.canvas)};
-        src = pixman_image_create_linear_gradient(&from, &to, stops, 2);
-    } else {
-        src = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture, texels.data(), kTexture * 4);
-        // Destination pixel -> texel: turn back, scale to the texture.
-        const double scale = double(kTexture) / size, mid = s.canvas / 2.0;
-        pixman_transform_t t;
-        pixman_transform_init_identity(&t);
-        pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-mid), pixman_double_to_fixed(-mid));
-        pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(-kAngle)),
-                                pixman_double_to_fixed(std::sin(-kAngle)));
-        pixman_transform_scale(&t, nullptr, pixman_double_to_fixed(scale), pixman_double_to_fixed(scale));
-        pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kTexture / 2), pixman_int_to_fixed(kTexture / 2));
-        pixman_image_set_transform(src, &t);
-        pixman_image_set_filter(src, kind == Kind::Filtered ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST, nullptr,
-                                0);
-        pixman_image_set_repeat(src, PIXMAN_REPEAT_NONE);
-    }
-    const pixman_op_t op = kind == Kind::Textured ? PIXMAN_OP_SRC : PIXMAN_OP_OVER;
-    for (auto _ : state) {
-        pixman_image_composite32(op, src, nullptr, dst, 0, 0, 0, 0, 0, 0, s.canvas, s.canvas);
-        benchmark::DoNotOptimize(destination.data());
-    }
-    pixman_image_unref(src);
-    pixman_image_unref(dst);
-    const double pixels = CoveredPixels(s);
-    state.counters["triangles/s"] = benchmark::Counter(2.0 * double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["Mpixel/s"] = benchmark::Counter(pixels * double(state.iterations()) / 1e6, benchmark::Counter::kIsRate);
+    auto q = std::make_shared<Quad>(f, kind, size);
+    Quad* x = q.get();
+    Bench::Work w;
+    w.ours = [x] { x->Ours(); };
+    w.anchor = [x] { x->Theirs(); };
+    w.reset = [x] { x->Reset(); };
+    w.oursPicture = [x] { return Bench::Picture{x->ours.data(), x->canvas, x->canvas, x->canvas * x->format.bytes, x->format.layout}; };
+    w.anchorPicture = [x] {
+        return Bench::Picture{x->theirs.data(), x->canvas, x->canvas, x->canvas * x->format.bytes,
+                              x->format.code == kFormatArgb8888 ? Bench::Layout::Premultiplied : x->format.layout};
+    };
+    if (kind == Kind::VertexColours || kind == Kind::Textured)
+        w.tolerance = {f.bytes == 4 ? 1 : 0, 0.03, "the edges: pixman's rasteriser puts a pixel on an edge to "
+                                                   "another side than ours; on 32 bits ours stores 255 as 254"};
+    else
+        w.tolerance = {f.bytes == 4 ? 16 : 2, 0.02, "the rasteriser's own steps: alpha from 240 up is written "
+                                                    "opaque, 8 and below skipped, weights divided by 256; the rim"};
+    w.units = x->Covered();
+    w.keep = q;
+    return w;
 }
 
 const char* KindName(Kind k)
@@ -171,83 +208,18 @@ const char* KindName(Kind k)
     return "";
 }
 
-const char* FormatName(int32_t f)
-{
-    return f == kFormatArgb8888 ? "8888" : f == kFormatRgb888 ? "888" : f == kFormatRgb565 ? "565" : "555";
-}
-
-// Our benchmark name -> pixman's for the same picture.
-std::vector<std::pair<std::string, std::string>>& Pairs()
-{
-    static std::vector<std::pair<std::string, std::string>> pairs;
-    return pairs;
-}
-
-void Register()
-{
-    for (int size : {16, 64, 512}) {
-        const std::string ours = "SpriteQuad/ours/" + std::to_string(size);
-        const std::string theirs = "SpriteQuad/pixman/" + std::to_string(size);
-        benchmark::RegisterBenchmark(ours.c_str(), [size](benchmark::State& st) {
-            Ours(st, size, Kind::Blended, kFormatArgb8888);
-        });
-        benchmark::RegisterBenchmark(theirs.c_str(), [size](benchmark::State& st) {
-            Pixman(st, size, Kind::Blended, kFormatArgb8888);
-        });
-        Pairs().push_back({ours, theirs});
-    }
-    for (Kind kind : {Kind::VertexColours, Kind::Textured, Kind::Blended, Kind::Filtered}) {
-        for (int32_t format : {kFormatArgb8888, kFormatRgb888, kFormatRgb565, kFormatRgb555}) {
-            const std::string ours = std::string("FillRate/ours/") + KindName(kind) + "/" + FormatName(format);
-            benchmark::RegisterBenchmark(ours.c_str(), [kind, format](benchmark::State& st) {
-                Ours(st, 512, kind, format);
-            });
-            // Pixman has no 5-5-5 fast paths of note; 5-6-5 stands for both.
-            const int32_t pixmanFormat = format == kFormatRgb555 ? kFormatRgb565 : format;
-            const std::string theirs = std::string("FillRate/pixman/") + KindName(kind) + "/" +
-                                       (BytesOf(format) == 4 ? "8888" : "565");
-            if (format == kFormatArgb8888 || format == kFormatRgb565)
-                benchmark::RegisterBenchmark(theirs.c_str(), [kind, pixmanFormat](benchmark::State& st) {
-                    Pixman(st, 512, kind, pixmanFormat);
-                });
-            Pairs().push_back({ours, theirs});
+const int kRegistered = [] {
+    for (int size : {16, 64, 512})
+        Bench::Register({"SpriteQuad/" + std::to_string(size), "Raster sprite quad, " + std::to_string(size) + " px",
+                         "pixman", 1.0, [size](bool) { return Make(kFormats[0], Kind::Blended, size); }});
+    for (Kind kind : {Kind::VertexColours, Kind::Textured, Kind::Blended, Kind::Filtered})
+        for (const Format& format : kFormats) {
+            const Format* f = &format;
+            Bench::Register({std::string("FillRate/") + KindName(kind) + "/" + f->name,
+                             std::string("Raster fill rate, ") + KindName(kind) + ", " + f->name, "pixman", 1.0,
+                             [f, kind](bool quick) { return Make(*f, kind, quick ? 128 : 512); }});
         }
-    }
-}
-
-// Keeps each benchmark's time per iteration for the ratio table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                mTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\n%-40s %-34s %s\n", "ours", "pixman", "pixman time / ours");
-        for (const auto& [ours, theirs] : Pairs()) {
-            const auto a = mTimes.find(ours), b = mTimes.find(theirs);
-            if (a != mTimes.end() && b != mTimes.end())
-                std::printf("%-40s %-34s %.2f\n", ours.c_str(), theirs.c_str(), b->second / a->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> mTimes;
-};
+    return 0;
+}();
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    Register();
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,7 +1,10 @@
 // Saving and loading a player's game whose episode holds 40 scenes of 100
 // changed objects each: every scene change writes the save on the main
-// thread. Expat reads the same save file as the anchor for the reading.
-#include "bench/Anchors.h"
+// thread. Expat reads the same save file as the anchor for the reading
+// (ours checks the file and builds the game's parts from it, expat only
+// reads it through: the target says how much more ours may take).
+#include "bench/ExpatFile.h"
+#include "bench/Harness.h"
 #include "engine/util/Folders.h"
 #include "game/program/GameSaveParts.h"
 #include "game/profile/ProfileManager.h"
@@ -103,46 +106,51 @@ void BM_LoadEpisode(benchmark::State& state)
                             int64_t(std::filesystem::file_size(pm->SaveFilePath())));
 }
 
-// Expat over the same file, looking at every element and attribute.
-void BM_ReadSaveWithExpat(benchmark::State& state)
+// Expat over the same file, looking at every element and attribute; the
+// elements it found.
+size_t ReadWithExpat(const std::string& path)
 {
-    TheFolder();
-    const std::string path = ProfileManager::GetInstance()->SaveFilePath();
-    std::vector<char> block(64 * 1024);
-    for (auto _ : state) {
-        size_t counts[2] = {0, 0};
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, counts);
-        XML_SetElementHandler(
-            parser,
-            [](void* data, const XML_Char*, const XML_Char** attributes) {
-                auto* c = static_cast<size_t*>(data);
-                ++c[0];
-                for (; *attributes; attributes += 2)
-                    ++c[1];
-            },
-            [](void* data, const XML_Char*) { ++static_cast<size_t*>(data)[0]; });
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            std::abort();
-        for (;;) {
-            const size_t got = std::fread(block.data(), 1, block.size(), file);
-            if (XML_Parse(parser, block.data(), int(got), got == 0) == XML_STATUS_ERROR)
-                std::abort();
-            if (got == 0)
-                break;
-        }
-        std::fclose(file);
-        XML_ParserFree(parser);
-        benchmark::DoNotOptimize(counts);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+    size_t counts[2] = {0, 0};
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, counts);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char*, const XML_Char** attributes) {
+            auto* c = static_cast<size_t*>(data);
+            ++c[0];
+            for (; *attributes; attributes += 2)
+                ++c[1];
+        },
+        [](void* data, const XML_Char*) { ++static_cast<size_t*>(data)[0]; });
+    Bench::ParseFileWithExpat(parser, path);
+    XML_ParserFree(parser);
+    return counts[0];
 }
 
 } // namespace
 
 BENCHMARK(BM_SaveEpisode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadEpisode)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSaveWithExpat)->Unit(benchmark::kMillisecond);
 
-JORL_COMPARE("Save read, 40 scenes x 100 objects (check + read)", "BM_LoadEpisode", "BM_ReadSaveWithExpat", 0.25);
+JORL_FIGURE({"LoadEpisode", "Save read, 40 scenes x 100 objects (check + read)", "expat", 0.25, [](bool) {
+    TheFolder();
+    auto found = std::make_shared<std::pair<size_t, size_t>>();
+    const std::string path = ProfileManager::GetInstance()->SaveFilePath();
+    Bench::Work w;
+    w.ours = [found] {
+        ProfileManager::GetInstance()->LoadGame();
+        found->first = LevelManager::GetInstance()->mPendingStates.size();
+    };
+    w.anchor = [found, path] { found->second = ReadWithExpat(path); };
+    w.check = [found]() -> std::string {
+        if (found->first != size_t(kScenes))
+            return "ours read " + std::to_string(found->first) + " scenes of " + std::to_string(kScenes);
+        if (found->second == 0)
+            return "expat found no elements";
+        return {};
+    };
+    w.units = double(std::filesystem::file_size(path));
+    w.unit = "MB/s";
+    w.keep = found;
+    return w;
+}});

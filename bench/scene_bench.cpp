@@ -1,18 +1,17 @@
 // A generated scene of 300 objects (a third hanging from another object and
 // turned, a quarter tinted, a tenth additive) over a full-screen
-// background, drawn in 32-bit software: one update plus one draw per frame
-// (the row's time), and the hover's hit test over every object (one pixel
-// read per object). pixman composites the same pictures through the same
-// transforms, and transforms the same point into each picture, in the same
-// run.
-#include <benchmark/benchmark.h>
-
+// background, drawn in 32-bit software after 50 updates, and the hover's
+// hit test over every object (one pixel read per object). pixman makes the
+// same drawing calls (RecordedFrame.h), and transforms the same point into
+// each picture.
 #include <cmath>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "PixmanPictures.h"
-#include "SideBySide.h"
+#include "bench/Harness.h"
+#include "bench/RecordedFrame.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/raster/SpanFillers.h"
@@ -113,12 +112,6 @@ public:
             object->mStates[0]->mImage.SetUnshared(nullptr);
     }
 
-    void UpdateAndDraw()
-    {
-        mLevel.Update();
-        Draw();
-    }
-
     void Draw()
     {
         Jorl::Graphics g(&mScreen);
@@ -126,7 +119,7 @@ public:
     }
 
     Level mLevel;
-    Jorl::MemoryImage mScreen;
+    Bench::RecordingImage mScreen;
 
 private:
     template <typename Setup>
@@ -155,52 +148,47 @@ BenchScene& Scene()
     return scene;
 }
 
-// The same pictures as pixman sees them, with each object's last drawing
-// transform.
-class PixmanScene : public Bench::PixmanPictures {
-public:
-    explicit PixmanScene(BenchScene& scene) : PixmanPictures(kWidth, kHeight)
-    {
-        for (auto& object : scene.mLevel.mObjects) {
-            ObjectState& s = *object->GetCurrentState();
-            int left, top, width, height;
-            s.GetScreenBounds(left, top, width, height);
-            Add(s.GetImage(), s.mDrawTransform.GetMatrix(), s.mColor, s.mAdditive, left, top, width, height);
-        }
-    }
-
-    int ObjectAt(int x, int y) { return PictureAt(x, y); }
-};
-
-void BM_SceneUpdateAndDraw(benchmark::State& state)
+Bench::Work SceneFrame()
 {
     BenchScene& scene = Scene();
-    scene.Draw();
-    PixmanScene peer(scene);
-    Bench::SideBySide(state, peer.DrawnPixels(), [&] { scene.UpdateAndDraw(); }, [&] { peer.Draw(); });
-}
-
-// The hover's worst case: a point only the background covers, so every
-// object is tested.
-void BM_SceneObjectAt(benchmark::State& state)
-{
-    BenchScene& scene = Scene();
-    scene.Draw();
-    PixmanScene peer(scene);
-    int x = 0, y = 0;
-    for (; y < kHeight; y += 7) {
-        for (x = 0; x < kWidth; x += 7)
-            if (scene.mLevel.ObjectAt(x, y) == scene.mLevel.mObjects[0].get())
-                break;
-        if (x < kWidth)
-            break;
-    }
-    Bench::SideBySide(
-        state, kObjects, [&] { benchmark::DoNotOptimize(scene.mLevel.ObjectAt(x, y)); },
-        [&] { benchmark::DoNotOptimize(peer.ObjectAt(x, y)); });
+    return Bench::FrameWork(scene.mScreen, [&scene] { scene.Draw(); },
+                            {8, 0.003, "rounding, layer on layer (ours shifts by 256 where pixman divides by "
+                                       "255); the turned pictures' edges (ours leaves pixels short of four texels, "
+                                       "pixman mixes in transparency)"});
 }
 
 } // namespace
 
-BENCHMARK(BM_SceneUpdateAndDraw)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SceneObjectAt)->UseManualTime()->Unit(benchmark::kMicrosecond);
+JORL_FIGURE({"Scene/Draw", "Scene of 300 objects, draw", "pixman", 1.0, [](bool) { return SceneFrame(); }});
+
+// The hover's worst case: a point only the background covers, so every
+// object is tested; pixman transforms the point into each picture.
+JORL_FIGURE({"Scene/ObjectAt", "Scene of 300 objects, hit test", "pixman", 1.0, [](bool) {
+    BenchScene& scene = Scene();
+    Bench::Work frame = SceneFrame();
+    auto replay = std::static_pointer_cast<Bench::PixmanReplay>(frame.keep);
+    int x = 0, y = 0;
+    for (; y < kHeight; y += 7) {
+        for (x = 0; x < kWidth; x += 7)
+            if (scene.mLevel.ObjectAt(x, y) == scene.mLevel.mObjects[0].get() && replay->PictureAt(x, y) == 0)
+                break;
+        if (x < kWidth)
+            break;
+    }
+    auto found = std::make_shared<std::pair<SceneObject*, int>>();
+    Bench::Work w;
+    w.ours = [&scene, x, y, found] { found->first = scene.mLevel.ObjectAt(x, y); };
+    w.anchor = [replay, x, y, found] { found->second = replay->PictureAt(x, y); };
+    w.check = [&scene, found, replay]() -> std::string {
+        if (replay->Operations() != scene.mLevel.mObjects.size())
+            return "pixman draws " + std::to_string(replay->Operations()) + " pictures for " +
+                   std::to_string(scene.mLevel.mObjects.size()) + " objects";
+        if (found->first != scene.mLevel.mObjects[0].get() || found->second != 0)
+            return "the two find different objects";
+        return {};
+    };
+    w.units = kObjects;
+    w.unit = "objects/us";
+    w.keep = replay;
+    return w;
+}});

@@ -2,16 +2,16 @@
 // 44100 Hz stereo per iteration, beside SDL's own SDL_MixAudioFormat mixing
 // the same 32 voices. SDL cannot change a voice's pitch or pan, so its
 // voices are handed over already at the output rate and panned: it does
-// less of the work. The share of one core is the time per second of sound.
+// less of the work, so the two outputs are not compared and the target is
+// below 1. The share of one core is the time per second of sound.
+#include "bench/Harness.h"
 #include "engine/platform/audio/Mixer.h"
 #include "engine/platform/audio/PcmBuffer.h"
 
 #include <SDL.h>
-#include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <map>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -34,43 +34,51 @@ std::shared_ptr<const PcmBuffer> VoiceSound(int voice)
     return PcmBuffer::Make({1, 16, 22050}, std::move(bytes));
 }
 
-void BM_MixerThirtyTwoVoices(benchmark::State& state)
-{
-    auto mixer = std::make_shared<Mixer>();
+// A second of sound from our mixer: 32 pitched, panned voices.
+struct OurVoices {
+    std::shared_ptr<Mixer> mixer = std::make_shared<Mixer>();
     std::vector<Voice> voices;
-    for (int v = 0; v < kVoices; ++v) {
-        voices.push_back(mixer->CreateVoice(VoiceSound(v)));
-        voices.back().SetFrequency(uint32_t(16000 + v * 1000)); // pitched
-        voices.back().SetPan((v % 9 - 4) * 1500);
-        voices.back().SetVolume(-300);
-        voices.back().Play(true);
+    std::vector<int16_t> out = std::vector<int16_t>(size_t(kBlock) * 2);
+
+    OurVoices()
+    {
+        for (int v = 0; v < kVoices; ++v) {
+            voices.push_back(mixer->CreateVoice(VoiceSound(v)));
+            voices.back().SetFrequency(uint32_t(16000 + v * 1000)); // pitched
+            voices.back().SetPan((v % 9 - 4) * 1500);
+            voices.back().SetVolume(-300);
+            voices.back().Play(true);
+        }
     }
-    std::vector<int16_t> out(size_t(kBlock) * 2);
-    for (auto _ : state) {
+    void Second()
+    {
         for (int done = 0; done < kRate; done += kBlock)
             mixer->Render(out.data(), kBlock);
-        benchmark::DoNotOptimize(out.data());
     }
-}
+};
 
-void BM_SdlMixAudioFormatThirtyTwoVoices(benchmark::State& state)
-{
-    // The same voices, already at the output rate and panned.
+// The same voices for SDL, already at the output rate and panned.
+struct SdlVoices {
     std::vector<std::vector<int16_t>> streams;
-    for (int v = 0; v < kVoices; ++v) {
-        auto sound = VoiceSound(v);
-        std::vector<int16_t> stream(size_t(kRate) * 2);
-        const double step = double(16000 + v * 1000) / kRate;
-        for (int i = 0; i < kRate; ++i) {
-            double s = sound->Sample(size_t(i * step) % sound->Frames(), 0);
-            stream[size_t(i) * 2] = int16_t(s * (v % 2 ? 0.5 : 1.0));
-            stream[size_t(i) * 2 + 1] = int16_t(s * (v % 2 ? 1.0 : 0.5));
+    std::vector<int16_t> out = std::vector<int16_t>(size_t(kBlock) * 2);
+
+    SdlVoices()
+    {
+        for (int v = 0; v < kVoices; ++v) {
+            auto sound = VoiceSound(v);
+            std::vector<int16_t> stream(size_t(kRate) * 2);
+            const double step = double(16000 + v * 1000) / kRate;
+            for (int i = 0; i < kRate; ++i) {
+                double s = sound->Sample(size_t(i * step) % sound->Frames(), 0);
+                stream[size_t(i) * 2] = int16_t(s * (v % 2 ? 0.5 : 1.0));
+                stream[size_t(i) * 2 + 1] = int16_t(s * (v % 2 ? 1.0 : 0.5));
+            }
+            streams.push_back(std::move(stream));
         }
-        streams.push_back(std::move(stream));
     }
-    std::vector<int16_t> out(size_t(kBlock) * 2);
-    const int volume = SDL_MIX_MAXVOLUME * 7 / 10;
-    for (auto _ : state) {
+    void Second()
+    {
+        const int volume = SDL_MIX_MAXVOLUME * 7 / 10;
         for (int done = 0; done + kBlock <= kRate; done += kBlock) {
             std::fill(out.begin(), out.end(), 0);
             for (const auto& stream : streams)
@@ -78,41 +86,19 @@ void BM_SdlMixAudioFormatThirtyTwoVoices(benchmark::State& state)
                                    reinterpret_cast<const Uint8*>(stream.data() + size_t(done) * 2), AUDIO_S16SYS,
                                    Uint32(kBlock * 4), volume);
         }
-        benchmark::DoNotOptimize(out.data());
     }
-}
-
-BENCHMARK(BM_MixerThirtyTwoVoices)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SdlMixAudioFormatThirtyTwoVoices)->Unit(benchmark::kMicrosecond);
-
-// Keeps each run's time per iteration to print the ratio at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
 };
 
 } // namespace
 
-int main(int argc, char** argv)
-{
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ours = reporter.times.find("BM_MixerThirtyTwoVoices");
-    auto sdl = reporter.times.find("BM_SdlMixAudioFormatThirtyTwoVoices");
-    // Times are in microseconds per second of sound.
-    if (ours != reporter.times.end())
-        std::printf("mixer: %.3f%% of one core\n", ours->second / 1e4);
-    if (sdl != reporter.times.end())
-        std::printf("SDL_MixAudioFormat: %.3f%% of one core\n", sdl->second / 1e4);
-    if (ours != reporter.times.end() && sdl != reporter.times.end() && sdl->second > 0)
-        std::printf("mixer / SDL_MixAudioFormat time: %.2f\n", ours->second / sdl->second);
-    benchmark::Shutdown();
-    return 0;
-}
+JORL_FIGURE({"MixThirtyTwoVoices", "Mixer, 32 voices, a second of sound", "SDL_MixAudioFormat", 0.5, [](bool) {
+    auto sides = std::make_shared<std::pair<OurVoices, SdlVoices>>();
+    Bench::Work w;
+    w.ours = [s = sides.get()] { s->first.Second(); };
+    w.anchor = [s = sides.get()] { s->second.Second(); };
+    w.units = 1;
+    w.unit = "seconds of sound/s";
+    w.unitScale = 1;
+    w.keep = sides;
+    return w;
+}});

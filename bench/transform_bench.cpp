@@ -1,28 +1,28 @@
 // Rotated and stretched blits of a 256 x 256 sprite (an opaque disc with a
-// soft rim on a transparent ground) onto a 1024 x 768 picture, in Mpixel/s
-// of destination area, each beside pixman's transformed composite of the
-// same premultiplied picture onto the same pixels in the same run (OVER,
-// no repeat, over the same destination rectangle):
-// - rotated, bilinear: the rotated blit (its four-texel filter) beside
-//   pixman's bilinear filter, onto memory (a8r8g8b8), 8-8-8 and 5-6-5;
-// - rotated, nearest: the matrix blit unfiltered (the triangle rasteriser)
-//   beside pixman's nearest filter; filtered beside bilinear;
+// soft rim on a transparent ground, a fine check in its blue) onto a 1024 x 768 picture, in Mpixel/s
+// of destination area, each beside pixman compositing the same
+// premultiplied picture onto a buffer of the same format and contents,
+// sampled where ours samples (PixmanPlacement.h):
+// - rotated: the rotated blit's four-texel filter beside pixman's bilinear,
+//   onto memory (a8r8g8b8), 8-8-8 and 5-6-5;
+// - matrix: the matrix blit through the rasteriser, unfiltered beside
+//   pixman's nearest and filtered beside its bilinear;
 // - stretched, quick: nearest texels, growing (to 400 x 300) and shrinking
 //   (to 100 x 75), beside pixman's nearest scaling;
 // - stretched, smooth: the two-pass filter into memory beside pixman's
-//   bilinear scaling.
-// The counters give both rates and their ratio (pixman's time over ours:
-// above 1, ours is faster).
+//   separable box convolution shrinking (the same area average) and its
+//   bilinear filter growing (the same interpolation).
 #include <pixman.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
-#include "DisplayChannels.h"
-#include "Premultiplied.h"
-#include "SideBySide.h"
+#include "bench/DisplayChannels.h"
+#include "bench/Harness.h"
+#include "bench/PixmanForms.h"
+#include "bench/PixmanPlacement.h"
 #include "engine/draw/Rotated.h"
 #include "engine/draw/Stretched.h"
 #include "engine/image/MemoryImage.h"
@@ -38,16 +38,18 @@ constexpr int kWidth = 1024, kHeight = 768, kSprite = 256;
 constexpr double kAngle = 0.5;
 
 struct Target {
+    const char* name;
     uint32_t bits, r, g, b;
     pixman_format_code_t pixman;
     int32_t rasterFormat;
     bool memory; // a memory image's pixels rather than a surface
+    Bench::Layout layout;
 };
 
 const Target kTargets[] = {
-    {32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_a8r8g8b8, 0x8888, true},
-    {32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8, 0x888, false},
-    {16, 0xF800, 0x07E0, 0x001F, PIXMAN_r5g6b5, 0x565, false},
+    {"argb8888", 32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_a8r8g8b8, 0x8888, true, Bench::Layout::Argb},
+    {"xrgb8888", 32, 0xFF0000, 0xFF00, 0xFF, PIXMAN_x8r8g8b8, 0x888, false, Bench::Layout::Xrgb},
+    {"rgb565", 16, 0xF800, 0x07E0, 0x001F, PIXMAN_r5g6b5, 0x565, false, Bench::Layout::Rgb565},
 };
 
 std::vector<uint32_t> SpritePixels()
@@ -57,15 +59,18 @@ std::vector<uint32_t> SpritePixels()
         for (int x = 0; x < kSprite; ++x) {
             const double r = std::hypot(x + 0.5 - kSprite / 2.0, y + 0.5 - kSprite / 2.0) / (kSprite / 2.0);
             const uint32_t a = r < 0.8 ? 255 : r < 1.0 ? uint32_t((1.0 - r) * 5 * 255) : 0;
-            out[size_t(y) * kSprite + size_t(x)] =
-                a << 24 | uint32_t(x * 255 / kSprite) << 16 | uint32_t(y * 255 / kSprite) << 8 | 0x60;
+            // A fine check in blue: a filter that samples elsewhere shows.
+            out[size_t(y) * kSprite + size_t(x)] = a << 24 | uint32_t(x * 255 / kSprite) << 16 |
+                                                   uint32_t(y * 255 / kSprite) << 8 | ((x ^ y) & 2 ? 0xC0u : 0x40u);
         }
     return out;
 }
 
+// Ours and pixman's destinations apart, from the same opaque start; the
+// sprite in ours' forms and pixman's.
 struct Fixture {
     const Target& target;
-    std::vector<uint32_t> words;
+    std::vector<uint32_t> ours, theirs;
     Draw::SurfaceView view;
     Draw::MemoryView memory;
     NativeDisplay display;
@@ -74,194 +79,185 @@ struct Fixture {
     std::vector<uint32_t> premultiplied;
     Draw::BlitSource colours, displayWords;
     pixman_image_t* destination;
-    pixman_image_t* source;
+    pixman_image_t* source = nullptr;
+    Bench::Placement at;
 
-    explicit Fixture(const Target& t) : target(t), words(size_t(kWidth) * kHeight, 0xFF406080), tables(t.r, t.g, t.b)
+    explicit Fixture(const Target& t)
+        : target(t), ours(size_t(kWidth) * kHeight), theirs(ours.size()), tables(t.r, t.g, t.b)
     {
+        Reset();
         const int pitch = kWidth * int(t.bits / 8);
-        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(words.data()), pitch, kWidth, kHeight, t.bits, t.r, t.g, t.b};
-        memory = Draw::MemoryView{words.data(), kWidth, kHeight};
+        view = Draw::SurfaceView{reinterpret_cast<uint8_t*>(ours.data()), pitch, kWidth, kHeight, t.bits, t.r, t.g, t.b};
+        memory = Draw::MemoryView{ours.data(), kWidth, kHeight};
         display.SetPixelFormat(t.bits, t.r, t.g, t.b);
         const std::vector<uint32_t> pixels = SpritePixels();
         sprite.AssignPixels(pixels.data(), kSprite, kSprite, true);
-        premultiplied = Bench::Premultiplied(pixels, kSprite, kSprite);
+        premultiplied = Bench::PremultipliedWords(pixels.data(), pixels.size());
         colours = sprite.ColourForms(false);
         displayWords = sprite.DisplayForms(&display, false, false);
-        destination = pixman_image_create_bits(t.pixman, kWidth, kHeight, words.data(), pitch);
-        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, premultiplied.data(), kSprite * 4);
-        pixman_image_set_repeat(source, PIXMAN_REPEAT_NONE);
+        destination = pixman_image_create_bits(t.pixman, kWidth, kHeight, theirs.data(), pitch);
     }
     ~Fixture()
     {
         pixman_image_unref(destination);
-        pixman_image_unref(source);
+        if (source)
+            pixman_image_unref(source);
+    }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
+
+    void Reset()
+    {
+        std::fill(ours.begin(), ours.end(), 0xFF406080u);
+        std::fill(theirs.begin(), theirs.end(), 0xFF406080u);
     }
 
-    // Pixman's source through a transform mapping destination pixels (of
-    // the rectangle at `at`) to source pixels, with a filter.
-    void SetTransform(const pixman_transform_t& t, pixman_filter_t filter)
+    // pixman's side of a call on a picture of the whole destination.
+    void Place(const Bench::DrawCall& call)
     {
-        pixman_image_set_transform(source, &t);
-        pixman_image_set_filter(source, filter, nullptr, 0);
+        Bench::Placement::Of(call, kWidth, kHeight, at);
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, premultiplied.data(), kSprite * 4);
+        pixman_image_set_transform(source, &at.transform);
+        pixman_image_set_filter(source, at.filter, at.kernel.data(), int(at.kernel.size()));
     }
-    void Composite(const Rect& at)
+    void Composite()
     {
-        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, 0, 0, 0, 0, at.mX, at.mY, at.mWidth,
-                                 at.mHeight);
+        pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, at.x, at.y, 0, 0, at.x, at.y, at.w,
+                                 at.h);
+    }
+
+    Bench::Work Work(std::function<void()> draw, const Bench::Tolerance& tolerance, std::shared_ptr<Fixture> self)
+    {
+        Bench::Work w;
+        w.ours = std::move(draw);
+        w.anchor = [this] { Composite(); };
+        w.reset = [this] { Reset(); };
+        const int pitch = view.pitch;
+        w.oursPicture = [this, pitch] { return Bench::Picture{ours.data(), kWidth, kHeight, pitch, target.layout}; };
+        w.anchorPicture = [this, pitch] {
+            return Bench::Picture{theirs.data(), kWidth, kHeight, pitch,
+                                  target.memory ? Bench::Layout::Premultiplied : target.layout};
+        };
+        w.tolerance = tolerance;
+        w.units = double(at.w) * double(at.h);
+        w.keep = std::move(self);
+        return w;
     }
 };
 
-// The destination pixel (x, y) of a rectangle drawn at `at` samples the
-// source at the inverse of the turn about the sprite's middle, placed at
-// the rectangle's middle.
-pixman_transform_t TurnTransform(const Rect& at, double angle)
-{
-    pixman_transform_t t;
-    pixman_transform_init_identity(&t);
-    pixman_transform_translate(&t, nullptr, pixman_double_to_fixed(-at.mWidth / 2.0),
-                               pixman_double_to_fixed(-at.mHeight / 2.0));
-    pixman_transform_rotate(&t, nullptr, pixman_double_to_fixed(std::cos(-angle)), pixman_double_to_fixed(std::sin(-angle)));
-    pixman_transform_translate(&t, nullptr, pixman_int_to_fixed(kSprite / 2), pixman_int_to_fixed(kSprite / 2));
-    return t;
-}
+const Bench::Tolerance kBilinear{6, 0.01, "rounding of the two filters' weights (ours 16-bit, pixman 7-bit); "
+                                          "the rim, where ours leaves pixels short of four texels"};
 
-pixman_transform_t ScaleTransform(const Rect& at)
+// The sprite turned about its middle, centred on the picture.
+Bench::Work Rotated(const Target& t)
 {
-    pixman_transform_t t;
-    pixman_transform_init_scale(&t, pixman_double_to_fixed(double(kSprite) / at.mWidth),
-                                pixman_double_to_fixed(double(kSprite) / at.mHeight));
-    return t;
-}
-
-// The turned sprite's area, centred on the picture.
-Rect TurnedArea(DoubleRect& area, Draw::RotatedPlace& place)
-{
-    place = Draw::RotatedPlace{Rect(0, 0, kSprite, kSprite), float(kWidth / 2 - kSprite / 2),
-                               float(kHeight / 2 - kSprite / 2), kAngle, kSprite / 2.0f, kSprite / 2.0f};
-    Draw::RotatedArea(place, Rect(0, 0, kWidth, kHeight), area);
-    return Rect(int(area.mX), int(area.mY), int(area.mWidth), int(area.mHeight));
-}
-
-void BM_RotatedBilinear(benchmark::State& state)
-{
-    Fixture f(kTargets[state.range(0)]);
+    auto f = std::make_shared<Fixture>(t);
+    const Draw::RotatedPlace place{Rect(0, 0, kSprite, kSprite), float(kWidth / 2 - kSprite / 2),
+                                   float(kHeight / 2 - kSprite / 2), kAngle, kSprite / 2.0f, kSprite / 2.0f};
     DoubleRect area;
-    Draw::RotatedPlace place;
-    const Rect at = TurnedArea(area, place);
-    const Draw::DisplayChannels& channels = f.tables.Get();
-    f.SetTransform(TurnTransform(at, kAngle), PIXMAN_FILTER_BILINEAR);
-    Bench::SideBySide(
-        state, double(at.mWidth) * at.mHeight,
-        [&] {
-            if (f.target.memory)
-                Draw::MemoryBlitRotated(f.memory, Draw::DefaultAdditiveClamp(), f.colours, place, area, WhiteColor, false);
+    Draw::RotatedArea(place, Rect(0, 0, kWidth, kHeight), area);
+    Bench::DrawCall call;
+    call.kind = Bench::DrawCall::Kind::Rotated, call.sourceRect = place.part, call.clip = Rect(0, 0, kWidth, kHeight);
+    call.x = place.x, call.y = place.y, call.angle = kAngle, call.centreX = place.centreX, call.centreY = place.centreY;
+    f->Place(call);
+    Fixture* x = f.get();
+    return x->Work(
+        [x, place, area] {
+            if (x->target.memory)
+                Draw::MemoryBlitRotated(x->memory, Draw::DefaultAdditiveClamp(), x->colours, place, area, WhiteColor,
+                                        false);
             else
-                Draw::SurfaceBlitRotated(f.view, channels, f.colours, place, area, WhiteColor, false, true);
+                Draw::SurfaceBlitRotated(x->view, x->tables.Get(), x->colours, place, area, WhiteColor, false, true);
         },
-        [&] { f.Composite(at); });
+        x->target.bits == 16 ? Bench::Tolerance{2, 0.01, "rounding in the 16-bit channels; the rim"} : kBilinear, f);
 }
 
 // The matrix blit: the sprite turned about its middle, through the rasteriser.
-void RotatedMatrix(benchmark::State& state, bool smooth)
+Bench::Work Matrix(const Target& t, bool smooth)
 {
     InitSpanFillers();
-    Fixture f(kTargets[state.range(0)]);
-    DoubleRect area;
-    Draw::RotatedPlace place;
-    const Rect at = TurnedArea(area, place);
+    auto f = std::make_shared<Fixture>(t);
     Matrix3x3 matrix;
     matrix.RotateRadians(float(kAngle));
-    f.SetTransform(TurnTransform(at, kAngle), smooth ? PIXMAN_FILTER_BILINEAR : PIXMAN_FILTER_NEAREST);
-    MemoryImage scratch(nullptr);
-    Bench::SideBySide(
-        state, double(at.mWidth) * at.mHeight,
-        [&] {
-            scratch.BitsBlitMatrix(&f.sprite, kWidth / 2.0f, kHeight / 2.0f, matrix, Rect(0, 0, kWidth, kHeight),
-                                   WhiteColor, 0, Rect(0, 0, kSprite, kSprite), f.view.pixels, f.view.pitch,
-                                   f.target.rasterFormat, smooth);
+    Bench::DrawCall call;
+    call.kind = Bench::DrawCall::Kind::Matrix, call.sourceRect = Rect(0, 0, kSprite, kSprite);
+    call.clip = Rect(0, 0, kWidth, kHeight), call.x = kWidth / 2.0f, call.y = kHeight / 2.0f, call.matrix = matrix;
+    call.smooth = smooth;
+    f->Place(call);
+    Fixture* x = f.get();
+    auto scratch = std::make_shared<MemoryImage>(nullptr);
+    return x->Work(
+        [x, matrix, smooth, scratch] {
+            scratch->BitsBlitMatrix(&x->sprite, kWidth / 2.0f, kHeight / 2.0f, matrix, Rect(0, 0, kWidth, kHeight),
+                                    WhiteColor, 0, Rect(0, 0, kSprite, kSprite), x->view.pixels, x->view.pitch,
+                                    x->target.rasterFormat, smooth);
         },
-        [&] { f.Composite(at); });
+        {16, 0.01, "the rasteriser's own steps: alpha from 240 up is written opaque, 8 and below skipped, weights "
+                   "divided by 256; the rim"},
+        f);
 }
 
-void BM_RotatedNearest(benchmark::State& state) { RotatedMatrix(state, false); }
-void BM_RotatedMatrixBilinear(benchmark::State& state) { RotatedMatrix(state, true); }
-
-// Quick stretches to a grown and a shrunk rectangle at the picture's middle.
 Rect StretchedRect(bool grow)
 {
     const int w = grow ? 400 : 100, h = grow ? 300 : 75;
     return Rect(kWidth / 2 - w / 2, kHeight / 2 - h / 2, w, h);
 }
 
-void BM_StretchQuick(benchmark::State& state)
+Bench::Work Stretch(const Target& t, bool grow, bool quick)
 {
-    Fixture f(kTargets[state.range(0)]);
-    const Rect at = StretchedRect(state.range(1) != 0);
+    auto f = std::make_shared<Fixture>(t);
+    const Rect at = StretchedRect(grow);
     Draw::StretchPlace place;
     Draw::ClipStretch(Rect(0, 0, kSprite, kSprite), Rect(0, 0, kWidth, kHeight), at, false, false, place);
-    const Draw::DisplayChannels& channels = f.tables.Get();
-    f.SetTransform(ScaleTransform(at), PIXMAN_FILTER_NEAREST);
-    Bench::SideBySide(
-        state, double(at.mWidth) * at.mHeight,
-        [&] {
-            if (f.target.memory)
-                Draw::MemoryStretchQuick(f.memory, Draw::DefaultAdditiveClamp(), f.colours, place, WhiteColor, false);
+    Bench::DrawCall call;
+    call.kind = Bench::DrawCall::Kind::Stretched, call.sourceRect = Rect(0, 0, kSprite, kSprite);
+    call.destRect = at, call.clip = Rect(0, 0, kWidth, kHeight), call.quick = quick;
+    f->Place(call);
+    Fixture* x = f.get();
+    if (!quick)
+        return x->Work(
+            [x, place] {
+                Draw::MemoryStretchSmooth(x->memory, Draw::DefaultAdditiveClamp(), x->colours, place, WhiteColor,
+                                          false);
+            },
+            {6, 0, "rounding (ours filters straight colours and shifts where pixman filters premultiplied ones "
+                   "and divides)"},
+            f);
+    return x->Work(
+        [x, place] {
+            if (x->target.memory)
+                Draw::MemoryStretchQuick(x->memory, Draw::DefaultAdditiveClamp(), x->colours, place, WhiteColor,
+                                         false);
             else
-                Draw::SurfaceStretchQuick(f.view, channels, f.displayWords, place, WhiteColor, false);
+                Draw::SurfaceStretchQuick(x->view, x->tables.Get(), x->displayWords, place, WhiteColor, false);
         },
-        [&] { f.Composite(at); });
+        x->target.bits == 16 ? Bench::Tolerance{2, 0, "rounding in the 16-bit channels"}
+                             : Bench::Tolerance{4, 0.004, "rounding (ours shifts by 256 where pixman divides by "
+                                                          "255; ours steps its positions in doubles, so a texel "
+                                                          "edge met exactly may fall either side)"},
+        f);
 }
 
-// The smooth filter averages the source area under each pixel when it
-// shrinks: beside pixman's bilinear scaling, and beside its separable box
-// convolution, which averages as it does.
-void BM_StretchSmooth(benchmark::State& state)
-{
-    Fixture f(kTargets[0]);
-    const Rect at = StretchedRect(state.range(0) != 0);
-    Draw::StretchPlace place;
-    Draw::ClipStretch(Rect(0, 0, kSprite, kSprite), Rect(0, 0, kWidth, kHeight), at, false, false, place);
-    const pixman_transform_t scale = ScaleTransform(at);
-    int count = 0;
-    pixman_fixed_t* box = pixman_filter_create_separable_convolution(
-        &count, scale.matrix[0][0], scale.matrix[1][1], PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_BOX,
-        PIXMAN_KERNEL_BOX, 1, 1);
-    Bench::SideBySideMany(
-        state, double(at.mWidth) * at.mHeight,
-        [&] { Draw::MemoryStretchSmooth(f.memory, Draw::DefaultAdditiveClamp(), f.colours, place, WhiteColor, false); },
-        {{"pixman bilinear",
-          [&] {
-              f.SetTransform(scale, PIXMAN_FILTER_BILINEAR);
-              f.Composite(at);
-          }},
-         {"pixman box",
-          [&] {
-              pixman_image_set_transform(f.source, &scale);
-              pixman_image_set_filter(f.source, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, box, count);
-              f.Composite(at);
-          }}});
-    free(box);
-}
-
-void Targets(benchmark::internal::Benchmark* b)
-{
-    b->ArgNames({"target"});
-    for (int t = 0; t < 3; ++t)
-        b->Args({t});
-}
-
-void TargetsAndSizes(benchmark::internal::Benchmark* b)
-{
-    b->ArgNames({"target", "grow"});
-    for (int t = 0; t < 3; ++t)
-        for (int grow : {1, 0})
-            b->Args({t, grow});
-}
+const int kRegistered = [] {
+    for (const Target& target : kTargets) {
+        const Target* t = &target;
+        const std::string name = t->name;
+        Bench::Register({"Rotated/" + name, "Rotated blit, bilinear, " + name, "pixman", 1.0,
+                         [t](bool) { return Rotated(*t); }});
+        Bench::Register({"MatrixNearest/" + name, "Matrix blit, turned, nearest, " + name, "pixman", 1.0,
+                         [t](bool) { return Matrix(*t, false); }});
+        Bench::Register({"MatrixBilinear/" + name, "Matrix blit, turned, bilinear, " + name, "pixman", 1.0,
+                         [t](bool) { return Matrix(*t, true); }});
+        for (bool grow : {true, false})
+            Bench::Register({"StretchQuick/" + name + (grow ? "/grow" : "/shrink"),
+                             "Quick stretch, " + std::string(grow ? "growing, " : "shrinking, ") + name, "pixman", 1.0,
+                             [t, grow](bool) { return Stretch(*t, grow, true); }});
+    }
+    for (bool grow : {true, false})
+        Bench::Register({std::string("StretchSmooth/") + (grow ? "grow" : "shrink"),
+                         std::string("Smooth stretch, ") + (grow ? "growing (bilinear)" : "shrinking (box)"), "pixman",
+                         1.0, [grow](bool) { return Stretch(kTargets[0], grow, false); }});
+    return 0;
+}();
 
 } // namespace
-
-BENCHMARK(BM_RotatedBilinear)->Apply(Targets)->UseManualTime();
-BENCHMARK(BM_RotatedNearest)->Apply(Targets)->UseManualTime();
-BENCHMARK(BM_RotatedMatrixBilinear)->Apply(Targets)->UseManualTime();
-BENCHMARK(BM_StretchQuick)->Apply(TargetsAndSizes)->UseManualTime();
-BENCHMARK(BM_StretchSmooth)->ArgName("grow")->Arg(1)->Arg(0)->UseManualTime();

@@ -1,6 +1,8 @@
 // Parsing a 1 MB scene-like XML file, from disk and from a pak archive,
-// beside expat parsing the same file from disk.
-#include "bench/Anchors.h"
+// beside expat parsing the same file from disk; both must find the same
+// elements and attributes.
+#include "bench/ExpatFile.h"
+#include "bench/Harness.h"
 #include "engine/pak/PakInterface.h"
 #include "engine/platform/files/AtomicFile.h"
 #include "engine/xml/XMLParser.h"
@@ -104,50 +106,72 @@ struct ExpatCounts {
     size_t textBytes = 0;
 };
 
-void BM_ParseSceneWithExpat(benchmark::State& state)
+// Expat's counts of the file read from disk in 64 KB blocks.
+ExpatCounts ParseWithExpat(const std::string& path)
 {
-    const std::string& path = TheFiles().diskPath;
-    std::vector<char> block(64 * 1024);
-    size_t tokens = 0;
-    for (auto _ : state) {
-        ExpatCounts counts;
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetUserData(parser, &counts);
-        XML_SetElementHandler(
-            parser,
-            [](void* data, const XML_Char*, const XML_Char** attributes) {
-                auto* c = static_cast<ExpatCounts*>(data);
-                ++c->tokens;
-                for (; *attributes; attributes += 2)
-                    ++c->attributes;
-            },
-            [](void* data, const XML_Char*) { ++static_cast<ExpatCounts*>(data)->tokens; });
-        XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char*, int length) {
-            static_cast<ExpatCounts*>(data)->textBytes += size_t(length);
-        });
-        FILE* file = std::fopen(path.c_str(), "rb");
-        if (!file)
-            std::abort();
-        for (;;) {
-            const size_t got = std::fread(block.data(), 1, block.size(), file);
-            if (XML_Parse(parser, block.data(), int(got), got == 0) == XML_STATUS_ERROR)
-                std::abort();
-            if (got == 0)
-                break;
-        }
-        std::fclose(file);
-        XML_ParserFree(parser);
-        tokens += counts.tokens;
-        benchmark::DoNotOptimize(counts);
+    ExpatCounts counts;
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(parser, &counts);
+    XML_SetElementHandler(
+        parser,
+        [](void* data, const XML_Char*, const XML_Char** attributes) {
+            auto* c = static_cast<ExpatCounts*>(data);
+            ++c->tokens;
+            for (; *attributes; attributes += 2)
+                ++c->attributes;
+        },
+        [](void* data, const XML_Char*) { ++static_cast<ExpatCounts*>(data)->tokens; });
+    XML_SetCharacterDataHandler(parser, [](void* data, const XML_Char*, int length) {
+        static_cast<ExpatCounts*>(data)->textBytes += size_t(length);
+    });
+    Bench::ParseFileWithExpat(parser, path);
+    XML_ParserFree(parser);
+    return counts;
+}
+
+// Ours' counts of the same: start and end tags, attributes.
+ExpatCounts ParseWithOurs(const std::string& path)
+{
+    ExpatCounts counts;
+    Jorl::XMLParser parser;
+    if (!parser.Open(path))
+        std::abort();
+    Jorl::XMLToken token;
+    while (parser.NextToken(&token)) {
+        if (token.mType == Jorl::XMLToken::TYPE_START || token.mType == Jorl::XMLToken::TYPE_END)
+            ++counts.tokens;
+        if (token.mType == Jorl::XMLToken::TYPE_START)
+            counts.attributes += token.mAttributes.size();
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(TheFiles().size));
-    state.counters["tokens"] = double(tokens) / double(state.iterations());
+    if (parser.HasFailed())
+        std::abort();
+    return counts;
 }
 
 } // namespace
 
+JORL_FIGURE({"ParseScene", "XML parse of a 1 MB scene (from disk)", "expat", 1.0, [](bool) {
+    auto counts = std::make_shared<std::pair<ExpatCounts, ExpatCounts>>();
+    const std::string path = TheFiles().diskPath;
+    Bench::Work w;
+    w.ours = [counts, path] { counts->first = ParseWithOurs(path); };
+    w.anchor = [counts, path] { counts->second = ParseWithExpat(path); };
+    w.check = [counts]() -> std::string {
+        // Ours hands an empty element over as a start and an end tag, as expat does.
+        if (counts->first.tokens != counts->second.tokens || counts->first.attributes != counts->second.attributes)
+            return "ours finds " + std::to_string(counts->first.tokens) + " tags and " +
+                   std::to_string(counts->first.attributes) + " attributes, expat " +
+                   std::to_string(counts->second.tokens) + " and " + std::to_string(counts->second.attributes);
+        return {};
+    };
+    w.units = double(TheFiles().size);
+    w.unit = "MB/s";
+    w.keep = counts;
+    return w;
+}});
+
+namespace {
+} // namespace
+
 BENCHMARK(BM_ParseSceneFromDisk)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSceneFromPak)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseSceneWithExpat)->Unit(benchmark::kMillisecond);
-
-JORL_COMPARE("XML parse of a 1 MB scene (from disk)", "BM_ParseSceneFromDisk", "BM_ParseSceneWithExpat", 1.0);

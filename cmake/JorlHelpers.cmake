@@ -68,12 +68,16 @@ function(jorl_fuzzer name)
 endfunction()
 
 # jorl_bench(<name> SOURCES ... DEPS ...)
-# A Google Benchmark program whose main also prints the comparisons with
-# the field's libraries registered through bench/Anchors.h.
+# A Google Benchmark program on the side-by-side harness (bench/Harness.h).
+# With the tests, its quick check (each figure small, drawn once a side, the
+# two pictures compared) is a test of its own.
 function(jorl_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} jorl_bench_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+  if(JORL_TESTS)
+    add_test(NAME bench.${name}.pictures COMMAND ${name} --quick)
+  endif()
 endfunction()

@@ -85,7 +85,8 @@ DDInterface::~DDInterface()
 Draw::DisplayChannels DDInterface::GetChannels() const
 {
     auto info = [](uint32_t bits, uint32_t shift, const std::vector<int>& clamp) {
-        return Draw::ChannelInfo{bits, shift, clamp.data(), int(clamp.size())};
+        // ClampTable makes every table min(i, max).
+        return Draw::ChannelInfo{bits, shift, clamp.data(), int(clamp.size()), true};
     };
     return Draw::DisplayChannels{info(mRedBits, mRedShift, mRedClampTable),
                                  info(mGreenBits, mGreenShift, mGreenClampTable),

@@ -15,12 +15,34 @@ template <typename Q, typename Words, typename Mix>
 void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace& p, Words words, const Mix& mix,
                    Loops loops)
 {
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    if (loops == Loops::Fastest && words.Contiguous(origin)) {
+        uint32_t* dst = view.Row(p.y) + p.x;
+        const uint32_t* from = words.Contiguous(origin);
+        const int w = p.source.mWidth, h = p.source.mHeight;
+        // The destination's alphas looked over once: all opaque (most
+        // pictures drawn on) or all clear (a picture being made) take a
+        // form without quotients over the whole rectangle, which gives the
+        // same pixels there; mixed rows choose row by row.
+        uint32_t all = 0xFFFFFFFFu, any = 0;
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) {
+                const uint32_t D = dst[ptrdiff_t(j) * view.width + i];
+                all &= D, any |= D;
+            }
+        if ((all >> 24) == 0xFF)
+            MapRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t D, uint32_t P) { return CompositeOverOpaque(D, P, mix); });
+        else if ((any >> 24) == 0)
+            MapRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t D, uint32_t P) { return CompositeOverClear(D, P, mix); });
+        else
+            RunRect(dst, view.width, from, s.width, w, h,
+                    [&mix](uint32_t* d, const uint32_t* row, int n) { CompositeRow<Q>(d, row, n, mix); });
+        return;
+    }
     WalkPixels(s, p, [&](int j, size_t index, int w) {
         uint32_t* dst = view.Row(p.y + j) + p.x;
-        if (loops == Loops::Fastest && words.Contiguous(index)) {
-            CompositeRow<Q>(dst, words.Contiguous(index), w, mix);
-            return;
-        }
         for (int i = 0; i < w; ++i)
             dst[i] = Composite<Q>(dst[i], words[index + size_t(i)], mix);
     });
@@ -44,15 +66,14 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
         // Straight rows: the whole row by each pixel's kind in one vector
         // pass, which outruns the piece walk.
         if (loops == Loops::Fastest && words.Contiguous(0)) {
-            for (int j = 0; j < p.source.mHeight; ++j) {
-                const size_t index = size_t(p.source.mY + j) * size_t(source.width) + size_t(p.source.mX);
-                MapRow(view.Row(p.y + j) + p.x, words.Contiguous(index), p.source.mWidth, [](uint32_t D, uint32_t P) {
-                    const uint32_t a = P >> 24;
-                    const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
-                    const uint32_t blended = BlendOverOpaque(D, P);
-                    return (D & leave) | (P & copy) | (blended & ~(leave | copy));
-                });
-            }
+            const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+            MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [](uint32_t D, uint32_t P) {
+                        const uint32_t a = P >> 24;
+                        const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
+                        const uint32_t blended = BlendOverOpaque(D, P);
+                        return (D & leave) | (P & copy) | (blended & ~(leave | copy));
+                    });
             return;
         }
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
@@ -109,14 +130,22 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
     const AdditiveMix add(Clamped(color), sourceHasAlpha);
     const bool plain = loops == Loops::Fastest && IsPlainByteClamp(clamp);
     WithColourWords(source, [&](auto words) {
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && words.Contiguous(origin)) {
+            // The common case in its own vector rows: bytes weighted by their alpha, added saturating.
+            RunRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [](uint32_t* d, const uint32_t* s, int n) { AddWeighted32Row(d, s, n); });
+            return;
+        }
+        if (plain && words.Contiguous(origin)) {
+            MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
+                    p.source.mHeight, [&](uint32_t D, uint32_t P) {
+                        return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; });
+                    });
+            return;
+        }
         WalkPixels(source, p, [&](int j, size_t index, int w) {
             uint32_t* dst = view.Row(p.y + j) + p.x;
-            if (plain && words.Contiguous(index)) {
-                MapRow(dst, words.Contiguous(index), w, [&](uint32_t D, uint32_t P) {
-                    return add(D, P, [](uint32_t v) { return v < 255 ? v : 255u; });
-                });
-                return;
-            }
             for (int i = 0; i < w; ++i)
                 dst[i] = add(dst[i], words[index + size_t(i)], [clamp](uint32_t v) { return uint32_t(clamp[v]); });
         });

@@ -6,6 +6,8 @@
 #include "engine/draw/RowKernels.h"
 #include "engine/draw/SurfacePixels.h"
 
+#include <cstring>
+
 namespace Jorl::Draw {
 
 using namespace detail;
@@ -58,11 +60,11 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
         // Straight rows of words going right: the whole row at once, each
         // pixel by its own kind, runs faster than walking its pieces (one
         // branch-free vector pass instead of a copy or a blend per piece).
-        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(0)) {
-            for (int j = 0; j < p.source.mHeight; ++j) {
-                const size_t index = size_t(p.source.mY + j) * size_t(s.width) + size_t(p.source.mX);
-                BlendWhite32ByKindRow(RowOf<uint32_t>(view, p, j).first, words.Contiguous(index), p.source.mWidth);
-            }
+        const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch % 4 == 0) {
+            RunRect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
+                    p.source.mWidth, p.source.mHeight,
+                    [](uint32_t* d, const uint32_t* from, int n) { BlendWhite32ByKindRow(d, from, n); });
             return;
         }
         RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, loops);
@@ -165,6 +167,17 @@ void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const Bl
         using Pixel = decltype(pixelTag);
         WalkPixels(source, p, [&](int j, size_t index, int w) {
             const DestRow<Pixel> row = RowOf<Pixel>(view, p, j);
+            if (row.step == 1 && words.Contiguous(index)) {
+                // Straight rows: a plain copy, or a vector select of the words to keep.
+                const uint32_t* from = words.Contiguous(index);
+                if (!keyed && sizeof(Pixel) == 4)
+                    std::memcpy(row.first, from, size_t(w) * 4);
+                else if (!keyed)
+                    MapRow(row.first, from, w, [](uint32_t, uint32_t S) { return S; });
+                else
+                    MapRow(row.first, from, w, [](uint32_t D, uint32_t S) { return (S >> 24) != 0 ? S : D; });
+                return;
+            }
             for (int i = 0; i < w; ++i) {
                 const uint32_t S = words[index + size_t(i)];
                 if (!keyed || (S >> 24) != 0)
@@ -262,7 +275,7 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
     const ChannelInfo& B = channels.blue;
     // Clamp tables that are plain minimums vectorise as such.
     auto plainTable = [](const ChannelInfo& info) {
-        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+        return info.plain || IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
     };
     const bool plain = loops == Loops::Fastest && plainTable(R) && plainTable(G) && plainTable(B);
     auto loop = [&](auto format, auto words) {

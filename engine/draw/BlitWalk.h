@@ -164,15 +164,61 @@ void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
         MapRowBase(d, s, n, op);
 }
 
+// Straight rows over every pixel of a rectangle: rows of `width` pixels,
+// the destination's `pitch` and the source's `stride` pixels apart, each
+// drawn by run(destination, source, count). Long rows go one at a time;
+// short ones (a glyph's, a small sprite's) are packed one after another
+// into a buffer first, so that they make one long row for the vector loop
+// instead of many short tails; rows of whole vectors need no packing.
+template <typename Pixel, typename Run>
+void RunRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int width, int height, const Run& run)
+{
+    constexpr int kPacked = 512;
+    // A source within the destination's rows (an image drawn onto itself)
+    // is read row by row as the rows are written, as the plain loops do.
+    const auto* first = reinterpret_cast<const uint8_t*>(d);
+    const auto* last = reinterpret_cast<const uint8_t*>(d + (height - 1) * pitch + width);
+    const auto* from = reinterpret_cast<const uint8_t*>(s);
+    const bool overlaps = from < last && from + size_t(height) * size_t(stride) * 4 > first;
+    // Rows of whole vectors have no tails to save.
+    if (width >= 64 || width % 8 == 0 || width <= 0 || overlaps) {
+        for (int j = 0; j < height; ++j)
+            run(d + j * pitch, s + j * stride, width);
+        return;
+    }
+    Pixel pd[kPacked];
+    uint32_t ps[kPacked];
+    const int rows = kPacked / width;
+    for (int j = 0; j < height; j += rows) {
+        const int count = std::min(rows, height - j);
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < width; ++i) {
+                pd[k * width + i] = d[(j + k) * pitch + i];
+                ps[k * width + i] = s[(j + k) * stride + i];
+            }
+        run(pd, ps, count * width);
+        for (int k = 0; k < count; ++k)
+            for (int i = 0; i < width; ++i)
+                d[(j + k) * pitch + i] = pd[k * width + i];
+    }
+}
+
+// A piece's formula over every pixel of a rectangle, as RunRect runs rows.
+template <typename Pixel, typename Op>
+void MapRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int width, int height, const Op& op)
+{
+    RunRect(d, pitch, s, stride, width, height, [&op](Pixel* to, const uint32_t* from, int n) { MapRow(to, from, n, op); });
+}
+
 // Whether a clamp table is min(i, max): then a saturating sum needs no
 // table and the loops vectorise.
 inline bool IsPlainClamp(const int* table, int size, int max)
 {
-    for (int i = 0; i < size; ++i) {
-        if (table[i] != (i < max ? i : max))
-            return false;
-    }
-    return true;
+    // Without an early way out, so that the look runs as a vector loop.
+    int differs = 0;
+    for (int i = 0; i < size; ++i)
+        differs |= table[i] ^ (i < max ? i : max);
+    return differs == 0;
 }
 
 } // namespace Jorl::Draw::detail

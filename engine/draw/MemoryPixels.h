@@ -5,6 +5,7 @@
 // the saturating additive sum. Each rule is branch-free so that straight
 // rows vectorise.
 #include <cstdint>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/draw/Blit.h"
@@ -57,13 +58,27 @@ uint32_t CompositeOverOpaque(uint32_t D, uint32_t P, const Mix& mix)
     return (D & keep) | (out & ~keep);
 }
 
+// The same over a clear pixel: the new alpha is the pixel's weight and the
+// mixing weight 255 (a x 255 / a), so no quotient is needed either.
+template <typename Mix>
+uint32_t CompositeOverClear(uint32_t D, uint32_t P, const Mix& mix)
+{
+    const uint32_t a = mix.Weight(P);
+    const uint32_t out = (a << 24) | mix.Channels(D, P, 255);
+    const uint32_t keep = uint32_t(a == 0) * 0xFFFFFFFFu;
+    return (D & keep) | (out & ~keep);
+}
+
 // A straight row composited, vectorised; a row of opaque pixels (most
-// pictures drawn on) takes the form without quotients.
+// pictures drawn on) or of clear ones (a picture being made) takes a form
+// without quotients.
 template <typename Q, typename Mix>
 void CompositeRow(uint32_t* dst, const uint32_t* src, int n, const Mix& mix)
 {
     if (AllOpaque(dst, n))
         MapRow(dst, src, n, [&mix](uint32_t D, uint32_t P) { return CompositeOverOpaque(D, P, mix); });
+    else if (AllClear(dst, n))
+        MapRow(dst, src, n, [&mix](uint32_t D, uint32_t P) { return CompositeOverClear(D, P, mix); });
     else
         MapRow(dst, src, n, [&mix](uint32_t D, uint32_t P) { return Composite<Q>(D, P, mix); });
 }
@@ -161,11 +176,9 @@ private:
 // vectorises where a look-up does not, stands for it.
 inline bool IsPlainByteClamp(const uint8_t* clamp)
 {
-    for (int i = 0; i < 512; ++i) {
-        if (clamp[i] != (i < 255 ? i : 255))
-            return false;
-    }
-    return true;
+    // Against the table that is: the look comes with every blit.
+    const uint8_t* plain = DefaultAdditiveClamp();
+    return clamp == plain || std::memcmp(clamp, plain, 512) == 0;
 }
 
 } // namespace Jorl::Draw::detail

@@ -45,6 +45,9 @@ struct ChannelInfo {
     uint32_t shift = 0;
     const int* clamp = nullptr;
     int clampSize = 0;
+    // Set by whoever built the table as min(i, max): the saturating sums
+    // may then take a minimum without reading it or looking it over.
+    bool plain = false;
 
     // A table that a saturating sum of two channel values can index.
     bool Usable() const { return clamp && bits > 0 && bits <= 16 && clampSize >= 2 * ((1 << bits) - 1) + 1; }

@@ -8,7 +8,9 @@
 
 #include "engine/draw/BlitWalk.h"
 #include "engine/draw/MemoryPixels.h"
+#include "engine/draw/RotatedSample.h"
 #include "engine/draw/RowKernels.h"
+#include "engine/draw/Simd.h"
 #include "engine/draw/SurfacePixels.h"
 #include "engine/raster/PixelFormats.h"
 
@@ -18,54 +20,9 @@ using namespace detail;
 
 namespace {
 
-// The four texels' alpha-weighted sums at one source position.
-struct Sample {
-    uint32_t s;  // coverage: the sum of the four weights, 0 to 254
-    uint32_t rb; // sum of (p & 0xFF00FF) x w: red's sum in the upper half, blue's in the lower
-    uint32_t g;  // sum of (p & 0xFF00) x w: green's sum moved up by 8
-
-    uint32_t R() const { return rb >> 16; }
-    uint32_t G() const { return g >> 8; }
-    uint32_t B() const { return rb & 0xFFFF; }
-    // Each channel's sum >> 8, as 0x00RRGGBB.
-    uint32_t Packed() const { return ((rb & 0xFF00FF00) | (g & 0xFF0000)) >> 8; }
-};
-
-// The part's texels: the source words, the index of the part's top-left
-// and the row stride.
+using Sample = RotatedSample;
 template <typename Words>
-struct Texels {
-    Words words;
-    size_t origin;
-    size_t stride;
-};
-
-// The weights of the four texels around (sx, sy): bilinear in the
-// fractions, which are forced odd so that no product leaves 32 unsigned
-// bits, times each texel's alpha; with Scaled each weight is scaled by the
-// colour's alpha too.
-template <bool Scaled, typename Words>
-inline Sample SampleAt(const Texels<Words>& t, int32_t sx, int32_t sy, uint32_t ca)
-{
-    const size_t i = t.origin + size_t(sy >> 16) * t.stride + size_t(sx >> 16);
-    const uint32_t p00 = t.words[i], p01 = t.words[i + 1], p10 = t.words[i + t.stride],
-                   p11 = t.words[i + t.stride + 1];
-    const uint32_t fx = (uint32_t(sx) & 0xFFFE) + 1, fy = (uint32_t(sy) & 0xFFFE) + 1;
-    const uint32_t gx = 65536 - fx, gy = 65536 - fy;
-    uint32_t w00 = ((p00 >> 24) * ((gx * gy) >> 16)) >> 16;
-    uint32_t w01 = ((p01 >> 24) * ((gy * fx) >> 16)) >> 16;
-    uint32_t w10 = ((p10 >> 24) * ((gx * fy) >> 16)) >> 16;
-    uint32_t w11 = ((p11 >> 24) * ((fx * fy) >> 16)) >> 16;
-    if constexpr (Scaled) {
-        w00 = (w00 * ca) >> 8;
-        w01 = (w01 * ca) >> 8;
-        w10 = (w10 * ca) >> 8;
-        w11 = (w11 * ca) >> 8;
-    }
-    return Sample{w00 + w01 + w10 + w11,
-                  (p00 & 0xFF00FF) * w00 + (p01 & 0xFF00FF) * w01 + (p10 & 0xFF00FF) * w10 + (p11 & 0xFF00FF) * w11,
-                  (p00 & 0xFF00) * w00 + (p01 & 0xFF00) * w01 + (p10 & 0xFF00) * w10 + (p11 & 0xFF00) * w11};
-}
+using Texels = RotatedTexels<Words>;
 
 // One axis of a row's cut against the part: keeps both texels of every
 // sample between 0 and size - 1 along it, raising first and lowering last
@@ -130,16 +87,19 @@ void WalkRotated(const RotatedPlace& p, const DoubleRect& m, int viewWidth, int 
 }
 
 // Every row of the area through write(destination, sample); with
-// `skipEmpty` a pixel of no coverage stays as it was.
-template <typename Pixel, bool Scaled, bool SkipEmpty, typename Words, typename Write>
+// `skipEmpty` a pixel of no coverage stays as it was. `fast(row, n, ux, uy,
+// a, b)` may draw a row's first pixels itself and give back how many.
+template <typename Pixel, bool Scaled, bool SkipEmpty, typename Words, typename Write, typename Fast>
 void DrawRows(uint8_t* pixels, ptrdiff_t pitch, int width, int height, const Texels<Words>& texels,
-              const RotatedPlace& place, const DoubleRect& area, uint32_t ca, const Write& write)
+              const RotatedPlace& place, const DoubleRect& area, uint32_t ca, const Write& write, const Fast& fast)
 {
     WalkRotated(place, area, width, height, [&](int y, int x, int n, int32_t sx, int32_t sy, int32_t a, int32_t b) {
         Pixel* d = reinterpret_cast<Pixel*>(pixels + ptrdiff_t(y) * pitch) + x;
         // Stepped unsigned: the step after the last pixel may leave the int range.
         uint32_t ux = uint32_t(sx), uy = uint32_t(sy);
-        for (int k = 0; k < n; ++k, ux += uint32_t(a), uy += uint32_t(b)) {
+        const int done = int(fast(d, size_t(n), ux, uy, a, b));
+        ux += uint32_t(done) * uint32_t(a), uy += uint32_t(done) * uint32_t(b);
+        for (int k = done; k < n; ++k, ux += uint32_t(a), uy += uint32_t(b)) {
             const Sample t = SampleAt<Scaled>(texels, int32_t(ux), int32_t(uy), ca);
             if (SkipEmpty && t.s == 0)
                 continue;
@@ -147,6 +107,15 @@ void DrawRows(uint8_t* pixels, ptrdiff_t pitch, int width, int height, const Tex
         }
     });
 }
+
+// No row drawn ahead of the plain loop.
+struct NoFastRows {
+    template <typename Pixel>
+    size_t operator()(Pixel*, size_t, uint32_t, uint32_t, int32_t, int32_t) const
+    {
+        return 0;
+    }
+};
 
 // The part must lie inside the source, or a sample could read outside it,
 // and be small enough that every position inside it is a 16.16 int.
@@ -163,16 +132,6 @@ void WithTexels(const BlitSource& source, const Rect& part, Fn&& fn)
     const size_t stride = size_t(source.width);
     const size_t origin = size_t(part.mY) * stride + size_t(part.mX);
     WithColourWords(source, [&](auto words) { fn(Texels<decltype(words)>{words, origin, stride}); });
-}
-
-// A colour mix over a memory pixel: stored opaque above coverage 250,
-// else laid over the pixel with its own alpha taken into account.
-uint32_t OverMemory(uint32_t D, uint32_t c, uint32_t s)
-{
-    if (s > 250)
-        return Argb8888Layout::Opaque(c);
-    Argb8888Layout::Over(&D, (c & 0xFF0000) << 8, (c & 0xFF00) << 8, (c & 0xFF) << 8, s);
-    return D;
 }
 
 // A channel of the surface: its mask, width and the place of its lowest bit.
@@ -223,7 +182,8 @@ bool RotatedArea(const RotatedPlace& place, const Rect& clip, DoubleRect& area)
 }
 
 void MemoryBlitRotated(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
-                       const RotatedPlace& place, const DoubleRect& area, const Color& color, bool additive)
+                       const RotatedPlace& place, const DoubleRect& area, const Color& color, bool additive,
+                       Loops loops)
 {
     if (!view.pixels || !clamp || !PartInside(source, place.part))
         return;
@@ -232,29 +192,37 @@ void MemoryBlitRotated(const MemoryView& view, const uint8_t* clamp, const BlitS
     const uint32_t ca = uint32_t(c.mAlpha);
     uint8_t* pixels = reinterpret_cast<uint8_t*>(view.pixels);
     const ptrdiff_t pitch = ptrdiff_t(view.width) * 4;
+    const uint32_t tr = uint32_t(c.mRed) + 1, tg = uint32_t(c.mGreen) + 1, tb = uint32_t(c.mBlue) + 1;
+    const uint32_t kr = ca * uint32_t(c.mRed) / 255, kg = ca * uint32_t(c.mGreen) / 255,
+                   kb = ca * uint32_t(c.mBlue) / 255;
+    // The vector rows take straight texels, and sums saturating at 255.
+    const bool vectors = loops == Loops::Fastest && SimdLevel() >= 2 && !source.indices &&
+                         (!additive || IsPlainByteClamp(clamp));
     WithTexels(source, place.part, [&](const auto& texels) {
-        auto draw = [&](auto scaled, const auto& write) {
+        auto draw = [&](auto scaled, RotatedRule rule, const auto& write) {
+            auto fast = [&](uint32_t* d, size_t n, uint32_t ux, uint32_t uy, int32_t a, int32_t b) -> size_t {
+                if (!vectors)
+                    return 0;
+                const bool tintedSum = rule == RotatedRule::TintedAdd;
+                return RotatedRowAvx2(rule, source.pixels + texels.origin, texels.stride, d, n, ux, uy, a, b, ca,
+                                      tintedSum ? kr : tr, tintedSum ? kg : tg, tintedSum ? kb : tb);
+            };
             DrawRows<uint32_t, decltype(scaled)::value, true>(pixels, pitch, view.width, view.height, texels, place,
-                                                              area, ca, write);
+                                                              area, ca, write, fast);
         };
         if (!additive && white) {
-            draw(std::false_type{}, [](uint32_t D, const Sample& t) { return OverMemory(D, t.Packed(), t.s); });
+            draw(std::false_type{}, RotatedRule::Over,
+                 [](uint32_t D, const Sample& t) { return OverMemory(D, t.Packed(), t.s); });
         } else if (!additive) {
-            const uint32_t r = uint32_t(c.mRed) + 1, g = uint32_t(c.mGreen) + 1, b = uint32_t(c.mBlue) + 1;
-            draw(std::true_type{}, [r, g, b](uint32_t D, const Sample& t) {
-                const uint32_t tinted =
-                    (((t.R() * r) >> 16) << 16) | ((((t.G() >> 8) * g) >> 8) << 8) | (((t.B() >> 8) * b) >> 8);
-                return OverMemory(D, tinted, t.s);
-            });
+            draw(std::true_type{}, RotatedRule::TintedOver,
+                 [tr, tg, tb](uint32_t D, const Sample& t) { return OverMemory(D, TintedPacked(t, tr, tg, tb), t.s); });
         } else if (white) {
-            draw(std::false_type{}, [clamp](uint32_t D, const Sample& t) {
+            draw(std::false_type{}, RotatedRule::Add, [clamp](uint32_t D, const Sample& t) {
                 return (D & 0xFF000000) | uint32_t(clamp[((D >> 16) & 0xFF) + (t.R() >> 8)]) << 16 |
                        uint32_t(clamp[((D >> 8) & 0xFF) + (t.G() >> 8)]) << 8 | clamp[(D & 0xFF) + (t.B() >> 8)];
             });
         } else {
-            const uint32_t kr = ca * uint32_t(c.mRed) / 255, kg = ca * uint32_t(c.mGreen) / 255,
-                           kb = ca * uint32_t(c.mBlue) / 255;
-            draw(std::false_type{}, [clamp, kr, kg, kb](uint32_t D, const Sample& t) {
+            draw(std::false_type{}, RotatedRule::TintedAdd, [clamp, kr, kg, kb](uint32_t D, const Sample& t) {
                 return (D & 0xFF000000) | uint32_t(clamp[((D >> 16) & 0xFF) + (((t.R() >> 8) * kr) >> 8)]) << 16 |
                        uint32_t(clamp[((D >> 8) & 0xFF) + ((t.G() * kg) >> 16)]) << 8 |
                        clamp[(D & 0xFF) + ((t.B() * kb) >> 16)];
@@ -279,7 +247,8 @@ void SurfaceBlitRotated(const SurfaceView& view, const DisplayChannels& channels
     WithTexels(source, place.part, [&](const auto& texels) {
         auto draw = [&](auto pixelTag, auto scaled, const auto& write) {
             DrawRows<decltype(pixelTag), decltype(scaled)::value, false>(view.pixels, view.pitch, view.width,
-                                                                          view.height, texels, place, area, ca, write);
+                                                                          view.height, texels, place, area, ca, write,
+                                                                          NoFastRows{});
         };
         // The spread and two-channel blends of untinted normal draws.
         if (!additive && white && channelOrdered) {

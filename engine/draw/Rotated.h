@@ -33,7 +33,8 @@ bool RotatedArea(const RotatedPlace& place, const Rect& clip, DoubleRect& area);
 // additive ones add each channel, saturating through the byte clamp table,
 // and keep the alpha. Pixels of no coverage stay as they were.
 void MemoryBlitRotated(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
-                       const RotatedPlace& place, const DoubleRect& area, const Color& color, bool additive);
+                       const RotatedPlace& place, const DoubleRect& area, const Color& color, bool additive,
+                       Loops loops = Loops::Fastest);
 // Onto a surface every pixel of a row is written, whatever its coverage.
 // Untinted normal draws on a display whose channels run blue, green, red
 // upwards (`channelOrdered`) blend 5-6-5 and 5-5-5 on the spread pixel and

@@ -49,13 +49,28 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
     return out;
 }
 
+// Each colour channel plus the pixel's channel weighted by its own alpha
+// (c x a >> 8), saturating; the destination's alpha stays: the additive
+// memory blit of an untinted picture with partial alpha.
+inline uint32_t AddWeighted32(uint32_t D, uint32_t P)
+{
+    const uint32_t a = P >> 24;
+    uint32_t out = D & 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const uint32_t sum = ((D >> shift) & 0xFF) + ((((P >> shift) & 0xFF) * a) >> 8);
+        out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    return out;
+}
+
 // out[i] = words[index[i]] for n words, every index below `limit`; indices
 // that rise by at most three a word (a picture widened, or narrowed to a
 // third) are gathered eight at a time.
 void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit);
 
-// Whether every pixel of a row is opaque.
+// Whether every pixel of a row is opaque; whether every one is clear.
 bool AllOpaque(const uint32_t* row, int n);
+bool AllClear(const uint32_t* row, int n);
 
 // n pixels at once.
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
@@ -63,5 +78,6 @@ void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
 // The same with a word a pixel.
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);
+void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n);
 
 } // namespace Jorl::Draw::detail

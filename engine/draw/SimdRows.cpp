@@ -132,6 +132,25 @@ __attribute__((target("avx2"))) int SaturatingAdd32RowAvx2(uint32_t* dst, const 
     return i;
 }
 
+__attribute__((target("avx2"))) int AddWeighted32RowAvx2(uint32_t* dst, const uint32_t* src, int n)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+        __m256i al, ah;
+        SpreadWeights256(_mm256_srli_epi32(s, 24), al, ah);
+        // Each channel times its alpha fits 16 bits.
+        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), al), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ah), 8);
+        const __m256i terms = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(d, terms));
+    }
+    return i;
+}
+
 __attribute__((target("avx2"))) int SaturatingAdd32Avx2(uint32_t* dst, int n, uint32_t add)
 {
     const __m256i a = _mm256_set1_epi32(int(add & 0x00FFFFFF));
@@ -204,6 +223,24 @@ bool AllOpaque(const uint32_t* row, int n)
     return (all >> 24) == 0xFF;
 }
 
+__attribute__((target("avx2"))) static uint32_t OrAvx2(const uint32_t* row, int n)
+{
+    uint32_t any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= row[i];
+    return any;
+}
+
+bool AllClear(const uint32_t* row, int n)
+{
+    if (SimdLevel() >= 2)
+        return (OrAvx2(row, n) >> 24) == 0;
+    uint32_t any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= row[i];
+    return (any >> 24) == 0;
+}
+
 void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int limit)
 {
     int i = SimdLevel() >= 2 ? GatherAvx2(out, words, index, n, limit) : 0;
@@ -244,6 +281,16 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
     }
     for (; i < n; ++i)
         dst[i] = SaturatingAdd32(dst[i], add);
+}
+
+void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n)
+{
+    // A source overlapping the row (a picture added onto itself) is read
+    // pixel by pixel as the row is written.
+    const bool overlaps = src < dst + n && dst < src + n && src != dst;
+    int i = SimdLevel() >= 2 && !overlaps ? AddWeighted32RowAvx2(dst, src, n) : 0;
+    for (; i < n; ++i)
+        dst[i] = AddWeighted32(dst[i], src[i]);
 }
 
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
@@ -290,6 +337,14 @@ bool AllOpaque(const uint32_t* row, int n)
     return (all >> 24) == 0xFF;
 }
 
+bool AllClear(const uint32_t* row, int n)
+{
+    uint32_t any = 0;
+    for (int i = 0; i < n; ++i)
+        any |= row[i];
+    return (any >> 24) == 0;
+}
+
 void GatherRow(uint32_t* out, const uint32_t* words, const int* index, int n, int)
 {
     for (int i = 0; i < n; ++i)
@@ -300,6 +355,12 @@ void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = SaturatingAdd32(dst[i], add[i]);
+}
+
+void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddWeighted32(dst[i], src[i]);
 }
 
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)

@@ -637,7 +637,7 @@ void SurfaceStretchQuick(const SurfaceView& view, const DisplayChannels& channel
     const Color c = Clamped(color);
     const bool white = c == WhiteColor;
     auto plainTable = [](const ChannelInfo& info) {
-        return IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
+        return info.plain || IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1);
     };
     const bool plain = additive && loops == Loops::Fastest && plainTable(channels.red) &&
                        plainTable(channels.green) && plainTable(channels.blue);

@@ -89,9 +89,35 @@ bool AnyTagIn(const std::vector<std::string>& excluded, const std::vector<std::s
 
 // --- Active layers ---
 
+void ActiveFontLayer::LookUpAhead()
+{
+    for (int c = 0; c < kAhead; ++c) {
+        mAheadChars[size_t(c)] = FindChar(*mLayer, wchar_t(c));
+        auto source = mSourceRects.find(wchar_t(c));
+        mAheadRects[size_t(c)] = source == mSourceRects.end() ? Rect() : source->second;
+    }
+    mAhead = true;
+}
+
+const FontCharData* ActiveFontLayer::Char(wchar_t c) const
+{
+    if (mAhead && uint32_t(c) < uint32_t(kAhead))
+        return mAheadChars[size_t(c)];
+    return FindChar(*mLayer, c);
+}
+
+Rect ActiveFontLayer::SourceRect(wchar_t c) const
+{
+    if (mAhead && uint32_t(c) < uint32_t(kAhead))
+        return mAheadRects[size_t(c)];
+    auto source = mSourceRects.find(c);
+    return source == mSourceRects.end() ? Rect() : source->second;
+}
+
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage), mSourceRects(other.mSourceRects),
-      mMult(other.mMult), mDiv(other.mDiv)
+      mMult(other.mMult), mDiv(other.mDiv), mAhead(other.mAhead), mAheadChars(other.mAheadChars),
+      mAheadRects(other.mAheadRects)
 {
     if (mOwnsImage && mImage)
         mImage = new MemoryImage(*other.mImage);
@@ -286,6 +312,7 @@ void ImageFont::BuildActiveLayers()
                 active.mSourceRects.emplace_hint(active.mSourceRects.end(), c, data.mImageRect);
         }
 
+        active.LookUpAhead();
         const int layerHeight = layer.mHeight != 0 ? layer.mHeight : layer.mDefaultHeight;
         mAscent = std::max(mAscent, active.Scale(layer.mAscent));
         mHeight = std::max(mHeight, active.Scale(layerHeight));
@@ -307,11 +334,11 @@ int ImageFont::CharWidthKern(wchar_t c, wchar_t previous)
     int64_t best = 0;
     for (const ActiveFontLayer& active : mActiveLayers) {
         const FontLayer& layer = *active.mLayer;
-        const FontCharData* data = FindChar(layer, c);
+        const FontCharData* data = active.Char(c);
         const int64_t w = active.Scale(data ? data->mWidth : 0);
         int64_t k = 0;
         if (previous != 0)
-            k = active.Scale(int64_t(Kerning(FindChar(layer, previous), c)) + layer.mSpacing);
+            k = active.Scale(int64_t(Kerning(active.Char(previous), c)) + layer.mSpacing);
         best = std::max(best, w + k);
     }
     return ClampToInt(best);
@@ -362,7 +389,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
         int64_t right = pen;
         for (const ActiveFontLayer& active : mActiveLayers) {
             const FontLayer& layer = *active.mLayer;
-            const FontCharData* data = FindChar(layer, c);
+            const FontCharData* data = active.Char(c);
             const Point offset = data ? data->mOffset : Point();
             const int X = ClampToInt(pen + active.Scale(int64_t(layer.mOffset.mX) + offset.mX));
             const int Y = ClampToInt(int64_t(y) -
@@ -382,8 +409,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
             command.mImage = active.mImage;
             command.mX = X;
             command.mY = Y;
-            auto source = active.mSourceRects.find(c);
-            command.mSourceRect = source == active.mSourceRects.end() ? Rect() : source->second;
+            command.mSourceRect = active.SourceRect(c);
             command.mDrawMode = layer.mDrawMode;
             command.mColor = pieceColor;
             command.mNext = nullptr;

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <list>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace Jorl {
 class FontData;
 class FontHost;
 class MemoryImage;
+struct FontCharData;
 struct FontLayer;
 
 class ActiveFontLayer {
@@ -38,6 +40,12 @@ public:
     int mDiv = 1;
 
     ActiveFontLayer() = default;
+    // The layer's data of a character and where it lies in mImage (empty
+    // when the layer has none), looked up ahead for the characters below
+    // 256 (every character the game's fonts hold) once the layer is built.
+    const FontCharData* Char(wchar_t c) const;
+    Rect SourceRect(wchar_t c) const;
+    void LookUpAhead();
     // An owned image is copied whole, so each record deletes its own.
     ActiveFontLayer(const ActiveFontLayer& other);
     ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
@@ -46,6 +54,12 @@ public:
     // trunc(value x mult / div) in double precision, held to int's range;
     // unchanged at a factor of exactly 1.
     int Scale(int64_t value) const;
+
+private:
+    static constexpr int kAhead = 256;
+    bool mAhead = false;
+    std::array<const FontCharData*, kAhead> mAheadChars{};
+    std::array<Rect, kAhead> mAheadRects{};
 };
 
 class ImageFont : public Font {

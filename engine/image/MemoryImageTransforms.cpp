@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/draw/BlitWalk.h"
 #include "engine/draw/Rotated.h"
 #include "engine/draw/Stretched.h"
 #include "engine/raster/RasterizeTriangles.h"
@@ -243,27 +244,27 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
     RasterizeTriangles(moved, count, texture, colour, DRAWMODE_NORMAL, Rect(0, 0, w, h),
                        reinterpret_cast<uint8_t*>(shape.data()), w * 4, kFormatArgb8888, filter, vertexColours);
     auto add = [](uint32_t d, uint32_t s, int bits) { return std::min(d + (s >> (8 - bits)), (1u << bits) - 1); };
+    // Each channel weighted by the alpha; x / 255 exactly, without dividing.
+    auto weighted = [](uint32_t p, int shift) { return Draw::DivideBy255(((p >> shift) & 0xFF) * (p >> 24)); };
+    // Branch-free, so that the rows vectorise: a pixel of alpha 0 adds 0.
     for (int y = 0; y < h; ++y) {
         uint8_t* row = destination + ptrdiff_t(y0 + y) * pitch;
-        for (int x = 0; x < w; ++x) {
-            const uint32_t p = shape[size_t(y) * size_t(w) + size_t(x)], a = p >> 24;
-            if (a == 0)
-                continue;
-            const uint32_t r = ((p >> 16) & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, b = (p & 0xFF) * a / 255;
-            if (format == kFormatArgb8888 || format == kFormatRgb888) {
-                auto* d = reinterpret_cast<uint32_t*>(row) + (x0 + x);
-                const uint32_t v = *d;
-                *d = (v & 0xFF000000u) | add((v >> 16) & 0xFF, r, 8) << 16 | add((v >> 8) & 0xFF, g, 8) << 8 |
-                     add(v & 0xFF, b, 8);
-            } else {
-                auto* d = reinterpret_cast<uint16_t*>(row) + (x0 + x);
-                const uint32_t v = *d;
-                if (format == kFormatRgb565)
-                    *d = uint16_t(add(v >> 11, r, 5) << 11 | add((v >> 5) & 0x3F, g, 6) << 5 | add(v & 0x1F, b, 5));
-                else
-                    *d = uint16_t(add((v >> 10) & 0x1F, r, 5) << 10 | add((v >> 5) & 0x1F, g, 5) << 5 |
-                                  add(v & 0x1F, b, 5));
-            }
+        const uint32_t* from = shape.data() + size_t(y) * size_t(w);
+        if (format == kFormatArgb8888 || format == kFormatRgb888) {
+            Draw::detail::MapRow(reinterpret_cast<uint32_t*>(row) + x0, from, w, [&](uint32_t v, uint32_t p) {
+                return (v & 0xFF000000u) | add((v >> 16) & 0xFF, weighted(p, 16), 8) << 16 |
+                       add((v >> 8) & 0xFF, weighted(p, 8), 8) << 8 | add(v & 0xFF, weighted(p, 0), 8);
+            });
+        } else if (format == kFormatRgb565) {
+            Draw::detail::MapRow(reinterpret_cast<uint16_t*>(row) + x0, from, w, [&](uint32_t v, uint32_t p) {
+                return add(v >> 11, weighted(p, 16), 5) << 11 | add((v >> 5) & 0x3F, weighted(p, 8), 6) << 5 |
+                       add(v & 0x1F, weighted(p, 0), 5);
+            });
+        } else {
+            Draw::detail::MapRow(reinterpret_cast<uint16_t*>(row) + x0, from, w, [&](uint32_t v, uint32_t p) {
+                return add((v >> 10) & 0x1F, weighted(p, 16), 5) << 10 | add((v >> 5) & 0x1F, weighted(p, 8), 5) << 5 |
+                       add(v & 0x1F, weighted(p, 0), 5);
+            });
         }
     }
 }

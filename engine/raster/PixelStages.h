@@ -2,7 +2,10 @@
 // The pixel stages of the span fillers: what happens at one covered pixel,
 // chosen at compile time by the destination layout and the feature bits, so
 // no feature is tested inside a pixel loop. Each stage plugs into SpanWalk.
+#include <type_traits>
+
 #include "engine/raster/PixelFormats.h"
+#include "engine/raster/SpanRows.h"
 #include "engine/raster/SpanWalk.h"
 #include "engine/raster/TexelFetch.h"
 
@@ -116,6 +119,19 @@ struct TexturedStage {
             Layout::BlendPremultiplied(p, c, sa);
         else
             Layout::BlendStraight(p, c, sa);
+    }
+
+    // A row's first pixels at once where a vector form exists (SpanRows.h);
+    // how many were drawn.
+    static constexpr bool kHasRows = sizeof(Pixel) == 4 && !kVertexColours && !kFiltered;
+    int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
+    {
+        if constexpr (kHasRows) {
+            const SpanColor color{int32_t(mColor[0]), int32_t(mColor[1]), int32_t(mColor[2]), int32_t(mColor[3])};
+            return TexturedRowAvx2(SpanRowKind{std::is_same_v<Layout, Argb8888Layout>, kBlended, kModulated}, p, n,
+                                   q[0], q[1], dq[0], dq[1], mTexture, color);
+        }
+        return 0;
     }
 };
 

@@ -16,6 +16,10 @@
 //                                       the constant colour before the walk
 //   Stage(const SpanTexture*, const SpanColor*)
 //   void operator()(Pixel*, const int32_t* attributes) const
+// and may have
+//   int64_t Rows(Pixel*, int64_t n, const int32_t* attributes, const int32_t* steps) const
+//                                       draws up to n pixels of a row at once
+//                                       and says how many (0: none)
 #include "engine/raster/SpanTypes.h"
 
 #include <algorithm>
@@ -143,7 +147,15 @@ void SpanWalk(const SpanVertex* records, uint8_t* destination, int32_t pitch, co
                 for (int i = 0; i < kCount; ++i)
                     q[i] = Add(qLong[i], Mul16(dqPixel[i], distance));
                 Pixel* pixel = reinterpret_cast<Pixel*>(row) + (first >> 16);
-                for (int64_t k = 0; k < n; ++k, ++pixel) {
+                // A stage may draw the row's first pixels at once.
+                int64_t done = 0;
+                if constexpr (requires { stage.Rows(pixel, n, q, dqPixel); }) {
+                    done = stage.Rows(pixel, n, q, dqPixel);
+                    for (int i = 0; i < kCount; ++i)
+                        q[i] = int32_t(uint32_t(q[i]) + uint32_t(dqPixel[i]) * uint32_t(done));
+                    pixel += done;
+                }
+                for (int64_t k = done; k < n; ++k, ++pixel) {
                     stage(pixel, q);
                     for (int i = 0; i < kCount; ++i)
                         q[i] = Add(q[i], dqPixel[i]);

@@ -243,11 +243,14 @@ void Controller::EnsureIntro()
 
 void Controller::ReturnToMainMenu()
 {
+    // The save keeps the scene's pack, not the menu's: saved after the
+    // menu's pack began, a resumed game would play the menu's music.
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    if (mGameWidget)
+        profiles->SaveGame(false);
     MusicManager::GetInstance()->PlayPack(L"Menu");
     if (!mGameWidget)
         return;
-    ProfileManager* profiles = ProfileManager::GetInstance();
-    profiles->SaveGame(false);
     // The menu has its own sounds: the scene's loop waits for the game.
     mGameWidget->LeavePlay();
     // A fresh game widget, out of play until the next start.

@@ -382,6 +382,93 @@ TEST(MemoryBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
     SetSimdLevel(2);
 }
 
+// Whole rectangles as the fast loops take them: short rows packed into one
+// (across several batches), destinations opaque, clear or mixed, untinted
+// blits often, and a picture drawn onto itself.
+TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
+{
+    std::mt19937 random(63);
+    for (int run = 0; run < 400; ++run) {
+        const int w = 1 + int(random() % 70), h = 1 + int(random() % 40);
+        const int W = w + 4, H = h + 3;
+        const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), kXrgb8888);
+        const BlitPlace place = At(int(random() % 5) - 2, int(random() % 4) - 1,
+                                   Rect(int(random() % 3), int(random() % 2), w, h));
+        TestPixels fast(W, H);
+        fast.Randomise(random);
+        const uint32_t ground = random() % 3;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                fast.At(x, y) = ground == 0 ? fast.At(x, y) | 0xFF000000u
+                                : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
+                                              : fast.At(x, y);
+        TestPixels reference = fast;
+        const Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        const bool hasAlpha = random() % 4 != 0;
+        const int route = int(random() % 4);
+        auto draw = [&](TestPixels& pixels, const BlitSource& source, Loops loops) {
+            switch (route) {
+            case 0:
+                MemoryBlitRuns(pixels.View(), source, place, loops);
+                break;
+            case 1:
+                MemoryBlitComposite(pixels.View(), source, place, loops);
+                break;
+            case 2:
+                MemoryBlitColourised(pixels.View(), source, place, color, loops);
+                break;
+            default:
+                MemoryBlitAdditive(pixels.View(), DefaultAdditiveClamp(), source, place, color, hasAlpha, loops);
+            }
+        };
+        draw(fast, src.Alpha(), Loops::Fastest);
+        draw(reference, src.Alpha(), Loops::Reference);
+        ASSERT_EQ(fast.All(), reference.All()) << "run " << run << " route " << route << " " << w << "x" << h;
+        if (route == 0)
+            continue; // the run route reads run data the pixels do not have
+        // Onto itself: the rows are read as they are written.
+        TestPixels self = fast, selfReference = fast;
+        auto onItself = [&](TestPixels& pixels) {
+            BlitSource source;
+            source.width = W, source.height = H;
+            source.pixels = pixels.View().pixels;
+            return source;
+        };
+        draw(self, onItself(self), Loops::Fastest);
+        draw(selfReference, onItself(selfReference), Loops::Reference);
+        ASSERT_EQ(self.All(), selfReference.All()) << "onto itself, run " << run << " route " << route;
+    }
+}
+
+// The copy route: every display word stored, or, keyed, every word whose
+// alpha is not 0.
+TEST(SurfaceBlit, CopyRowsMatchTheRule)
+{
+    std::mt19937 random(64);
+    for (const Format& f : kAllFormats)
+        for (int run = 0; run < 60; ++run) {
+            const int w = 1 + int(random() % 40), h = 1 + int(random() % 6), W = w + 3, H = h + 2;
+            const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), f);
+            const bool mirrored = random() % 3 == 0, keyed = random() % 2;
+            const BlitPlace place = At(int(random() % 3), int(random() % 2), Rect(int(random() % 3), 1, w, h), mirrored);
+            TestSurface surface(f, W, H);
+            surface.Randomise(random);
+            TestSurface expected = surface;
+            SurfaceBlitCopy(surface.View(), src.Alpha(), place, keyed);
+            for (int j = 0; j < h && place.y + j < H; ++j)
+                for (int i = 0; i < w; ++i) {
+                    const int x = mirrored ? place.x + w - 1 - i : place.x + i;
+                    const int sx = place.source.mX + i, sy = place.source.mY + j;
+                    if (x >= W || sx >= W || sy >= H)
+                        continue;
+                    const uint32_t word = src.Alpha().display[size_t(sy) * size_t(W) + size_t(sx)];
+                    if (!keyed || (word >> 24) != 0)
+                        expected.Set(x, place.y + j, f.bits == 16 ? word & 0xFFFF : word);
+                }
+            ASSERT_EQ(surface.Bytes(), expected.Bytes()) << f.name << " run " << run;
+        }
+}
+
 TEST(MemoryBlit, TheQuotientsAreExactForEveryOperand)
 {
     for (uint32_t x = 0; x <= 255 * 255; ++x)

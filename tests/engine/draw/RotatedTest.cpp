@@ -323,4 +323,51 @@ TEST(RotatedBlit, RandomTurnsStayInsideTheClipAndFixedLayoutsMatchTheMasks)
     }
 }
 
+// The vector rows against the plain loops on random pictures, places
+// (turned and straight, whole and fractional), tints, modes and
+// destinations whose alpha is opaque, clear or partial.
+TEST(RotatedBlit, VectorRowsGiveThePlainLoopsPixels)
+{
+    std::mt19937 random(63);
+    auto alpha = [&](int bias) {
+        const uint32_t pick = random() % 8;
+        return pick < uint32_t(bias) ? 255u : pick == 6 ? 0u : uint32_t(random() % 256);
+    };
+    for (int run = 0; run < 600; ++run) {
+        const int sw = 2 + int(random() % 48), sh = 2 + int(random() % 40);
+        std::vector<uint32_t> pixels(size_t(sw) * size_t(sh));
+        for (uint32_t& v : pixels)
+            v = alpha(3) << 24 | (uint32_t(random()) & 0xFFFFFF);
+        const int px = int(random() % uint32_t(sw - 1)), py = int(random() % uint32_t(sh - 1));
+        const Rect part(px, py, 2 + int(random() % uint32_t(sw - px - 1)), 2 + int(random() % uint32_t(sh - py - 1)));
+        const bool straight = random() % 2;
+        auto coordinate = [&] {
+            const float whole = float(int(random() % 80) - 20);
+            return random() % 3 == 0 ? whole : whole + float(random() % 1000) / 1000.0f;
+        };
+        const double angle = straight ? 0.0 : double(int(random() % 20000) - 10000) / 1000.0;
+        const RotatedPlace place{part, coordinate(), coordinate(), angle, random() % 2 ? 0.0f : coordinate() / 4,
+                                 random() % 2 ? 0.0f : coordinate() / 4};
+        const uint32_t tint = random() % 4;
+        const Color color = tint == 0 ? WhiteColor
+                            : tint == 1 ? Color(255, 255, 255, int(random() % 256))
+                                        : RandomColor(random);
+        const bool additive = random() % 3 == 0;
+        const int W = 72, H = 64;
+        DoubleRect area;
+        if (!RotatedArea(place, Rect(0, 0, W, H), area))
+            continue;
+        TestPixels fast(W, H);
+        fast.Randomise(random);
+        for (uint32_t* p = &fast.At(0, 0); p < &fast.At(0, 0) + W * H; ++p)
+            *p = alpha(5) << 24 | (*p & 0xFFFFFF);
+        TestPixels plain = fast;
+        MemoryBlitRotated(fast.View(), DefaultAdditiveClamp(), Source(pixels, sw, sh), place, area, color, additive);
+        MemoryBlitRotated(plain.View(), DefaultAdditiveClamp(), Source(pixels, sw, sh), place, area, color, additive,
+                          Loops::Reference);
+        ASSERT_EQ(fast.All(), plain.All()) << "run " << run << " angle " << angle << " at " << place.x << ","
+                                           << place.y << (additive ? " additive" : "");
+    }
+}
+
 } // namespace

@@ -46,6 +46,40 @@ TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
     }
 }
 
+// Wide triangles over mostly opaque pixels, so that the rows drawn eight
+// pixels at a time (and the pixels they leave to the stage) are many.
+TEST_P(FillerDifferentialTest, WideRowsOverOpaquePixelsMatchTheReference)
+{
+    const int group = GetParam();
+    const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
+    std::mt19937 random(2000 + group);
+    constexpr int kSize = 96;
+    for (int entry = 0; entry < 32; ++entry) {
+        const int index = group * 32 + entry;
+        SCOPED_TRACE(SpanFillerName(index));
+        for (int trial = 0; trial < 20; ++trial) {
+            const int tw = 1 + int(random() % 40), th = 1 + int(random() % 40);
+            const std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+            const SpanTexture texture{texels.data(), tw, tw * th};
+            const SpanColor color = RasterTest::RandomSpanColor(random);
+            SpanVertex v[3];
+            RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
+            RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
+            actual.FillRandom(random);
+            if (bytesPerPixel == 4)
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        if (random() % 4 != 0)
+                            actual.Set(x, y, actual.Get(x, y) | 0xFF000000u);
+            RasterTest::GuardedSurface expected = actual;
+            SpanFillerTable[index](v, actual.Origin(), actual.Pitch(), &texture, &color);
+            RasterReference::Fill(index, v, expected.Origin(), expected.Pitch(), texture, color);
+            ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "trial " << trial;
+            ASSERT_TRUE(actual.GuardIntact());
+        }
+    }
+}
+
 std::string GroupName(const ::testing::TestParamInfo<int>& info)
 {
     static const char* const kNames[] = {"Argb8888", "Rgb888", "Rgb565", "Rgb555"};

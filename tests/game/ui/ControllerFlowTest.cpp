@@ -538,6 +538,8 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     ASSERT_TRUE(front.UpdateUntil([&] { return levels->mTimer < 0.0f; }, 100));
     EXPECT_EQ(levels->GetCurrentLevelName(), L"L01");
     EXPECT_TRUE(sounds->IsSoundPlaying(L"AMB_L01")) << "back in the game, the loop plays again";
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Beginning")
+        << "and the scene's music: the save was written before the menu's began";
 }
 
 // An item on the pointer when the player leaves for the menu is saved as

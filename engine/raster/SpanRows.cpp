@@ -1,0 +1,131 @@
+#include "engine/raster/SpanRows.h"
+
+#include "engine/raster/OverAvx2.h"
+#include "engine/util/CpuFeatures.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+namespace Jorl {
+
+#if defined(__x86_64__) || defined(__i386__)
+
+namespace {
+
+#define JORL_AVX2 __attribute__((target("avx2"), always_inline))
+
+// Every product of the stage's formulas is below 2^32: the low 32 bits of
+// the signed product are the unsigned one.
+JORL_AVX2 inline __m256i Mul(__m256i a, __m256i b)
+{
+    return _mm256_mullo_epi32(a, b);
+}
+
+JORL_AVX2 inline __m256i Splat(uint32_t v)
+{
+    return _mm256_set1_epi32(int(v));
+}
+
+// ((x & mask) x f) >> 8 & mask: a channel weighted by f.
+JORL_AVX2 inline __m256i Scale(__m256i x, uint32_t mask, __m256i f)
+{
+    return _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_and_si256(x, Splat(mask)), f), 8), Splat(mask));
+}
+
+// ScaleRgb888 lane by lane.
+JORL_AVX2 inline __m256i ScaleRgb(__m256i x, __m256i a)
+{
+    return _mm256_or_si256(Scale(x, 0xFF00FF, a), Scale(x, 0xFF00, a));
+}
+
+__attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v,
+                                             int32_t du, int32_t dv, const SpanTexture& texture,
+                                             const SpanColor& color)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i U = _mm256_add_epi32(Splat(uint32_t(u)), Mul(lanes, Splat(uint32_t(du))));
+    __m256i V = _mm256_add_epi32(Splat(uint32_t(v)), Mul(lanes, Splat(uint32_t(dv))));
+    const __m256i stepU = Splat(uint32_t(du) * 8u), stepV = Splat(uint32_t(dv) * 8u);
+    const __m256i width = Splat(uint32_t(texture.width));
+    // Unsigned index < count, as signed compares after flipping the top bit.
+    const __m256i flip = Splat(0x80000000u);
+    const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
+    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
+                  fb = Splat(uint32_t(color.b));
+    const __m256i alpha = Splat(0xFF000000u);
+    const int* texels = reinterpret_cast<const int*>(texture.pixels);
+    int64_t k = 0;
+    for (; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        // The row's last pixels fewer than eight: the lanes past its end
+        // neither read nor write.
+        const bool whole = k + 8 <= n;
+        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
+        const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
+        __m256i c;
+        // Texels within eight of the first (a picture drawn at its size or
+        // larger along the row): one load and a shuffle. Else a gather.
+        const uint32_t first = uint32_t(_mm256_cvtsi256_si32(index));
+        const __m256i offset = _mm256_sub_epi32(index, Splat(first));
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, Splat(7)), offset)) == -1;
+        if (whole && near && uint64_t(first) + 8 <= uint64_t(uint32_t(texture.texelCount))) {
+            const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+            c = _mm256_permutevar8x32_epi32(window, offset);
+        } else {
+            const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip)));
+            c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+        }
+        __m256i sa = Splat(255);
+        __m256i skip = _mm256_setzero_si256();
+        if (kind.blended) {
+            sa = _mm256_srli_epi32(c, 24);
+            skip = _mm256_cmpgt_epi32(Splat(9), sa);
+        }
+        if (kind.modulated) {
+            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
+            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
+        }
+        int* at = reinterpret_cast<int*>(p + k);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        __m256i blended;
+        if (kind.argb8888) {
+            auto weighted = [&](int shift) JORL_AVX2 {
+                return _mm256_srli_epi32(Mul(_mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(0xFF)), sa), 8);
+            };
+            blended = OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), sa);
+        } else {
+            blended = _mm256_or_si256(
+                _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
+        }
+        __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
+        result = _mm256_blendv_epi8(result, D, skip);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
+    }
+    return n;
+}
+
+} // namespace
+
+int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
+                        int32_t dv, const SpanTexture& texture, const SpanColor& color)
+{
+    if (n <= 0 || !CpuHasAvx2())
+        return 0;
+    return Rows(kind, p, n, u, v, du, dv, texture, color);
+}
+
+#else
+
+int64_t TexturedRowAvx2(const SpanRowKind&, uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t,
+                        const SpanTexture&, const SpanColor&)
+{
+    return 0;
+}
+
+#endif
+
+} // namespace Jorl

@@ -1,0 +1,25 @@
+#pragma once
+// The textured span fillers' rows eight pixels at a time with AVX2, for the
+// 32-bit layouts, nearest texels and no vertex colours: the pixel stage's
+// integer formulas (PixelStages.h) lane by lane, each texel fetched by a
+// gather that reads 0 outside the texture as the stage does.
+#include "engine/raster/SpanTypes.h"
+
+#include <cstdint>
+
+namespace Jorl {
+
+// Which stage a row is drawn by.
+struct SpanRowKind {
+    bool argb8888; // the layout that keeps alpha; else 8-8-8
+    bool blended;  // the texel's alpha is used
+    bool modulated;
+};
+
+// Draws the row's n pixels from p, their texel positions (u, v) stepping
+// by (du, dv), and gives back n; draws nothing and gives back 0 without
+// AVX2 (or when the wider forms are turned off).
+int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
+                        int32_t dv, const SpanTexture& texture, const SpanColor& color);
+
+} // namespace Jorl
