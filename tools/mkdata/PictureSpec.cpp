@@ -377,11 +377,14 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.from = x + 0.5 - celLeft;
         c.to = x + w - 0.5 - celLeft;
     } else if (shape == "glow") {
-        // Fading out from the middle to the rim.
+        // Fading out from the middle to nothing a pixel inside the rim: the
+        // picture's edge pixels stay clear, so a glow scaled up or drawn
+        // from a strip of cels shows no edge of its box or of the next cel.
         const double cx = x + w / 2, cy = y + h / 2;
+        const double rx = std::max(w / 2 - 1, 0.5), ry = std::max(h / 2 - 1, 0.5);
         c.area = Ellipse(cx, cy, w / 2, h / 2);
-        c.paint = spec.mLook != Look::Flat ? GlowPaint(color, cx, cy, w / 2, h / 2) : Paint([=](double px, double py) {
-            const double d = std::hypot((px - cx) / (w / 2), (py - cy) / (h / 2));
+        c.paint = spec.mLook != Look::Flat ? GlowPaint(color, cx, cy, rx, ry) : Paint([=](double px, double py) {
+            const double d = std::hypot((px - cx) / rx, (py - cy) / ry);
             return Mix(color, color & 0xFFFFFFu, std::min(d, 1.0));
         });
     } else if (shape == "hole") {
@@ -475,6 +478,25 @@ void PaintLayers(Canvas& canvas, const PictureSpec& spec, int cel)
 
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
 {
+    if (!spec.mLayers.empty() && (spec.mColor >> 24) == 0 && (spec.mColor2 >> 24) == 0) {
+        // A clear ground under pieces: a backdrop whose alpha marks only
+        // its foreground, drawn again over what the game lays on it. Its
+        // colours are painted whole, so a form without alpha (a JPEG) keeps
+        // the ground and the pieces' soft edges over it; the alpha is the
+        // pieces' alone.
+        PictureSpec ground = spec;
+        ground.mColor |= 0xFF000000u;
+        ground.mColor2 |= 0xFF000000u;
+        std::unique_ptr<ImageLib::Image> image = RenderPicture(ground, font);
+        Canvas pieces(spec.mWidth * spec.mCels, spec.mHeight);
+        for (int cel = 0; cel < spec.mCels; ++cel)
+            PaintLayers(pieces, spec, cel);
+        uint32_t* bits = image->GetBits();
+        for (int y = 0; y < pieces.Height(); ++y)
+            for (int x = 0; x < pieces.Width(); ++x, ++bits)
+                *bits = (*bits & 0xFFFFFFu) | (pieces.At(x, y) & 0xFF000000u);
+        return image;
+    }
     Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
     const std::string& shape = spec.mShape;
     const bool plain = spec.mLook == Look::Flat;

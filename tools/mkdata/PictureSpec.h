@@ -10,7 +10,9 @@
 // so a pointer shows on any ground. Each "layer:SHAPE/WxH/COLOUR/X/Y/DEG"
 // (with "/#OUTLINE" at its end when rimmed) then lays a piece of that shape
 // over each cel, centred on X,Y and turned DEG degrees clockwise: a sign on
-// a background, say. A "labely:N" puts the label's middle on row N
+// a background, say. Under layers, a shape whose colours are both clear
+// is painted whole but left clear in the alpha, which the layers alone
+// fill: a backdrop whose alpha marks only its foreground. A "labely:N" puts the label's middle on row N
 // instead of the picture's middle. Any words after them are a label,
 // written across the middle of each cel in the game's medium font.
 //
