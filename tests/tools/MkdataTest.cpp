@@ -261,6 +261,27 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*turned, 20, 12), 0xFFFFFFFFu) << "upright after a quarter turn";
     EXPECT_EQ(Pixel(*turned, 12, 20), 0xFF000000u);
     EXPECT_FALSE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20", &s, &error));
+    // Under layers a ground of clear colours keeps its paint for a form
+    // without alpha, while the alpha is the layers' alone (the menu's sky,
+    // drawn again over what the game lays between its two passes).
+    ASSERT_TRUE(ParsePictureSpec("vgrad 40x40 #20283800,#20283800 layer:rect/10x10/#ffffff/20/20/45", &s, &error));
+    auto ground = RenderPicture(s);
+    EXPECT_EQ(Pixel(*ground, 2, 2) >> 24, 0u) << "the ground is clear";
+    EXPECT_NE(Pixel(*ground, 2, 2) & 0xFFFFFFu, 0u) << "but painted";
+    EXPECT_EQ(Pixel(*ground, 20, 20), 0xFFFFFFFFu) << "the piece is whole";
+    int edges = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (const uint32_t p = Pixel(*ground, x, y); (p >> 24) > 0 && (p >> 24) < 0xFF) {
+                ++edges;
+                EXPECT_LT(p & 0xFFu, 0xF0u) << "the piece's soft edge blends into the ground at " << x << "," << y;
+            }
+    EXPECT_GT(edges, 8);
+    for (const char* opaque : {"vgrad 40x40 #202838,#202838 layer:rect/10x10/#ffffff/20/20/0",
+                               "vgrad 40x40 #20283800,#202838 layer:rect/10x10/#ffffff/20/20/0"}) {
+        ASSERT_TRUE(ParsePictureSpec(opaque, &s, &error)) << error;
+        EXPECT_NE(Pixel(*RenderPicture(s), 2, 38) >> 24, 0u) << opaque;
+    }
 
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
@@ -268,6 +289,22 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_LT(Pixel(*glow, 15, 10) >> 24, 0xA0u);
     EXPECT_LT(Pixel(*glow, 19, 10) >> 24, Pixel(*glow, 15, 10) >> 24);
     EXPECT_EQ(Pixel(*glow, 0, 0), 0u);
+    // Every cel's edge is clear, in either look: a glow scaled up or cut
+    // from its strip shows no edge of its box or of the next cel.
+    for (const char* strip : {"glow 8x8 #ffffff cels:3", "glow 48x24 #ffcc66 cels:4", "glow 9x9 #a0c0ff look:flat"}) {
+        ASSERT_TRUE(ParsePictureSpec(strip, &s, &error)) << error;
+        auto lit = RenderPicture(s);
+        for (int cel = 0; cel < s.mCels; ++cel) {
+            const int left = cel * s.mWidth, right = left + s.mWidth - 1;
+            for (int i = 0; i < s.mWidth; ++i)
+                EXPECT_TRUE(Pixel(*lit, left + i, 0) >> 24 == 0 && Pixel(*lit, left + i, s.mHeight - 1) >> 24 == 0)
+                    << strip << " cel " << cel << " column " << i;
+            for (int i = 0; i < s.mHeight; ++i)
+                EXPECT_TRUE(Pixel(*lit, left, i) >> 24 == 0 && Pixel(*lit, right, i) >> 24 == 0)
+                    << strip << " cel " << cel << " row " << i;
+            EXPECT_GT(Pixel(*lit, left + s.mWidth / 2, s.mHeight / 2) >> 24, 0x80u) << strip;
+        }
+    }
 }
 
 TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
