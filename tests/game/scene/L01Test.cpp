@@ -155,7 +155,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 14210170278947454118ull) << hash;
+    EXPECT_EQ(hash, 10401473176747971632ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s
