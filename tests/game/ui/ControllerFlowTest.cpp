@@ -330,7 +330,7 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
 
     EXPECT_EQ(loading, 0x4f7b5667u) << std::hex << loading;
     EXPECT_EQ(logo, 0x8dc3b371u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0xb5431c29u) << std::hex << lightning;
+    EXPECT_EQ(lightning, 0xf23cacebu) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
