@@ -315,6 +315,9 @@ public:
 
     // Virtual operations, in their fixed order after the button listener's.
     virtual bool ProcessTimedStep(bool allowSleep);
+    // This step is paced by the display's refresh: each present waits for
+    // its vertical blank.
+    bool RefreshLocked() const;
     virtual void UpdateFrame();
     virtual bool TryUpdateFrame();
     virtual void UpdateFrameFraction(float fraction);
@@ -381,6 +384,11 @@ public:
     // image. Any thread.
     virtual DDImage* GetImage(const std::string& path, bool scanAlpha);
     virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
+    // GetImage of each path, decoded side by side on a few threads besides
+    // the calling one; the images (null where none could be read) in the
+    // order of the paths. For pictures wanted together that no loading step
+    // must wait for.
+    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha);
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
     SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
@@ -653,6 +661,9 @@ protected:
     void MoveDisplayCursor(int x, int y);
     void StoreDisplayCursorPosition(int x, int y);
     Point DisplayLastCursorPosition();
+    // The display draws a cursor picture of its own into each present.
+    bool DisplayHasCursorPicture();
+    bool DisplaySetPresentVSync(bool on);
     Image* DisplayScreenImage();
     bool DisplayInExclusiveMode();
     void ShowSystemSurface();

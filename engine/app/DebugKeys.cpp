@@ -247,6 +247,8 @@ void JorlAppBase::DrawOverlays()
     Image* screen = mWidgetManager ? mWidgetManager->mScreenImage : nullptr;
     if (!screen || !mFpsImage)
         return;
+    // Over the frame: the next one draws whole again.
+    mWidgetManager->ScreenDrawnElsewhere();
     Graphics g(screen);
     int x = mWidth - mFpsImage->mWidth - 10;
     int y = mHeight - mFpsImage->mHeight - 10;

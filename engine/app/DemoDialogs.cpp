@@ -393,6 +393,7 @@ void JorlAppBase::RunDemoDialog(DemoDialog& dialog)
         }
         if (!drawn && !dialog.mDone) {
             if (Image* screen = mWidgetManager->mScreenImage) {
+                mWidgetManager->ScreenDrawnElsewhere();
                 Graphics g(screen);
                 dialog.Draw(g, DemoDialogFont());
                 mPopupOpen = popupWasOpen;

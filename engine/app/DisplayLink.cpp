@@ -88,6 +88,10 @@ Point JorlAppBase::DisplayLastCursorPosition()
     return display ? display->GetPreviousCursorPosition() : Point();
 }
 
+bool JorlAppBase::DisplaySetPresentVSync(bool on) { return mDisplay && mDisplay->SetPresentVSync(on); }
+
+bool JorlAppBase::DisplayHasCursorPicture() { return mDisplay && mDisplay->mCursorImage; }
+
 Image* JorlAppBase::DisplayScreenImage() { return mDisplay ? mDisplay->GetScreenImage() : nullptr; }
 
 bool JorlAppBase::DisplayInExclusiveMode() { return mDisplay && mDisplay->mDirectDraw && !mWindowIsWindowed; }

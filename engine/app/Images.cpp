@@ -7,11 +7,15 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/platform/system/Threads.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundInstance.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/util/StringUtil.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace Jorl {
@@ -75,8 +79,30 @@ DDImage* JorlAppBase::GetImageEx(const std::string& path, bool scanAlpha, bool s
         return nullptr;
     DDImage* image = NewScreenImage();
     image->mFilePath = path;
-    image->AssignPixels(picture->GetBits(), picture->GetWidth(), picture->GetHeight(), scanAlpha);
+    // The decoded array becomes the image's: it is not copied.
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    image->AdoptPixels(picture->TakeBits(), width, height, scanAlpha);
     return image;
+}
+
+std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha)
+{
+    std::vector<DDImage*> images(paths.size(), nullptr);
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        for (size_t i = next++; i < paths.size(); i = next++)
+            images[i] = GetImage(paths[i], scanAlpha);
+    };
+    // A few helpers: decoding is the work, and the machine has other users.
+    const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
+    const size_t helpers = std::min<size_t>({paths.size() > 0 ? paths.size() - 1 : 0, size_t(cores - 1), 3});
+    std::vector<Platform::Thread> threads;
+    threads.reserve(helpers);
+    for (size_t i = 0; i < helpers; ++i)
+        threads.emplace_back("pictures", work);
+    work();
+    threads.clear(); // joined
+    return images;
 }
 
 DDImage* JorlAppBase::CopyImageRect(Image* source, const Rect& rect)

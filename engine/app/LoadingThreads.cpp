@@ -4,7 +4,9 @@
 
 #include <chrono>
 #include <mutex>
+#include <utility>
 
+#include "engine/app/RunProbe.h"
 #include "engine/platform/system/Time.h"
 #include "engine/util/DebugOutput.h"
 
@@ -19,8 +21,16 @@ void JorlAppBase::StartLoadingThread()
     mLoadingThreadStarted = true;
     // The previous run's thread has set loadingDone; let it end first.
     mLoadingThread.Join();
-    mLoadingThread = Platform::Thread("loading", [this] {
-        LoadingThreadProc();
+    const bool hold = mRunProbe && std::exchange(mRunProbe->mHoldLoading, false);
+    mLoadingThread = Platform::Thread("loading", [this, hold] {
+        // The probe's measure of the loading screen alone: no loading until
+        // the program closes, with the thread asleep meanwhile.
+        if (hold) {
+            while (!mClosing)
+                Platform::SystemClock().SleepMilliseconds(50);
+        } else {
+            LoadingThreadProc();
+        }
         OutputDebugFormat(L"Resource Loading Time: %d\r\n", int(Platform::GetTickCount() - mLoadTime));
         // Release: everything the procedure made is visible once this is seen.
         mLoadingDone.store(true, std::memory_order_release);

@@ -160,8 +160,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
     if (mShutdownRequested)
         Shutdown();
 
-    const bool locked = !mPlayingDemo && mRefreshLockedUpdates && !mDrawSkipped && !mVsyncBroken &&
-                        (!mWindowIsWindowed || (mWaitForVSync && !mSoftVSyncInWindow));
+    const bool locked = RefreshLocked();
     const int refresh = std::max(mRefreshRate, 1);
     double stepLength;
     float updatesPerStep;
@@ -314,6 +313,12 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
     return true;
 }
 
+bool JorlAppBase::RefreshLocked() const
+{
+    return !mPlayingDemo && mRefreshLockedUpdates && !mDrawSkipped && !mVsyncBroken &&
+           (!mWindowIsWindowed || (mWaitForVSync && !mSoftVSyncInWindow));
+}
+
 void JorlAppBase::UpdateTimeAccumulator()
 {
     uint32_t now = Now();
@@ -431,14 +436,23 @@ bool JorlAppBase::DrawFrame()
             Platform::Sleep(uint32_t(period - since));
     }
 
+    // A frame drawn only where it changed goes to a window only there (a
+    // full-screen flip needs the whole frame; the 3-D path shows its whole
+    // frame anyway).
+    Rect changed;
+    const bool inPart = drew && !mShowFps && !mForceRedraw && mWindowIsWindowed && !DisplayHasCursorPicture() &&
+                        mWidgetManager && mWidgetManager->DrewInPart(changed);
+    // Where the renderer can, a refresh-locked present waits for the
+    // vertical blank itself; elsewhere the pacer's waits hold the rate.
+    DisplaySetPresentVSync(RefreshLocked());
     mLastPresentTime = Now();
     uint32_t presentStart = mLastPresentTime;
-    Redraw(nullptr);
+    Redraw(inPart ? &changed : nullptr);
     UpdateTimeAccumulator();
     uint32_t now = Now();
     mLastPresentDuration = int(now - presentStart);
     if (mRunProbe)
-        mRunProbe->AfterDraw();
+        mRunProbe->AfterDraw(*this);
 
     if (mLoadingThreadStarted && !mLoadingDone) {
         // While loading, presents settle at one every max(draw time, 15) + 35 ms.

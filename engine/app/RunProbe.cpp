@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <thread>
 
 namespace Jorl {
@@ -25,6 +26,22 @@ uint32_t Hash(const void* data, size_t size, uint32_t hash = 2166136261u)
     for (size_t i = 0; i < size; ++i)
         hash = (hash ^ p[i]) * 16777619u;
     return hash;
+}
+
+// Nanoseconds since 1970 on the wall clock, and of processor time used by
+// the whole process (every thread).
+long long WallNanoseconds()
+{
+    return (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+long long ProcessCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
 }
 
 bool ReadNumber(const std::string& text, size_t& pos, long long& value)
@@ -71,6 +88,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             probe->mReportLoaded = true;
         else if (item == "steady")
             probe->mSteady = true;
+        else if (item == "holdloading")
+            probe->mHoldLoading = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);
@@ -90,6 +109,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             const std::string rest = named ? item.substr(pos) : std::string();
             if (name == "every" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mEvery = int(values[0]);
+            else if (name == "tally" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mTally = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
                 probe->mPosts.push_back({int(values[0]), uint32_t(values[1]), uintptr_t(values[2]), intptr_t(values[3])});
             else if (name == "seed" && count == 1 && values[0] >= 0 && values[0] <= 0xFFFFFFFFll) {
@@ -240,8 +261,13 @@ void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
 
 void RunProbe::BeforeDraw() { mDrawStart = Clock::now(); }
 
-void RunProbe::AfterDraw()
+void RunProbe::AfterDraw(JorlAppBase& app)
 {
+    if (mReportLoaded && !mFirstFrameReported) {
+        mFirstFrameReported = true;
+        OutputDebugString(FormatString("PROBE first-frame %d %lld %lld\n", app.mUpdateCount, WallNanoseconds(),
+                                       ProcessCpuNanoseconds()));
+    }
     const Clock::duration draw = Clock::now() - mDrawStart;
     mLongestDraw = std::max(mLongestDraw, draw);
     mLongestFrame = std::max(mLongestFrame, mLongestUpdateSinceDraw + draw);
@@ -284,10 +310,12 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     }
     if (mReportLoaded && !mLoadedReported && app.mLoadingCompleted) {
         mLoadedReported = true;
-        const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
-        OutputDebugString(FormatString("PROBE loaded %d %lld\n", update,
-                                       (long long)std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count()));
+        OutputDebugString(
+            FormatString("PROBE loaded %d %lld %lld\n", update, WallNanoseconds(), ProcessCpuNanoseconds()));
     }
+    if (mTally > 0 && update % mTally == 0)
+        OutputDebugString(FormatString("PROBE tally %d %d %lld %lld\n", update, app.mDrawCount.load(), WallNanoseconds(),
+                                       ProcessCpuNanoseconds()));
     if (mEvery > 0 && update % mEvery == 0) {
         std::string where;
         for (const std::string& name : mWhere) {

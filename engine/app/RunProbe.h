@@ -30,8 +30,19 @@
 //                      " where=NAME:-", so a test can aim the window
 //                      system's own pointer at it;
 //   loaded             after the first update once loading has completed,
-//                      one line "PROBE loaded <update> <ns>" with the wall
-//                      clock in nanoseconds since 1970 (start-up timing).
+//                      one line "PROBE loaded <update> <ns> <cpu>" with the
+//                      wall clock in nanoseconds since 1970 and the
+//                      processor time of the whole process so far in
+//                      nanoseconds; before it, at the first frame shown,
+//                      "PROBE first-frame <update> <ns> <cpu>" (start-up
+//                      timing);
+//   tally=N            after every Nth update, "PROBE tally <update>
+//                      <presents> <ns> <cpu>": frames shown so far, the
+//                      wall clock and the processor time as above (the
+//                      cost of a screen over a stretch of time);
+//   holdloading        the loading thread waits, before the game's loading
+//                      procedure, until the program closes: the loading
+//                      screen stays up (its cost alone).
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -101,7 +112,8 @@ public:
     void BeforeUpdate();
     void AfterUpdate(JorlAppBase& app);
     void BeforeDraw();
-    void AfterDraw();
+    // After a draw that went to the window.
+    void AfterDraw(JorlAppBase& app);
     void AtShutdown(JorlAppBase& app);
     // The state line of the run as it stands.
     static std::string DescribeState(JorlAppBase& app);
@@ -119,6 +131,9 @@ public:
     bool mSteady = false;
     bool mReportLoaded = false;
     bool mLoadedReported = false;
+    bool mFirstFrameReported = false;
+    int mTally = 0;
+    bool mHoldLoading = false;
     bool mEnded = false;
 
     // Real time spent, for the timing line.

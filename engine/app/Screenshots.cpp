@@ -110,10 +110,12 @@ bool JorlAppBase::ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, in
     if (!screen || !screen->mSurface)
         return false;
     SectionLock lock(DisplayLock());
+    // In 3-D mode the frame is with the device: this is when it comes back.
+    mDisplay->ReadBackFrame();
     // The surface is lent to an image of its own for the read-back, which
     // leaves the screen image's forms as they are. The lender belongs to no
-    // display: in 3-D mode the surface holds the last frame presented, and
-    // only the display's own images are kept from locking it.
+    // display: in 3-D mode the surface holds the frame read back, and only
+    // the display's own images are kept from locking it.
     DDImage lender(nullptr);
     lender.AttachSurface(screen->mSurface);
     const uint32_t* read = lender.GetPixels();

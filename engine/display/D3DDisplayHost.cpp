@@ -1,7 +1,6 @@
 // The 3-D device over the display device: the display's window, frame size
-// and lock, the platform's render device for the window, and the copy of
-// each finished frame into the draw surface, from which the display
-// presents as it does without 3-D.
+// and lock, the platform's render device for the window, and the copy of a
+// finished frame into the draw surface for those who read the screen.
 #include "engine/display/D3DInterface.h"
 
 #include "engine/display/DDInterface.h"
@@ -67,56 +66,61 @@ public:
 
     CriticalSection& GetDisplayLock() override { return mDisplay->mDisplayLock; }
 
-    void FrameFinished(RenderDevice& device) override
-    {
-        Surface* surface = mDisplay->mDrawSurface.get();
-        if (!surface)
-            return;
-        const int width = std::min(surface->GetWidth(), device.TargetWidth());
-        const int height = std::min(surface->GetHeight(), device.TargetHeight());
-        if (width <= 0 || height <= 0)
-            return;
-        mFrame.resize(size_t(width) * size_t(height));
-        if (Failed(device.ReadPixels(0, 0, width, height, mFrame.data(), width)))
-            return;
-        SurfaceDesc desc;
-        if (Failed(surface->Lock(nullptr, desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
-            return;
-        const PixelFormat& f = desc.format;
-        const int bytes = f.BytesPerPixel();
-        struct Channel {
-            uint32_t shift, bits;
-            uint32_t operator()(uint32_t v) const { return bits ? ((v >> (8 - std::min(bits, 8u))) << shift) : 0; }
-        };
-        const Channel red{NativeDisplay::MaskShift(f.redMask), NativeDisplay::MaskBits(f.redMask)};
-        const Channel green{NativeDisplay::MaskShift(f.greenMask), NativeDisplay::MaskBits(f.greenMask)};
-        const Channel blue{NativeDisplay::MaskShift(f.blueMask), NativeDisplay::MaskBits(f.blueMask)};
-        for (int y = 0; y < height; ++y) {
-            const uint32_t* in = mFrame.data() + size_t(y) * size_t(width);
-            uint8_t* out = desc.pixels + size_t(y) * size_t(desc.pitch);
-            for (int x = 0; x < width; ++x) {
-                const uint32_t p = in[x];
-                const uint32_t word = (red((p >> 16) & 255) & f.redMask) | (green((p >> 8) & 255) & f.greenMask) |
-                                      (blue(p & 255) & f.blueMask);
-                if (bytes == 4) {
-                    std::memcpy(out + x * 4, &word, 4);
-                } else if (bytes == 2) {
-                    const uint16_t half = uint16_t(word);
-                    std::memcpy(out + x * 2, &half, 2);
-                }
-            }
-        }
-        surface->Unlock();
-    }
+    // The frame stays with the device until someone reads the screen.
+    void FrameFinished(RenderDevice&) override { mDisplay->mFrameInDevice = true; }
 
 private:
     DisplayDriver* Driver() { return mDisplay->mApplication ? mDisplay->mApplication->GetDisplayDriver() : nullptr; }
 
     DDInterface* mDisplay;
-    std::vector<uint32_t> mFrame;
 };
 
 } // namespace
+
+void DDInterface::ReadBackFrame()
+{
+    SectionLock lock(mDisplayLock);
+    Surface* surface = mDrawSurface.get();
+    RenderDevice* device = m3DDevice ? m3DDevice->GetDevice() : nullptr;
+    if (!m3DOn || !mFrameInDevice || !surface || !device)
+        return;
+    mFrameInDevice = false;
+    const int width = std::min(surface->GetWidth(), device->TargetWidth());
+    const int height = std::min(surface->GetHeight(), device->TargetHeight());
+    if (width <= 0 || height <= 0)
+        return;
+    std::vector<uint32_t> frame(size_t(width) * size_t(height));
+    if (Failed(device->ReadPixels(0, 0, width, height, frame.data(), width)))
+        return;
+    SurfaceDesc desc;
+    if (Failed(surface->Lock(nullptr, desc, DDLOCK_WAIT | DDLOCK_WRITEONLY)))
+        return;
+    const PixelFormat& f = desc.format;
+    const int bytes = f.BytesPerPixel();
+    struct Channel {
+        uint32_t shift, bits;
+        uint32_t operator()(uint32_t v) const { return bits ? ((v >> (8 - std::min(bits, 8u))) << shift) : 0; }
+    };
+    const Channel red{NativeDisplay::MaskShift(f.redMask), NativeDisplay::MaskBits(f.redMask)};
+    const Channel green{NativeDisplay::MaskShift(f.greenMask), NativeDisplay::MaskBits(f.greenMask)};
+    const Channel blue{NativeDisplay::MaskShift(f.blueMask), NativeDisplay::MaskBits(f.blueMask)};
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = frame.data() + size_t(y) * size_t(width);
+        uint8_t* out = desc.pixels + size_t(y) * size_t(desc.pitch);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = in[x];
+            const uint32_t word = (red((p >> 16) & 255) & f.redMask) | (green((p >> 8) & 255) & f.greenMask) |
+                                  (blue(p & 255) & f.blueMask);
+            if (bytes == 4) {
+                std::memcpy(out + x * 4, &word, 4);
+            } else if (bytes == 2) {
+                const uint16_t half = uint16_t(word);
+                std::memcpy(out + x * 2, &half, 2);
+            }
+        }
+    }
+    surface->Unlock();
+}
 
 bool D3DInterface::Init(DDInterface* display)
 {

@@ -136,6 +136,14 @@ Result D3DInterface::SetViewportToWindow()
     return mDevice->SetViewport({0, 0, client.mWidth, client.mHeight});
 }
 
+void D3DInterface::SetScissor(const Rect* clip)
+{
+    if (!mDevice)
+        return;
+    const Rect area = clip ? clip->Intersection(mViewport) : mViewport;
+    mDevice->SetViewport({area.mX, area.mY, std::max(area.mWidth, 0), std::max(area.mHeight, 0)});
+}
+
 bool D3DInterface::BeginSceneOnce()
 {
     if (!mDevice)

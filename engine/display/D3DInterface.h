@@ -93,6 +93,9 @@ public:
     bool Init(D3DHost* host);
     bool InitDevice();
     Platform::Result SetViewportToWindow();
+    // Limits the device's drawing to the rectangle (within the window's
+    // viewport) until called with null; main thread.
+    void SetScissor(const Rect* clip);
     // Opens the frame's scene on the first drawing operation; false while
     // nothing can be drawn.
     bool BeginSceneOnce();

@@ -3,8 +3,10 @@
 // operations that must know about the surface.
 #include "engine/display/DDImage.h"
 
+#include "engine/display/D3DInterface.h"
 #include "engine/display/DDInterface.h"
 #include "engine/display/DisplayHost.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/SharedImage.h"
 
 #include <algorithm>
@@ -99,9 +101,24 @@ DDImage::DDImage() : DDImage(GetApplicationDisplay()) {}
 
 DDImage::~DDImage()
 {
+    DrawRecorder::NoteImageChanging(this);
     ReleaseSurface();
     if (mDisplay)
         mDisplay->RemoveDDImage(this);
+}
+
+uint32_t DDImage::DrawAttributes() const
+{
+    return MemoryImage::DrawAttributes() | uint32_t(mForceMemory) << 12 | uint32_t(mColourKeyed) << 13 |
+           uint32_t(mSurfaceOnly) << 14 | uint32_t(mSurface != nullptr) << 15;
+}
+
+bool DDImage::ClipDrawing(const Rect* clip)
+{
+    if (!Is3DDrawTarget())
+        return false;
+    mDisplay->m3DDevice->SetScissor(clip);
+    return true;
 }
 
 bool DDImage::Is3DDrawTarget() const
@@ -342,6 +359,8 @@ void DDImage::FreeMemoryCopies()
     // Only a surface that holds the picture may be its one copy.
     if (!mSurface)
         return;
+    // Called after the surface was drawn on.
+    MarkContentChanged();
     mPixels.reset();
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
@@ -353,6 +372,8 @@ bool DDImage::LockSurface()
 {
     if (Is3DDrawTarget())
         return false;
+    // Whoever locks may write.
+    MarkContentChanged();
     if (mLockCount == 0) {
         mLockedDesc = SurfaceDesc{};
         Surface* surface = GetSurface();

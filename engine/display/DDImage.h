@@ -83,6 +83,9 @@ public:
     void ReapplyCompaction() override;
     void MarkBitsChanged() override;
     void ScanAlphaFlags() override;
+    uint32_t DrawAttributes() const override;
+    // The 3-D draw target clips through the device; other images cannot.
+    bool ClipDrawing(const Rect* clip) override;
     void FreeDisplayData() override;
     void CreateEmpty(int width, int height) override;
     // Null for a surface-only image or when the surface cannot be locked.

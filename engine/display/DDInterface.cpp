@@ -383,6 +383,7 @@ void DDInterface::Cleanup()
     mInitialised = false;
     if (m3DDevice)
         m3DDevice->Cleanup();
+    mFrameInDevice = false;
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;

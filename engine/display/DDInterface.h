@@ -102,6 +102,11 @@ public:
     DDImage* mOldCursorAreaImage = nullptr; // owned
     DDImage* mNewCursorAreaImage = nullptr; // owned
     std::string mErrorText;
+    // In 3-D mode a finished frame stays with the device and goes from it
+    // to the window; the draw surface gets it only when someone reads the
+    // screen (ReadBackFrame). Set when the device's frame is newer than the
+    // draw surface.
+    bool mFrameInDevice = false;
 
     explicit DDInterface(DisplayHost* application);
     ~DDInterface() override;
@@ -137,6 +142,14 @@ public:
     // Presentation and software cursor.
     // Shows the frame; `rect` (draw-buffer coordinates) limits the copy.
     bool Redraw(const Rect* rect);
+    // In 3-D mode, brings the device's last finished frame into the draw
+    // surface when it is newer there, for whoever reads the screen
+    // (screenshots, the run probe, the software cursor); the only read-back
+    // of a frame. Nothing otherwise. Holds the display lock.
+    void ReadBackFrame();
+    // Presents wait for the display's vertical blank (on) or not; false
+    // when the window system cannot make them wait.
+    bool SetPresentVSync(bool on);
     // True when the picture differs from the one set before.
     bool SetCursorImage(Image* image);
     // The cursor thread's report of the mouse position (client coordinates).

@@ -67,6 +67,22 @@ bool DDInterface::Redraw(const Rect* rect)
         fx.fx |= DDBLTFX_ARITHSTRETCHY;
 
     Platform::Result result;
+    if (m3DOn) {
+        // The device's frame goes to the window as it stands; it is read
+        // back only for a software cursor, which is drawn into a copy.
+        const bool blt = mWindowed || mApplication->IsPopupOpen() || !mApplication->IsPageFlipping();
+        if (!mCursorImage && m3DDevice->GetDevice()) {
+            const WinRect whole{0, 0, mDrawWidth, mDrawHeight};
+            result = mPrimarySurface->ShowRenderTarget(*m3DDevice->GetDevice(), ToWinRect(mPresentationRect), whole,
+                                                       int(blt ? DisplayOp::Blt : DisplayOp::Flip));
+            if (result != DDERR_UNSUPPORTED) {
+                mPresenting = false;
+                return !CheckResult(result, mWindowed ? "Redraw Windowed"
+                                                      : (blt ? "Redraw FullScreen Blt" : "Redraw FullScreen Flip"));
+            }
+        }
+        ReadBackFrame();
+    }
     if (mWindowed) {
         RememberCursorPosition(GetCursorX(), GetCursorY());
         if (!mDrawInVideoMemory) {
@@ -97,6 +113,12 @@ bool DDInterface::Redraw(const Rect* rect)
     result = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT);
     mPresenting = false;
     return !CheckResult(result, "Redraw FullScreen Flip");
+}
+
+bool DDInterface::SetPresentVSync(bool on)
+{
+    SectionLock lock(mDisplayLock);
+    return mInitialised && mPrimarySurface && mPrimarySurface->WaitForVerticalBlank(on);
 }
 
 void DDInterface::RememberCursorPosition(int x, int y)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/display/DDImage.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/text/TextFace.h"
@@ -154,7 +155,9 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     if (!destination || destination == &EmptyDrawTarget)
         return;
 
-    auto* display = dynamic_cast<DDImage*>(destination);
+    // The text goes the way of the picture drawn into (behind a recorder),
+    // through the context's destination.
+    auto* display = dynamic_cast<DDImage*>(DrawRecorder::DrawTargetOf(destination));
     if (!display) {
         std::unique_ptr<MemoryImage> image(RenderText(text, color));
         if (image)
@@ -205,8 +208,8 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
         if (spans.empty())
             continue;
         const Color passColor(int(pass.mRgb >> 16), int((pass.mRgb >> 8) & 0xFF), int(pass.mRgb & 0xFF), 255);
-        display->FillSpansWithCoverage(spans.data(), int(spans.size()), passColor, DRAWMODE_NORMAL, mask.data(),
-                                       passLeft, passTop, maskWidth);
+        destination->FillSpansWithCoverage(spans.data(), int(spans.size()), passColor, DRAWMODE_NORMAL, mask.data(),
+                                           passLeft, passTop, maskWidth);
     }
 }
 

@@ -1,6 +1,8 @@
 // The drawing context's state, its stack, clipping and the shape operations.
 #include "engine/image/Graphics.h"
 
+#include "engine/image/DrawRecorder.h"
+
 #include <atomic>
 #include <utility>
 
@@ -22,11 +24,15 @@ void SetDrawTargetTest(DrawTargetTest test)
 bool Is3DDrawTargetImage(const Image* image)
 {
     DrawTargetTest test = gDrawTargetTest.load();
+    // A recorder draws what its target would.
+    image = DrawRecorder::DrawTargetOf(const_cast<Image*>(image));
     return test != nullptr && image != nullptr && test(image);
 }
 
 Graphics::Graphics(Image* destination)
 {
+    // Drawing into a picture changes it: calls held that draw it go first.
+    DrawRecorder::NoteImageChanging(destination);
     mDestination = destination ? destination : &EmptyDrawTarget;
     mClipRect = Rect(0, 0, mDestination->GetWidth(), mDestination->GetHeight());
     m3D = Is3DDrawTargetImage(mDestination);

@@ -1,11 +1,30 @@
 #include "engine/image/Image.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/draw/PixelViews.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/util/Matrix3x3.h"
 
 namespace Jorl {
+
+namespace {
+
+std::atomic<uint64_t> gNextContentStamp{1};
+
+} // namespace
+
+uint64_t Image::NewContentStamp()
+{
+    return gNextContentStamp.fetch_add(1, std::memory_order_relaxed);
+}
+
+void Image::MarkContentChanged()
+{
+    DrawRecorder::NoteImageChanging(this);
+    mContentStamp = NewContentStamp();
+}
 
 Image::Image(const Image& other)
     : mWidth(other.mWidth), mHeight(other.mHeight), mCelRows(other.mCelRows),
@@ -14,7 +33,12 @@ Image::Image(const Image& other)
 {
 }
 
-Image::~Image() = default;
+Image::~Image()
+{
+    // The classes that own pixels tell a recorder before they go; this part
+    // of a picture can no longer be drawn, only forgotten.
+    DrawRecorder::NoteImageGone(this);
+}
 
 bool Image::FillPolygonHardware(const Point*, int, const Rect*, const Color&, int, int, int)
 {
@@ -70,6 +94,8 @@ void Image::BlitTexturedTriangles(Image*, const TriVertex (*)[3], int, const Rec
 void Image::BlitImageMirrored(Image*, int, int, const Rect&, const Color&, int) {}
 
 void Image::BlitImageStretchedMirrored(Image*, const Rect&, const Rect&, const Rect&, const Color&, int, bool) {}
+
+bool Image::ClipDrawing(const Rect*) { return false; }
 
 bool Image::FillIfStraightLine(double x1, double y1, double x2, double y2, const Color& color, int drawMode)
 {

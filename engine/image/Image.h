@@ -33,6 +33,12 @@ public:
     std::unique_ptr<CelAnimation> mAnimation;
     // Set on the source of every blit, also one that then draws nothing.
     bool mUsedAsSource = false;
+    // Names what the picture holds: a number no other picture and no other
+    // content of this one ever had (MarkContentChanged gives a new one).
+    // What a frame drew is known again by its calls and these numbers.
+    uint64_t mContentStamp = NewContentStamp();
+    // The frame of a DrawRecorder that holds a call drawing this picture.
+    uint32_t mRecordedFrame = 0;
 
     Image() = default;
     // Copies size, cels and a deep copy of the animation; not the path.
@@ -86,6 +92,19 @@ public:
     virtual void BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
                                             const Rect& clipRect, const Color& color, int drawMode,
                                             bool quickStretch);
+    // Keeps every drawing into this image inside the rectangle, pixel for
+    // pixel as drawn without it, until called with null; false when the
+    // image cannot (nothing changes then).
+    virtual bool ClipDrawing(const Rect* clip);
+
+    // A new content stamp for whatever changed the picture. A recorder
+    // holding calls that draw it not yet drawn draws them first, when it is
+    // told before the change; after, the calls see the new picture.
+    void MarkContentChanged();
+    // What besides the pixels changes how the picture draws (texture form,
+    // transparency), as bits a recorder compares.
+    virtual uint32_t DrawAttributes() const { return 0; }
+    static uint64_t NewContentStamp();
 
     int GetWidth() const { return mWidth; }
     int GetHeight() const { return mHeight; }

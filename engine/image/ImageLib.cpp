@@ -66,13 +66,20 @@ bool Image::Reserve(int width, int height, bool clear)
     mBits.reset();
     if (width < 0 || height < 0 || int64_t(width) * int64_t(height) > GetMaxPixels())
         return false;
-    const size_t count = std::max<size_t>(size_t(width) * size_t(height), 1);
+    const size_t count = size_t(width) * size_t(height) + 1;
     mBits.reset(clear ? new (std::nothrow) uint32_t[count]() : new (std::nothrow) uint32_t[count]);
     if (!mBits)
         return false;
     mWidth = width;
     mHeight = height;
     return true;
+}
+
+std::unique_ptr<uint32_t[]> Image::TakeBits()
+{
+    mWidth = 0;
+    mHeight = 0;
+    return std::move(mBits);
 }
 
 void SetMaxPixels(int64_t maxPixels)

@@ -17,7 +17,9 @@ class Image {
 public:
     int mWidth = 0;
     int mHeight = 0;
-    std::unique_ptr<uint32_t[]> mBits; // mWidth x mHeight words
+    // mWidth x mHeight words, and one more that a memory image taking the
+    // array (TakeBits) uses for its guard word.
+    std::unique_ptr<uint32_t[]> mBits;
 
     Image() = default;
     virtual ~Image();
@@ -32,6 +34,9 @@ public:
     // As Allocate, but the pixels are left as they come: for a reader that
     // writes every one of them before the picture is used.
     bool AllocateUncleared(int width, int height);
+    // Hands the pixel array over (with its spare word); the picture is
+    // 0 x 0 afterwards.
+    std::unique_ptr<uint32_t[]> TakeBits();
 
 private:
     bool Reserve(int width, int height, bool clear);

@@ -10,6 +10,7 @@
 #include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Lines.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/NativeDisplay.h"
 #include "engine/util/CpuFeatures.h"
@@ -31,6 +32,14 @@ std::unique_ptr<T[]> CopyArray(const T* source, size_t count)
 std::unique_ptr<uint32_t[]> AllocatePixels(size_t count)
 {
     auto pixels = std::make_unique<uint32_t[]>(count + 1); // zeroed
+    pixels[count] = MemoryImage::kGuardWord;
+    return pixels;
+}
+
+// For pixels about to be written whole.
+std::unique_ptr<uint32_t[]> AllocatePixelsUncleared(size_t count)
+{
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[count + 1]);
     pixels[count] = MemoryImage::kGuardWord;
     return pixels;
 }
@@ -154,6 +163,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
 
 MemoryImage::~MemoryImage()
 {
+    DrawRecorder::NoteImageChanging(this);
     if (mApplication)
         mApplication->RemoveMemoryImage(this);
 }
@@ -401,8 +411,15 @@ void MemoryImage::ReapplyCompaction()
         ReleaseBits();
 }
 
+uint32_t MemoryImage::DrawAttributes() const
+{
+    return uint32_t(mTextureFlags & 0xFF) | uint32_t(mExplicitAlphaMode) << 8 | uint32_t(mHasTransparency) << 9 |
+           uint32_t(mHasAlpha) << 10 | uint32_t(mDynamic) << 11;
+}
+
 void MemoryImage::MarkBitsChanged()
 {
+    MarkContentChanged();
     mBitsChanged = true;
     ++mChangeCounter;
     mDisplayFormatData.reset();
@@ -453,13 +470,14 @@ void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bo
 {
     if (mPixels && pixels == mPixels.get())
         return;
+    DrawRecorder::NoteImageChanging(this);
     width = std::max(width, 0);
     height = std::max(height, 0);
     FreePaletteForm();
     if (!mPixels || width != mWidth || height != mHeight) {
         mWidth = width;
         mHeight = height;
-        mPixels = AllocatePixels(GetPixelCount());
+        mPixels = AllocatePixelsUncleared(GetPixelCount());
     }
     if (pixels)
         std::copy(pixels, pixels + GetPixelCount(), mPixels.get());
@@ -470,8 +488,23 @@ void MemoryImage::AssignPixels(const uint32_t* pixels, int width, int height, bo
         ScanAlphaFlags();
 }
 
+void MemoryImage::AdoptPixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool scanAlpha)
+{
+    DrawRecorder::NoteImageChanging(this);
+    FreePaletteForm();
+    mWidth = pixels ? std::max(width, 0) : 0;
+    mHeight = pixels ? std::max(height, 0) : 0;
+    mPixels = std::move(pixels);
+    if (mPixels)
+        mPixels[GetPixelCount()] = kGuardWord;
+    MarkBitsChanged();
+    if (scanAlpha)
+        ScanAlphaFlags();
+}
+
 void MemoryImage::CreateEmpty(int width, int height)
 {
+    DrawRecorder::NoteImageChanging(this);
     mPixels.reset();
     // A palette form of the old size would be read as the new picture.
     FreePaletteForm();

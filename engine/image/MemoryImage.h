@@ -117,12 +117,16 @@ public:
     virtual void FreeDerivedDataAndTextures();
     virtual void ReapplyCompaction();
     virtual void MarkBitsChanged();
+    uint32_t DrawAttributes() const override;
     virtual void ScanAlphaFlags();
     // As FreeDerivedData, but the run-length alpha table stays: it does not
     // depend on the display.
     virtual void FreeDisplayData();
     virtual void ClearBits();
     virtual void AssignPixels(const uint32_t* pixels, int width, int height, bool scanAlpha);
+    // As AssignPixels with the array itself, which holds width x height
+    // words and one more for the guard word (ImageLib::Image::TakeBits).
+    void AdoptPixels(std::unique_ptr<uint32_t[]> pixels, int width, int height, bool scanAlpha);
     // Pixels appear, all 0, on the first GetPixels.
     virtual void CreateEmpty(int width, int height);
     // The pixels, made from the palette form, the display-format form, the

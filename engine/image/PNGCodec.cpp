@@ -79,7 +79,9 @@ bool DecodePNG(PNGReadState& s)
         return false; // a layout the transforms did not bring to 4 bytes
 
     s.image = std::make_unique<Image>();
-    if (!s.image->Allocate(int(width), int(height)))
+    // Every row is written (each pixel by the last pass it is in); a read
+    // that stops early discards the picture.
+    if (!s.image->AllocateUncleared(int(width), int(height)))
         return false;
     // Row by row, pass by pass: no table of row pointers, which for a tall
     // picture would outweigh the pixels themselves.

@@ -158,7 +158,11 @@ bool WidgetManager::DrawScreen()
     mLowestOverlayPriority = kNoOverlayPriority;
     mDeferredOverlays.clear();
 
-    Graphics screen(mScreenImage);
+    // The frame goes through the recorder, which draws nothing when the
+    // frame is the last one again.
+    if (mScreenImage)
+        mRecorder.BeginFrame(mScreenImage);
+    Graphics screen(mScreenImage ? static_cast<Image*>(&mRecorder) : nullptr);
     mCurrentGraphics = &screen;
     // The surface is locked once around the frame, not per drawing; the
     // 3-D draw target refuses the lock and draws without it.
@@ -185,10 +189,31 @@ bool WidgetManager::DrawScreen()
             mApplication->DrawCursor(&canvas);
     }
     FlushDeferredOverlays(kNoOverlayPriority);
+    if (mScreenImage)
+        drawn = mRecorder.EndFrame();
     if (locked)
         surfaceImage->UnlockSurface();
     mCurrentGraphics = nullptr;
     return drawn;
+}
+
+void WidgetManager::MarkAllDirty()
+{
+    mRecorder.Invalidate();
+    WidgetContainer::MarkAllDirty();
+}
+
+void WidgetManager::ScreenDrawnElsewhere()
+{
+    mRecorder.Invalidate();
+}
+
+bool WidgetManager::DrewInPart(Rect& area) const
+{
+    if (!mRecorder.LastFrameDrawnInPart())
+        return false;
+    area = mRecorder.LastFrameArea();
+    return true;
 }
 
 void WidgetManager::DeferOverlay(Widget* widget, int priority)

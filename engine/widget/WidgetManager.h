@@ -5,6 +5,7 @@
 // stack that blocks the widgets below a modal dialog, runs the update walks
 // and draws the dirty top-level widgets, then the game's cursor and the
 // deferred overlays, into the screen image. Its space is the canvas.
+#include "engine/image/DrawRecorder.h"
 #include "engine/widget/Widget.h"
 
 #include <climits>
@@ -69,6 +70,8 @@ public:
     // Keys held, by virtual-key code; the application reads and clears entries.
     bool mKeyDown[kKeyCount] = {};
     int mWidgetFlags = WIDGET_FLAGS_DEFAULT;
+    // Between the frame's drawing and the screen image.
+    DrawRecorder mRecorder;
 
     explicit WidgetManager(WidgetHost* application);
     // Deletes no widget.
@@ -87,8 +90,18 @@ public:
     // One 10 ms update of the tree; whether the tree is dirty.
     bool UpdateFrame();
     bool UpdateFrameFraction(float fraction);
-    // Draws the dirty top-level widgets; whether anything was drawn.
+    // Draws the dirty top-level widgets; whether anything was drawn. A
+    // frame whose drawing is the last frame's again draws nothing (see
+    // DrawRecorder).
     bool DrawScreen();
+    // Everything is drawn afresh in the next frame.
+    void MarkAllDirty() override;
+    // The screen image was drawn into besides DrawScreen: the next frame is
+    // drawn whatever the last one was.
+    void ScreenDrawnElsewhere();
+    // The last DrawScreen drew only within `area` (what changed); false when
+    // it drew the whole screen or nothing.
+    bool DrewInPart(Rect& area) const;
     // Queues a widget's overlay for this frame's draw.
     void DeferOverlay(Widget* widget, int priority);
     // Draws the waiting overlays of a priority below the limit, lowest first.

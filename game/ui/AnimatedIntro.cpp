@@ -1,6 +1,7 @@
 #include "game/ui/AnimatedIntro.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "game/app/Fonts.h"
@@ -8,6 +9,11 @@
 #include "game/audio/SoundBank.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/IntroTimeline.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,8 +257,44 @@ void AnimatedIntro::BuildLayers()
     scale(kFaderLayer, 0, 1030, 780);
 }
 
+void AnimatedIntro::LoadPictures()
+{
+    if (mPicturesLoaded || !Jorl::gApp)
+        return;
+    mPicturesLoaded = true;
+    // Each file once; a layer that shares another's file gets a copy.
+    std::vector<std::string> paths;
+    std::vector<size_t> fileOf(mLayers.size(), SIZE_MAX);
+    for (size_t i = 0; i < mLayers.size(); ++i) {
+        const std::string& path = mLayers[i].mImagePath;
+        if (path.empty() || mLayers[i].mImage)
+            continue;
+        auto known = std::find(paths.begin(), paths.end(), path);
+        fileOf[i] = size_t(known - paths.begin());
+        if (known == paths.end())
+            paths.push_back(path);
+    }
+    std::vector<Jorl::DDImage*> images = Jorl::gApp->GetImages(paths, true);
+    std::vector<bool> taken(images.size(), false);
+    for (size_t i = 0; i < mLayers.size(); ++i) {
+        if (fileOf[i] == SIZE_MAX)
+            continue;
+        Jorl::DDImage* image = images[fileOf[i]];
+        if (image && taken[fileOf[i]]) {
+            auto* copy = new Jorl::DDImage();
+            copy->mFilePath = image->mFilePath;
+            copy->AssignPixels(image->GetPixels(), image->mWidth, image->mHeight, true);
+            mLayers[i].TakeImage(copy);
+        } else {
+            taken[fileOf[i]] = true;
+            mLayers[i].TakeImage(image);
+        }
+    }
+}
+
 void AnimatedIntro::Update()
 {
+    LoadPictures();
     const float before = mClock;
     const float after = mClock + 0.01f;
     for (const Voice& voice : kVoices)
@@ -271,6 +313,7 @@ void AnimatedIntro::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
+    LoadPictures();
     for (int i = 0; i < kLayerCount; ++i) {
         if (i == kFaderLayer) {
             // The bars and the subtitles sit under the fader; each subtitle

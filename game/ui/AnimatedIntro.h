@@ -34,6 +34,7 @@ public:
     std::wstring mSubtitles[3];
     // In drawing order; filled once and never moved (parents point into it).
     std::array<IntroLayer, kLayerCount> mLayers;
+    bool mPicturesLoaded = false;
 
     AnimatedIntro();
     ~AnimatedIntro() override;
@@ -51,6 +52,9 @@ public:
     void KeyDown(int key) override;
     // A click at that height skips the film where it may be skipped.
     void TrySkip(int y);
+    // Reads the layers' pictures, side by side, once: the film reads them
+    // when it is first updated or drawn, not when it is made at loading.
+    void LoadPictures();
 
 private:
     void BuildLayers();

@@ -451,8 +451,11 @@ void Controller::DrawMessage(Jorl::Graphics* g)
     g->SetFont(gSmallFont);
     const int x = int(mMessageSprite->mX);
     const int y = int(mMessageSprite->mY);
-    const int h = g->GetWordWrappedHeight(300, mMessageText, -1);
     g->SetColor(Jorl::Color(255, 212, 96, mMessageSprite->mColor.mAlpha));
+    // Hidden, the text would draw nothing: it is not laid out.
+    if (mMessageSprite->mColor.mAlpha <= 0)
+        return;
+    const int h = g->GetWordWrappedHeight(300, mMessageText, -1);
     g->WriteWordWrapped(Jorl::Rect(int(float(x) + 10.0f), int(float(y) + 10.0f + float((100 - h) / 2)), 300, 100),
                         mMessageText, -1, 0);
 }

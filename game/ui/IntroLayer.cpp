@@ -1,6 +1,5 @@
 #include "game/ui/IntroLayer.h"
 
-#include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
 #include "engine/util/LazyTransform.h"
@@ -46,10 +45,17 @@ IntroLayer::~IntroLayer() { delete mImage; }
 void IntroLayer::SetImage(const std::string& path, bool animated, bool additive)
 {
     delete mImage;
-    mImage = Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr;
+    mImage = nullptr;
+    mImagePath = path;
     mAnimated = animated;
     mAdditive = additive;
-    if (mImage && animated) {
+}
+
+void IntroLayer::TakeImage(Jorl::Image* image)
+{
+    delete mImage;
+    mImage = image;
+    if (mImage && mAnimated) {
         mImage->mCelColumns = kCells;
         mImage->mCelRows = 1;
     }

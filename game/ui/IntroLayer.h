@@ -35,6 +35,9 @@ public:
     };
 
     IntroLayer* mParent = nullptr; // not owned
+    // The picture's file; it is read when the film is about to show
+    // (AnimatedIntro::LoadPictures), not when the film is made.
+    std::string mImagePath;
     Jorl::Image* mImage = nullptr; // owned
     float mAnchorX = 0;
     float mAnchorY = 0;
@@ -61,9 +64,11 @@ public:
     IntroLayer& operator=(const IntroLayer&) = delete;
     ~IntroLayer();
 
-    // Loads the picture through the application; a missing one leaves the
-    // layer without an image.
+    // Names the picture (read later) and how it is drawn.
     void SetImage(const std::string& path, bool animated, bool additive);
+    // The picture read for the layer (null: none could be read); a strip
+    // gets its five cells.
+    void TakeImage(Jorl::Image* image);
     void AddColorKey(float time, const Jorl::Color& color);
     // The current values from the keys at clock t.
     void Update(float t);

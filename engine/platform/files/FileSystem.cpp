@@ -8,6 +8,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
 namespace Jorl::Platform {
 namespace {
 
@@ -17,22 +23,88 @@ bool Exists(const std::string& path)
     return lstat(path.c_str(), &st) == 0;
 }
 
+// Folder listings for the case-blind lookups, kept while the folder stays
+// as it was: the data's folders are read over and over (every picture is
+// looked for under several names) and change little. A listing is taken
+// again when the folder's change times or identity differ, and not kept
+// while the folder changed in the last two seconds (a file system with
+// coarse times could not tell a change within the same tick).
+class FolderListings {
+public:
+    bool Find(const std::string& folder, const std::string& name, std::string& found)
+    {
+        const std::string path = folder.empty() ? "." : folder;
+        struct stat st{};
+        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            return false;
+        const Stamp stamp{st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
+                          st.st_ctim.tv_nsec};
+        std::lock_guard lock(mMutex);
+        auto it = mListings.find(path);
+        if (it == mListings.end() || !(it->second.stamp == stamp)) {
+            Listing listing{stamp, {}};
+            if (!Read(path, listing.names))
+                return false;
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
+            if (!settled) {
+                mListings.erase(path);
+                return Match(listing.names, name, found);
+            }
+            if (mListings.size() >= kMaxFolders)
+                mListings.clear();
+            it = mListings.insert_or_assign(path, std::move(listing)).first;
+        }
+        return Match(it->second.names, name, found);
+    }
+
+private:
+    static constexpr size_t kMaxFolders = 256;
+    struct Stamp {
+        dev_t device;
+        ino_t inode;
+        time_t modified;
+        long modifiedNs;
+        time_t changed;
+        long changedNs;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Listing {
+        Stamp stamp;
+        std::vector<std::string> names;
+    };
+
+    static bool Read(const std::string& path, std::vector<std::string>& names)
+    {
+        DIR* dir = opendir(path.c_str());
+        if (!dir)
+            return false;
+        while (dirent* e = readdir(dir))
+            names.emplace_back(e->d_name);
+        closedir(dir);
+        return true;
+    }
+    static bool Match(const std::vector<std::string>& names, const std::string& name, std::string& found)
+    {
+        for (const std::string& entry : names) {
+            if (strcasecmp(entry.c_str(), name.c_str()) == 0) {
+                found = entry;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    std::mutex mMutex;
+    std::unordered_map<std::string, Listing> mListings;
+};
+
 // The entry of `folder` whose name equals `name` ignoring ASCII case.
 bool FindNoCase(const std::string& folder, const std::string& name, std::string& found)
 {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir)
-        return false;
-    bool ok = false;
-    while (dirent* e = readdir(dir)) {
-        if (strcasecmp(e->d_name, name.c_str()) == 0) {
-            found = e->d_name;
-            ok = true;
-            break;
-        }
-    }
-    closedir(dir);
-    return ok;
+    static FolderListings listings;
+    return listings.Find(folder, name, found);
 }
 
 // Deletes everything inside the open folder `dirFd`; closes it.

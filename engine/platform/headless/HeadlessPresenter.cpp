@@ -1,5 +1,6 @@
 #include "engine/platform/headless/HeadlessPresenter.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -63,6 +64,51 @@ bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, con
         copy(std::integral_constant<int, 1>{}, anyLayout);
     ++frame.presentCount;
     frame.lastArea = area;
+    return true;
+}
+
+bool HeadlessPresenter::PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device,
+                                            const WinRect& source, const WinRect& dest)
+{
+    auto* recording = dynamic_cast<RecordingRenderDevice*>(&device);
+    if (!recording)
+        return false;
+    const PixelFormat& format = primary.GetPixelFormat();
+    std::lock_guard lock(mMutex);
+    Frame& frame = mFrames[window];
+    frame.width = primary.GetWidth();
+    frame.height = primary.GetHeight();
+    frame.format = format;
+    frame.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
+    // Each channel keeps the bits the primary has of it.
+    auto cut = [](uint32_t mask) {
+        const uint32_t bits = std::min<uint32_t>(MaskBits(mask), 8);
+        return bits == 0 ? 0u : (0xFFu << (8 - bits)) & 0xFFu;
+    };
+    const uint32_t keep = cut(format.redMask) << 16 | cut(format.greenMask) << 8 | cut(format.blueMask);
+    const uint32_t* target = recording->TargetPixels();
+    for (int y = std::max(dest.top, 0); y < std::min(dest.bottom, frame.height); ++y) {
+        const int sy = source.top + int(int64_t(y - dest.top) * source.Height() / dest.Height());
+        if (sy < 0 || sy >= recording->TargetHeight())
+            continue;
+        for (int x = std::max(dest.left, 0); x < std::min(dest.right, frame.width); ++x) {
+            const int sx = source.left + int(int64_t(x - dest.left) * source.Width() / dest.Width());
+            if (sx >= 0 && sx < recording->TargetWidth())
+                frame.pixels[size_t(y) * size_t(frame.width) + size_t(x)] =
+                    target[size_t(sy) * size_t(recording->TargetWidth()) + size_t(sx)] & keep;
+        }
+    }
+    ++frame.presentCount;
+    frame.lastArea = primary.Bounds();
+    return true;
+}
+
+bool HeadlessPresenter::SetPresentVSync(WindowHandle window, bool on)
+{
+    std::lock_guard lock(mMutex);
+    if (!mVSync)
+        return false;
+    mFrames[window].vsync = on;
     return true;
 }
 

@@ -24,13 +24,23 @@ public:
         std::vector<uint32_t> pixels;
         int presentCount = 0;
         WinRect lastArea;
+        bool vsync = false; // presents wait for the vertical blank (EnableVSync)
 
         uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     };
 
     bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    // A recording device's target is shown as the window would show it
+    // copied into the primary (its channels cut to the primary's), without
+    // a read-back call on the device.
+    bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,
+                             const WinRect& dest) override;
     void ReleaseWindow(WindowHandle window) override;
 
+    // Tests: with vertical-blank waits on, a window's presents may be made
+    // to wait (its frame records the wish); off, the wish is refused.
+    void EnableVSync(bool on) { mVSync = on; }
+    bool SetPresentVSync(WindowHandle window, bool on) override;
     // Tests: with 3-D on, windows get recording 3-D devices (they draw
     // nothing; Clear alone fills their frame).
     void Enable3D(bool on) { m3D = on; }
@@ -53,6 +63,7 @@ private:
     mutable std::mutex mMutex; // the cursor thread may present
     std::map<WindowHandle, Frame> mFrames;
     bool m3D = false;
+    bool mVSync = false;
     RecordingRenderDevice* mLastDevice = nullptr;
     std::function<void(RecordingRenderDevice&)> mNewDeviceHook;
     AdapterIdentifier mAdapter = DefaultAdapter();

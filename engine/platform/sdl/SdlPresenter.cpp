@@ -161,7 +161,6 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
         target.width = primary.GetWidth();
         target.height = primary.GetHeight();
         target.format = format;
-        SDL_RenderSetLogicalSize(renderer, target.width, target.height);
         changed = primary.Bounds();
     }
     changed = {std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, target.width),
@@ -172,13 +171,73 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
                                size_t(changed.left) * size_t(f.BytesPerPixel());
         SDL_UpdateTexture(target.texture, &rect, first, primary.GetPitch());
     }
-    // A 3-D device of the window may have left its frame as the target.
-    if (SDL_GetRenderTarget(renderer))
-        SDL_SetRenderTarget(renderer, nullptr);
+    SetWindowTarget(target, primary.GetWidth(), primary.GetHeight());
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     const bool drawn = SDL_RenderCopy(renderer, target.texture, nullptr, nullptr) == 0;
     SDL_RenderPresent(renderer);
+    return drawn;
+}
+
+bool SdlPresenter::SetPresentVSync(WindowHandle window, bool on)
+{
+    if (std::this_thread::get_id() != mMainThread)
+        return false;
+    auto it = mTargets.find(window);
+    if (it == mTargets.end() || !it->second.renderer)
+        return false;
+    Target& target = it->second;
+    const int wanted = on ? 1 : 0;
+    if (target.vsync == wanted)
+        return true;
+    if (on && target.vsyncRefused)
+        return false;
+    if (SDL_RenderSetVSync(target.renderer, wanted) != 0) {
+        if (on)
+            target.vsyncRefused = true;
+        return false;
+    }
+    target.vsync = wanted;
+    return true;
+}
+
+void SdlPresenter::SetWindowTarget(Target& target, int width, int height)
+{
+    // A 3-D device of the window may have left its frame as the target.
+    if (SDL_GetRenderTarget(target.renderer))
+        SDL_SetRenderTarget(target.renderer, nullptr);
+    if (target.logicalWidth != width || target.logicalHeight != height) {
+        SDL_RenderSetLogicalSize(target.renderer, width, height);
+        target.logicalWidth = width;
+        target.logicalHeight = height;
+    }
+}
+
+bool SdlPresenter::PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device,
+                                       const WinRect& source, const WinRect& dest)
+{
+    // SDL draws on the main thread only; the cursor thread never shows a
+    // device's frame.
+    if (std::this_thread::get_id() != mMainThread)
+        return false;
+    auto* sdl = dynamic_cast<SdlRenderDevice*>(&device);
+    auto it = mTargets.find(window);
+    if (!sdl || it == mTargets.end() || !it->second.renderer || sdl->GetRenderer() != it->second.renderer ||
+        !sdl->GetTargetTexture())
+        return false;
+    Target& target = it->second;
+    {
+        // What the cursor thread asked to show lies under this frame.
+        std::lock_guard lock(mPendingMutex);
+        mPending.erase(window);
+    }
+    SetWindowTarget(target, primary.GetWidth(), primary.GetHeight());
+    SDL_SetRenderDrawColor(target.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(target.renderer);
+    const SDL_Rect from{source.left, source.top, source.Width(), source.Height()};
+    const SDL_Rect to{dest.left, dest.top, dest.Width(), dest.Height()};
+    const bool drawn = SDL_RenderCopy(target.renderer, sdl->GetTargetTexture(), &from, &to) == 0;
+    SDL_RenderPresent(target.renderer);
     return drawn;
 }
 

@@ -31,7 +31,14 @@ public:
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
     bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    // A device of the window's renderer (not the software device, which
+    // draws into memory of its own) has its target texture drawn straight
+    // into the window.
+    bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,
+                             const WinRect& dest) override;
     void ReleaseWindow(WindowHandle window) override;
+    // Through the renderer's own vertical-blank wait, where it has one.
+    bool SetPresentVSync(WindowHandle window, bool on) override;
 
     // The window's renderer, made on first use; null when SDL has none.
     // The 3-D device draws through it.
@@ -53,9 +60,16 @@ private:
         int width = 0;
         int height = 0;
         uint32_t format = 0;
+        int logicalWidth = 0; // the logical size last set
+        int logicalHeight = 0;
+        int vsync = 0;           // what the renderer was last set to: 1 waits
+        bool vsyncRefused = false; // the renderer cannot wait
     };
 
     void Destroy(Target& target);
+    // Makes the window the renderer's target again, with the primary's size
+    // as its logical size (the mouse maps back into the primary's pixels).
+    void SetWindowTarget(Target& target, int width, int height);
 
     SdlBackend& mBackend;
     std::thread::id mMainThread = std::this_thread::get_id();

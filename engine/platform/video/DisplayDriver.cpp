@@ -81,6 +81,19 @@ void DriverState::Present(WindowHandle window, const Surface& primary, const Win
         presenter->Present(window, primary, area);
 }
 
+bool DriverState::SetPresentVSync(WindowHandle window, bool on)
+{
+    std::lock_guard lock(mutex);
+    return presenter && presenter->SetPresentVSync(window, on);
+}
+
+bool DriverState::PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device,
+                                      const WinRect& source, const WinRect& dest)
+{
+    std::lock_guard lock(mutex);
+    return presenter && presenter->PresentRenderTarget(window, primary, device, source, dest);
+}
+
 Backend* DriverState::GetBackend()
 {
     std::lock_guard lock(mutex);

@@ -75,6 +75,10 @@ struct DriverState {
     // The injected failure due for this call of `op`, else DD_OK.
     Result Check(DisplayOp op);
     void Present(WindowHandle window, const Surface& primary, const WinRect& area);
+    bool SetPresentVSync(WindowHandle window, bool on);
+    // False when there is no presenter or it cannot show the device's frame.
+    bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,
+                             const WinRect& dest);
     Backend* GetBackend();
 };
 

@@ -22,8 +22,22 @@ public:
     // differs from the client area is scaled to it, keeping its aspect.
     // May be called from any thread; false when nothing could be shown.
     virtual bool Present(WindowHandle window, const Surface& primary, const WinRect& area) = 0;
+    // Shows the frame of a 3-D device made for the window (CreateRenderDevice)
+    // as the primary would show it: the device target's `source` rectangle
+    // scaled into `dest` of the primary's area, the rest black. The frame
+    // goes from the device to the window without coming back. False when
+    // this window system cannot show that device's frame so: the caller
+    // reads the frame back and presents the primary instead.
+    virtual bool PresentRenderTarget(WindowHandle /*window*/, const Surface& /*primary*/, RenderDevice& /*device*/,
+                                     const WinRect& /*source*/, const WinRect& /*dest*/)
+    {
+        return false;
+    }
     // Forgets everything kept for the window.
     virtual void ReleaseWindow(WindowHandle window) = 0;
+    // The window's presents wait for the display's vertical blank (on) or
+    // not; false when this window system cannot make them wait.
+    virtual bool SetPresentVSync(WindowHandle /*window*/, bool /*on*/) { return false; }
 
     // Whether this window system can make 3-D devices at all.
     virtual bool Supports3D() const { return false; }

@@ -343,6 +343,26 @@ Result Surface::Flip(Surface*, uint32_t)
     return DD_OK;
 }
 
+Result Surface::ShowRenderTarget(RenderDevice& device, const WinRect& destRect, const WinRect& sourceRect, int op)
+{
+    if (Result r = Check(op); Failed(r))
+        return r;
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || !mState || mWindow == kNoWindow)
+        return DDERR_UNSUPPORTED;
+    if (mLocked)
+        return DDERR_SURFACEBUSY;
+    if (sourceRect.Width() <= 0 || sourceRect.Height() <= 0 || destRect.Width() <= 0 || destRect.Height() <= 0)
+        return DDERR_INVALIDRECT;
+    return mState->PresentRenderTarget(mWindow, *this, device, sourceRect, destRect) ? DD_OK : DDERR_UNSUPPORTED;
+}
+
+bool Surface::WaitForVerticalBlank(bool on)
+{
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || !mState || mWindow == kNoWindow)
+        return false;
+    return mState->SetPresentVSync(mWindow, on);
+}
+
 Result Surface::GetAttachedSurface(uint32_t caps, SurfacePtr& out)
 {
     if (Result r = Check(int(DisplayOp::GetAttachedSurface)); Failed(r))

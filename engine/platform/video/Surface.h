@@ -101,6 +101,7 @@ struct BltFx {
 
 struct DriverState;
 class Clipper;
+class RenderDevice;
 class Surface;
 using SurfacePtr = std::shared_ptr<Surface>;
 
@@ -144,6 +145,17 @@ public:
                const BltFx* fx);
     // A flipping primary exchanges its pixels with its back buffer and shows them.
     Result Flip(Surface* overrideSurface, uint32_t flags);
+    // A primary shows the frame of a 3-D device made for its window: the
+    // target's source rectangle scaled into the destination rectangle, the
+    // rest black, as Blt and Flip would show that frame copied in; its own
+    // pixels stay as they are. A failure injected for `op` (Blt or Flip)
+    // comes back as that call's would. DDERR_UNSUPPORTED when the window
+    // system cannot show the device's frame directly: the caller then reads
+    // the frame back and copies it in.
+    Result ShowRenderTarget(RenderDevice& device, const WinRect& destRect, const WinRect& sourceRect, int op);
+    // A primary's presents wait for the display's vertical blank (on) or
+    // not; false when the window system cannot make them wait.
+    bool WaitForVerticalBlank(bool on);
     // The back buffer of a flipping primary (DDSCAPS_BACKBUFFER).
     Result GetAttachedSurface(uint32_t caps, SurfacePtr& out);
     Result SetClipper(std::shared_ptr<Clipper> clipper);

@@ -1,6 +1,8 @@
 // Construction, engine texts, initialisation and the main window.
 #include "TestApp.h"
 
+#include "engine/display/DDImage.h"
+#include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/system/SingleInstance.h"
 #include "engine/platform/window/Cursors.h"
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sys/stat.h>
@@ -327,6 +330,38 @@ TEST(AppBaseTest, ScreenModeSwitchesRemakeTheWindowOnlyWhenTheModeChanges)
     EXPECT_FALSE(app.mDesktopFullScreen);
     EXPECT_TRUE(app.mWindowIsWindowed);
     EXPECT_EQ(app.GetBackend().GetWindowUserData(app.mMainWindow), &app);
+}
+
+// Pictures read side by side come back in the order asked, each a display
+// image of its own; a file that cannot be read gives null in its place.
+TEST(AppBaseTest, PicturesReadTogetherComeBackInTheirOrder)
+{
+    ScopedHomes homes;
+    TestApp app;
+    app.Init();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 9; ++i) {
+        ImageLib::Image picture;
+        ASSERT_TRUE(picture.Allocate(i + 1, 2));
+        std::fill(picture.GetBits(), picture.GetBits() + 2 * (i + 1), 0xFF000000u | uint32_t(i));
+        paths.push_back(homes.Path() + "/picture" + std::to_string(i) + ".png");
+        ASSERT_TRUE(ImageLib::WritePNG(paths.back(), picture));
+    }
+    paths.insert(paths.begin() + 4, homes.Path() + "/none.png");
+    std::vector<DDImage*> images = app.GetImages(paths, true);
+    ASSERT_EQ(images.size(), paths.size());
+    EXPECT_EQ(images[4], nullptr);
+    for (size_t i = 0; i < images.size(); ++i) {
+        if (i == 4)
+            continue;
+        const int n = int(i < 4 ? i : i - 1);
+        ASSERT_NE(images[i], nullptr) << paths[i];
+        EXPECT_EQ(images[i]->mWidth, n + 1);
+        EXPECT_EQ(images[i]->mFilePath, paths[i]);
+        EXPECT_EQ(images[i]->GetPixels()[0], 0xFF000000u | uint32_t(n));
+        delete images[i];
+    }
+    EXPECT_TRUE(app.GetImages({}, true).empty());
 }
 
 TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)

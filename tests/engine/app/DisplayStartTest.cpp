@@ -65,6 +65,7 @@ TEST(DisplayStartTest, InitStartsTheDisplayAndAFrameReachesTheWindow)
     EXPECT_NE(dynamic_cast<DDImage*>(handle.GetImage()), nullptr);
 
     CountingWidget widget;
+    widget.mAlwaysDirty = true; // it draws
     widget.Resize(0, 0, 10, 10);
     app.mWidgetManager->AddWidget(&widget);
     app.mUpdatePending = true;

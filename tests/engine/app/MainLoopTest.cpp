@@ -120,6 +120,7 @@ TEST_F(MainLoopTest, NothingToDrawStillPresentsOnceASecond)
 TEST_F(MainLoopTest, RefreshLockedPacingAtSixtyHertzRunsOneOrTwoUpdatesPerPresent)
 {
     mApp.SwitchScreenMode(false, false, false); // pacing by the refresh needs full screen
+    mApp.Headless().GetHeadlessPresenter().EnableVSync(true);
     mApp.mRefreshLockedUpdates = true;
     mApp.mRefreshRate = 60;
     mApp.mLoadingCompleted = true;
@@ -140,12 +141,15 @@ TEST_F(MainLoopTest, RefreshLockedPacingAtSixtyHertzRunsOneOrTwoUpdatesPerPresen
     EXPECT_NEAR(total, 100, 3);
     EXPECT_NEAR(double(twos) / double(mApp.mPresentUpdates.size() - 1), 2.0 / 3.0, 0.05);
     EXPECT_FALSE(mApp.mVsyncBroken);
+    EXPECT_TRUE(mApp.Headless().GetHeadlessPresenter().GetFrame(mApp.mMainWindow).vsync)
+        << "the window's presents wait for the vertical blank";
 }
 
 TEST_F(MainLoopTest, RefreshLockedPacingThatRunsTooFastIsGivenUp)
 {
     // Presents that do not wait for the refresh let updates race.
     mApp.SwitchScreenMode(false, false, false);
+    mApp.Headless().GetHeadlessPresenter().EnableVSync(true);
     mApp.mRefreshLockedUpdates = true;
     mApp.mRefreshRate = 60;
     mApp.mLoadingCompleted = true;
@@ -154,10 +158,12 @@ TEST_F(MainLoopTest, RefreshLockedPacingThatRunsTooFastIsGivenUp)
         mApp.LoopStep(nullptr);
     EXPECT_TRUE(mApp.mVsyncBroken);
     EXPECT_EQ(mApp.mVsyncFastRuns, 3);
-    // From then on real time paces the game again.
+    // From then on real time paces the game again, and the presents no
+    // longer wait.
     int before = mApp.mUpdateCount;
     RunFor(1000);
     EXPECT_NEAR(mApp.mUpdateCount - before, 100, 3);
+    EXPECT_FALSE(mApp.Headless().GetHeadlessPresenter().GetFrame(mApp.mMainWindow).vsync);
 }
 
 TEST_F(MainLoopTest, WhileLoadingPresentsAreAtLeastFiftyMillisecondsApart)

@@ -24,11 +24,14 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
 {
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
-        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;where=menu.options;"
+        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;where=menu.options;tally=100;"
+        "holdloading;"
         // Malformed: no name, no update, a name-less check, offsets missing,
-        // an unknown item, a negative seed.
-        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;where=");
+        // an unknown item, a negative seed, a tally of none.
+        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;where=;tally=0");
     EXPECT_EQ(probe->mEvery, 25);
+    EXPECT_EQ(probe->mTally, 100);
+    EXPECT_TRUE(probe->mHoldLoading);
     ASSERT_EQ(probe->mPosts.size(), 1u);
     EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
     ASSERT_EQ(probe->mAims.size(), 5u);
@@ -57,6 +60,8 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
 
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);
+    EXPECT_EQ(plain->mTally, 0);
+    EXPECT_FALSE(plain->mHoldLoading);
     EXPECT_FALSE(plain->mSteady);
     EXPECT_TRUE(plain->mAims.empty());
 }

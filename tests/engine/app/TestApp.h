@@ -8,6 +8,7 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/system/Time.h"
 #include "engine/sound/MusicInterface.h"
+#include "engine/image/Graphics.h"
 #include "engine/widget/Widget.h"
 #include "engine/util/Folders.h"
 
@@ -98,7 +99,8 @@ public:
 };
 
 // A top-level widget that counts its updates and can stay dirty so that
-// every draw has something to draw.
+// every draw has something to draw (a pixel: a frame that draws nothing is
+// not presented).
 class CountingWidget : public Widget {
 public:
     int mUpdates = 0;
@@ -112,6 +114,13 @@ public:
             MarkDirty();
         if (mOnUpdate)
             mOnUpdate();
+    }
+    void Draw(Graphics* g) override
+    {
+        if (!mAlwaysDirty)
+            return;
+        g->SetColor(Color(mUpdates & 0xFF, 0, 0));
+        g->FillRect(0, 0, 1, 1);
     }
 };
 

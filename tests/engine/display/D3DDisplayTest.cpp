@@ -5,6 +5,7 @@
 #include "DisplayTestHost.h"
 
 #include "engine/display/D3DInterface.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestPixels.h"
@@ -65,13 +66,21 @@ TEST_F(D3DDisplayTest, ScreenImageDrawsThroughTheDeviceAndPresentsItsFrame)
     EXPECT_EQ(Device().CallsOf(Kind::DrawPrimitive).size(), 2u);
     EXPECT_EQ(Device().CallsOf(Kind::BeginScene).size(), 1u);
 
-    // What the device holds is what the window shows after the present.
+    // What the device holds is what the window shows after the present,
+    // straight from the device: nothing is read back.
     Device().TargetPixels()[5 * 1024 + 7] = 0xFF123456u;
     ASSERT_TRUE(Display().Redraw(nullptr)) << Display().mErrorText;
     EXPECT_EQ(Device().CallsOf(Kind::EndScene).size(), 1u);
-    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0x123456u);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(7, 5), 0x123456u);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).At(8, 5), 0u);
+    EXPECT_TRUE(Device().CallsOf(Kind::ReadPixels).empty());
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0u);
+
+    // Whoever reads the screen gets the frame into the draw surface, once.
+    Display().ReadBackFrame();
+    Display().ReadBackFrame();
+    EXPECT_EQ(Device().CallsOf(Kind::ReadPixels).size(), 1u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mDrawSurface, 7, 5), 0x123456u);
 }
 
 TEST_F(D3DDisplayTest, AKeyedSourceGoesThroughTheDeviceWhileItRuns)
@@ -273,6 +282,7 @@ TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
     Span spans[] = {{10, 5, 3}, {11, 4, 2}};
     screen->FillSpansWithCoverage(spans, 2, Color(255, 255, 255), 0, coverage, 4, 10, 4);
     ASSERT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+    display.ReadBackFrame();
     const std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
     ASSERT_EQ(shown.size(), size_t(640 * 480));
     const auto grey = [&](int x, int y) {
@@ -288,6 +298,62 @@ TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
     EXPECT_EQ(grey(4, 10), 0) << "off the spans";
     EXPECT_EQ(grey(8, 10), 0);
     EXPECT_EQ(grey(6, 11), 0);
+    Stop(started);
+}
+
+// The 3-D draw target clips its own drawing: a frame drawn through the
+// recorder only where it changed ends, on SDL's renderer, as the same frame
+// drawn whole.
+TEST_F(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
+{
+    Started started = Start(EmulatedDepth::None);
+    DDInterface& display = started.host->Display();
+    DDImage* screen = display.GetScreenImage();
+
+    auto picture = [&](int w, int h, uint32_t seed) {
+        auto image = std::make_unique<DDImage>(&display);
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] = uint32_t(128 + (x * 5 + y * 3 + seed) % 128) << 24 |
+                                            uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | seed;
+        image->AssignPixels(pixels.data(), w, h, true);
+        return image;
+    };
+    auto back = picture(640, 480, 30);
+    auto sprite = picture(24, 20, 120);
+    auto scene = [&](Image& into, int frame) {
+        into.FillRect(Rect(0, 0, 640, 480), Color(5, 6, 7), DRAWMODE_NORMAL);
+        into.BlitImage(back.get(), 0, 0, Rect(0, 0, 640, 480), WhiteColor, DRAWMODE_NORMAL);
+        into.BlitImage(sprite.get(), 20 + std::min(frame, 5) * 7, 30, Rect(0, 0, 24, 20), WhiteColor,
+                       DRAWMODE_NORMAL);
+        into.BlitImage(sprite.get(), 200, 100, Rect(0, 0, 24, 20), Color(255, 255, 255, 50 + 40 * (frame % 4)),
+                       DRAWMODE_ADDITIVE);
+        into.BlitImageRotated(sprite.get(), 100.5f, 150.0f, Rect(0, 0, 24, 20), Rect(0, 0, 640, 480), WhiteColor,
+                              DRAWMODE_NORMAL, 0.2 * (frame % 3), 12.0f, 10.0f);
+    };
+    auto shown = [&] {
+        EXPECT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+        display.ReadBackFrame();
+        return DisplayTest::ReadSurface(*display.mDrawSurface);
+    };
+    DrawRecorder recorder;
+    int inPart = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        SCOPED_TRACE(frame);
+        recorder.BeginFrame(screen);
+        scene(recorder, frame);
+        recorder.EndFrame();
+        inPart += recorder.LastFrameDrawnInPart();
+        const std::vector<uint32_t> inParts = shown();
+        recorder.Invalidate();
+        recorder.BeginFrame(screen);
+        scene(recorder, frame);
+        recorder.EndFrame();
+        EXPECT_FALSE(recorder.LastFrameDrawnInPart());
+        ASSERT_EQ(inParts, shown());
+    }
+    EXPECT_GE(inPart, 6);
     Stop(started);
 }
 

@@ -411,8 +411,10 @@ Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts
         DrawScene(g, assets);
         EXPECT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
     }
-    // Read as the screenshots read it: through an image of its own that
-    // widens 16-bit words by their masks.
+    // Read as the screenshots read it: the 3-D frame brought back from the
+    // device, then through an image of its own that widens 16-bit words by
+    // their masks.
+    host.Display().ReadBackFrame();
     DDImage lender(nullptr);
     lender.AttachSurface(screen->mSurface);
     if (const uint32_t* pixels = lender.GetPixels()) {

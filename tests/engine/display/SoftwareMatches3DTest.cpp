@@ -67,6 +67,7 @@ TEST(SoftwareMatches3DTest, AMatrixBlitInSoftwareMatchesThe3DDevice)
         screen->BlitImageMatrix(&sprite, 320.0f, 240.0f, matrix, clip, WhiteColor, 0, Rect(0, 0, kTexture, kTexture),
                                 smooth);
         ASSERT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
+        host.Display().ReadBackFrame();
         const std::vector<uint32_t> threeD = DisplayTest::ReadSurface(*host.Display().mDrawSurface);
         ASSERT_EQ(threeD.size(), size_t(kWidth * kHeight));
 

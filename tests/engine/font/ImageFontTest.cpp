@@ -101,6 +101,31 @@ TEST_F(ImageFontTest, TwoLayersMeasureAndPlaceTheirGlyphs)
     EXPECT_EQ(font->StringWidth(L"AVZ"), 17);
 }
 
+// Codes below 256 are looked up in a table, the others in the layer's map:
+// both measure, kern and place alike, and a code a multiple of 256 apart
+// from a defined one is not taken for it.
+TEST_F(ImageFontTest, CodesBeyondLatinOneMeasureAndPlaceAsTheOthers)
+{
+    auto font = Make(LR"(SetDefaultPointSize 12;
+CreateLayer Face; LayerSetImage Face 'g.png';
+LayerSetImageMap Face ('A' 'Ł' 'Ω') ((0 0 6 10) (6 0 7 10) (13 0 8 10));
+LayerSetCharWidths Face ('A' 'Ł' 'Ω') (6 7 8);
+LayerSetKerningPairs Face ('ŁΩ' 'ΩA') (-2 -1);
+LayerSetAscent Face 8; LayerSetHeight Face 11;
+)");
+    ASSERT_TRUE(mHost.mErrors.empty());
+    EXPECT_EQ(font->CharWidth(L'A'), 6);
+    EXPECT_EQ(font->CharWidth(L'\u0141'), 7);
+    EXPECT_EQ(font->CharWidth(L'\u03A9'), 8);
+    EXPECT_EQ(font->CharWidth(wchar_t(L'A' + 512)), 0);
+    EXPECT_EQ(font->CharWidthKern(L'\u03A9', L'\u0141'), 6) << "8 - 2";
+    EXPECT_EQ(font->CharWidthKern(L'A', L'\u03A9'), 5) << "6 - 1";
+    EXPECT_EQ(font->StringWidth(L"\u0141\u03A9A"), 7 + 6 + 5);
+    // Each pen step is the width and the kerning with the next code.
+    const std::vector<Rect> expected = {Rect(0, 2, 7, 10), Rect(5, 2, 8, 10), Rect(12, 2, 6, 10)};
+    EXPECT_EQ(Layout(*font, L"\u0141\u03A9A", 0, 10), expected);
+}
+
 TEST_F(ImageFontTest, PointSizesScaleLayersAndChooseThem)
 {
     auto font = Make(std::wstring(kTinyFont) +

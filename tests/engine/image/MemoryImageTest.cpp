@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 
 using Jorl::Color;
@@ -56,6 +57,31 @@ TEST_F(MemoryImageTest, NewImageHasNoPixelsUntilAskedThenZerosAndGuard)
     image.ScanAlphaFlags();
     EXPECT_TRUE(image.mHasTransparency);
     EXPECT_FALSE(image.mHasAlpha);
+}
+
+// A decoded picture's array becomes the image's without a copy; the spare
+// word behind the pixels takes the guard.
+TEST_F(MemoryImageTest, AdoptedPixelsAreTheDecodedArrayWithTheGuardBehind)
+{
+    ImageLib::Image picture;
+    ASSERT_TRUE(picture.AllocateUncleared(3, 2));
+    for (int i = 0; i < 6; ++i)
+        picture.GetBits()[i] = 0xFF000000u | uint32_t(i);
+    picture.GetBits()[2] = 0x80FFFFFFu;
+    const uint32_t* decoded = picture.GetBits();
+    MemoryImage image(&mRegistry);
+    const int changes = image.mChangeCounter;
+    image.AdoptPixels(picture.TakeBits(), 3, 2, true);
+    EXPECT_EQ(picture.GetBits(), nullptr);
+    EXPECT_EQ(picture.GetWidth(), 0);
+    EXPECT_EQ(image.mPixels.get(), decoded);
+    EXPECT_EQ(image.mWidth, 3);
+    EXPECT_EQ(image.mHeight, 2);
+    EXPECT_EQ(image.mPixels[6], MemoryImage::kGuardWord);
+    EXPECT_EQ(image.mPixels[5], 0xFF000005u);
+    EXPECT_GT(image.mChangeCounter, changes);
+    EXPECT_TRUE(image.mHasAlpha);
+    EXPECT_FALSE(image.mHasTransparency);
 }
 
 TEST_F(MemoryImageTest, RegistersForItsLifetimeIncludingCopies)

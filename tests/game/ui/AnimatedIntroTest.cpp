@@ -347,6 +347,39 @@ uint32_t FrameHash(Jorl::MemoryImage& image)
     return hash;
 }
 
+TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
+{
+    UseGameData();
+    AnimatedIntro& intro = Intro();
+    // Made at loading: named, not read.
+    for (const IntroLayer& layer : intro.mLayers)
+        EXPECT_EQ(layer.mImage, nullptr) << layer.mImagePath;
+    EXPECT_EQ(intro.mLayers[4].mImagePath, "data/intro/2/fire_anim");
+
+    intro.Update();
+    int withPicture = 0;
+    for (const IntroLayer& layer : intro.mLayers)
+        withPicture += layer.mImage != nullptr;
+    EXPECT_GE(withPicture, AnimatedIntro::kLayerCount - 1) << "the fader alone may have none";
+    // The four fires share one file: one read, three copies of their own.
+    auto* first = dynamic_cast<Jorl::MemoryImage*>(intro.mLayers[4].mImage);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->mCelColumns, 5);
+    for (int layer = 5; layer < 8; ++layer) {
+        auto* other = dynamic_cast<Jorl::MemoryImage*>(intro.mLayers[size_t(layer)].mImage);
+        ASSERT_NE(other, nullptr);
+        EXPECT_NE(other, first);
+        EXPECT_EQ(other->mCelColumns, 5);
+        ASSERT_EQ(other->mWidth, first->mWidth);
+        ASSERT_EQ(other->mHeight, first->mHeight);
+        EXPECT_TRUE(std::equal(other->GetPixels(), other->GetPixels() + other->mWidth * other->mHeight,
+                               first->GetPixels()));
+    }
+    Jorl::Image* kept = intro.mLayers[0].mImage;
+    intro.Update();
+    EXPECT_EQ(intro.mLayers[0].mImage, kept) << "read once";
+}
+
 TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
 {
     UseGameData();

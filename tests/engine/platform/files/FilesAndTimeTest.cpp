@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
 namespace Jorl::Platform {
 namespace {
 
@@ -40,6 +44,24 @@ TEST(DataPaths, BackslashesAndCaseAreResolved)
     ASSERT_TRUE(ChangeFolder(t.Path()));
     EXPECT_EQ(ResolveDataPath("DATA\\LOCBASE.XML"), "data/locbase.xml");
     ASSERT_TRUE(ChangeFolder(before));
+}
+
+// The case-blind lookups keep a settled folder's listing; a file added,
+// renamed or removed afterwards is seen at once.
+TEST(DataPaths, AFolderThatChangesIsReadAgain)
+{
+    TempFolder t;
+    ASSERT_TRUE(MakeFolderTree(t / "pictures"));
+    WriteWholeFile(t / "pictures/Old.png", "old");
+    // Only a folder unchanged for two seconds has its listing kept.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+    EXPECT_EQ(ResolveDataPath(t / "PICTURES/OLD.PNG"), t / "pictures/Old.png");
+    EXPECT_EQ(ResolveDataPath(t / "pictures/NEW.PNG"), t / "pictures/NEW.PNG") << "not there yet";
+    WriteWholeFile(t / "pictures/New.png", "new");
+    EXPECT_EQ(ResolveDataPath(t / "pictures/NEW.PNG"), t / "pictures/New.png");
+    ASSERT_EQ(std::rename((t / "pictures/Old.png").c_str(), (t / "pictures/Older.png").c_str()), 0);
+    EXPECT_EQ(ResolveDataPath(t / "PICTURES/OLD.PNG"), t / "PICTURES/OLD.PNG") << "gone: the name unresolved";
+    EXPECT_EQ(ResolveDataPath(t / "PICTURES/OLDER.PNG"), t / "pictures/Older.png");
 }
 
 TEST(AtomicFiles, CommitReplacesAndAbortKeeps)
