@@ -409,6 +409,12 @@ bool JorlAppBase::DrawFrame()
         mDrawSkipped = true;
         return false;
     }
+    // A scripted wait lets the updates run on undrawn.
+    if (mRunProbe && mRunProbe->SkipsDraw(mUpdateCount)) {
+        mRunProbe->AfterSkippedDraw();
+        mUpdatePending = false;
+        return false;
+    }
 
     if (mRunProbe)
         mRunProbe->BeforeDraw();

@@ -122,6 +122,9 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mFramesFolder = item.substr(name.size() + 1);
             else if ((name == "move" || name == "click") && count == 1 && named && !rest.empty())
                 probe->mAims.push_back({int(values[0]), name == "move" ? Pointer::Move : Pointer::Click, rest});
+            else if (name == "wait" && count == 2 && pos == item.size() && values[0] >= 0 && values[0] < 100000000 && values[1] > 0 &&
+                     values[1] < 100000000)
+                probe->mWaits.push_back({int(values[0]), int(values[1])});
             else if (name == "check" && count == 1 && named && !rest.empty())
                 probe->mChecks.push_back({int(values[0]), rest});
             else if (name == "drag" && count == 1 && named) {
@@ -258,6 +261,20 @@ void RunProbe::WriteCheck(JorlAppBase& app, const Check& check)
 }
 
 void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
+
+bool RunProbe::SkipsDraw(int updateCount) const
+{
+    for (const Wait& wait : mWaits)
+        if (updateCount > wait.mAfter && updateCount < wait.mAfter + wait.mUpdates)
+            return true;
+    return false;
+}
+
+void RunProbe::AfterSkippedDraw()
+{
+    if (mClock)
+        mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
+}
 
 void RunProbe::BeforeDraw() { mDrawStart = Clock::now(); }
 

@@ -16,6 +16,10 @@
 //                      button comes up there after U+2;
 //   check=U,LABEL      after update U, one line "PROBE check LABEL <update>
 //                      ..." with the state;
+//   wait=U,N           nothing is drawn from update U until update U+N
+//                      has run (on the steady clock each draw left out
+//                      still takes its time), so a long wait costs only
+//                      its updates; a check draws its frame afresh anyway;
 //   frames=DIR         each check's frame is also written as DIR/LABEL.png;
 //   seed=N             the engine's generator and the C library's rand
 //                      start from N;
@@ -97,6 +101,10 @@ public:
         int mUpdate = 0;
         std::string mLabel;
     };
+    struct Wait {
+        int mAfter = 0;
+        int mUpdates = 0;
+    };
 
     RunProbe();
     ~RunProbe();
@@ -114,6 +122,10 @@ public:
     void BeforeDraw();
     // After a draw that went to the window.
     void AfterDraw(JorlAppBase& app);
+    // A wait covers the update count: the draw is left out. It then takes
+    // its time on the steady clock as a draw does.
+    bool SkipsDraw(int updateCount) const;
+    void AfterSkippedDraw();
     void AtShutdown(JorlAppBase& app);
     // The state line of the run as it stands.
     static std::string DescribeState(JorlAppBase& app);
@@ -124,6 +136,7 @@ public:
     std::vector<Post> mPosts;
     std::vector<Aim> mAims;
     std::vector<Check> mChecks;
+    std::vector<Wait> mWaits;
     std::vector<std::string> mWhere;
     std::string mFramesFolder;
     bool mSeeded = false;

@@ -244,6 +244,8 @@ bool SoundBank::IsSoundPlaying(const std::wstring& name)
 
 void SoundBank::UnloadSound(const std::wstring& name)
 {
+    if (mUnloadRecord)
+        mUnloadRecord->push_back(name);
     Jorl::SoundManager* sounds = Sounds();
     if (!sounds)
         return;

@@ -72,6 +72,8 @@ public:
 
     // For tests: the bank as a new one is.
     void Reset();
+    // For tests: while set, every name given to UnloadSound, in order.
+    std::vector<std::wstring>* mUnloadRecord = nullptr;
 
     int mNextSoundId = 0;
     std::vector<int> mFreeIds; // ids given back by unloads, taken first

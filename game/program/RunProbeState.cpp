@@ -6,6 +6,7 @@
 #include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
 #include "game/audio/MusicManager.h"
+#include "game/minigames/MiniGameBase.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/ClueList.h"
 #include "game/scene/Level.h"
@@ -36,6 +37,7 @@
 #include "game/ui/SplashScreen.h"
 #include "game/ui/Tutorial.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
@@ -228,11 +230,15 @@ std::string GameRunProbe::Describe()
     std::string held = "-";
     std::string caption = "-";
     std::string clues = "-";
+    std::string miniGame = "-";
     if (level) {
         if (level->mCursorItem)
             held = Word(level->mCursorItem->mName);
         if (level->mTopTextBar)
             caption = Word(level->mTopTextBar->mText);
+        // The current puzzle: its key, its panel's state and its saved line.
+        if (MiniGameBase* game = level->GetCurrentMiniGame())
+            miniGame = Word(game->GetName()) + Jorl::FormatString(",%d,", game->mState) + Word(game->GetSpecData());
         if (level->mClueList && !level->mClueList->mClues.empty()) {
             clues.clear();
             for (const auto& clue : level->mClueList->mClues)
@@ -254,13 +260,13 @@ std::string GameRunProbe::Describe()
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
-        "tutorial=%d cursor=%d caption=%s text=%d minigame=%d found=%d hint=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
+        "tutorial=%d cursor=%d caption=%s text=%d minigame=%s found=%d hint=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "
         "intro_watched=%d save=%s",
         Stage(controller).c_str(), dialog.c_str(), Word(level ? level->mName : std::wstring()).c_str(),
         Word(levels->mNextLevelName).c_str(), held.c_str(), inventory.empty() ? "-" : inventory.c_str(), clues.c_str(),
         DiaryState(diary->mState), diary->mCurrentPage, diary->mUnlockedPages, guide->mOpen ? "open" : "closed",
         guide->mPage, Word(tutorial->mTipName).c_str(), tutorial->mEnabled ? 1 : 0, GetCursorType(), caption.c_str(),
-        level && level->mTextLayer ? level->mTextLayer->mState : 0, level && level->IsMiniGameOpen() ? 1 : 0,
+        level && level->mTextLayer ? level->mTextLayer->mState : 0, miniGame.c_str(),
         level && level->mFoundItemWindow ? level->mFoundItemWindow->mState : 0,
         int(InterfacePanel::GetInstance()->mHintCharge * 100.0f), Word(profiles->GetCurrentProfileName()).c_str(), Word(MusicManager::GetInstance()->CurrentPackName()).c_str(),
         // Percent truncated, as the player list keeps them.
@@ -392,6 +398,28 @@ bool GameRunProbe::FindObject(const std::string& name, Rect& bounds)
         if (!level || !level->mFoundItemWindow || level->mFoundItemWindow->mState != FoundItemWindow::kShown)
             return false;
         bounds = Rect(0, 0, 1024, 768);
+        return true;
+    }
+    if (name == "minigame.skip") {
+        // The current puzzle's skip bar, while it can be pressed at all.
+        Level* level = LevelManager::GetInstance()->GetCurrentLevel();
+        MiniGameBase* game = level ? level->GetCurrentMiniGame() : nullptr;
+        const int state = game ? game->mSkipButton->mState : ImageButton::STATE_HIDDEN;
+        if (!level || !level->IsMiniGameOpen() || state == ImageButton::STATE_DISABLED ||
+            state == ImageButton::STATE_HIDDEN)
+            return false;
+        bounds = game->mSkipButton->GetRect();
+        return true;
+    }
+    if (name.rfind("at.", 0) == 0) {
+        // A point of the canvas, "at.X.Y".
+        int x = -1;
+        int y = -1;
+        char end = 0;
+        if (std::sscanf(name.c_str() + 3, "%4d.%4d%c", &x, &y, &end) != 2 || name.find_first_of("+- ") != std::string::npos ||
+            x < 0 || y < 0 || x >= 1024 || y >= 768)
+            return false;
+        bounds = Rect(x, y, 1, 1);
         return true;
     }
     if (name == "minigame.outside") {

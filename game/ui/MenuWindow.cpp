@@ -3,6 +3,7 @@
 #include "engine/app/AppBase.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
+#include "game/ui/BoxFrame.h"
 #include "game/ui/ImageButton.h"
 
 #include <algorithm>
@@ -104,23 +105,8 @@ void MenuWindow::DrawFrame(Jorl::Graphics* g, Jorl::Image* centreTile)
     if (centreTile)
         g->DrawImageStretched(centreTile, fx + fw / 2 - centreTile->GetWidth() / 2, fy, centreTile->GetWidth(), fh);
 
-    const int cw = mCorner ? mCorner->GetWidth() : 0;
     const int ch = mCorner ? mCorner->GetHeight() : 0;
-    if (mCorner) {
-        // A negative size draws the corner mirrored.
-        g->DrawImageStretched(mCorner, fx - 30, fy - 13, cw, ch);
-        g->DrawImageStretched(mCorner, fx + fw + 30, fy - 13, -cw, ch);
-        g->DrawImageStretched(mCorner, fx - 30, fy + fh + 17, cw, -ch);
-        g->DrawImageStretched(mCorner, fx + fw + 30, fy + fh + 17, -cw, -ch);
-        if (mEdgeH) {
-            g->DrawImageStretched(mEdgeH, fx - 30 + cw, fy - 13, fw - 2 * cw + 60, ch);
-            g->DrawImageStretched(mEdgeH, fx - 30 + cw, fy + fh + 17, fw - 2 * cw + 60, -ch);
-        }
-        if (mEdgeV) {
-            g->DrawImageStretched(mEdgeV, fx - 30, fy - 13 + ch, cw, fh - 2 * ch + 30);
-            g->DrawImageStretched(mEdgeV, fx + fw + 30, fy - 13 + ch, -cw, fh - 2 * ch + 30);
-        }
-    }
+    DrawPanelFrame(g, fx, fy, fw, fh, mCorner, mEdgeH, mEdgeV);
 
     if (mCross)
         g->DrawImage(mCross, fx + fw - 3, fy - 17);

@@ -10,6 +10,7 @@
 #include "engine/xml/XMLWriter.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
+#include "game/ui/BoxFrame.h"
 #include "game/ui/Diary.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/OverlayStage.h"
@@ -353,24 +354,7 @@ void Tutorial::Draw(Jorl::Graphics* g)
 
 void Tutorial::DrawFrame(Jorl::Graphics* g)
 {
-    // Stretched, with negative sizes mirroring the far sides. A frame
-    // picture that failed to load is left out like every other picture.
-    const int x = mWindowX, y = mWindowY, width = mWindowWidth, height = mWindowHeight;
-    if (Jorl::DDImage* edge = mEdgeH.get()) {
-        g->DrawImageStretched(edge, x, y - 15, width, edge->GetHeight());
-        g->DrawImageStretched(edge, x, y + height + 15, width, -edge->GetHeight());
-    }
-    if (Jorl::DDImage* edge = mEdgeV.get()) {
-        g->DrawImageStretched(edge, x - 30, y, edge->GetWidth(), height);
-        g->DrawImageStretched(edge, x + width + 30, y, -edge->GetWidth(), height);
-    }
-    if (Jorl::DDImage* corner = mCorner.get()) {
-        const int cw = corner->GetWidth(), ch = corner->GetHeight();
-        g->DrawImageStretched(corner, x - 13, y - 13, cw, ch);
-        g->DrawImageStretched(corner, x + width + 13, y - 13, -cw, ch);
-        g->DrawImageStretched(corner, x - 13, y + height + 13, cw, -ch);
-        g->DrawImageStretched(corner, x + width + 13, y + height + 13, -cw, -ch);
-    }
+    DrawBoxFrame(g, mWindowX, mWindowY, mWindowWidth, mWindowHeight, mCorner.get(), mEdgeH.get(), mEdgeV.get());
 }
 
 void Tutorial::RenderText()

@@ -12,6 +12,8 @@
 //   keydown KEY, keyup KEY  a key held, and let go
 //   type TEXT             the rest of the line (UTF-8) as typed characters
 //   check LABEL           the state and the frame, compared with the pins
+//   wait N                the next N updates run without being drawn, so
+//                         a long wait (a skip bar's charge) costs little
 //   close                 the window's close box
 // and "#" starts a comment. Names are the game's (see game/program/RunProbeState).
 // The script becomes the program's JORL_RUN_PROBE setting, with fixed

@@ -27,6 +27,7 @@ TEST(RunScriptTest, ActionsBecomeProbeItemsAtTheirUpdates)
         {"3 type \xF0\x9F\x98\x80", "post=3,258,55357,0;post=3,258,56832,0"},
         {"4 check after-splash", "check=4,after-splash"},
         {"8 close", "post=8,16,0,0"},
+        {"10 wait 18000", "wait=10,18000"},
     };
     for (const auto& c : cases) {
         const Script script = ParseScript(c.line);
@@ -46,8 +47,9 @@ TEST(RunScriptTest, UpdatesCountOnAndLabelsAreKeptInOrder)
 TEST(RunScriptTest, WrongLinesAreNamed)
 {
     const Script script =
-        ParseScript("x click a\n1 jump\n2 click\n3 drag a 1\n4 key NOSUCHKEY\n5 type \xC5\n6 check a b\n7 close now\n");
-    for (int line = 1; line <= 8; ++line)
+        ParseScript("x click a\n1 jump\n2 click\n3 drag a 1\n4 key NOSUCHKEY\n5 type \xC5\n6 check a b\n7 close now\n"
+                    "8 wait\n9 wait 0\n10 wait -5\n11 wait 12x\n");
+    for (int line = 1; line <= 12; ++line)
         EXPECT_NE(script.mErrors.find("line " + std::to_string(line) + ":"), std::string::npos)
             << line << "\n" << script.mErrors;
     EXPECT_EQ(script.mProbe, "");

@@ -113,6 +113,20 @@ void Walkthrough(bool pakOnly)
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
     ExpectPinned("first-launch", first, one.mOutput, firstFrames);
+    // The Gorgon's panel: its skip tip shown, put away by one press outside,
+    // the panel closed by the next.
+    const std::map<std::string, std::string> gorgon = CheckStates(one.mOutput);
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> steps = {
+        {"gorgon-open", {"MGGORGON_SKIP", "L02_Gorgon,2,-"}},
+        {"gorgon-tip-done", {"-", "L02_Gorgon,2,-"}},
+        {"gorgon-closed", {"-", "L02_Gorgon,3,-"}},
+        {"gorgon-gone", {"-", "-"}},
+    };
+    for (const auto& [label, expected] : steps) {
+        ASSERT_TRUE(gorgon.count(label)) << label;
+        EXPECT_EQ(Field(gorgon.at(label), "tip"), expected.first) << label;
+        EXPECT_EQ(Field(gorgon.at(label), "minigame"), expected.second) << label;
+    }
     // The exit dialog's OK ended the program as it was let go, long before
     // the script's close box.
     const int exitDialog = CheckUpdate(one.mOutput, "exit-dialog");
@@ -275,6 +289,11 @@ TEST_F(ShortRunTest, TheTipsDeclinedLiftTheMistWithoutATip)
     ASSERT_TRUE(checks.count("declined"));
     EXPECT_EQ(Field(checks.at("declined"), "tutorial"), "0");
     EXPECT_EQ(Field(checks.at("declined"), "tip"), "-");
+    // The Gorgon's placeholder, charged while its draws were left out,
+    // skipped to completion: the win block wakes the face.
+    ASSERT_TRUE(checks.count("gorgon-charged") && checks.count("gorgon-won"));
+    EXPECT_EQ(Field(checks.at("gorgon-charged"), "minigame"), "L02_Gorgon,2,-");
+    EXPECT_EQ(Field(checks.at("gorgon-won"), "minigame"), "-");
 }
 
 // Killed during a scene change: the next launch reads a whole save, the

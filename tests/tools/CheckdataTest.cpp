@@ -21,9 +21,10 @@ struct CheckRun {
     std::string output;
 };
 
-CheckRun RunCheckdata(const std::string& folder)
+CheckRun RunCheckdata(const std::string& folder, const std::string& table = JORL_ASSET_TABLE)
 {
-    const std::string command = std::string(CHECKDATA_PATH) + " " + folder + " " + JORL_ASSET_TABLE + " 2>&1";
+    const std::string command =
+        std::string(CHECKDATA_PATH) + " " + folder + " " + table + " " + JORL_PUZZLE_SOUNDS + " 2>&1";
     CheckRun run{-1, {}};
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe)
@@ -50,7 +51,17 @@ protected:
         ImageLib::Image image;
         ASSERT_TRUE(image.Allocate(width, height));
         std::fill(image.GetBits(), image.GetBits() + width * height, argb);
+        fs::create_directories(fs::path(Data(name)).parent_path());
         ASSERT_TRUE(ImageLib::WritePNG(Data(name), image));
+    }
+    // The asset table in a folder of the test's own, with a puzzle's table
+    // beside it holding the rows.
+    void PuzzleTable(const std::string& rows)
+    {
+        fs::create_directories(mFolder / "tables/puzzles");
+        fs::copy_file(JORL_ASSET_TABLE, mFolder / "tables/assets.tsv", fs::copy_options::overwrite_existing);
+        JorlTest::WriteFile(mFolder / "tables/puzzles/MGTest.tsv", rows);
+        mTable = mFolder / "tables/assets.tsv";
     }
     void Replace(const std::string& name, const std::string& from, const std::string& to)
     {
@@ -62,6 +73,7 @@ protected:
     }
 
     JorlTest::TempFolder mFolder;
+    std::string mTable = JORL_ASSET_TABLE;
 };
 
 TEST_F(CheckdataTest, TheBuiltDataPasses)
@@ -78,7 +90,13 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
         std::function<void()> plant;
         const char* message;
     } cases[] = {
-        {"a scene's picture is missing", [&] { fs::remove(Data("L01/gate.png")); }, "missing picture data/L01/gate"},
+        {"a scene's picture is missing",
+         [&] {
+             // In whichever form mkdata chose for it.
+             for (const char* file : {"L01/gate.png", "L01/gate.jpg", "L01/_gate.png"})
+                 fs::remove(Data(file));
+         },
+         "missing picture data/L01/gate"},
         {"a picture the code names is missing", [&] { fs::remove(Data("menu/start_btn_n.png")); },
          "missing picture data/menu/start_btn_n"},
         {"a text key is missing", [&] { Replace("locbase.xml", "key=\"L01_IDEA_GATE\"", "key=\"L01_IDEA_GAT\""); },
@@ -133,14 +151,37 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
          "no entry L03_owl_howl in the sound table"},
         {"a scene file outside ASCII", [&] { Write("U.xml", "<level>\xC3\xA9</level>"); },
          "data/U.xml: a byte outside ASCII"},
+        {"a landed puzzle's picture is missing",
+         [&] { PuzzleTable("data/L99/mg_test/back\t64x64\trect #808080\t1\t\n"); },
+         "missing picture data/L99/mg_test/back"},
+        {"a puzzle's grid of cels does not divide",
+         [&] {
+             PuzzleTable("data/L99/mg_test/grid\t10x10\trect #808080\t5x7\t\n");
+             WritePicture("L99/mg_test/grid.png", 52, 70, 0xFFFFFFFF);
+         },
+         "data/L99/mg_test/grid: does not divide into 5 x 7 cels"},
+        {"a numbered series lacks a member",
+         [&] {
+             PuzzleTable("data/L99/mg_test/eye_{1..3}\t8x8\tellipse #808080\t1\t\n");
+             WritePicture("L99/mg_test/eye_1.png", 8, 8, 0xFFFFFFFF);
+             WritePicture("L99/mg_test/eye_2.png", 8, 8, 0xFFFFFFFF);
+         },
+         "missing picture data/L99/mg_test/eye_3"},
+        {"a puzzle's sound has no entry",
+         [&] { Replace("sound/sounds.xml", "name=\"MGGorgon_Click\"", "name=\"MGGorgon_Clik\""); },
+         "no entry MGGorgon_Click for a puzzle"},
+        {"a puzzle's help text is missing",
+         [&] { Replace("locbase.xml", "key=\"MG_DICE_HELP_TEXT\"", "key=\"MG_DICE_HELP\""); },
+         "no text for the key MG_DICE_HELP_TEXT"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
         TearDown();
         fs::remove_all(mFolder / "data");
         SetUp();
+        mTable = JORL_ASSET_TABLE;
         c.plant();
-        const CheckRun run = RunCheckdata(mFolder.Path());
+        const CheckRun run = RunCheckdata(mFolder.Path(), mTable);
         EXPECT_EQ(run.code, 1) << run.output;
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
     }

@@ -65,6 +65,46 @@ TEST(MkaudioTest, TheToolMakesEverySoundOfTheTableAndEveryMusicFile)
     }
 }
 
+// The puzzles' tables: every sound a puzzle plays is an entry over one of
+// the few shared files, which are written once and named by no entry of
+// their own; a row that names no shared sound or a bad volume is refused.
+TEST(MkaudioTest, ThePuzzlesSoundsShareAHandfulOfFiles)
+{
+    std::vector<AudioTools::SoundRecipe> sounds;
+    std::string error;
+    ASSERT_TRUE(AudioTools::ReadPuzzleSounds(JORL_SOURCE_DIR "/tools/mkaudio/puzzles", sounds, error)) << error;
+    EXPECT_EQ(sounds.size(), 98u);
+    const auto shared = AudioTools::PuzzleSoundFiles();
+    for (const AudioTools::SoundRecipe& sound : sounds) {
+        EXPECT_FALSE(sound.make) << sound.name;
+        EXPECT_TRUE(std::any_of(shared.begin(), shared.end(), [&](const auto& file) { return file.path == sound.path; }))
+            << sound.name;
+    }
+
+    Platform::Testing::TempFolder folder;
+    auto all = sounds;
+    for (auto file : shared) {
+        file.name.clear();
+        all.push_back(file);
+    }
+    ASSERT_TRUE(AudioTools::WriteSampleGameAudio(folder.Path(), all, {}, error)) << error;
+    SoundBank* bank = SoundBank::GetInstance();
+    bank->Reset();
+    bank->ReadSoundTable(folder / "sound/sounds.xml");
+    EXPECT_EQ(bank->mEntries.size(), sounds.size());
+    EXPECT_TRUE(bank->HasSound(L"MGGorgon_Click"));
+    EXPECT_TRUE(Platform::Testing::ReadWholeFile(folder / "sound/puzzle/click.ogg").size() > 100);
+    bank->Reset();
+
+    for (const char* bad : {"MG_X_Y\tnoise\t100\n", "MG_X\tclick\t101\n", "MG_X\tclick\n", "MG X\tclick\t90\n",
+                            "MG_X\tclick\t90\textra\n"}) {
+        Platform::Testing::TempFolder tables;
+        Platform::Testing::WriteWholeFile(tables / "MGTest.tsv", bad);
+        std::vector<AudioTools::SoundRecipe> read;
+        EXPECT_FALSE(AudioTools::ReadPuzzleSounds(tables.Path(), read, error)) << bad;
+    }
+}
+
 TEST(MkaudioTest, ARecipeAlwaysGivesTheSameBytes)
 {
     const auto sounds = AudioTools::SampleGameSounds();

@@ -197,7 +197,9 @@ TEST(MkdataSpec, DescriptionsAreReadOrRefused)
     for (const char* bad : {"", "rect", "rect 10x10", "blob 10x10 #ffffff", "rect 10 #ffffff", "rect 0x10 #ffffff",
                             "rect 10x-1 #ffffff", "rect 5000x10 #ffffff", "rect 10x10 ffffff", "rect 10x10 #fffff",
                             "rect 10x10 #ffffff,", "rect 10x10 #ffffff cels:0", "rect 10x10 #ffffff cels:65",
-                            "rect 1000x10 #ffffff cels:5"}) {
+                            "rect 1000x10 #ffffff cels:5", "rect 10x10 #ffffff cels:0x3", "rect 10x10 #ffffff cels:9x8",
+                            "rect 10x800 #ffffff cels:1x6", "rect 10x10 #ffffff series:3/3",
+                            "rect 10x10 #ffffff series:1", "rect 10x10 #ffffff cels:2 series:-1/4"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(ParsePictureSpec(bad, &s, &error));
         EXPECT_FALSE(error.empty());
@@ -323,6 +325,54 @@ TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
     EXPECT_EQ(Pixel(*strip, 0, 0), 0xFF000000u);
 }
 
+// A grid fills row by row, its colour moving along the cels in that order;
+// a shadow is the softened silhouette in its colour; a member of a series
+// takes its place's colour; the frame pieces are bands on clear pictures.
+TEST(MkdataSpec, GridsShadowsSeriesAndFramePieces)
+{
+    PictureSpec s;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:2x3 look:flat", &s, &error)) << error;
+    EXPECT_EQ(s.mCels, 2);
+    EXPECT_EQ(s.mRows, 3);
+    auto grid = RenderPicture(s);
+    ASSERT_EQ(grid->mWidth, 20);
+    ASSERT_EQ(grid->mHeight, 24);
+    EXPECT_EQ(Pixel(*grid, 5, 4), 0xFF000000u) << "cel 0";
+    EXPECT_EQ(Pixel(*grid, 15, 12), 0xFF000099u) << "cel 3, three fifths along";
+    EXPECT_EQ(Pixel(*grid, 15, 20), 0xFF0000FFu) << "cel 5";
+
+    ASSERT_TRUE(ParsePictureSpec("ellipse 48x32 #00000080 shadow", &s, &error)) << error;
+    EXPECT_TRUE(s.mShadow);
+    auto shadow = RenderPicture(s);
+    EXPECT_EQ(Pixel(*shadow, 24, 16), 0x80000000u) << "half dark in the middle";
+    EXPECT_EQ(Pixel(*shadow, 0, 0), 0u);
+    const uint32_t rim = Pixel(*shadow, 3, 16) >> 24;
+    EXPECT_GT(rim, 0u);
+    EXPECT_LT(rim, 0x80u) << "soft at its rim";
+
+    ASSERT_TRUE(ParsePictureSpec("rect 4x4 #000000,#ff0000 shadow series:2/5 No.", &s, &error)) << error;
+    EXPECT_EQ(s.mColor, 0xFF800000u);
+    EXPECT_EQ(s.mLabel, "No.");
+
+    ASSERT_TRUE(ParsePictureSpec("ledge 8x40 #ffffff,#000000 look:flat", &s, &error)) << error;
+    auto ledge = RenderPicture(s);
+    EXPECT_EQ(Pixel(*ledge, 4, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(*ledge, 4, 14) >> 24, 0xFFu);
+    EXPECT_EQ(Pixel(*ledge, 4, 16), 0u);
+    ASSERT_TRUE(ParsePictureSpec("wall 40x8 #ffffff,#000000 look:flat", &s, &error)) << error;
+    auto wall = RenderPicture(s);
+    EXPECT_EQ(Pixel(*wall, 0, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(*wall, 29, 4) >> 24, 0xFFu);
+    EXPECT_EQ(Pixel(*wall, 31, 4), 0u);
+    ASSERT_TRUE(ParsePictureSpec("bracket 40x40 #ffffff,#000000 look:flat", &s, &error)) << error;
+    auto bracket = RenderPicture(s);
+    EXPECT_EQ(Pixel(*bracket, 0, 0), 0u) << "rounded outside";
+    EXPECT_EQ(Pixel(*bracket, 39, 5) >> 24, 0xFFu) << "the ledge";
+    EXPECT_EQ(Pixel(*bracket, 5, 39) >> 24, 0xFFu) << "the wall";
+    EXPECT_EQ(Pixel(*bracket, 35, 35), 0u) << "clear inside";
+}
+
 // The pictures the data describes: one per "gen" beside a picture
 // attribute and one per row of the asset table, the same bytes on every
 // run; any bad description fails the run.
@@ -364,6 +414,36 @@ TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
     EXPECT_EQ(mark->GetWidth(), 4);
     EXPECT_EQ(mark->GetHeight(), 3);
     EXPECT_EQ(mark->GetBits()[2 * 4 + 3], 0xFF102030u);
+}
+
+// The puzzles' tables beside the asset table draw their rows too; a
+// series "{A..B}" is one picture per number, each labelled by "{}".
+TEST_F(MkdataData, PuzzleTablesAndNumberedSeries)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/menu/bar\t8x4\trect #000000\t1\t\n");
+    Write("puzzles/MGTest.tsv", "# The test's pictures.\ndata/T/eye_{1..3}_ba\t6x6\tellipse #000000,#ff0000 look:flat\t1\t\n"
+                                "data/T/book{08..10}\t6x6\trect #102030\t1\t\n"
+                                "data/T/grid\t5x4\trect #102030\t5x7\t\n"
+                                "data/T/shadow\t6x6\trect #00000080 shadow\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    for (const char* file : {"data/menu/bar.png", "data/T/eye_1_ba.png", "data/T/eye_3_ba.png", "data/T/book08.png",
+                             "data/T/book09.png", "data/T/book10.png", "data/T/shadow.png"})
+        EXPECT_TRUE(std::filesystem::exists(mFolder / "out/" + file)) << file;
+    auto last = ImageLib::ReadPNG(mFolder / "out/data/T/eye_3_ba.png");
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->GetBits()[3 * 6 + 3], 0xFFFF0000u) << "the series' last colour";
+    auto grid = ImageLib::ReadPNG(mFolder / "out/data/T/grid.png");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetWidth(), 25);
+    EXPECT_EQ(grid->GetHeight(), 28);
+
+    for (const char* bad : {"data/T/x_{3..1}\t6x6\trect #000000\t1\t\n", "data/T/x_{1..}\t6x6\trect #000000\t1\t\n",
+                            "data/T/x_{a..b}\t6x6\trect #000000\t1\t\n", "data/T/x\t6x6\trect #000000\t0x3\t\n"}) {
+        SCOPED_TRACE(bad);
+        Write("puzzles/MGTest.tsv", bad);
+        EXPECT_EQ(Run(mFolder / "bad"), 1);
+    }
 }
 
 TEST_F(MkdataData, BadDataFailsTheRun)
@@ -432,6 +512,44 @@ TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
         const bool shown = (drawn->GetBits()[i] >> 24) >= 0x80;
         EXPECT_EQ(gif->GetBits()[i], shown ? 0xFF5A7090u : gif->GetBits()[i] & 0x00FFFFFFu) << i;
     }
+}
+
+// A large grained surface named without a form is written as a JPEG and
+// its alpha file where those are much the smaller, which the game finds
+// under the name; a plain one stays PNG, and a form that an earlier run
+// left under the name goes, or the game would find it first.
+TEST_F(MkdataData, LargeGrainedSurfacesBecomeJPEGs)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/stone\t400x300\tellipse #707880 look:stone\t1\t\n"
+                        "data/plain\t400x300\tellipse #707880 look:flat\t1\t\n");
+    Write("out/data/plain.jpg", "from an earlier run");
+    Write("out/data/_plain.png", "from an earlier run");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    const std::filesystem::path out = mFolder / "out/data";
+    EXPECT_TRUE(std::filesystem::exists(out / "stone.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(out / "_stone.png"));
+    EXPECT_FALSE(std::filesystem::exists(out / "stone.png"));
+    EXPECT_TRUE(std::filesystem::exists(out / "plain.png"));
+    EXPECT_FALSE(std::filesystem::exists(out / "plain.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(out / "_plain.png"));
+
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("ellipse 400x300 #707880 look:stone", &spec, &error)) << error;
+    const auto drawn = RenderPicture(spec);
+    const auto stone = ImageLib::LoadImageFile((out / "stone").string(), true);
+    ASSERT_NE(stone, nullptr);
+    ASSERT_EQ(stone->GetWidth(), 400);
+    double squares = 0;
+    for (int i = 0; i < 400 * 300; ++i) {
+        ASSERT_EQ(stone->GetBits()[i] >> 24, drawn->GetBits()[i] >> 24) << "the alpha exact at " << i;
+        if ((drawn->GetBits()[i] >> 24) == 0xFF) {
+            const int d = int((stone->GetBits()[i] >> 8) & 0xFF) - int((drawn->GetBits()[i] >> 8) & 0xFF);
+            squares += d * d;
+        }
+    }
+    EXPECT_LT(std::sqrt(squares / (400 * 300 * 0.78)), 6.0) << "the colour close";
 }
 
 // A "scene" row lays the scene's first states out on the canvas as the game
@@ -667,7 +785,7 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
     Write("data/S.xml", R"(<level>
         <object name="back"><state img="data/S/back" gen="vgrad 1024x768 #606060,#606060 look:flat" pos="0,0" is_ghost="true"/></object>
         <object name="wall"><state img="data/S/wall" gen="rect 1024x100 #606060 look:flat" pos="0,0" is_ghost="true"/></object>
-        <object name="box"><state img="data/S/box" gen="rect 200x100 #806040" pos="300,300"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 200x100 #806040 look:smooth" pos="300,300"/></object>
         <object name="coin"><state img="data/S/coin" gen="rect 20x20 #806040" pos="600,600"/></object>
         <object name="flame"><state img="data/S/flame" gen="glow 40x40 #ffcc66" pos="700,200" is_add="true"/></object>
         <object name="lamp"><state img="data/S/lamp" gen="glow 40x40 #ffcc66" pos="100,30" is_add="true"/></object>
@@ -687,6 +805,6 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
     EXPECT_GT(green(*back, 750, 220), 0x68) << "the flame's light";
     EXPECT_GT(green(*wall, 130, 60), 0x68) << "the lamp's light on the wall";
     EXPECT_EQ(green(*back, 130, 60), 0x60) << "where the wall hides the back, nothing is cast";
-    const auto drawn = Draw("rect 200x100 #806040");
+    const auto drawn = Draw("rect 200x100 #806040 look:smooth");
     EXPECT_TRUE(std::equal(drawn->GetBits(), drawn->GetBits() + 200 * 100, box->GetBits())) << "the box as drawn";
 }

@@ -80,20 +80,17 @@ std::string Attribute(const Jorl::XMLToken& token, const wchar_t* name)
     return it == token.mAttributes.end() ? std::string() : Jorl::WStringToUtf8(it->second);
 }
 
-std::vector<std::string> AssetTablePaths(const DataFolder& data, Report& report)
+std::vector<MkData::AssetRow> AssetTableRows(const DataFolder& data, Report& report)
 {
-    std::vector<std::string> paths;
+    std::vector<MkData::AssetRow> rows;
     if (data.mAssetTable.empty())
-        return paths;
-    std::ifstream in(data.mAssetTable);
-    if (!in) {
-        report.Fault(data.mAssetTable, "cannot be read");
-        return paths;
-    }
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty() && line[0] != '#')
-            paths.push_back(line.substr(0, line.find('\t')));
-    return paths;
+        return rows;
+    std::vector<std::string> errors;
+    for (const std::string& file : MkData::AssetTableFiles(data.mAssetTable))
+        MkData::ReadAssetRows(file, rows, errors);
+    for (const std::string& error : errors)
+        report.Fault(data.mAssetTable, error);
+    return rows;
 }
 
 } // namespace CheckData

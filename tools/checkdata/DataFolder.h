@@ -2,6 +2,8 @@
 // What every check of the sample game's data shares: the folder the game
 // runs in (it holds data/), the files found there, a way through an XML
 // file's start tags, and the report the checks add their faults to.
+#include "tools/mkdata/AssetTable.h"
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,8 +27,11 @@ private:
 struct DataFolder {
     // The game's own folder: "data/..." names are relative to it.
     std::string mRoot;
-    // The asset table the generator drew from ("" when none is given).
+    // The asset table the generator drew from, with the puzzles' tables
+    // beside it ("" when none is given).
     std::string mAssetTable;
+    // The folder of the puzzles' sound tables ("" when none is given).
+    std::string mPuzzleSounds;
     // "data/<name>.xml": the scene files and the item file, sorted.
     std::vector<std::string> mXMLFiles;
     // Every file below data/, as "data/...", sorted.
@@ -49,7 +54,8 @@ void ForEachStartTag(const DataFolder& data, const std::string& file, Report& re
 // The text of an attribute, narrowed; "" when absent.
 std::string Attribute(const Jorl::XMLToken& token, const wchar_t* name);
 
-// The rows of the asset table: the first column of each.
-std::vector<std::string> AssetTablePaths(const DataFolder& data, Report& report);
+// The rows of the asset table and of the puzzles' tables, series spelled
+// out; a table that cannot be read or a bad row is a fault.
+std::vector<MkData::AssetRow> AssetTableRows(const DataFolder& data, Report& report);
 
 } // namespace CheckData

@@ -33,7 +33,8 @@ constexpr FixedSize kFixedSizes[] = {
 };
 
 // Strips the code cuts into a fixed grid of cels: the size must divide.
-// Those that come with later scenes are checked once they exist.
+// Those that come with later scenes or puzzles are checked once they
+// exist; a puzzle's table checks its own from then on.
 struct CelGrid {
     const char* name;
     int columns, rows;
@@ -97,9 +98,19 @@ void CheckPictures(const DataFolder& data, Report& report)
                     report.Fault(file + ":" + std::to_string(line), "missing picture " + name);
             }
         });
-    for (const std::string& name : AssetTablePaths(data, report))
-        if (data.FindPicture(name).empty())
-            report.Fault(data.mAssetTable, "missing picture " + name);
+    // Every picture the tables name, a puzzle's from the moment its table
+    // lands, cut into its grid of cels.
+    for (const MkData::AssetRow& row : AssetTableRows(data, report)) {
+        int columns = 1;
+        int rows = 1;
+        MkData::AssetCelGrid(row, columns, rows);
+        auto image = Load(data, row.path, report, false);
+        if (!image)
+            report.Fault(row.where, "missing picture " + row.path);
+        else if (image->GetWidth() % columns != 0 || image->GetHeight() % rows != 0)
+            report.Fault(row.path, "does not divide into " + std::to_string(columns) + " x " + std::to_string(rows) +
+                                       " cels");
+    }
 
     for (const FixedSize& fixed : kFixedSizes)
         if (auto image = Load(data, fixed.name, report, true);

@@ -2,6 +2,7 @@
 
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "tools/mkaudio/SampleGameAudio.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -78,6 +79,16 @@ void CheckSounds(const DataFolder& data, Report& report)
     for (const char* name : kNamedByCode)
         if (!names.count(name))
             report.Fault(kTable, std::string("no entry ") + name);
+    // Every sound a puzzle plays or unloads, from the puzzles' tables.
+    if (!data.mPuzzleSounds.empty()) {
+        std::vector<Jorl::AudioTools::SoundRecipe> puzzleSounds;
+        std::string error;
+        if (!Jorl::AudioTools::ReadPuzzleSounds(data.mPuzzleSounds, puzzleSounds, error))
+            report.Fault(data.mPuzzleSounds, error);
+        for (const auto& sound : puzzleSounds)
+            if (!names.count(sound.name))
+                report.Fault(kTable, "no entry " + sound.name + " for a puzzle");
+    }
 
     // A name the scripts play that the table lacks is silent, without a
     // word: every played, stopped or tested name and every wave sound.

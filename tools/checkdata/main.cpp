@@ -1,7 +1,8 @@
-// checkdata GAME_FOLDER [ASSET_TABLE]
+// checkdata GAME_FOLDER [ASSET_TABLE [PUZZLE_SOUNDS]]
 // Checks the sample game's data as the game will read it from GAME_FOLDER
 // (the folder holding data/): each concern in its own check, every fault
-// printed. Exit code 0 when there is none, 1 when there are faults, 2 on
+// printed. The asset table brings the puzzles' picture tables beside it;
+// PUZZLE_SOUNDS is the folder of the puzzles' sound tables. Exit code 0 when there is none, 1 when there are faults, 2 on
 // bad use.
 #include "tools/checkdata/FileCheck.h"
 #include "tools/checkdata/MiniGameCheck.h"
@@ -45,13 +46,14 @@ constexpr Check kChecks[] = {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 3) {
-        std::fprintf(stderr, "usage: checkdata GAME_FOLDER [ASSET_TABLE]\n");
+    if (argc < 2 || argc > 4) {
+        std::fprintf(stderr, "usage: checkdata GAME_FOLDER [ASSET_TABLE [PUZZLE_SOUNDS]]\n");
         return 2;
     }
     CheckData::DataFolder data;
     data.mRoot = argv[1];
-    data.mAssetTable = argc == 3 ? argv[2] : "";
+    data.mAssetTable = argc >= 3 ? argv[2] : "";
+    data.mPuzzleSounds = argc >= 4 ? argv[3] : "";
     if (!data.Scan()) {
         std::fprintf(stderr, "checkdata: %s holds no data folder\n", argv[1]);
         return 2;

@@ -4,7 +4,11 @@
 #include "engine/platform/files/FileSystem.h"
 #include "tools/mkaudio/OggEncoder.h"
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace Jorl::AudioTools {
 namespace {
@@ -280,6 +284,74 @@ std::vector<SoundRecipe> SampleGameSounds()
     return sounds;
 }
 
+std::vector<SoundRecipe> PuzzleSoundFiles()
+{
+    const std::vector<std::pair<std::string, std::function<Signal()>>> shared = {
+        {"click", [] { return Click(1100, 0.06); }},
+        {"press", [] { return Click(650, 0.09); }},
+        {"hover", [] { return Click(1800, 0.035); }},
+        {"slide", [] { return Sweep(260, 190, 0.25, Wave::Triangle); }},
+        {"turn", [] { return Sweep(180, 240, 0.3, Wave::Saw); }},
+        {"drop", [] { return Sweep(220, 90, 0.2, Wave::Triangle); }},
+        {"insert", [] { return Arpeggio(330, {0, -5}, 0.07, Wave::Square); }},
+        {"unlock", [] { return Arpeggio(440, {0, 7, 12}, 0.08, Wave::Square); }},
+        {"open", [] { return Whoosh(0.7, 0.2, 61); }},
+        {"glow", [] { return Bell(1318, 0.7); }},
+        {"fail", [] { return Sweep(300, 140, 0.45, Wave::Saw); }},
+        {"win", [] { return Arpeggio(523, {0, 4, 7, 12, 16}, 0.1, Wave::Triangle); }},
+        {"tick", [] { return Click(2200, 0.03); }},
+        {"rumble", [] { return Whoosh(1.2, 0.04, 67); }},
+        {"water", [] { return Rustle(0.9, 71); }},
+    };
+    std::vector<SoundRecipe> files;
+    for (const auto& [name, make] : shared)
+        files.push_back({name, "puzzle/" + name, 100, 0, make});
+    return files;
+}
+
+bool ReadPuzzleSounds(const std::string& folder, std::vector<SoundRecipe>& sounds, std::string& error)
+{
+    const std::vector<SoundRecipe> shared = PuzzleSoundFiles();
+    std::vector<std::string> tables;
+    std::error_code failure;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, failure))
+        if (entry.is_regular_file() && entry.path().extension() == ".tsv")
+            tables.push_back(entry.path().string());
+    if (failure) {
+        error = folder + ": cannot be listed";
+        return false;
+    }
+    std::sort(tables.begin(), tables.end());
+    for (const std::string& table : tables) {
+        std::ifstream in(table);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            if (line.empty() || line[0] == '#')
+                continue;
+            std::istringstream row(line);
+            std::string name, file, volume, rest;
+            std::getline(row, name, '\t');
+            std::getline(row, file, '\t');
+            std::getline(row, volume, '\t');
+            const auto found = std::find_if(shared.begin(), shared.end(),
+                                            [&](const SoundRecipe& recipe) { return recipe.name == file; });
+            const bool goodName = !name.empty() && name.find_first_not_of(
+                                                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_") ==
+                                                       std::string::npos;
+            const bool goodVolume = !volume.empty() && volume.size() <= 3 &&
+                                    volume.find_first_not_of("0123456789") == std::string::npos &&
+                                    std::stoi(volume) <= 100;
+            if (!goodName || found == shared.end() || !goodVolume || std::getline(row, rest)) {
+                error = table + ":" + std::to_string(number) + ": want a name, a shared sound and a volume";
+                return false;
+            }
+            sounds.push_back({name, found->path, std::stoi(volume), 0, {}});
+        }
+    }
+    return true;
+}
+
 std::vector<MusicRecipe> SampleGameMusic(const std::vector<std::pair<int, std::string>>& songs)
 {
     std::vector<MusicRecipe> music;
@@ -294,6 +366,8 @@ std::string SoundTable(const std::vector<SoundRecipe>& sounds)
 {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<sounds>\n";
     for (const SoundRecipe& sound : sounds) {
+        if (sound.name.empty())
+            continue;
         xml += "  <s name=\"" + sound.name + "\" path=\"" + sound.path + "\"";
         if (sound.volume != 100)
             xml += " vol=\"" + std::to_string(sound.volume) + "\"";

@@ -11,7 +11,9 @@
 
 namespace Jorl::AudioTools {
 
-// One entry of the sound table and its file "sound/<path>.ogg".
+// One entry of the sound table and its file "sound/<path>.ogg"; an entry
+// without a maker plays a file another recipe makes, and a recipe without
+// a name makes a file that only other entries play.
 struct SoundRecipe {
     std::string name;
     std::string path;
@@ -29,6 +31,14 @@ struct MusicRecipe {
 
 // The sounds the game preloads while it starts.
 std::vector<SoundRecipe> SampleGameSounds();
+// The handful of sounds the puzzles share ("click", "slide", "win", ...),
+// each a file "sound/puzzle/<name>.ogg"; their names in order.
+std::vector<SoundRecipe> PuzzleSoundFiles();
+// The puzzles' sound tables: every ".tsv" file of the folder (one per
+// puzzle), rows "entry name<TAB>shared sound<TAB>volume percent", blank
+// lines and lines starting with '#' skipped. Appends an entry over the
+// shared sound's file for each row; false with the reason on a bad row.
+bool ReadPuzzleSounds(const std::string& folder, std::vector<SoundRecipe>& sounds, std::string& error);
 // A tune for each file of the song table, given as (song id, file below
 // the data folder).
 std::vector<MusicRecipe> SampleGameMusic(const std::vector<std::pair<int, std::string>>& songs);

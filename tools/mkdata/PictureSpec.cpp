@@ -27,7 +27,11 @@ constexpr double kOutlineWidth = 2;
 
 const char* const kShapes[] = {"rect",   "frame",   "ellipse", "arch",  "triangle", "vgrad",   "hgrad",
                                "glow",   "hole",    "arrow",   "spread", "tray",    "button",  "pointer",
-                               "hand",   "loupe",   "gear",    "go_up", "go_down",  "go_left", "go_right"};
+                               "hand",   "loupe",   "gear",    "go_up", "go_down",  "go_left", "go_right",
+                               "ledge",  "wall",    "bracket"};
+// The frame pieces' bands: the top 15 of 40 rows, the left 30 of 40 columns.
+constexpr double kLedge = 15.0 / 40.0;
+constexpr double kWall = 30.0 / 40.0;
 
 bool ParseColor(const std::string& text, uint32_t* color)
 {
@@ -88,73 +92,89 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     if (comma == std::string::npos)
         s.mColor2 = s.mColor;
     size_t next = 3;
-    bool celsSeen = false, lookSeen = false;
+    // The options, in any order; the first other word starts the label.
+    bool celsSeen = false;
     for (; next < words.size(); ++next) {
         const std::string& word = words[next];
         if (!celsSeen && word.rfind("cels:", 0) == 0) {
-            s.mCels = std::atoi(word.c_str() + 5);
-            if (s.mCels < 1 || s.mCels > kMaxCels || word.size() > 7) {
+            // "cels:N" for a strip, "cels:CxR" for a grid.
+            const std::string cels = word.substr(5);
+            bool good = cels.size() <= 5;
+            if (cels.find('x') != std::string::npos)
+                good = good && ParseSize(cels, &s.mCels, &s.mRows);
+            else
+                good = good && !cels.empty() && cels.find_first_not_of("0123456789") == std::string::npos &&
+                       (s.mCels = std::atoi(cels.c_str())) >= 1;
+            if (!good || s.mCels > kMaxCels || s.mRows > kMaxCels || s.mCels * s.mRows > kMaxCels) {
                 *error = "\"" + text + "\": bad cel count";
                 return false;
             }
             celsSeen = true;
-        } else if (!lookSeen && word.rfind("look:", 0) == 0) {
+        } else if (word.rfind("outline:", 0) == 0) {
+            if (!ParseColor(word.substr(8), &s.mOutline)) {
+                *error = "\"" + text + "\": bad outline colour";
+                return false;
+            }
+        } else if (word.rfind("layer:", 0) == 0) {
+            // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE]
+            std::vector<std::string> parts;
+            std::istringstream fields(word.substr(6));
+            for (std::string part; std::getline(fields, part, '/');)
+                parts.push_back(part);
+            PictureLayer layer;
+            std::string inner;
+            char* end = nullptr;
+            bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
+                        ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
+            double numbers[3] = {};
+            for (int i = 0; good && i < 3; ++i) {
+                numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
+                good = !parts[size_t(3 + i)].empty() && *end == '\0' && std::fabs(numbers[i]) <= kMaxSide;
+            }
+            if (good && parts.size() == 7)
+                good = ParseColor(parts[6], &layer.mSpec.mOutline);
+            if (!good) {
+                *error = "\"" + text + "\": bad layer \"" + word + "\"";
+                return false;
+            }
+            layer.mX = numbers[0];
+            layer.mY = numbers[1];
+            layer.mTurn = numbers[2];
+            s.mLayers.push_back(layer);
+        } else if (word.rfind("labely:", 0) == 0) {
+            char* end = nullptr;
+            const long row = std::strtol(word.c_str() + 7, &end, 10);
+            if (word.size() == 7 || *end != '\0' || row < 0 || row >= s.mHeight) {
+                *error = "\"" + text + "\": bad label row";
+                return false;
+            }
+            s.mLabelY = int(row);
+        } else if (word.rfind("look:", 0) == 0) {
             if (!ParseLook(word.substr(5), &s.mLook)) {
                 *error = "\"" + text + "\": unknown look \"" + word.substr(5) + "\"";
                 return false;
             }
-            lookSeen = true;
+        } else if (word == "shadow") {
+            s.mShadow = true;
+        } else if (word.rfind("series:", 0) == 0) {
+            int index = -1;
+            int count = 0;
+            char end = 0;
+            if (std::sscanf(word.c_str() + 7, "%d/%d%c", &index, &count, &end) != 2 || count < 1 || count > 999 ||
+                index < 0 || index >= count) {
+                *error = "\"" + text + "\": bad series";
+                return false;
+            }
+            // Member `index` of `count`, coloured as that cel of a strip.
+            const uint32_t color = Mix(s.mColor, s.mColor2, count > 1 ? double(index) / (count - 1) : 0.0);
+            s.mColor = s.mColor2 = color;
         } else {
             break;
         }
     }
-    if (next < words.size() && words[next].rfind("outline:", 0) == 0) {
-        if (!ParseColor(words[next].substr(8), &s.mOutline)) {
-            *error = "\"" + text + "\": bad outline colour";
-            return false;
-        }
-        ++next;
-    }
-    // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE]
-    for (; next < words.size() && words[next].rfind("layer:", 0) == 0; ++next) {
-        std::vector<std::string> parts;
-        std::istringstream fields(words[next].substr(6));
-        for (std::string part; std::getline(fields, part, '/');)
-            parts.push_back(part);
-        PictureLayer layer;
-        std::string inner;
-        char* end = nullptr;
-        bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
-                    ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
-        double numbers[3] = {};
-        for (int i = 0; good && i < 3; ++i) {
-            numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
-            good = !parts[size_t(3 + i)].empty() && *end == '\0' && std::fabs(numbers[i]) <= kMaxSide;
-        }
-        if (good && parts.size() == 7)
-            good = ParseColor(parts[6], &layer.mSpec.mOutline);
-        if (!good) {
-            *error = "\"" + text + "\": bad layer \"" + words[next] + "\"";
-            return false;
-        }
-        layer.mX = numbers[0];
-        layer.mY = numbers[1];
-        layer.mTurn = numbers[2];
-        s.mLayers.push_back(layer);
-    }
-    if (next < words.size() && words[next].rfind("labely:", 0) == 0) {
-        char* end = nullptr;
-        const long row = std::strtol(words[next].c_str() + 7, &end, 10);
-        if (words[next].size() == 7 || *end != '\0' || row < 0 || row >= s.mHeight) {
-            *error = "\"" + text + "\": bad label row";
-            return false;
-        }
-        s.mLabelY = int(row);
-        ++next;
-    }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
-    if (int64_t(s.mWidth) * s.mCels > kMaxSide) {
+    if (int64_t(s.mWidth) * s.mCels > kMaxSide || int64_t(s.mHeight) * s.mRows > kMaxSide) {
         *error = "\"" + text + "\": the strip is too wide";
         return false;
     }
@@ -266,7 +286,7 @@ double BevelOf(const std::string& shape, Look look, double w, double h)
         return 0;
     if (shape == "tray")
         return 4;
-    if (shape == "spread")
+    if (shape == "spread" || shape == "ledge" || shape == "wall" || shape == "bracket")
         return 0;
     if (look == Look::Water)
         return std::clamp(side * 0.1, 1.0, 4.0);
@@ -304,13 +324,15 @@ Paint GlowPaint(uint32_t color, double cx, double cy, double rx, double ry)
 // The surface's field, made once for every picture that shares its
 // shape, size, look and cel: their colours play no part in it.
 std::shared_ptr<const SurfaceField> FieldFor(SurfaceInput& surface, const Canvas& canvas, const Shape& area,
-                                             bool boxed, double x, double y, double w, double h, int celLeft, int cel)
+                                             bool boxed, double x, double y, double w, double h, int celLeft, int celTop,
+                                             int cel)
 {
     static std::mutex lock;
     static std::map<std::string, std::shared_ptr<const SurfaceField>> made;
-    char geometry[160];
-    std::snprintf(geometry, sizeof geometry, " %dx%d %.3f,%.3f %.3fx%.3f %d %d %.3f %d", surface.mWidth,
-                  surface.mHeight, x - celLeft, y, w, h, cel, int(surface.mLook), surface.mBevel, surface.mVertical);
+    char geometry[200];
+    std::snprintf(geometry, sizeof geometry, " %dx%d %.3f,%.3f %.3fx%.3f %d %d %.3f %d %.3f %.3f", surface.mWidth,
+                  surface.mHeight, x - celLeft, y - celTop, w, h, cel, int(surface.mLook), surface.mBevel,
+                  surface.mVertical, surface.mBandRows, surface.mBandColumns);
     const std::string key = surface.mShape + geometry;
     {
         std::lock_guard<std::mutex> hold(lock);
@@ -323,18 +345,18 @@ std::shared_ptr<const SurfaceField> FieldFor(SurfaceInput& surface, const Canvas
     const std::string& shape = surface.mShape;
     const int width = surface.mWidth, height = surface.mHeight;
     if (boxed) {
-        surface.mCoverage = Canvas::BoxCoverage(x, y, w, h, celLeft, 0, width, height);
+        surface.mCoverage = Canvas::BoxCoverage(x, y, w, h, celLeft, celTop, width, height);
     } else if (shape == "tray") {
-        surface.mCoverage = Canvas::BoxCoverage(x, y + h / 4, w, h - h / 4, celLeft, 0, width, height);
+        surface.mCoverage = Canvas::BoxCoverage(x, y + h / 4, w, h - h / 4, celLeft, celTop, width, height);
     } else if (shape == "spread") {
         // The two sheets do not meet, so their shares add up.
-        surface.mCoverage = Canvas::BoxCoverage(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9, celLeft, 0, width, height);
+        surface.mCoverage = Canvas::BoxCoverage(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9, celLeft, celTop, width, height);
         const std::vector<float> right =
-            Canvas::BoxCoverage(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9, celLeft, 0, width, height);
+            Canvas::BoxCoverage(x + w * 0.502, y + h * 0.05, w * 0.378, h * 0.9, celLeft, celTop, width, height);
         for (size_t i = 0; i < right.size(); ++i)
             surface.mCoverage[i] += right[i];
     } else {
-        surface.mCoverage = canvas.Coverage(area, celLeft, 0, width, height);
+        surface.mCoverage = canvas.Coverage(area, celLeft, celTop, width, height);
     }
     auto field = std::make_shared<const SurfaceField>(MakeSurfaceField(surface));
     std::lock_guard<std::mutex> hold(lock);
@@ -351,7 +373,8 @@ struct CelShape {
     double from = 0, to = 0;
 };
 
-CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h, uint32_t color, double celLeft = 0)
+CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h, uint32_t color, double celLeft = 0,
+                 double celTop = 0)
 {
     const std::string& shape = spec.mShape;
     const Shape box = Box(x, y, w, h);
@@ -370,8 +393,8 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.area = [=](double px, double py) { return box(px, py) && std::fabs(px - x - w / 2) * 2 / w <= (py - y) / h; };
     } else if (shape == "vgrad") {
         c.paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-        c.from = y + 0.5;
-        c.to = y + h - 0.5;
+        c.from = y + 0.5 - celTop;
+        c.to = y + h - 0.5 - celTop;
     } else if (shape == "hgrad") {
         c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
         c.from = x + 0.5 - celLeft;
@@ -403,8 +426,8 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         const double top = y + h / 4;
         c.area = Box(x, top, w, h - h / 4);
         c.paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
-        c.from = top + 0.5;
-        c.to = y + h - 0.5;
+        c.from = top + 0.5 - celTop;
+        c.to = y + h - 0.5 - celTop;
     } else if (shape == "spread") {
         // The two sheets of an open book, a narrow gutter between them.
         const Shape left = Box(x + w * 0.11, y + h * 0.05, w * 0.389, h * 0.9);
@@ -412,6 +435,33 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.area = [=](double px, double py) { return left(px, py) || right(px, py); };
     } else if (shape == "button") {
         c.area = RoundedBox(x, y, w, h, std::min({w, h}) * 0.22);
+    } else if (shape == "ledge") {
+        // Lit along its outer (top) edge, darker toward the box.
+        const double band = h * kLedge;
+        c.area = Box(x, y, w, band);
+        c.paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + band - 0.5, spec.mColor2);
+        c.from = y + 0.5 - celTop;
+        c.to = y + band - 0.5 - celTop;
+    } else if (shape == "wall") {
+        const double band = w * kWall;
+        c.area = Box(x, y, band, h);
+        c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + band - 0.5, 0, spec.mColor2);
+        c.from = x + 0.5 - celLeft;
+        c.to = x + band - 0.5 - celLeft;
+    } else if (shape == "bracket") {
+        // The ledge and the wall meeting, the outer corner rounded, shaded
+        // from the outer rim inwards.
+        const double top = h * kLedge, side = w * kWall, r = std::min(top, side);
+        const Shape knob = Circle(x + r, y + r, r);
+        c.area = [=](double px, double py) {
+            const bool band = (py < y + top || px < x + side) && box(px, py);
+            const bool rounded = px < x + r && py < y + r && !knob(px, py);
+            return band && !rounded;
+        };
+        c.paint = [=](double px, double py) {
+            const double inward = std::min((py - y) / top, (px - x) / side);
+            return Mix(spec.mColor, spec.mColor2, std::clamp(inward, 0.0, 1.0));
+        };
     }
     return c;
 }
@@ -447,14 +497,14 @@ void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, double x, d
 
 // Pieces laid plainly on top of a cel, each centred on its point and
 // turned about it.
-void PaintLayers(Canvas& canvas, const PictureSpec& spec, int cel)
+void PaintLayers(Canvas& canvas, const PictureSpec& spec, int left, int top)
 {
     for (const PictureLayer& layer : spec.mLayers) {
         const PictureSpec& l = layer.mSpec;
         CelShape piece = ShapeOf(l, 0, 0, l.mWidth, l.mHeight, l.mColor);
         const double turn = layer.mTurn * 3.14159265358979323846 / 180.0;
         const double cs = std::cos(turn), sn = std::sin(turn);
-        const double cx = cel * spec.mWidth + layer.mX, cy = layer.mY, hw = l.mWidth / 2.0, hh = l.mHeight / 2.0;
+        const double cx = left + layer.mX, cy = top + layer.mY, hw = l.mWidth / 2.0, hh = l.mHeight / 2.0;
         // From the picture back into the piece's own frame.
         auto back = [=](double px, double py) {
             const double dx = px - cx, dy = py - cy;
@@ -474,7 +524,44 @@ void PaintLayers(Canvas& canvas, const PictureSpec& spec, int cel)
     }
 }
 
+// The cel's shape, drawn apart, laid down as a soft shadow: its coverage
+// spread over a small box and tinted by the colour (alpha included).
+void PaintShadow(Canvas& canvas, const PictureSpec& spec, int left, int top, double x, double y, double w, double h)
+{
+    const int spread = std::max(1, std::min(spec.mWidth, spec.mHeight) / 16);
+    Canvas alone(spec.mWidth, spec.mHeight);
+    // Drawn inside by the spread, so the softened rim stays in the cel.
+    const double ax = x - left + spread, ay = y - top + spread;
+    const double aw = std::max(1.0, w - 2 * spread), ah = std::max(1.0, h - 2 * spread);
+    PaintCel(alone, ShapeOf(spec, ax, ay, aw, ah, 0xFF000000u), 0, ax, ay, aw, ah, false);
+    const int cw = spec.mWidth, ch = spec.mHeight;
+    for (int py = 0; py < ch; ++py)
+        for (int px = 0; px < cw; ++px) {
+            double sum = 0;
+            int n = 0;
+            for (int dy = -spread; dy <= spread; ++dy)
+                for (int dx = -spread; dx <= spread; ++dx) {
+                    const int sx = px + dx, sy = py + dy;
+                    if (sx >= 0 && sy >= 0 && sx < cw && sy < ch)
+                        sum += double(alone.At(sx, sy) >> 24) / 255.0;
+                    ++n;
+                }
+            canvas.Blend(left + px, top + py, spec.mColor, sum / n);
+        }
+}
+
 } // namespace
+
+bool MayBePhoto(const PictureSpec& spec)
+{
+    constexpr int64_t kPhotoPixels = 12000;
+    const std::string& shape = spec.mShape;
+    if (int64_t(spec.mWidth) * spec.mHeight * spec.mCels * spec.mRows < kPhotoPixels || spec.mShadow ||
+        IsCursor(shape) || shape == "glow" || shape == "hole")
+        return false;
+    const Look look = spec.mLook != Look::Auto ? spec.mLook : ChooseLook(shape, spec.mColor, spec.mWidth, spec.mHeight);
+    return look != Look::Flat && look != Look::Smooth;
+}
 
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font)
 {
@@ -488,32 +575,43 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
         ground.mColor |= 0xFF000000u;
         ground.mColor2 |= 0xFF000000u;
         std::unique_ptr<ImageLib::Image> image = RenderPicture(ground, font);
-        Canvas pieces(spec.mWidth * spec.mCels, spec.mHeight);
-        for (int cel = 0; cel < spec.mCels; ++cel)
-            PaintLayers(pieces, spec, cel);
+        Canvas pieces(spec.mWidth * spec.mCels, spec.mHeight * spec.mRows);
+        for (int cel = 0; cel < spec.mCels * spec.mRows; ++cel)
+            PaintLayers(pieces, spec, cel % spec.mCels * spec.mWidth, cel / spec.mCels * spec.mHeight);
         uint32_t* bits = image->GetBits();
         for (int y = 0; y < pieces.Height(); ++y)
             for (int x = 0; x < pieces.Width(); ++x, ++bits)
                 *bits = (*bits & 0xFFFFFFu) | (pieces.At(x, y) & 0xFF000000u);
         return image;
     }
-    Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight);
+    Canvas canvas(spec.mWidth * spec.mCels, spec.mHeight * spec.mRows);
     const std::string& shape = spec.mShape;
     const bool plain = spec.mLook == Look::Flat;
-    for (int cel = 0; cel < spec.mCels; ++cel) {
-        const double along = spec.mCels > 1 ? double(cel) / (spec.mCels - 1) : 0.0;
+    const int count = spec.mCels * spec.mRows;
+    for (int cel = 0; cel < count; ++cel) {
+        const double along = count > 1 ? double(cel) / (count - 1) : 0.0;
         const uint32_t color = Mix(spec.mColor, spec.mColor2, along);
-        const int celLeft = cel * spec.mWidth;
+        const int celLeft = cel % spec.mCels * spec.mWidth, celTop = cel / spec.mCels * spec.mHeight;
         if (IsCursor(shape)) {
-            DrawCursor(canvas, shape, celLeft, color);
-            PaintLayers(canvas, spec, cel);
+            // Drawn in a cel of its own and laid in its place in the grid.
+            Canvas alone(spec.mWidth, spec.mHeight);
+            DrawCursor(celTop == 0 ? canvas : alone, shape, celTop == 0 ? celLeft : 0, color);
+            for (int py = 0; celTop > 0 && py < spec.mHeight; ++py)
+                for (int px = 0; px < spec.mWidth; ++px)
+                    canvas.Blend(celLeft + px, celTop + py, alone.At(px, py), 1.0);
+            PaintLayers(canvas, spec, celLeft, celTop);
             continue;
         }
         // Every other cel shrinks a little about its middle.
         const double shrink = cel % 2 ? 0.85 : 1.0;
         const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
-        const double x = celLeft + (spec.mWidth - w) / 2, y = (spec.mHeight - h) / 2;
-        const CelShape c = ShapeOf(spec, x, y, w, h, color, celLeft);
+        const double x = celLeft + (spec.mWidth - w) / 2, y = celTop + (spec.mHeight - h) / 2;
+        if (spec.mShadow) {
+            PaintShadow(canvas, spec, celLeft, celTop, x, y, w, h);
+            PaintLayers(canvas, spec, celLeft, celTop);
+            continue;
+        }
+        const CelShape c = ShapeOf(spec, x, y, w, h, color, celLeft, celTop);
         const Shape& area = c.area;
         const Paint& paint = c.paint;
         const bool boxed = c.boxed;
@@ -528,21 +626,33 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             surface.mShape = shape;
             surface.mWidth = spec.mWidth;
             surface.mHeight = spec.mHeight;
-            surface.mVertical = shape != "hgrad";
+            surface.mVertical = shape != "hgrad" && shape != "wall";
+            if (shape == "ledge" || shape == "bracket")
+                surface.mBandRows = h * kLedge;
+            if (shape == "wall" || shape == "bracket")
+                surface.mBandColumns = w * kWall;
             surface.mBevel = BevelOf(shape, look, w, h);
-            const bool gradient = shape == "vgrad" || shape == "hgrad" || shape == "tray";
-            const std::shared_ptr<const SurfaceField> field = FieldFor(surface, canvas, area, boxed, x, y, w, h, celLeft, cel);
+            const bool gradient =
+                shape == "vgrad" || shape == "hgrad" || shape == "tray" || shape == "ledge" || shape == "wall";
+            const std::shared_ptr<const SurfaceField> field =
+                FieldFor(surface, canvas, area, boxed, x, y, w, h, celLeft, celTop, cel);
             const uint32_t first = gradient ? spec.mColor : color, last = gradient ? spec.mColor2 : color;
             const bool vertical = surface.mVertical;
             // The alpha is the plain picture's (most are opaque all over).
             const bool opaque = (first >> 24) == 0xFF && (last >> 24) == 0xFF;
-            const Paint shaded = [field, paint, celLeft, first, last, vertical, from, to, opaque](double px, double py) {
+            // A bracket's colour runs from its outer rim inwards: its plain
+            // paint gives it, the surface its light and grain.
+            const bool ownPaint = shape == "bracket";
+            const Paint shaded = [field, paint, celLeft, celTop, first, last, vertical, from, to, opaque,
+                                  ownPaint](double px, double py) {
                 const int ix = int(px), iy = int(py);
+                const uint32_t own = ownPaint ? paint(px, py) : 0;
                 double rgb[3];
-                ShadePixel(*field, ix - celLeft, iy, first, last, vertical, from, to, rgb);
+                ShadePixel(*field, ix - celLeft, iy - celTop, ownPaint ? own : first, ownPaint ? own : last, vertical,
+                           from, to, rgb);
                 return PackDithered(opaque ? 0xFFu : paint(px, py) >> 24, rgb[0], rgb[1], rgb[2], ix, iy);
             };
-            canvas.FillCoverage(field->mCoverage, celLeft, 0, spec.mWidth, spec.mHeight, shaded);
+            canvas.FillCoverage(field->mCoverage, celLeft, celTop, spec.mWidth, spec.mHeight, shaded);
             if (spec.mOutline) {
                 // The rim laid over the shaded shape, inside its edge.
                 const Shape worn = WornBy(area);
@@ -557,15 +667,15 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
                 canvas.Fill([=](double px, double py) { return outer(px, py) && !inner(px, py); }, Solid(0x48FFF0C8));
             }
         }
-        PaintLayers(canvas, spec, cel);
+        PaintLayers(canvas, spec, celLeft, celTop);
         if (font && !spec.mLabel.empty()) {
             // Light letters on dark colours, dark ones on light, each with a
             // halo of the other, so they read on any grain.
             const uint32_t c = color;
             const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
             const bool dark = luma < 140;
-            font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), int(cel * spec.mWidth + spec.mWidth / 2),
-                        spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2, dark ? 0xFFF4ECD8u : 0xFF241C14u,
+            font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), celLeft + spec.mWidth / 2,
+                        celTop + (spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2), dark ? 0xFFF4ECD8u : 0xFF241C14u,
                         dark ? 0xC0000000u : 0x60FFFFFFu, !plain);
         }
     }

@@ -1,20 +1,30 @@
 #pragma once
 // The sample game's pictures as the data describes them: "shape WxH colour"
-// with an optional second colour after a comma, an optional "cels:N" and an
-// optional "look:<material>" (see Surface.h; without one the shape and its
-// colour choose, and "look:flat" keeps the colour plain),
+// with an optional second colour after a comma and an optional "cels:N" (a
+// strip) or "cels:CxR" (a grid of C columns and R rows, filled row by row),
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
-// "glow 40x40 #ffcc66 cels:4" (the scene files' reader drops "=" from attribute
-// values). Colours are "#RRGGBB" or "#RRGGBBAA". An "outline:#RRGGBB" after
-// the cels rims the shape inside its edge with two pixels of that colour,
-// so a pointer shows on any ground. Each "layer:SHAPE/WxH/COLOUR/X/Y/DEG"
-// (with "/#OUTLINE" at its end when rimmed) then lays a piece of that shape
-// over each cel, centred on X,Y and turned DEG degrees clockwise: a sign on
-// a background, say. Under layers, a shape whose colours are both clear
-// is painted whole but left clear in the alpha, which the layers alone
-// fill: a backdrop whose alpha marks only its foreground. A "labely:N" puts the label's middle on row N
-// instead of the picture's middle. Any words after them are a label,
-// written across the middle of each cel in the game's medium font.
+// "glow 40x40 #ffcc66 cels:4", "rect 64x64 #8a6a40 cels:5x7" (the scene
+// files' reader drops "=" from attribute values). Colours are "#RRGGBB" or
+// "#RRGGBBAA". Options follow the size and colours, in any order:
+// - "look:<material>" chooses the surface (see Surface.h); without one the
+//   shape and its colour choose, and "look:flat" keeps the colour plain;
+// - "outline:#RRGGBB" rims the shape inside its edge with two pixels of that
+//   colour, so a pointer shows on any ground;
+// - each "layer:SHAPE/WxH/COLOUR/X/Y/DEG" (with "/#OUTLINE" at its end when
+//   rimmed) lays a piece of that shape over each cel, centred on X,Y and
+//   turned DEG degrees clockwise: a sign on a background, say. Under layers,
+//   a shape whose colours are both clear is painted whole but left clear in
+//   the alpha, which the layers alone fill: a backdrop whose alpha marks only
+//   its foreground;
+// - "labely:N" puts the label's middle on row N instead of the picture's
+//   middle;
+// - "shadow" draws the shape's silhouette in the first colour (give it an
+//   alpha), softened at its rim;
+// - "series:I/N" makes member I (from 0) of a numbered series of N
+//   pictures, coloured that far from the first colour to the second, as
+//   the cels of a strip are.
+// Any words after them are a label, written across the middle of each cel
+// in the game's medium font.
 //
 // Shapes: rect (filled), frame (a 6-pixel outline), ellipse, arch (a
 // rectangle under a half disc), triangle (pointing up), vgrad and hgrad
@@ -23,10 +33,14 @@
 // disc that fades in towards its rim), arrow (a triangle pointing right),
 // spread (the two sheets of an open book with a gutter between them), tray
 // (a vertical gradient under a clear top quarter), button (a plaque with
-// rounded corners). The cursors' shapes are drawn light on a dark outline,
-// so they show on any ground: pointer (its tip on the picture's middle
-// pixel, where the game holds the mouse), hand, loupe, gear, and go_up,
-// go_down, go_left, go_right. Outside its shape a picture is clear, so
+// rounded corners); the pieces of the frames around the game's boxes, whose
+// pictures reach past the box's edge: ledge (a vertical gradient over the
+// top 15 of every 40 rows, clear below), wall (a horizontal gradient over
+// the left three quarters, clear to the right) and bracket (the two
+// together, rounded outside, for a frame's corner). The cursors' shapes are
+// drawn light on a dark outline, so they show on any ground: pointer (its
+// tip on the picture's middle pixel, where the game holds the mouse), hand,
+// loupe, gear, and go_up, go_down, go_left, go_right. Outside its shape a picture is clear, so
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the
@@ -52,8 +66,10 @@ struct PictureSpec {
     int mHeight = 0;
     uint32_t mColor = 0;  // 0xAARRGGBB
     uint32_t mColor2 = 0; // the first colour when none is given
-    int mCels = 1;
+    int mCels = 1; // columns of cels
+    int mRows = 1; // rows of cels
     Look mLook = Look::Auto;
+    bool mShadow = false;
     uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
     std::vector<PictureLayer> mLayers;
     int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
@@ -74,7 +90,13 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
 
 class LabelFont;
 
-// The whole strip, mCels x mWidth by mHeight; the label needs the font
+// True for a grained surface large enough that its file may be smaller as a
+// JPEG (the colour) beside a PNG of its alpha than as one PNG (the game
+// finds either under the same name). Lights, smooth gradients, shadows and
+// plain colours stay PNG, where they are small and keep every step.
+bool MayBePhoto(const PictureSpec& spec);
+
+// The whole strip or grid, mCels x mWidth by mRows x mHeight; the label needs the font
 // (without one it is left out).
 std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const LabelFont* font = nullptr);
 

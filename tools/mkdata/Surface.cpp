@@ -299,6 +299,8 @@ Look ChooseLook(const std::string& shape, uint32_t argb, double width, double he
         return Look::Painted; // a lacquered plaque
     if (shape == "glow")
         return Look::Flat; // drawn as a light, not a surface
+    if (shape == "ledge" || shape == "wall" || shape == "bracket")
+        return Look::Moulding; // a frame's carved bars
     double hue, saturation, value;
     ToHsv(argb, &hue, &saturation, &value);
     if (value < 0.18 && saturation < 0.3)
@@ -407,7 +409,12 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             case Look::Moulding: {
                 // A carved bar across the strip: two rounded ridges with a
                 // bright bead between them.
-                const double a = in.mVertical ? py / h : px / w;
+                const double across = in.mBandRows > 0 ? py / in.mBandRows : py / h;
+                const double along = in.mBandColumns > 0 ? px / in.mBandColumns : px / w;
+                const double a = std::clamp(in.mBandRows > 0 && in.mBandColumns > 0 ? std::min(across, along)
+                                            : in.mVertical                          ? across
+                                                                                    : along,
+                                            0.0, 1.0);
                 const double ridge = std::sin(a * kPi);
                 const double bead = std::exp(-std::pow((a - 0.5) / 0.07, 2));
                 t = Gray(0.8 + 0.25 * ridge + 0.35 * bead, (ridge * 3 + bead * 2) * side / 15);

@@ -5,15 +5,17 @@
 // Writes the window icon (icon.png); given the data, also a picture for
 // every "gen" attribute beside an "img", "icon" or "full" attribute in the
 // XML files directly in the data folder, and one for every row of the asset
-// table, each as <output folder>/<path>.png (the paths start with "data/",
-// as the game names its pictures; a path ending in ".jpg", ".tga" or ".gif"
-// is written in that form instead). Labels are written with the font the
+// table and of the puzzles' tables in "puzzles/" beside it, each as
+// <output folder>/<path>.png (the paths start with "data/", as the game
+// names its pictures; a path ending in ".jpg", ".tga" or ".gif" is written
+// in that form instead). Labels are written with the font the
 // descriptor names (the game's medium font); a label without a font fails
 // the run. Every run writes the same bytes.
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "tools/mkdata/AssetTable.h"
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/PictureFile.h"
@@ -115,55 +117,35 @@ bool ReadXMLFile(const std::string& file, std::map<std::string, Job>& jobs)
     return ok;
 }
 
-// Rows "path<TAB>WxH<TAB>style<TAB>cels<TAB>label"; the style is the shape
-// and its colours as in a "gen" attribute, and maybe a look. Blank lines and lines starting
-// with '#' are skipped.
-bool ReadAssetTable(const std::string& file, std::map<std::string, Job>& jobs,
+// The asset table's rows and the puzzles' tables beside it (AssetTable.h);
+// the style "scene <Scene>" asks for a guide's screenshot.
+bool ReadAssetTable(const std::string& table, std::map<std::string, Job>& jobs,
                     std::map<std::string, SceneJob>& scenes)
 {
-    std::ifstream in(file);
-    if (!in) {
-        std::fprintf(stderr, "mkdata: cannot read %s\n", file.c_str());
-        return false;
-    }
+    std::vector<MkData::AssetRow> rows;
+    std::vector<std::string> errors;
     bool ok = true;
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::vector<std::string> fields;
-        std::istringstream row(line);
-        for (std::string field; std::getline(row, field, '\t');)
-            fields.push_back(field);
-        const std::string where = file + ":" + std::to_string(number);
-        if (fields.size() < 4 || fields.size() > 5) {
-            std::fprintf(stderr, "mkdata: %s: want path, size, style, cels and a label\n", where.c_str());
-            ok = false;
-            continue;
-        }
-        std::istringstream style(fields[2]);
-        std::string shape, colors, extra;
+    for (const std::string& file : MkData::AssetTableFiles(table))
+        ok = MkData::ReadAssetRows(file, rows, errors) && ok;
+    for (const std::string& error : errors)
+        std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+    for (const MkData::AssetRow& row : rows) {
+        std::istringstream style(row.style);
+        std::string shape, colors;
         style >> shape >> colors;
-        // Words after the colours (a look, an outline, layers) go after the cel count.
-        for (std::string word; style >> word;)
-            extra += " " + word;
         if (shape == "scene") {
             SceneJob scene;
             scene.mScene = colors;
-            scene.mSource = where;
-            if (std::sscanf(fields[1].c_str(), "%dx%d", &scene.mWidth, &scene.mHeight) != 2 || scene.mWidth < 1 ||
+            scene.mSource = row.where;
+            if (std::sscanf(row.size.c_str(), "%dx%d", &scene.mWidth, &scene.mHeight) != 2 || scene.mWidth < 1 ||
                 scene.mHeight < 1 || colors.empty() || colors.find_first_of("/.") != std::string::npos ||
-                !scenes.emplace(fields[0], scene).second) {
-                std::fprintf(stderr, "mkdata: %s: want \"scene <Scene>\" at a size, once\n", where.c_str());
+                !scenes.emplace(row.path, scene).second) {
+                std::fprintf(stderr, "mkdata: %s: want \"scene <Scene>\" at a size, once\n", row.where.c_str());
                 ok = false;
             }
             continue;
         }
-        const std::string label = fields.size() == 5 && !fields[4].empty() ? " " + fields[4] : "";
-        ok = AddJob(jobs, fields[0], shape + " " + fields[1] + " " + colors + " cels:" + fields[3] + extra + label,
-                    where) &&
-             ok;
+        ok = AddJob(jobs, row.path, MkData::AssetSpecText(row), row.where) && ok;
     }
     return ok;
 }
@@ -235,13 +217,13 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
             return nullptr;
         if (const auto cast = castings.find(path); cast != castings.end())
             MkData::ApplyCastings(*strip, cast->second, [&](const std::string& object) { return draw(object, true); });
-        if (!firstCel || job->second.mSpec.mCels <= 1)
+        if (!firstCel || (job->second.mSpec.mCels <= 1 && job->second.mSpec.mRows <= 1))
             return strip;
         auto cel = std::make_unique<ImageLib::Image>();
-        const int width = job->second.mSpec.mWidth;
-        if (!cel->Allocate(width, strip->mHeight))
+        const int width = job->second.mSpec.mWidth, height = job->second.mSpec.mHeight;
+        if (!cel->Allocate(width, height))
             return nullptr;
-        for (int y = 0; y < strip->mHeight; ++y)
+        for (int y = 0; y < height; ++y)
             std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
         return cel;
     };
@@ -253,7 +235,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     // The largest first, so no big one is left for last.
     auto pixels = [](const auto* entry) {
         const MkData::PictureSpec& spec = entry->second.mSpec;
-        return int64_t(spec.mWidth) * spec.mCels * spec.mHeight;
+        return int64_t(spec.mWidth) * spec.mCels * spec.mHeight * spec.mRows;
     };
     std::stable_sort(queue.begin(), queue.end(), [&](auto* a, auto* b) { return pixels(a) > pixels(b); });
     std::atomic<size_t> next{0};
@@ -262,7 +244,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
         for (size_t i; !failed && (i = next++) < queue.size();) {
             const auto& [path, job] = *queue[i];
             const std::unique_ptr<ImageLib::Image> picture = draw(path, false);
-            if (!picture || !MkData::WritePictureFile(folder, path, *picture))
+            if (!picture || !MkData::WritePictureFile(folder, path, *picture, MkData::MayBePhoto(job.mSpec)))
                 failed = true;
         }
     };
@@ -295,7 +277,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
                 even |= std::min(255u, ((pixel >> shift & 255) + 1) / 2 * 2) << shift;
             pixel = even;
         }
-        if (!MkData::WritePictureFile(folder, path, *shot))
+        if (!MkData::WritePictureFile(folder, path, *shot, true))
             return false;
     }
     return true;

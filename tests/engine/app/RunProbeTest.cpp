@@ -24,11 +24,12 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
 {
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
-        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;where=menu.options;tally=100;"
+        "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
         "holdloading;"
         // Malformed: no name, no update, a name-less check, offsets missing,
-        // an unknown item, a negative seed, a tally of none.
-        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;where=;tally=0");
+        // an unknown item, a negative seed, waits without a length, of none
+        // or with more after it, a where without a name, a tally of none.
+        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0");
     EXPECT_EQ(probe->mEvery, 25);
     EXPECT_EQ(probe->mTally, 100);
     EXPECT_TRUE(probe->mHoldLoading);
@@ -56,6 +57,9 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     EXPECT_EQ(probe->mSeed, 1234u);
     EXPECT_TRUE(probe->mSteady);
     EXPECT_TRUE(probe->mReportLoaded);
+    ASSERT_EQ(probe->mWaits.size(), 1u);
+    EXPECT_EQ(probe->mWaits[0].mAfter, 100);
+    EXPECT_EQ(probe->mWaits[0].mUpdates, 18000);
     EXPECT_EQ(probe->mWhere, std::vector<std::string>{"menu.options"});
 
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
@@ -192,6 +196,31 @@ TEST_F(RunProbeAppTest, TheSteadyClockIsVirtualForTheProbesLife)
         EXPECT_EQ(Platform::GetTickCount() - before, 5000u) << "a wait takes no real time";
     }
     EXPECT_FALSE(Platform::CurrentClock().IsVirtual());
+}
+
+// On the steady clock a wait's updates go on undrawn, at the pace the
+// draws would have set, and the draws come back once it is over.
+TEST_F(RunProbeAppTest, AWaitRunsItsUpdatesWithoutDrawing)
+{
+    mApp.mRunProbe = RunProbe::Parse("steady;wait=20,300");
+    mApp.mRunProbe->Start(mApp);
+    auto runTo = [&](int count) {
+        for (int steps = 0; mApp.mUpdateCount < count && steps < 100000; ++steps)
+            mApp.LoopStep(nullptr);
+    };
+    runTo(20);
+    const int drawsBefore = mApp.mDrawCount;
+    const uint32_t start = Platform::GetTickCount();
+    runTo(319);
+    // A frame is presented at least once a second: three seconds passed
+    // without one.
+    const int elapsed = int(Platform::GetTickCount() - start);
+    EXPECT_GE(elapsed, 2990);
+    EXPECT_LT(elapsed, 4000);
+    EXPECT_EQ(mApp.mDrawCount, drawsBefore) << "none during the wait";
+    runTo(450);
+    EXPECT_GT(mApp.mDrawCount, drawsBefore);
+    mApp.mRunProbe.reset();
 }
 
 TEST_F(RunProbeAppTest, ASteadyRunWaitsForTheLoadingThreadBeforeTheNextUpdate)

@@ -154,7 +154,13 @@ TEST_F(RunProbeStateTest, TheLineFollowsThePlayerAndTheNamesLeadToTheirThings)
     EXPECT_EQ(Bounds("inventory.L01_ST_Hammer").mWidth, 0) << "not held";
     EXPECT_EQ(Bounds("gamemenu.music").mWidth, 0) << "the in-game menu is closed";
     EXPECT_TRUE(Says("found=0")) << State();
-    EXPECT_TRUE(Says("minigame=0")) << State();
+    EXPECT_TRUE(Says("minigame=-")) << State();
+    EXPECT_EQ(Bounds("minigame.skip").mWidth, 0) << "no puzzle open";
+    // A point of the canvas by its coordinates.
+    const Jorl::Rect point = Bounds("at.1023.40");
+    EXPECT_EQ((std::vector<int>{point.mX, point.mY, point.mWidth, point.mHeight}), (std::vector<int>{1023, 40, 1, 1}));
+    for (const char* wrong : {"at.1024.40", "at.10", "at.10.768", "at.-1.5", "at.1.2.3", "at.x.y", "at.01234.5"})
+        EXPECT_EQ(Bounds(wrong).mWidth, 0) << wrong;
 }
 
 } // namespace

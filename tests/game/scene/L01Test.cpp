@@ -136,12 +136,12 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     } points[] = {
         {10, 10, 0xFF333F5Bu, "the sky's top"},
         {300, 756, 0xFF14161Cu, "the ground's bottom"},
-        {300, 765, 0xFF634B32u, "the lowered panel's top edge"},
+        {300, 765, 0xFF3F3117u, "the lowered panel's top edge"},
         {512, 220, 0xFF13151Bu, "the gate's opening"},
-        {512, 170, 0xFF6A6E7Eu, "the gate's arch"},
-        {880, 520, 0xFF503424u, "the coach"},
-        {730, 548, 0xFFC5AD6Eu, "the book in it"},
-        {600, 400, 0xFF948361u, "the city sign"},
+        {512, 170, 0xFF767884u, "the gate's arch"},
+        {880, 520, 0xFF5F4439u, "the coach"},
+        {730, 548, 0xFFCBB372u, "the book in it"},
+        {600, 400, 0xFF7F7151u, "the city sign"},
         {300, 460, 0xFF303F58u, "the water"},
         {358, 458, 0xFF0B0D10u, "the eye's pupil"},
         {840, 610, 0xFF3B3B41u, "a wheel's lit side"},
@@ -155,7 +155,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 10401473176747971632ull) << hash;
+    EXPECT_EQ(hash, 10550446454738464871ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

@@ -372,8 +372,8 @@ TEST_F(MiniGameHostingTest, ThePlainPanelFadesInAndClosesOnAPressOutside)
     EXPECT_EQ(panel->GetSpecData(), L"");
 }
 
-// The Gorgon's skip tip: once the skip charge passes 0.01 (121 updates at two
-// minutes' charge), only with the tutorial on.
+// The Gorgon's skip tip: once the skip charge passes 0.01 (181 updates at the
+// puzzles' three minutes of charge), only with the tutorial on.
 TEST_F(MiniGameHostingTest, TheGorgonAsksForItsSkipTipOnceWithTheTutorialOn)
 {
     SetMiniGameMakerForTests(nullptr);
@@ -387,7 +387,7 @@ TEST_F(MiniGameHostingTest, TheGorgonAsksForItsSkipTipOnceWithTheTutorialOn)
             if (gorgon->mSkipTipShown)
                 shownAt = i;
         }
-        EXPECT_EQ(shownAt, tutorial ? 121 : 0) << tutorial;
+        EXPECT_EQ(shownAt, tutorial ? 181 : 0) << tutorial;
     }
     std::unique_ptr<MiniGameBase> other(CreateMiniGame(L"L04_Skerrin", L""));
     Tutorial::GetInstance()->mEnabled = true;

@@ -328,9 +328,9 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
     const uint32_t lightning = FrameHash(front.Frame());
 
-    EXPECT_EQ(loading, 0x4f7b5667u) << std::hex << loading;
-    EXPECT_EQ(logo, 0x8dc3b371u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0xf23cacebu) << std::hex << lightning;
+    EXPECT_EQ(loading, 0x8311F10Fu) << std::hex << loading;
+    EXPECT_EQ(logo, 0x2CDBF1E1u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0xB628670Eu) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting

@@ -74,7 +74,7 @@ TEST_F(GeneratedPicturesTest, TheFramePiecesTheWhiteSquareAndTheButtonSetsLoad)
         int width, height;
     } pictures[] = {
         {"data/white_rect", 100, 100},     {"data/border/corner", 40, 40},    {"data/border/mg/corner", 26, 26},
-        {"data/border/tile_h", 64, 15},    {"data/border/tile_v", 30, 64},    {"data/border/frame_bar", 40, 24},
+        {"data/border/tile_h", 64, 40},    {"data/border/tile_v", 40, 64},    {"data/border/frame_bar", 40, 24},
         {"data/border/x_n", 32, 32},       {"data/border/x_a", 32, 32},       {"data/border/skip_back", 444, 15},
     };
     for (const auto& p : pictures) {

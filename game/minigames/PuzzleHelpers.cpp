@@ -1,0 +1,95 @@
+#include "game/minigames/PuzzleHelpers.h"
+
+#include "game/app/TextTable.h"
+#include "game/minigames/MiniGameBase.h"
+#include "game/minigames/MiniGameStage.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/InterfacePanel.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
+
+#include <climits>
+#include <cwctype>
+
+void CentreHelpRect(MiniGameBase& game)
+{
+    const MiniGameBase::Area& play = game.mPlayRect;
+    game.mHelpRect = {play.x + play.width / 2 - 270, play.y + play.height / 2 - 77, 540, 154};
+}
+
+void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
+{
+    game.mSkipChargeTime = 180.0f;
+    game.SetHelpText(helpKey);
+    CentreHelpRect(game);
+}
+
+bool UseHeldItem(MiniGameStage* stage, const std::wstring& name)
+{
+    InventoryItem* item = stage ? stage->GetHeldItem() : nullptr;
+    if (!item || item->mName != name)
+        return false;
+    stage->MarkItemUsed();
+    item->mSlotKept = false;
+    Inventory::GetInstance()->RemoveEmptySlots();
+    stage->SetHeldItem(nullptr, false);
+    return true;
+}
+
+bool GiveItem(MiniGameStage* stage, const std::wstring& name)
+{
+    Inventory* inventory = Inventory::GetInstance();
+    InventoryItem* item = stage ? inventory->FindItem(name) : nullptr;
+    if (!item)
+        return false;
+    if (!item->mImagesLoaded)
+        item->LoadImages();
+    stage->SetHeldItem(item, false);
+    SetCursorType(CURSOR_HAND);
+    stage->MarkItemUsed();
+    if (!inventory->HasItem(name)) {
+        inventory->AddItem(name);
+        inventory->ScrollToItem(name);
+        int x = 0;
+        int y = 0;
+        stage->GetLastPointer(x, y);
+        item->StartFlight(x, y, false, false);
+        item->mSlotKept = true;
+        inventory->RemoveEmptySlots();
+        InterfacePanel::GetInstance()->ShowInventory();
+    }
+    stage->SetHeldItem(nullptr, true);
+    return true;
+}
+
+void ShowCaption(MiniGameStage* stage, const wchar_t* key)
+{
+    if (stage && gTextTable)
+        stage->SetCaption(GetText(key));
+}
+
+int ScanIntegers(const std::wstring& line, int* values, int count)
+{
+    size_t at = 0;
+    int read = 0;
+    while (read < count) {
+        while (at < line.size() && std::iswspace(wint_t(line[at])))
+            ++at;
+        bool negative = false;
+        if (at < line.size() && (line[at] == L'-' || line[at] == L'+'))
+            negative = line[at++] == L'-';
+        if (at >= line.size() || line[at] < L'0' || line[at] > L'9')
+            break;
+        long long value = 0;
+        for (; at < line.size() && line[at] >= L'0' && line[at] <= L'9'; ++at) {
+            value = value * 10 + (line[at] - L'0');
+            if (value > 1LL + INT_MAX)
+                return read;
+        }
+        value = negative ? -value : value;
+        if (value > INT_MAX || value < INT_MIN)
+            return read;
+        values[read++] = int(value);
+    }
+    return read;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// What many puzzles do alike, once: their set-up, taking and giving
+// inventory items through their stage, their hints in the caption bar, and
+// reading their saved lines.
+#include <string>
+
+class MiniGameBase;
+class MiniGameStage;
+
+// What every puzzle's constructor does after setting its play rectangle:
+// 180 seconds to charge the skip, the help text of its key, and a help
+// rectangle of 540 x 154 centred on the play rectangle.
+void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey);
+// The help rectangle's 540 x 154 centred on the play rectangle.
+void CentreHelpRect(MiniGameBase& game);
+
+// When the item held on the pointer has exactly this name, uses it up in
+// the one order every puzzle keeps: the press counts as using it, its held
+// flag is cleared, empty slots go, and the pointer is emptied. False (and
+// nothing changed) for another item, none, or no stage: the scene then
+// answers a wrong item as it does everywhere.
+bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
+
+// Hands out the item of that name: it comes to the pointer (an item held
+// before goes back), the press counts as using it, the hand cursor shows;
+// when no slot holds it yet it is added, scrolled to and flies there from
+// the last pointer position after the flight's start wait, held until it
+// lands; the pointer is emptied again, keeping the item's pictures. False
+// when there is no stage or the inventory defines no such item.
+bool GiveItem(MiniGameStage* stage, const std::wstring& name);
+
+// The text of the key in the scene's caption bar: only with a stage, a
+// caption bar and the text table.
+void ShowCaption(MiniGameStage* stage, const wchar_t* key);
+
+// Reads up to `count` decimal integers separated by white space from the
+// start of the line, as a scan of "%d %d ..." does: each may have a sign;
+// reading stops at the first thing that is not one, or at one that does
+// not fit an int. Returns how many were read; the rest of `values` is left
+// as it was.
+int ScanIntegers(const std::wstring& line, int* values, int count);

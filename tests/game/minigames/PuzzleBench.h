@@ -1,0 +1,287 @@
+#pragma once
+// The puzzle bench: one mini-game, opened by its key in a small fixture
+// scene over the sample game's data (its pictures, texts, fonts, items and
+// sound names), driven as the game drives it. Every move, press, release,
+// held item and run of updates goes through the scene and is followed by a
+// draw of the whole scene, as in the game. The bench records the sounds played and
+// unloaded, the caption bar's text, the held item and the inventory, the
+// scene's objects, the cursor, and the runs of the scene's win block; it
+// saves the scene into a save file and restores it from there as the
+// loading thread does; it draws the puzzle alone for pixel and hash checks.
+// The seeds of the game's generator and of rand are fixed.
+#include "tests/game/ui/OverlayFixture.h"
+
+#include "engine/display/DDImage.h"
+#include "engine/platform/system/Threads.h"
+#include "engine/util/MersenneTwister.h"
+#include "engine/xml/XMLParser.h"
+#include "engine/xml/XMLWriter.h"
+#include "game/minigames/CreateMiniGame.h"
+#include "game/minigames/MiniGameBase.h"
+#include "game/scene/LevelState.h"
+#include "game/scene/SceneOverlayStage.h"
+#include "game/ui/OverlayStage.h"
+#include "game/scene/TopTextBar.h"
+#include "game/ui/Cursors.h"
+#include "game/ui/ImageButton.h"
+#include "game/ui/Inventory.h"
+#include "game/ui/InventoryItem.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace PuzzleTest {
+
+// The scene the puzzles open in: one object for the puzzles that change the
+// scene, and the win block, which plays a sound the bench counts.
+constexpr const char kBenchScene[] = R"(<level>
+<object name="LockEnabled"><state name="Off"/><state name="On"/></object>
+<procedure name="BenchWon"><play_sound name="bench_won"/></procedure>
+</level>)";
+
+class PuzzleBench : public OverlayTest::OverlayFixture {
+protected:
+    void SetUp() override
+    {
+        OverlayFixture::SetUp();
+        gMediumFont = new Jorl::ImageFont(mApp.get(), "data/fonts/medium.txt");
+        Inventory::GetInstance()->LoadDefinitions("data/inventory.xml");
+        SoundBank::GetInstance()->mUnloadRecord = &mUnloaded;
+        Tutorial::GetInstance()->mEnabled = false;
+        FixSeeds(4357);
+        std::ofstream(mFolder.Path() + "/bench.xml", std::ios::binary | std::ios::trunc) << kBenchScene;
+        MakeScene();
+    }
+
+    void TearDown() override
+    {
+        SetMiniGameMakerForTests(nullptr);
+        LevelManager::DeleteInstance();
+        // Its pixels belong to this test's application, which goes now.
+        mCanvas.reset();
+        SoundBank::GetInstance()->mUnloadRecord = nullptr;
+        delete gMediumFont;
+        gMediumFont = nullptr;
+        OverlayFixture::TearDown();
+    }
+
+    static void FixSeeds(uint32_t seed)
+    {
+        Jorl::SeedRandom(int(seed));
+        std::srand(seed);
+    }
+
+    static Level& Scene() { return *LevelManager::GetInstance()->GetCurrentLevel(); }
+    // The open (or last opened) puzzle.
+    MiniGameBase& Puzzle() { return *mPuzzle; }
+
+    // Opens the puzzle of that key, as the script command does.
+    MiniGameBase& Open(const std::wstring& key)
+    {
+        Scene().OpenMiniGame(key, L"BenchWon");
+        mKey = key;
+        mPuzzle = Scene().GetCurrentMiniGame();
+        EXPECT_NE(mPuzzle, nullptr) << "no mini-game for the key";
+        Draw();
+        return *mPuzzle;
+    }
+
+    // The item of that name on the pointer, taken from its slot as a click
+    // on the slot takes it.
+    void Hold(const std::wstring& item)
+    {
+        Inventory* inventory = Inventory::GetInstance();
+        InventoryItem* found = inventory->FindItem(item);
+        ASSERT_NE(found, nullptr) << "no such item";
+        if (!inventory->HasItem(item))
+            inventory->AddItem(item);
+        if (found->mCount < 1)
+            found->mCount = 1;
+        --found->mCount;
+        found->mSlotKept = true;
+        Scene().SetCursorItem(found, false);
+        Draw();
+    }
+
+    void Move(int x, int y)
+    {
+        PointerTo(x, y);
+        Draw();
+    }
+    void Press(int x, int y, bool right = false)
+    {
+        PointerTo(x, y);
+        Scene().MouseDown(x, y, right);
+        Draw();
+    }
+    void Release(int x, int y)
+    {
+        Scene().MouseUp(x, y);
+        Draw();
+    }
+    // A press and its release before the next draw.
+    void Click(int x, int y, bool right = false)
+    {
+        PointerTo(x, y);
+        Scene().MouseDown(x, y, right);
+        Scene().MouseUp(x, y);
+        Draw();
+    }
+    // Pressed at the start, moved to the end in even steps, let go there.
+    void Drag(int x1, int y1, int x2, int y2, int steps = 4)
+    {
+        Press(x1, y1);
+        for (int i = 1; i <= steps; ++i)
+            Move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+        Release(x2, y2);
+    }
+    // A draw after every tenth update and after the last, as the steady
+    // game draws.
+    void Updates(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            Scene().Update();
+            if (i % 10 == 0 || i == n)
+                Draw();
+        }
+    }
+    // Updates until the puzzle has closed (at most `limit`).
+    void UpdatesUntilClosed(int limit = 1000)
+    {
+        for (int i = 1; i <= limit && Scene().GetCurrentMiniGame(); ++i) {
+            Scene().Update();
+            if (i % 10 == 0 || !Scene().GetCurrentMiniGame())
+                Draw();
+        }
+    }
+
+    // The scene's win block runs so far.
+    int Wins()
+    {
+        Drain();
+        return mWins;
+    }
+    // The sounds started since the last call (the win block's not among
+    // them), and those unloaded so far.
+    std::vector<std::wstring> Sounds()
+    {
+        Drain();
+        std::vector<std::wstring> sounds;
+        sounds.swap(mSounds);
+        return sounds;
+    }
+    std::vector<std::wstring> mUnloaded;
+
+    static std::wstring Caption() { return Scene().mTopTextBar ? Scene().mTopTextBar->mText : std::wstring(); }
+    static std::wstring Held() { return Scene().mCursorItem ? Scene().mCursorItem->mName : L"-"; }
+    // The inventory's slots as "name:count,...".
+    static std::wstring Items()
+    {
+        Inventory* inventory = Inventory::GetInstance();
+        std::wstring items;
+        for (int slot = 0; slot < inventory->GetSlotCount(); ++slot)
+            if (const InventoryItem* item = inventory->SlotItem(size_t(slot)))
+                items += (items.empty() ? L"" : L",") + item->mName + L":" + std::to_wstring(item->mCount);
+        return items;
+    }
+    static int Cursor() { return GetCursorType(); }
+
+    // Writes the save's episode into a save file, leaves the scene, and
+    // reads the file back into a new fixture scene on a thread of its own
+    // as the loading thread does; the main thread's first update follows.
+    void SaveAndRestore()
+    {
+        const std::string file = mFolder.Path() + "/SaveFile_0.xml";
+        {
+            Jorl::XMLWriter writer;
+            LevelManager::GetInstance()->WriteEpisode(writer);
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << writer.GetText();
+        }
+        LevelManager::DeleteInstance();
+        mPuzzle = nullptr;
+        LevelState state;
+        Jorl::XMLParser parser;
+        ASSERT_TRUE(parser.Open(file));
+        Jorl::XMLToken token;
+        while (parser.NextToken(&token))
+            if (token.mType == Jorl::XMLToken::TYPE_START && token.mValue == L"level") {
+                state.Read(&parser, &token);
+                break;
+            }
+        Level& level = MakeScene();
+        Jorl::gApp->mMainThreadId = Jorl::Platform::CurrentThreadId();
+        std::thread([&] { state.ApplyTo(level); }).join();
+        mRestoredSounds = Sounds();
+        Updates(1);
+        Jorl::gApp->mMainThreadId = 0;
+        for (const auto& game : level.mMiniGames)
+            if (game && game->mName == mKey)
+                mPuzzle = game.get();
+    }
+    // What the restore itself played, before the main thread's update.
+    std::vector<std::wstring> mRestoredSounds;
+
+    // The puzzle alone, drawn over a mid grey.
+    std::unique_ptr<Jorl::MemoryImage> PuzzleFrame()
+    {
+        return Frame([&](Jorl::Graphics& g) {
+            g.SetColor(Jorl::Color(128, 128, 128, 255));
+            g.FillRect(0, 0, 1024, 768);
+            mPuzzle->Draw(&g);
+        });
+    }
+
+private:
+    static void PointerTo(int x, int y)
+    {
+        Scene().mLastMouseX = x;
+        Scene().mLastMouseY = y;
+        Scene().MouseMove(x, y);
+    }
+
+    Level& MakeScene()
+    {
+        auto level = std::make_unique<Level>();
+        level->mName = L"Bench";
+        level->ReadSceneFile(mFolder.Path() + "/bench.xml");
+        level->Activate();
+        Level& made = *level;
+        LevelManager* levels = LevelManager::GetInstance();
+        levels->mLevels[made.mName] = std::move(level);
+        levels->mCurrentLevel = &made;
+        return made;
+    }
+
+    // Every frame drawn as the game draws it, so what a puzzle does in its
+    // draw happens as in play.
+    void Draw()
+    {
+        if (!mCanvas) {
+            mCanvas = std::make_unique<Jorl::MemoryImage>();
+            mCanvas->CreateEmpty(1024, 768);
+        }
+        Jorl::Graphics g(mCanvas.get());
+        Scene().Draw(&g);
+    }
+
+    void Drain()
+    {
+        for (const std::wstring& name : Played()) {
+            if (name == L"bench_won")
+                ++mWins;
+            else
+                mSounds.push_back(name);
+        }
+    }
+
+    std::unique_ptr<Jorl::MemoryImage> mCanvas;
+    std::wstring mKey;
+    MiniGameBase* mPuzzle = nullptr;
+    std::vector<std::wstring> mSounds;
+    int mWins = 0;
+};
+
+} // namespace PuzzleTest

@@ -1,0 +1,106 @@
+// What the puzzles share: reading their saved lines, the point network of
+// the track and pipe puzzles, and handing out an item through the stage.
+#include "tests/game/minigames/PuzzleBench.h"
+
+#include "game/minigames/MiniGameStage.h"
+#include "game/minigames/PointNetwork.h"
+#include "game/minigames/PuzzleHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+TEST(ScanIntegersTest, ReadsAsAScanOfIntegersDoes)
+{
+    struct Case {
+        const wchar_t* line;
+        int count;
+        std::vector<int> read;
+    };
+    const Case cases[] = {
+        {L"1 2 3", 3, {1, 2, 3}},
+        {L"1 2 3", 2, {1, 2}},
+        {L"  -4\t+5\n6 ", 5, {-4, 5, 6}},
+        {L"12x 3", 2, {12}},
+        {L"x12", 2, {}},
+        {L"", 1, {}},
+        {L"-", 1, {}},
+        {L"7 - 8", 3, {7}},
+        {L"2147483647 -2147483648", 2, {INT_MAX, INT_MIN}},
+        {L"2147483648 1", 2, {}},
+        {L"1 99999999999999999999", 2, {1}},
+        {L"Locked 3", 2, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> values(size_t(c.count), -77);
+        const int read = ScanIntegers(c.line, values.data(), c.count);
+        ASSERT_EQ(read, int(c.read.size())) << c.line;
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_EQ(values[size_t(i)], i < read ? c.read[size_t(i)] : -77) << c.line << " at " << i;
+    }
+}
+
+// Ends closer than the radius join (the last such point); pipes meet with
+// 5 pixels to spare, tracks within 1.
+TEST(PointNetworkTest, EndsWithinTheRadiusJoin)
+{
+    PointNetwork pipes(5.0f);
+    pipes.AddSegment(0, 0, 100, 0);
+    pipes.AddSegment(101, 0, 100, 100);
+    pipes.AddSegment(100, 104.9f, 0, 100);
+    pipes.AddSegment(0, 95, 50, 50);
+    ASSERT_EQ(pipes.mPoints.size(), 6u) << "(0,95) is 5 from (0,100): a point of its own";
+    EXPECT_EQ(pipes.mLinks[0], (std::vector<int>{1}));
+    EXPECT_EQ(pipes.mLinks[1], (std::vector<int>{0, 2}));
+    EXPECT_EQ(pipes.mLinks[2], (std::vector<int>{1, 3}));
+    EXPECT_EQ(pipes.mLinks[3], (std::vector<int>{2}));
+    EXPECT_EQ(pipes.mLinks[4], (std::vector<int>{5}));
+
+    PointNetwork track(1.0f);
+    track.AddSegment(0, 0, 10, 0);
+    track.AddSegment(10.5f, 0, 20, 0);
+    track.AddSegment(20, 0.99f, 20, 10);
+    EXPECT_EQ(track.mPoints.size(), 4u);
+    EXPECT_EQ(track.FindNearest(9, 0), 1);
+    EXPECT_EQ(track.FindNearest(5, 0), 0) << "the earlier on a tie";
+    EXPECT_EQ(track.FindNearest(2000, 0), -1) << "none closer than 1000";
+    track.Clear();
+    EXPECT_EQ(track.FindNearest(0, 0), -1);
+}
+
+using GiveItemTest = PuzzleTest::PuzzleBench;
+
+// Given, the item flies from the pointer into a new slot; one already in a
+// slot is only put to and from the pointer. Without a stage or such an
+// item nothing happens.
+TEST_F(GiveItemTest, AnItemFliesFromThePointerIntoItsSlot)
+{
+    Open(L"CE99_Broken");
+    Move(600, 300);
+    MiniGameStage* stage = Puzzle().mStage;
+    ASSERT_NE(stage, nullptr);
+    Sounds();
+    EXPECT_TRUE(GiveItem(stage, L"PhotoPlate"));
+    EXPECT_EQ(Held(), L"-");
+    EXPECT_EQ(Items(), L"PhotoPlate:1");
+    InventoryItem* plate = Inventory::GetInstance()->FindItem(L"PhotoPlate");
+    ASSERT_EQ(plate->mFlights.size(), 1u);
+    EXPECT_EQ(plate->mFlights[0].mStartX, 600);
+    EXPECT_EQ(plate->mFlights[0].mStartY, 300);
+    EXPECT_EQ(plate->mFlights[0].mTime, 0.0f) << "after the flight's start wait";
+    EXPECT_TRUE(plate->mImagesLoaded);
+    EXPECT_EQ(Cursor(), CURSOR_HAND);
+    const std::vector<std::wstring> sounds = Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"invitem_fly"), 1);
+
+    EXPECT_TRUE(GiveItem(stage, L"PhotoPlate"));
+    EXPECT_EQ(Items(), L"PhotoPlate:1") << "already in its slot";
+    EXPECT_FALSE(GiveItem(stage, L"NoSuchItem"));
+    EXPECT_FALSE(GiveItem(nullptr, L"PhotoPlate"));
+    EXPECT_FALSE(UseHeldItem(nullptr, L"PhotoPlate"));
+}
+
+} // namespace
