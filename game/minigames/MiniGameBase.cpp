@@ -8,6 +8,7 @@
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/audio/SoundBank.h"
+#include "game/minigames/PuzzleHelpers.h"
 #include "game/ui/BoxFrame.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
@@ -26,24 +27,22 @@ constexpr int kSkipHeight = 15;
 // A fade times a full value, truncated.
 int Scaled(float fade, float full) { return int(fade * full); }
 
-Jorl::DDImage* Load(const char* path) { return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr; }
-
 } // namespace
 
 MiniGameBase::MiniGameBase(std::wstring name, std::wstring onWin) : mName(std::move(name)), mOnWin(std::move(onWin))
 {
-    mImgCorner.reset(Load("data/border/corner"));
-    mImgTileH.reset(Load("data/border/tile_h"));
-    mImgTileV.reset(Load("data/border/tile_v"));
-    mImgFrameBar.reset(Load("data/border/frame_bar"));
-    mImgHelpCorner.reset(Load("data/border/mg/corner"));
-    mImgClose.reset(Load("data/border/x_n"));
-    mImgCloseHover.reset(Load("data/border/x_a"));
+    mImgCorner = LoadPuzzlePicture("data/border/corner");
+    mImgTileH = LoadPuzzlePicture("data/border/tile_h");
+    mImgTileV = LoadPuzzlePicture("data/border/tile_v");
+    mImgFrameBar = LoadPuzzlePicture("data/border/frame_bar");
+    mImgHelpCorner = LoadPuzzlePicture("data/border/mg/corner");
+    mImgClose = LoadPuzzlePicture("data/border/x_n");
+    mImgCloseHover = LoadPuzzlePicture("data/border/x_a");
     mSkipButton = std::make_unique<ImageButton>();
     mSkipButton->LoadImages(L"data/border/skip");
     mSkipButton->mWidth = kSkipWidth;
     mSkipButton->mHeight = kSkipHeight;
-    mImgSkipBack.reset(Load("data/border/skip_back"));
+    mImgSkipBack = LoadPuzzlePicture("data/border/skip_back");
     if (gTextTable)
         mCloseHint = GetText(L"PRESS_ANY_KEY_TO_CLOSE");
     // Three quarters of the play rectangle, centred on it.

@@ -1,14 +1,18 @@
 #include "game/minigames/PuzzleHelpers.h"
 
+#include "engine/app/AppBase.h"
+#include "engine/display/DDImage.h"
 #include "game/app/TextTable.h"
 #include "game/minigames/MiniGameBase.h"
 #include "game/minigames/MiniGameStage.h"
+#include "game/sprite/ExtSprite.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
 #include <climits>
+#include <cmath>
 #include <cwctype>
 
 void CentreHelpRect(MiniGameBase& game)
@@ -22,6 +26,17 @@ void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)
     game.mSkipChargeTime = 180.0f;
     game.SetHelpText(helpKey);
     CentreHelpRect(game);
+}
+
+std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path)
+{
+    return std::unique_ptr<Jorl::DDImage>(Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr);
+}
+
+int FlashAlpha(float timer, float fade)
+{
+    const float a = (std::sin(timer * 3.1415f * 4.0f) + 1.0f) * 0.5f;
+    return int(fade * 128.0f * a);
 }
 
 bool UseHeldItem(MiniGameStage* stage, const std::wstring& name)
@@ -60,6 +75,42 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name)
     }
     stage->SetHeldItem(nullptr, true);
     return true;
+}
+
+bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
+{
+    const Jorl::DDImage* close = game.mImgClose.get();
+    const int left = frameX + frameWidth - 3;
+    const int top = frameY - 17;
+    return close && x > left && y > top && x < left + close->GetWidth() && y < top + close->GetHeight();
+}
+
+bool OverCloseButton(const MiniGameBase& game, int x, int y)
+{
+    return OverCloseButton(game, x, y, game.mPlayRect.x, game.mPlayRect.y, game.mPlayRect.width);
+}
+
+void SetCloseHover(MiniGameBase& game, int x, int y) { game.mCloseHover = OverCloseButton(game, x, y); }
+
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
+{
+    game.mCloseHover = OverCloseButton(game, x, y, frameX, frameY, frameWidth);
+}
+
+Jorl::DDImage* LoadPicture(const std::string& path) { return LoadPuzzlePicture(path).release(); }
+
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y, int alpha)
+{
+    auto* sprite = new ExtSprite();
+    sprite->mImage = image;
+    sprite->mOwnsImage = owns && image;
+    sprite->mCells = cells;
+    sprite->mAnchorX = anchorX;
+    sprite->mAnchorY = anchorY;
+    sprite->mX = x;
+    sprite->mY = y;
+    sprite->mColor.mAlpha = alpha;
+    return sprite;
 }
 
 void ShowCaption(MiniGameStage* stage, const wchar_t* key)

@@ -2,8 +2,15 @@
 // What many puzzles do alike, once: their set-up, taking and giving
 // inventory items through their stage, their hints in the caption bar, and
 // reading their saved lines.
+#include <memory>
 #include <string>
 
+namespace Jorl {
+class DDImage;
+class Image;
+} // namespace Jorl
+
+class ExtSprite;
 class MiniGameBase;
 class MiniGameStage;
 
@@ -13,6 +20,14 @@ class MiniGameStage;
 void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey);
 // The help rectangle's 540 x 154 centred on the play rectangle.
 void CentreHelpRect(MiniGameBase& game);
+
+// The picture at the path (without extension), or null when none loads or
+// there is no application: a puzzle leaves out what it would draw from it.
+std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const std::string& path);
+
+// The alpha of a flash drawn again additively over a picture: twice a
+// second it swells to half strength and fades, times the panel's fade.
+int FlashAlpha(float timer, float fade);
 
 // When the item held on the pointer has exactly this name, uses it up in
 // the one order every puzzle keeps: the press counts as using it, its held
@@ -28,6 +43,28 @@ bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
 // lands; the pointer is emptied again, keeping the item's pictures. False
 // when there is no stage or the inventory defines no such item.
 bool GiveItem(MiniGameStage* stage, const std::wstring& name);
+
+// The pointer strictly inside the close button's picture, at the play
+// rectangle's top right corner: the puzzles that show its hover picture set
+// mCloseHover by it. False without the picture.
+bool OverCloseButton(const MiniGameBase& game, int x, int y);
+// The same for a puzzle whose frame is not its play rectangle: the frame
+// around (frameX, frameY, frameWidth) places the button.
+bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
+
+// Sets mCloseHover by OverCloseButton.
+void SetCloseHover(MiniGameBase& game, int x, int y);
+void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
+
+// The game's picture of that path (without an extension), owned by the
+// caller; null when it cannot be read or there is no application.
+Jorl::DDImage* LoadPicture(const std::string& path);
+// A new sprite node for a puzzle's tree: the picture (owned by the node
+// when `owns`, null for a node that only groups or waits), `cells` cels
+// side by side, the point of the picture on its place, its place in the
+// parent's frame, its alpha.
+ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y,
+                     int alpha = 255);
 
 // The text of the key in the scene's caption bar: only with a stage, a
 // caption bar and the text table.

@@ -652,6 +652,31 @@ TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
 
     EXPECT_EQ(Run(mFolder / "out2", mFolder / "none.txt"), 1);
     EXPECT_EQ(Run(mFolder / "out3"), 1) << "a label needs the font";
+
+    // Marks: short texts at points, as a block's edge digits; light on the
+    // dark fill around each point only.
+    Write("assets.tsv", "data/m\t60x60\trect #303040 mark:10/30/4 mark:50/30/7\t1\t\n");
+    ASSERT_EQ(Run(mFolder / "out4", font), 0);
+    auto marked = ImageLib::ReadPNG(mFolder / "out4/data/m.png");
+    ASSERT_NE(marked, nullptr);
+    auto lightNear = [&](int cx) {
+        int light = 0;
+        for (int y = 20; y < 40; ++y)
+            for (int x = cx - 8; x <= cx + 8; ++x)
+                light += ((Pixel(*marked, x, y) >> 8) & 0xFF) > 0xC0;
+        return light;
+    };
+    EXPECT_GT(lightNear(10), 3);
+    EXPECT_GT(lightNear(50), 3);
+    EXPECT_EQ(lightNear(30), 0) << "nothing between them";
+    EXPECT_EQ(Run(mFolder / "out5"), 1) << "marks need the font too";
+    ASSERT_TRUE(ParsePictureSpec("rect 60x60 #303040 mark:10/30/4 Hi", &spec, &error)) << error;
+    ASSERT_EQ(spec.mMarks.size(), 1u);
+    EXPECT_EQ(spec.mMarks[0].text, "4");
+    EXPECT_EQ(spec.mLabel, "Hi");
+    for (const char* bad : {"rect 60x60 #303040 mark:60/30/4", "rect 60x60 #303040 mark:10/30/",
+                            "rect 60x60 #303040 mark:10/4", "rect 60x60 #303040 mark:a/1/4"})
+        EXPECT_FALSE(ParsePictureSpec(bad, &spec, &error)) << bad;
 }
 
 namespace {

@@ -154,6 +154,14 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 *error = "\"" + text + "\": unknown look \"" + word.substr(5) + "\"";
                 return false;
             }
+        } else if (word.rfind("mark:", 0) == 0) {
+            int x = 0, y = 0, used = 0;
+            if (std::sscanf(word.c_str() + 5, "%d/%d/%n", &x, &y, &used) != 2 || used == 0 ||
+                word.size() <= size_t(5 + used) || x < 0 || y < 0 || x >= s.mWidth || y >= s.mHeight) {
+                *error = "\"" + text + "\": bad mark";
+                return false;
+            }
+            s.mMarks.push_back({x, y, word.substr(size_t(5 + used))});
         } else if (word == "shadow") {
             s.mShadow = true;
         } else if (word.rfind("series:", 0) == 0) {
@@ -552,6 +560,28 @@ void PaintShadow(Canvas& canvas, const PictureSpec& spec, int left, int top, dou
 
 } // namespace
 
+namespace {
+
+// The label across the cel's middle (or on its row) and the marks at their
+// points: light letters on dark colours, dark ones on light, with a halo of
+// the other when `halo`, so they read on any grain.
+void WriteWords(Canvas& canvas, const PictureSpec& spec, const LabelFont* font, uint32_t color, int left, int top,
+                bool halo)
+{
+    if (!font)
+        return;
+    const int luma = int(((color >> 16) & 0xFF) * 3 + ((color >> 8) & 0xFF) * 6 + (color & 0xFF)) / 10;
+    const bool dark = luma < 140;
+    const uint32_t ink = dark ? 0xFFF4ECD8u : 0xFF241C14u, shade = dark ? 0xC0000000u : 0x60FFFFFFu;
+    if (!spec.mLabel.empty())
+        font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), left + spec.mWidth / 2,
+                    top + (spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2), ink, shade, halo);
+    for (const PictureSpec::Mark& mark : spec.mMarks)
+        font->Write(canvas, Jorl::Utf8ToWString(mark.text), left + mark.x, top + mark.y, ink, shade, halo);
+}
+
+} // namespace
+
 bool MayBePhoto(const PictureSpec& spec)
 {
     constexpr int64_t kPhotoPixels = 12000;
@@ -609,6 +639,7 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
         if (spec.mShadow) {
             PaintShadow(canvas, spec, celLeft, celTop, x, y, w, h);
             PaintLayers(canvas, spec, celLeft, celTop);
+            WriteWords(canvas, spec, font, color, celLeft, celTop, !plain);
             continue;
         }
         const CelShape c = ShapeOf(spec, x, y, w, h, color, celLeft, celTop);
@@ -668,16 +699,7 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             }
         }
         PaintLayers(canvas, spec, celLeft, celTop);
-        if (font && !spec.mLabel.empty()) {
-            // Light letters on dark colours, dark ones on light, each with a
-            // halo of the other, so they read on any grain.
-            const uint32_t c = color;
-            const int luma = int(((c >> 16) & 0xFF) * 3 + ((c >> 8) & 0xFF) * 6 + (c & 0xFF)) / 10;
-            const bool dark = luma < 140;
-            font->Write(canvas, Jorl::Utf8ToWString(spec.mLabel), celLeft + spec.mWidth / 2,
-                        celTop + (spec.mLabelY >= 0 ? spec.mLabelY : spec.mHeight / 2), dark ? 0xFFF4ECD8u : 0xFF241C14u,
-                        dark ? 0xC0000000u : 0x60FFFFFFu, !plain);
-        }
+        WriteWords(canvas, spec, font, color, celLeft, celTop, !plain);
     }
     return canvas.ToImage();
 }

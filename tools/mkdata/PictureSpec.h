@@ -18,6 +18,8 @@
 //   its foreground;
 // - "labely:N" puts the label's middle on row N instead of the picture's
 //   middle;
+// - each "mark:X/Y/TEXT" writes one more short text, centred on X,Y of each
+//   cel, as the label is written: the digits on a block's edges, say;
 // - "shadow" draws the shape's silhouette in the first colour (give it an
 //   alpha), softened at its rim;
 // - "series:I/N" makes member I (from 0) of a numbered series of N
@@ -74,6 +76,11 @@ struct PictureSpec {
     std::vector<PictureLayer> mLayers;
     int mLabelY = -1;   // the label's middle row; -1 for the picture's middle
     std::string mLabel; // UTF-8; empty for none
+    struct Mark {
+        int x, y;
+        std::string text;
+    };
+    std::vector<Mark> mMarks;
 };
 
 // A piece laid over each cel, centred on (mX, mY) of the cel and turned

@@ -186,7 +186,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     if (!ok)
         return false;
     for (const auto& [path, job] : jobs)
-        if (!font && !job.mSpec.mLabel.empty()) {
+        if (!font && (!job.mSpec.mLabel.empty() || !job.mSpec.mMarks.empty())) {
             std::fprintf(stderr, "mkdata: %s: a label needs the font\n", job.mSource.c_str());
             return false;
         }

@@ -108,7 +108,9 @@ TEST_F(CreateMiniGameTest, EveryKeyOpensThroughTheScript)
         EXPECT_EQ(game->mName, kind.key);
         EXPECT_EQ(game->mState, MiniGameBase::kOpening);
         Updates(10);
-        EXPECT_NEAR(game->mAlpha, 0.2f, 0.002f) << key;
+        // The rings' first update shuffles them with updates of its own,
+        // which finish the fade.
+        EXPECT_NEAR(game->mAlpha, kind.key == std::wstring(L"L06_Circles") ? 1.0f : 0.2f, 0.002f) << key;
         game->Close(true);
         Updates(1);
         EXPECT_EQ(Scene().GetCurrentMiniGame(), nullptr) << key;

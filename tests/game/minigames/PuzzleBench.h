@@ -35,10 +35,12 @@
 
 namespace PuzzleTest {
 
-// The scene the puzzles open in: one object for the puzzles that change the
+// The scene the puzzles open in: the objects of the puzzles that change the
 // scene, and the win block, which plays a sound the bench counts.
 constexpr const char kBenchScene[] = R"(<level>
 <object name="LockEnabled"><state name="Off"/><state name="On"/></object>
+<object name="BlueStar_1"><state name="Idle"/><state name="Disabled"/></object>
+<object name="atelie_door_mg"><state name="Closed"/><state name="FadeOut"/></object>
 <procedure name="BenchWon"><play_sound name="bench_won"/></procedure>
 </level>)";
 
@@ -75,6 +77,10 @@ protected:
     }
 
     static Level& Scene() { return *LevelManager::GetInstance()->GetCurrentLevel(); }
+    // While set, nothing is drawn between the steps: for long games played
+    // through, whose frames under the sanitizers would cost seconds.
+    bool mQuiet = false;
+
     // The open (or last opened) puzzle.
     MiniGameBase& Puzzle() { return *mPuzzle; }
 
@@ -138,6 +144,16 @@ protected:
             Move(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
         Release(x2, y2);
     }
+    // The same through the scene without a draw between, for the long runs
+    // of moves a solver makes: drawing is what costs under the sanitizers.
+    void DragUndrawn(int x1, int y1, int x2, int y2, int steps = 2)
+    {
+        PointerTo(x1, y1);
+        Scene().MouseDown(x1, y1, false);
+        for (int i = 1; i <= steps; ++i)
+            PointerTo(x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+        Scene().MouseUp(x2, y2);
+    }
     // A draw after every tenth update and after the last, as the steady
     // game draws.
     void Updates(int n)
@@ -147,6 +163,12 @@ protected:
             if (i % 10 == 0 || i == n)
                 Draw();
         }
+    }
+    // Updates with no draw, for long waits.
+    void UpdatesUndrawn(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Scene().Update();
     }
     // Updates until the puzzle has closed (at most `limit`).
     void UpdatesUntilClosed(int limit = 1000)
@@ -259,6 +281,8 @@ private:
     // draw happens as in play.
     void Draw()
     {
+        if (mQuiet)
+            return;
         if (!mCanvas) {
             mCanvas = std::make_unique<Jorl::MemoryImage>();
             mCanvas->CreateEmpty(1024, 768);

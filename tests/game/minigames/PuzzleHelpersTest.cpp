@@ -104,3 +104,28 @@ TEST_F(GiveItemTest, AnItemFliesFromThePointerIntoItsSlot)
 }
 
 } // namespace
+
+namespace {
+
+using CloseButtonTest = PuzzleTest::PuzzleBench;
+
+// The close button's hover: strictly inside its picture at the play
+// rectangle's top right corner, as the frame draws it.
+TEST_F(CloseButtonTest, TheHoverIsStrictlyInsideItsPicture)
+{
+    MiniGameBase& game = Open(L"CE99_Broken");
+    ASSERT_TRUE(game.mImgClose);
+    const int left = game.mPlayRect.x + game.mPlayRect.width - 3, top = game.mPlayRect.y - 17;
+    const int w = game.mImgClose->GetWidth(), h = game.mImgClose->GetHeight();
+    const struct {
+        int x, y;
+        bool over;
+    } points[] = {{left + 1, top + 1, true}, {left, top + 5, false},         {left + 5, top, false},
+                  {left + w - 1, top + h - 1, true}, {left + w, top + 5, false}, {left + 5, top + h, false}};
+    for (const auto& p : points)
+        EXPECT_EQ(OverCloseButton(game, p.x, p.y), p.over) << p.x << "," << p.y;
+    game.mImgClose.reset();
+    EXPECT_FALSE(OverCloseButton(game, left + 1, top + 1)) << "no picture, no button";
+}
+
+} // namespace

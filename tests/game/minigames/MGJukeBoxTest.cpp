@@ -1,0 +1,441 @@
+// The juke box on the bench: three coins, the catcher steered to the right
+// record by a search over the jump table, the tune, the diadem and the
+// compartment; the hints, the buttons while the catcher glides, a wrong
+// record's return, the music once a run; the lines through a save file;
+// help and skip, also a skip while a wrong record is caught; the frames of
+// the works powering up and of the show with its lights and curtain.
+#include "tests/game/minigames/PuzzleBench.h"
+
+#include "game/audio/MusicManager.h"
+#include "game/minigames/MGJukeBox.h"
+#include "game/minigames/MiniGameStage.h"
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+using PuzzleTest::PuzzleBench;
+
+constexpr int kLeft = 112, kTop = 24;
+constexpr int kUpX = kLeft + 539, kUpY = kTop + 360;
+constexpr int kDownX = kLeft + 596, kDownY = kTop + 359;
+constexpr int kPlayX = kLeft + 652, kPlayY = kTop + 359;
+constexpr int kSlotX = kLeft + 480, kSlotY = kTop + 358;
+constexpr int kCompartmentX = kLeft + 575, kCompartmentY = kTop + 487;
+
+// The scene's stage, recording the objects the puzzle switches: the bench
+// scene has no "Zoom_02".
+class RecordingStage : public MiniGameStage {
+public:
+    explicit RecordingStage(MiniGameStage* scene) : mScene(scene) {}
+    InventoryItem* GetHeldItem() const override { return mScene->GetHeldItem(); }
+    void SetHeldItem(InventoryItem* item, bool keep) override { mScene->SetHeldItem(item, keep); }
+    void ReturnHeldItem(int x, int y, bool delayed) override { mScene->ReturnHeldItem(x, y, delayed); }
+    void MarkItemUsed() override { mScene->MarkItemUsed(); }
+    bool SetCaption(const std::wstring& text) override { return mScene->SetCaption(text); }
+    void SetObjectState(const std::wstring& object, const std::wstring& state) override
+    {
+        mSwitched.push_back(object + L":" + state);
+        mScene->SetObjectState(object, state);
+    }
+    void GetLastPointer(int& x, int& y) const override { mScene->GetLastPointer(x, y); }
+    void RunOnMainThread(std::function<void()> work) override { mScene->RunOnMainThread(std::move(work)); }
+
+    MiniGameStage* mScene;
+    std::vector<std::wstring> mSwitched;
+};
+
+class MGJukeBoxTest : public PuzzleBench {
+protected:
+    void SetUp() override
+    {
+        PuzzleBench::SetUp();
+        MGJukeBox::sPackStarted = false;
+        // Two of the packs the game builds at start-up, without tracks.
+        MusicManager* music = MusicManager::GetInstance();
+        music->Reset();
+        music->mPacks[L"JukeBox"] = {4};
+        music->mPacks[L"Regular"] = {3};
+    }
+    void TearDown() override
+    {
+        if (mPuzzle)
+            mPuzzle->mStage = mStage.mScene;
+        MusicManager::GetInstance()->Reset();
+        PuzzleBench::TearDown();
+    }
+    // Updates without the draws between them, for the long waits.
+    static void Run(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            Scene().Update();
+    }
+    MGJukeBox& Opened()
+    {
+        Open(L"L11_Jukebox");
+        mPuzzle = &Puzzle();
+        mStage.mScene = mPuzzle->mStage;
+        mPuzzle->mStage = &mStage;
+        Updates(51);
+        Sounds();
+        return Box();
+    }
+    MGJukeBox& Box() { return static_cast<MGJukeBox&>(Puzzle()); }
+    void InsertCoins(int n)
+    {
+        for (int i = 0; i < n; ++i) {
+            Hold(L"Coin_25cents");
+            Click(kSlotX, kSlotY);
+        }
+    }
+    static size_t Count(const std::vector<std::wstring>& sounds, const wchar_t* name)
+    {
+        return size_t(std::count(sounds.begin(), sounds.end(), name));
+    }
+    // The buttons (0 up, 1 down) that lead from one level to another, by a
+    // breadth-first search over the jump table.
+    static std::vector<int> Route(const MGJukeBox& box, int from, int to)
+    {
+        std::vector<int> previous(MGJukeBox::kLevels, -1), button(MGJukeBox::kLevels, -1);
+        std::deque<int> queue{from};
+        previous[size_t(from)] = from;
+        while (!queue.empty()) {
+            const int level = queue.front();
+            queue.pop_front();
+            for (int b = 0; b < 2; ++b) {
+                const int next = box.mJumpTable[level][b];
+                if (previous[size_t(next)] < 0) {
+                    previous[size_t(next)] = level;
+                    button[size_t(next)] = b;
+                    queue.push_back(next);
+                }
+            }
+        }
+        std::vector<int> route;
+        for (int level = to; level != from; level = previous[size_t(level)])
+            route.insert(route.begin(), button[size_t(level)]);
+        return route;
+    }
+    void Steer(int to)
+    {
+        for (int b : Route(Box(), Box().mCatcherLevel, to)) {
+            Click(b == 0 ? kUpX : kDownX, b == 0 ? kUpY : kDownY);
+            Run(101);
+        }
+    }
+
+    MiniGameBase* mPuzzle = nullptr;
+    RecordingStage mStage{nullptr};
+};
+
+TEST_F(MGJukeBoxTest, CoinsTheRightRecordTheDiademAndTheCompartment)
+{
+    MGJukeBox& box = Opened();
+    EXPECT_EQ(box.mSkipButton->mState, ImageButton::STATE_DISABLED) << "waits for its coins";
+    EXPECT_EQ(box.mLevelY[5], 353);
+    EXPECT_EQ(box.mLevelY[10], 482);
+    InsertCoins(3);
+    EXPECT_EQ(Count(Sounds(), L"MGJukebox_Coin"), 3u);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kPoweringUp);
+    EXPECT_EQ(box.mSkipButton->mState, ImageButton::STATE_NORMAL);
+    Updates(51);
+    ASSERT_EQ(box.mMachineState, MGJukeBox::kReady);
+
+    const std::vector<int> route = Route(box, 5, box.mRightRecord);
+    EXPECT_EQ(route, (std::vector<int>{0, 0, 1})) << "5 to 8 to 2 to 6";
+    Steer(box.mRightRecord);
+    ASSERT_EQ(box.mCatcherLevel, 6);
+    Click(kPlayX, kPlayY);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kCatching);
+    Run(201);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kCarrying);
+    Run(161);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kPlaying);
+    Run(265);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"");
+    Run(10);
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"JukeBox") << "past 60 % of the tune";
+    Run(177);
+    EXPECT_GE(box.mSafeTimer, 0.0f);
+    EXPECT_EQ(box.mSkipButton->mState, ImageButton::STATE_DISABLED) << "for good once the tune has played";
+    EXPECT_EQ(box.GetSpecData(), L"W");
+    Run(205);
+    ASSERT_TRUE(box.mSafeOpen);
+    EXPECT_EQ(box.GetSpecData(), L"SY");
+
+    Move(kCompartmentX, kCompartmentY);
+    EXPECT_EQ(Cursor(), CURSOR_HAND);
+    Click(kCompartmentX, kCompartmentY);
+    EXPECT_FALSE(box.mDiademInside);
+    EXPECT_EQ(box.GetSpecData(), L"SN");
+    Run(200);
+    EXPECT_EQ(Items(), L"GraveDiadem:1") << "flown into the inventory";
+    Move(kCompartmentX, kCompartmentY);
+    EXPECT_EQ(Cursor(), CURSOR_LOUPE);
+    EXPECT_EQ(Wins(), 0);
+    Click(kCompartmentX, kCompartmentY);
+    EXPECT_EQ(mStage.mSwitched, (std::vector<std::wstring>{L"Zoom_02:Open"}));
+    Updates(1);
+    EXPECT_EQ(Wins(), 1);
+    UpdatesUntilClosed();
+    EXPECT_EQ(Wins(), 1);
+}
+
+TEST_F(MGJukeBoxTest, HintsButtonsWhileGlidingAndTheJumpTable)
+{
+    MGJukeBox& box = Opened();
+    // Fewer than three coins: any click in the panel says how many more.
+    const struct {
+        int coins;
+        int x, y;
+        const wchar_t* hint;
+    } hints[] = {
+        {0, 400, 300, L"MG_JUKEBOX_SKIP_TEXT_1"},
+        {0, kPlayX, kPlayY, L"MG_JUKEBOX_SKIP_TEXT_1"},
+        {1, kUpX, kUpY, L"MG_JUKEBOX_SKIP_TEXT_2"},
+        {2, 400, 300, L"MG_JUKEBOX_SKIP_TEXT_3"},
+    };
+    for (const auto& h : hints) {
+        InsertCoins(h.coins - box.mCoinsInserted);
+        Scene().mTopTextBar->SetText(L"");
+        Click(h.x, h.y);
+        EXPECT_EQ(Caption(), GetText(h.hint)) << h.coins;
+    }
+    Scene().mTopTextBar->SetText(L"");
+    InsertCoins(1);
+    EXPECT_EQ(Caption(), L"") << "not on the click that puts a coin in";
+    Updates(51);
+
+    // The jump table, from the start level 5 and from 6.
+    const struct {
+        int from, button, to;
+    } jumps[] = {{5, 0, 8}, {8, 0, 2}, {2, 1, 6}, {6, 0, 0}, {6, 1, 10}, {10, 1, 3}};
+    for (const auto& j : jumps) {
+        box.mCatcherLevel = j.from;
+        box.mCatcherY = box.mGlideTargetY = float(box.mLevelY[j.from]);
+        Click(j.button == 0 ? kUpX : kDownX, j.button == 0 ? kUpY : kDownY);
+        EXPECT_EQ(box.mCatcherLevel, j.to) << j.from << (j.button == 0 ? " up" : " down");
+        Run(101);
+        EXPECT_EQ(box.mCatcherY, float(box.mLevelY[j.to]));
+    }
+
+    // The play button while the catcher glides: its sound, no catch, and
+    // its pressed picture left out.
+    Click(kUpX, kUpY);
+    Updates(30);
+    Sounds();
+    Press(kPlayX, kPlayY);
+    EXPECT_TRUE(box.mPlayPressed);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kReady);
+    EXPECT_EQ(Sounds(), (std::vector<std::wstring>{L"MGJukebox_Button"}));
+    auto gliding = PuzzleFrame();
+    Release(kPlayX, kPlayY);
+    Run(80);
+    Press(kPlayX, kPlayY);
+    auto resting = PuzzleFrame();
+    EXPECT_NE(At(*gliding, kPlayX, kPlayY), At(*resting, kPlayX, kPlayY)) << "pressed only at rest";
+    Release(kPlayX, kPlayY);
+}
+
+TEST_F(MGJukeBoxTest, AWrongRecordGoesBack)
+{
+    MGJukeBox& box = Opened();
+    InsertCoins(3);
+    Updates(51);
+    Click(kPlayX, kPlayY);
+    EXPECT_EQ(box.mCarriedRecord, 5);
+    EXPECT_EQ(box.GetSpecData(), L"W");
+    Run(200);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kCatching);
+    Sounds();
+    Updates(1);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kPuttingBack);
+    EXPECT_EQ(Count(Sounds(), L"MGJukebox_WrongPlate"), 1u);
+    EXPECT_EQ(Caption(), GetText(L"MG_JUKEBOX_WRONG_PLATE"));
+    EXPECT_EQ(box.mWrongFlash, 1.0f);
+    Run(99);
+    EXPECT_GT(box.mWrongFlash, 0.0f);
+    Run(2);
+    EXPECT_EQ(box.mWrongFlash, 0.0f) << "a second of red";
+    Run(100);
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kReady);
+    EXPECT_EQ(box.mCarriedRecord, -1);
+    EXPECT_EQ(box.GetSpecData(), L"3");
+}
+
+TEST_F(MGJukeBoxTest, TheLinesThroughASaveFile)
+{
+    const struct {
+        const char* what;
+        int coins;     // put in before the save
+        bool wrong;    // and a wrong record caught
+        const wchar_t* line;
+        const wchar_t* back; // the line of the restored puzzle
+        int state;           // its machine state
+    } cases[] = {
+        {"no coin", 0, false, L"0", L"0", MGJukeBox::kWaitingForCoins},
+        {"two coins", 2, false, L"2", L"2", MGJukeBox::kWaitingForCoins},
+        {"powered", 3, false, L"3", L"3", MGJukeBox::kPoweringUp},
+        {"a wrong record caught", 3, true, L"W", L"W", MGJukeBox::kCarrying},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mPuzzle = nullptr;
+        Scene().UnloadMiniGame(L"L11_Jukebox");
+        MGJukeBox& box = Opened();
+        InsertCoins(c.coins);
+        if (c.wrong) {
+            Updates(51);
+            Click(kPlayX, kPlayY);
+            Run(50);
+        }
+        EXPECT_EQ(box.GetSpecData(), c.line);
+        mPuzzle->mStage = mStage.mScene;
+        mPuzzle = nullptr;
+        SaveAndRestore();
+        EXPECT_EQ(Box().GetSpecData(), c.back);
+        EXPECT_EQ(Box().mMachineState, c.state);
+        if (c.state == MGJukeBox::kCarrying)
+            EXPECT_EQ(Box().mCarriedRecord, Box().mRightRecord) << "the right record on its way";
+    }
+
+    // The opened compartment: the diadem in it or taken; "S" alone is taken.
+    for (const std::wstring& line : {L"SY", L"SN", L"S"}) {
+        auto box = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L11_Jukebox", L"BenchWon"));
+        box->SetSpecData(line);
+        EXPECT_EQ(box->GetSpecData(), line == L"SY" ? L"SY" : L"SN");
+    }
+    // Lines it could not have written leave it as made.
+    for (const std::wstring& line : {L"4", L"Wx", L"SX", L"-1", L" 3"}) {
+        auto box = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L11_Jukebox", L"BenchWon"));
+        box->SetSpecData(line);
+        EXPECT_EQ(box->GetSpecData(), L"0") << std::string(line.begin(), line.end());
+    }
+}
+
+TEST_F(MGJukeBoxTest, ARestoredShowStartsTheMusicOnceARunAndEndsOnOneClick)
+{
+    // Saved open with the compartment open and the diadem taken.
+    Open(L"L11_Jukebox");
+    Run(51);
+    Puzzle().SetSpecData(L"SN");
+    SaveAndRestore();
+    MGJukeBox& box = Box();
+    EXPECT_EQ(box.GetSpecData(), L"SN");
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"JukeBox");
+    MusicManager::GetInstance()->PlayPack(L"Regular");
+    auto other = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L11_Jukebox", L"BenchWon"));
+    other->SetSpecData(L"SY");
+    other->Update();
+    EXPECT_EQ(MusicManager::GetInstance()->CurrentPackName(), L"Regular") << "once a run";
+
+    Move(kCompartmentX, kCompartmentY);
+    Click(kCompartmentX, kCompartmentY);
+    Updates(1);
+    EXPECT_EQ(Wins(), 1) << "the diadem was taken before the save";
+}
+
+TEST_F(MGJukeBoxTest, HelpAndSkip)
+{
+    MGJukeBox& box = Opened();
+    GetSceneOverlayStage()->ShowMiniGameHelp();
+    Updates(60);
+    auto help = PuzzleFrame();
+    EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF27618F)) << "the help's box";
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 18297374246875217025u);
+    Click(500, 300);
+    Updates(60);
+
+    // Enabled by a restored "3"; without coins in the inventory the skip is
+    // refused and its charge emptied.
+    InsertCoins(3);
+    box.mSkipCharge = 1;
+    box.mCoinsInserted = 1;
+    Move(400, 616);
+    Click(400, 616);
+    EXPECT_EQ(Caption(), GetText(L"MG_JUKEBOX_SKIP_TEXT"));
+    EXPECT_EQ(box.mSkipButton->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(box.mSkipCharge, 0.0f);
+    EXPECT_FALSE(box.mAutoCatch);
+
+    // With two coins in the inventory it takes them and fetches the record
+    // by itself, as far as the opened compartment.
+    Inventory::GetInstance()->AddItem(L"Coin_25cents");
+    Inventory::GetInstance()->FindItem(L"Coin_25cents")->mCount = 2;
+    box.mSkipCharge = 1;
+    Move(400, 616);
+    Click(400, 616);
+    EXPECT_EQ(Items(), L"");
+    EXPECT_TRUE(box.mAutoCatch);
+    Run(1200);
+    EXPECT_TRUE(box.mSafeOpen);
+    EXPECT_TRUE(box.mDiademInside);
+    EXPECT_EQ(Wins(), 0) << "the diadem and the compartment are the player's";
+
+    Scene().UnloadMiniGame(L"L11_Jukebox");
+    mPuzzle = nullptr;
+    EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGJukebox_CatcherMove", L"MGJukebox_Coin", L"MGJukebox_Button",
+                                                    L"MGJukebox_Catch", L"MGJukebox_Safe", L"MGJukebox_WrongPlate",
+                                                    L"MGJukebox_StartPlaying"}));
+}
+
+TEST_F(MGJukeBoxTest, ASkipWhileAWrongRecordIsCaughtStillFetchesTheRightOne)
+{
+    // Caught, or on its way back: the record goes back into the rack and
+    // the catcher fetches the right one by itself.
+    for (int updates : {100, 250}) {
+        SCOPED_TRACE(updates);
+        mPuzzle = nullptr;
+        Scene().UnloadMiniGame(L"L11_Jukebox");
+        MGJukeBox& box = Opened();
+        InsertCoins(3);
+        Updates(51);
+        Click(kPlayX, kPlayY);
+        Run(updates);
+        ASSERT_EQ(box.mMachineState, updates < 200 ? MGJukeBox::kCatching : MGJukeBox::kPuttingBack);
+        box.mSkipCharge = 1;
+        Move(400, 616);
+        Click(400, 616);
+        EXPECT_EQ(box.mCarriedRecord, -1);
+        Run(1200);
+        EXPECT_TRUE(box.mSafeOpen) << "the tune played and the compartment opened";
+    }
+    // Carrying the right record: the machine runs on untouched.
+    MGJukeBox& box = Box();
+    box.mSafeTimer = -1;
+    box.mSafeOpen = false;
+    box.mMachineState = MGJukeBox::kCarrying;
+    box.mMachineTimer = 0;
+    box.Skip();
+    EXPECT_EQ(box.mMachineState, MGJukeBox::kCarrying);
+}
+
+TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
+{
+    MGJukeBox& box = Opened();
+    auto dark = PuzzleFrame();
+    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 9786475204763362837u);
+    InsertCoins(3);
+    Updates(51);
+    auto powered = PuzzleFrame();
+    // The shade over the unpowered works lifts.
+    const int worksX = kLeft + 420, worksY = kTop + 300;
+    EXPECT_GT(At(*powered, worksX, worksY) & 0xFF, At(*dark, worksX, worksY) & 0xFF);
+    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4639435160652055159u);
+    box.SetSpecData(L"SY");
+    box.mShowTimer = 1.6f;
+    box.mSafeTimer = 1.0f;
+    box.mSafeOpen = false;
+    Updates(1);
+    auto show = PuzzleFrame();
+    // The curtain a third of the way up bares the dancer's stage.
+    const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
+    EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
+    EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 387009726209394510u);
+}
+
+} // namespace

@@ -1,0 +1,302 @@
+// The photo buttons on the bench: the orders of the four picture buttons
+// searched, each followed by the photo once the fades are over, the
+// winning ones those with the light before the candy and the mouse before
+// the dog; the hover and its sound, used buttons, the missing dog button,
+// the saved line, the help and the skip, and the layers as drawn.
+#include "tests/game/minigames/PuzzleBench.h"
+
+#include "game/minigames/MGPhotoPuzzle.h"
+
+#include <algorithm>
+
+namespace {
+
+using PuzzleTest::PuzzleBench;
+using Photo = MGPhotoPuzzle;
+
+constexpr int kPanelX = 112, kPanelY = 25;
+constexpr int kSkipX = 512, kSkipY = 617;
+
+class MGPhotoPuzzleTest : public PuzzleBench {
+protected:
+    Photo& Shown()
+    {
+        Open(L"L08_PhotoPuzzle");
+        Updates(51);
+        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
+        Sounds();
+        return Puzzle_();
+    }
+    Photo& Placed()
+    {
+        Photo& photo = Shown();
+        Hold(L"DogButton");
+        Click(kPanelX + 400, kPanelY + 300);
+        EXPECT_FALSE(photo.mButtonMissing);
+        Sounds();
+        return photo;
+    }
+    Photo& Puzzle_() { return dynamic_cast<Photo&>(Puzzle()); }
+    // The button's middle on the canvas.
+    void Centre(int button, int& x, int& y)
+    {
+        x = kPanelX + Puzzle_().mButtons[size_t(button)].mX + 35;
+        y = kPanelY + Puzzle_().mButtons[size_t(button)].mY + 35;
+    }
+    // A move onto the button and a press, drawn as the game draws.
+    void PressButton(int button)
+    {
+        int x = 0, y = 0;
+        Centre(button, x, y);
+        Move(x, y);
+        Click(x, y);
+    }
+    // The same through the scene without a frame, for the search.
+    void Tap(int button)
+    {
+        int x = 0, y = 0;
+        Centre(button, x, y);
+        Scene().MouseMove(x, y);
+        Scene().MouseDown(x, y, false);
+        Scene().MouseUp(x, y);
+    }
+    // The layers fully shown, as "0,1,...".
+    std::string Shown_()
+    {
+        std::string shown;
+        for (int i = 0; i < Photo::kLayers; ++i)
+            if (Puzzle_().mLayers[size_t(i)].Shown())
+                shown += (shown.empty() ? "" : ",") + std::to_string(i);
+        return shown;
+    }
+};
+
+// The start picture: LEDs, both shades, the plain face, the sitting cat.
+constexpr const char kStart[] = "0,1,2,3,4,5,6,9";
+
+TEST_F(MGPhotoPuzzleTest, TheSearchFindsTheOrdersThatWin)
+{
+    Photo& photo = Placed();
+    EXPECT_EQ(Shown_(), kStart);
+    std::vector<int> order = {Photo::kLight, Photo::kCandy, Photo::kMouse, Photo::kDog};
+    std::sort(order.begin(), order.end());
+    std::vector<std::vector<int>> winning;
+    do {
+        for (int button : order) {
+            Tap(button);
+            UpdatesUndrawn(50);
+        }
+        Sounds();
+        Tap(Photo::kPhoto);
+        const std::vector<std::wstring> sounds = Sounds();
+        if (photo.mCompleted) {
+            winning.push_back(order);
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnPhotoW"), 1);
+            // Back open for the next order, the picture set back.
+            UpdatesUndrawn(60);
+            Scene().OpenMiniGame(L"L08_PhotoPuzzle", L"BenchWon");
+            photo.ResetPicture();
+            UpdatesUndrawn(51);
+        } else {
+            EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnPhotoF"), 1);
+            UpdatesUndrawn(51);
+        }
+        ASSERT_EQ(Shown_(), kStart);
+    } while (std::next_permutation(order.begin(), order.end()));
+    EXPECT_EQ(Wins(), int(winning.size()));
+    ASSERT_EQ(winning.size(), 6u);
+    for (const std::vector<int>& won : winning) {
+        auto at = [&](int button) { return std::find(won.begin(), won.end(), button) - won.begin(); };
+        EXPECT_LT(at(Photo::kLight), at(Photo::kCandy));
+        EXPECT_LT(at(Photo::kMouse), at(Photo::kDog));
+    }
+    Scene().UnloadMiniGame(L"L08_PhotoPuzzle");
+    EXPECT_EQ(mUnloaded,
+              (std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver", L"MGPhotoPuzzle_BtnReset", L"MGPhotoPuzzle_BtnPhoto",
+                                         L"MGPhotoPuzzle_BtnMouse", L"MGPhotoPuzzle_BtnCandy", L"MGPhotoPuzzle_BtnDog",
+                                         L"MGPhotoPuzzle_BtnLight", L"MGPhotoPuzzle_BtnPhotoW",
+                                         L"MGPhotoPuzzle_BtnPhotoF"}));
+}
+
+// What each button fades, and the photo taken before the fades end.
+TEST_F(MGPhotoPuzzleTest, ButtonsAndTheirLayers)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> presses; // each followed by its fades
+        const char* shown;
+    };
+    Photo& photo = Placed();
+    for (const Case& c : {
+             Case{"light", {Photo::kLight}, "0,1,2,3,8,9"},
+             Case{"candy", {Photo::kCandy}, "0,1,2,3,4,5,7,9"},
+             Case{"light after candy: sad", {Photo::kCandy, Photo::kLight}, "0,1,2,3,8,9"},
+             Case{"mouse arms the cat", {Photo::kMouse}, "0,1,2,3,4,5,6,10,13"},
+             Case{"dog first scares it", {Photo::kDog}, "0,1,2,3,4,5,6,11,14"},
+             Case{"mouse after the dog arms it", {Photo::kDog, Photo::kMouse}, "0,1,2,3,4,5,6,10,13,14"},
+             Case{"dog after the mouse: the finish", {Photo::kMouse, Photo::kDog}, "0,1,2,3,4,5,6,12,13,14"},
+             Case{"reset", {Photo::kLight, Photo::kMouse, Photo::kReset}, kStart},
+         }) {
+        SCOPED_TRACE(c.name);
+        for (int button : c.presses) {
+            Tap(button);
+            UpdatesUndrawn(50);
+        }
+        EXPECT_EQ(Shown_(), c.shown);
+        photo.ResetPicture();
+        UpdatesUndrawn(50);
+    }
+    // All three conditions, but the photo before the last fade has ended.
+    for (int button : {Photo::kLight, Photo::kCandy, Photo::kMouse}) {
+        Tap(button);
+        UpdatesUndrawn(50);
+    }
+    Tap(Photo::kDog);
+    UpdatesUndrawn(49);
+    Tap(Photo::kPhoto);
+    EXPECT_FALSE(photo.mCompleted);
+    EXPECT_EQ(Sounds().back(), L"MGPhotoPuzzle_BtnPhotoF");
+}
+
+// The sound once per entry; a used button hovers no more and a press on it
+// only shows the hint; the reset frees it.
+TEST_F(MGPhotoPuzzleTest, HoverAndUsedButtons)
+{
+    Photo& photo = Placed();
+    int x = 0, y = 0;
+    Centre(Photo::kCandy, x, y);
+    Move(x, y);
+    Move(x + 10, y);
+    Move(x, y + 35);
+    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver"});
+    EXPECT_EQ(Cursor(), CURSOR_HAND);
+    Move(x, y + 36);
+    EXPECT_FALSE(photo.mButtons[Photo::kCandy].mHovered) << "35 pixels is the rim";
+    Move(x, y);
+    EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver"}) << "entered again";
+    Click(x, y);
+    EXPECT_TRUE(photo.mButtons[Photo::kCandy].mUsed);
+    Sounds();
+    Move(x + 1, y);
+    Click(x + 1, y);
+    const std::vector<std::wstring> sounds = Sounds();
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnOver"), 0) << "a used button hovers no more";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnCandy"), 0);
+    EXPECT_EQ(Caption(), GetText(L"MG_PHOTO_PUZZLE_CLICK"));
+    PressButton(Photo::kReset);
+    EXPECT_FALSE(photo.mButtons[Photo::kCandy].mUsed);
+    EXPECT_FALSE(photo.mButtons[Photo::kReset].mUsed) << "the reset is never used up";
+}
+
+TEST_F(MGPhotoPuzzleTest, TheMissingDogButton)
+{
+    Photo& photo = Shown();
+    EXPECT_EQ(photo.mSkipButton->mState, ImageButton::STATE_DISABLED);
+    int x = 0, y = 0;
+    Centre(Photo::kCandy, x, y);
+    Move(x, y);
+    EXPECT_FALSE(photo.mButtons[Photo::kCandy].mHovered) << "no hover while it is missing";
+    EXPECT_EQ(Cursor(), CURSOR_HAND);
+    Click(x, y);
+    EXPECT_EQ(Caption(), GetText(L"MG_PHOTO_PUZZLE_BUTTON_NEEDED"));
+    Hold(L"L01_ST_Hammer");
+    Click(x, y);
+    EXPECT_EQ(Caption(), GetText(L"WRONG_INVITEM_CLICK"));
+    UpdatesUndrawn(200);
+    EXPECT_EQ(Items(), L"L01_ST_Hammer:1");
+    // A press outside starts the closing fade and still places the button.
+    Hold(L"DogButton");
+    Sounds();
+    Click(20, 20);
+    EXPECT_FALSE(photo.mButtonMissing);
+    EXPECT_EQ(photo.mState, MiniGameBase::kClosing);
+    EXPECT_EQ(Held(), L"-");
+    EXPECT_EQ(Items(), L"L01_ST_Hammer:1");
+    EXPECT_EQ(photo.mSkipButton->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(photo.GetSpecData(), L"");
+}
+
+// Only the button is saved: a restored puzzle has it and the start picture.
+TEST_F(MGPhotoPuzzleTest, TheLineThroughASaveFile)
+{
+    for (bool placed : {false, true}) {
+        SCOPED_TRACE(placed ? "placed" : "missing");
+        Photo& photo = placed ? Placed() : Shown();
+        if (placed) {
+            Tap(Photo::kLight);
+            UpdatesUndrawn(50);
+        }
+        const std::wstring line = placed ? L"" : L"Locked";
+        EXPECT_EQ(photo.GetSpecData(), line);
+        SaveAndRestore();
+        Photo& restored = Puzzle_();
+        EXPECT_NE(&restored, &photo);
+        EXPECT_EQ(restored.GetSpecData(), line);
+        EXPECT_EQ(restored.mButtonMissing, !placed);
+        UpdatesUndrawn(50);
+        EXPECT_EQ(restored.mDogButton.mColor.mAlpha, placed ? 255 : 0);
+        EXPECT_EQ(Shown_(), kStart);
+        Scene().UnloadMiniGame(L"L08_PhotoPuzzle");
+    }
+}
+
+TEST_F(MGPhotoPuzzleTest, TheHelpAndTheSkip)
+{
+    Photo& photo = Placed();
+    EXPECT_EQ(photo.mSkipChargeTime, 180.0f);
+    EXPECT_EQ(photo.mHelpRect.x, 242);
+    EXPECT_EQ(photo.mHelpRect.y, 248);
+    EXPECT_FALSE(photo.mHelpText.empty());
+    GetSceneOverlayStage()->ShowMiniGameHelp();
+    Updates(60);
+    EXPECT_EQ(photo.mHelpState, MiniGameBase::kHelpShown);
+    auto help = PuzzleFrame();
+    const uint32_t box = At(*help, 260, 300);
+    EXPECT_GT(box & 255, 0x90u) << std::hex << box;
+    EXPECT_LT(box >> 16 & 255, 0x60u) << std::hex << box;
+    Click(kPanelX + 400, kPanelY + 300);
+    EXPECT_EQ(photo.mHelpState, MiniGameBase::kHelpFadingOut);
+    UpdatesUndrawn(60);
+    photo.mSkipCharge = 1;
+    Move(kSkipX, kSkipY);
+    Click(kSkipX, kSkipY);
+    EXPECT_TRUE(photo.mCompleted) << "at once";
+    EXPECT_EQ(photo.mState, MiniGameBase::kClosing);
+    Updates(1);
+    EXPECT_EQ(Wins(), 1);
+}
+
+TEST_F(MGPhotoPuzzleTest, TheFrames)
+{
+    Photo& photo = Shown();
+    auto missing = PuzzleFrame();
+    // The dog's socket empty and dark.
+    EXPECT_LT(At(*missing, kPanelX + 647, kPanelY + 320) & 255, 0x40u);
+    EXPECT_EQ(Hash(*missing, "photo_missing"), 13570087280671352579u);
+    Hold(L"DogButton");
+    Click(kPanelX + 400, kPanelY + 300);
+    Tap(Photo::kLight);
+    Tap(Photo::kMouse);
+    UpdatesUndrawn(25);
+    // The shades, the plain face and the sitting cat half gone; the sad
+    // face, the armed cat and the mouse half there.
+    EXPECT_NEAR(photo.mLayers[Photo::kShade1].mAlpha, 0.49f, 0.02f);
+    EXPECT_NEAR(photo.mLayers[Photo::kCatArmed].mAlpha, 0.51f, 0.02f);
+    int x = 0, y = 0;
+    Centre(Photo::kDog, x, y);
+    Move(x, y);
+    auto fading = PuzzleFrame();
+    // The dog button placed and lit under the pointer.
+    EXPECT_GT(At(*fading, x, y - 14) >> 16 & 255, 0xA0u) << std::hex << At(*fading, x, y - 14);
+    EXPECT_EQ(Hash(*fading, "photo_fading"), 6450771199474735978u);
+
+    // A layer or highlight whose picture is missing is left out, the rest
+    // drawn as before.
+    photo.mLayers[Photo::kFaceSad].mImage.reset();
+    photo.mButtons[Photo::kDog].mImage.reset();
+    auto without = PuzzleFrame();
+    EXPECT_LT(At(*without, x, y - 14) >> 16 & 255, 0xA0u);
+    EXPECT_EQ(At(*without, kPanelX + 640, kPanelY + 240), At(*fading, kPanelX + 640, kPanelY + 240));
+}
+
+} // namespace
