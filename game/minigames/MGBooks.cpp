@@ -118,7 +118,7 @@ void MGBooks::Draw(Jorl::Graphics* g)
 void MGBooks::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    UpdateCloseHover(*this, x, y);
+    SetCloseHover(*this, x, y);
     if (!AllBrought()) {
         SetCursorType(CURSOR_HAND);
         return;

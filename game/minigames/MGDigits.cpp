@@ -136,7 +136,7 @@ void MGDigits::Update()
 void MGDigits::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    UpdateCloseHover(*this, x, y);
+    SetCloseHover(*this, x, y);
     const int px = x - mOriginX, py = y - mOriginY;
     if (mLocked) {
         SetCursorType(CURSOR_HAND);

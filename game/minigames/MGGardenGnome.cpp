@@ -203,7 +203,7 @@ void MGGardenGnome::Update()
 void MGGardenGnome::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    UpdateCloseHover(*this, x, y);
+    SetCloseHover(*this, x, y);
     x -= mOriginX;
     y -= mOriginY;
     if (mLocked || mOpened) {

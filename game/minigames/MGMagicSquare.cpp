@@ -150,7 +150,7 @@ void MGMagicSquare::MouseDown(int x, int y, bool right)
 void MGMagicSquare::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    UpdateCloseHover(*this, x, y);
+    SetCloseHover(*this, x, y);
     const int px = x - mPanelX, py = y - mPanelY;
     if (mTileMissing || (px >= 197 && px <= 531 && py >= 83 && py <= 417))
         SetCursorType(CURSOR_HAND);

@@ -162,7 +162,7 @@ bool MGSokoban::Direction(int& dx, int& dy) const
 void MGSokoban::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
-    UpdateCloseHover(*this, x, y);
+    SetCloseHover(*this, x, y);
     if (mWon)
         return;
     if (mLocked) {

@@ -1,6 +1,8 @@
 #pragma once
-// The pictures of the puzzles built as sprite trees: a picture loaded from
-// the data, and a sprite that owns it, hung under its parent.
+// The pictures of the puzzles built as sprite trees: a sprite that owns a
+// picture loaded from the data, hung under its parent.
+#include "game/minigames/PuzzleHelpers.h"
+
 #include <memory>
 
 namespace Jorl {
@@ -9,10 +11,6 @@ class DDImage;
 
 class ExtSprite;
 class MiniGameBase;
-
-// The picture at the path (without extension), or null when none loads or
-// there is no application.
-std::unique_ptr<Jorl::DDImage> LoadPuzzlePicture(const char* path);
 
 // A sprite owning the picture at the path (left empty when none loads),
 // placed at (x, y) and appended to the parent's children when there is one.
@@ -28,7 +26,3 @@ class Graphics;
 // origin, the tint, the colour and the clip back. DrawBorder follows.
 void BeginPuzzleDraw(MiniGameBase& game, Jorl::Graphics* g, int dx, int dy);
 void EndPuzzleDraw(Jorl::Graphics* g, int dx, int dy);
-
-// The close button's hover, as the puzzles show it: the pointer strictly
-// inside the close picture, placed at the play rectangle's top right.
-void UpdateCloseHover(MiniGameBase& game, int x, int y);

@@ -68,7 +68,8 @@ void ExtSprite::Draw(Jorl::Graphics* g)
         // The context builds any matrix on its own copy of the transform.
         // A clear sprite changes no pixel: a burst of spent puffs costs
         // nothing to draw.
-        g->DrawImagePartTransformed(mImage, mTransform, source, 0, 0);
+        if (mCombinedColor.mAlpha > 0)
+            g->DrawImagePartTransformed(mImage, mTransform, source, 0, 0);
         g->SetDrawMode(drawMode);
         g->SetTintImages(tint);
     }

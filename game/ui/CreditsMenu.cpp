@@ -32,7 +32,7 @@ void CreditsMenu::MouseMove(int x, int y)
 {
     if (!IsShown())
         return;
-    UpdateCloseHover(x, y);
+    SetCloseHover(x, y);
     mButtons[0]->MouseMove(x, y);
 }
 

@@ -134,7 +134,7 @@ void MenuWindow::DrawButtons(Jorl::Graphics* g, int count)
         mButtons[i]->Draw(g, fade);
 }
 
-void MenuWindow::UpdateCloseHover(int x, int y)
+void MenuWindow::SetCloseHover(int x, int y)
 {
     const int cx = mFrame.mX + mFrame.mWidth - 3;
     const int cy = mFrame.mY - 17;

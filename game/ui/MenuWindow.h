@@ -55,7 +55,7 @@ protected:
     void DrawFrame(Jorl::Graphics* g, Jorl::Image* centreTile = nullptr);
     // The first count buttons (all with -1) at the window's alpha.
     void DrawButtons(Jorl::Graphics* g, int count = -1);
-    void UpdateCloseHover(int x, int y);
+    void SetCloseHover(int x, int y);
     // The close cross is hovered or the point lies outside the frame.
     bool ClosesAt(int x, int y) const;
     // Every button that is neither disabled nor hidden and holds the point

@@ -178,7 +178,7 @@ void ProfilesMenu::MouseMove(int x, int y)
 {
     if (!IsShown())
         return;
-    UpdateCloseHover(x, y);
+    SetCloseHover(x, y);
     for (ImageButton* button : mButtons)
         button->MouseMove(x, y);
 }

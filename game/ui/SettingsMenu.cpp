@@ -118,7 +118,7 @@ void SettingsMenu::MouseMove(int x, int y)
 {
     if (!IsShown())
         return;
-    UpdateCloseHover(x, y);
+    SetCloseHover(x, y);
     for (ImageButton* button : mButtons)
         button->MouseMove(x, y);
     mSoundSliderHot = SliderValueAt(x, y, mSoundSliderY) >= 0.0f;

@@ -113,13 +113,13 @@ void Walkthrough(bool pakOnly)
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
     ExpectPinned("first-launch", first, one.mOutput, firstFrames);
-    // The Gorgon's panel: its skip tip shown, put away by one press outside,
-    // the panel closed by the next.
+    // The Gorgon's panel, its eyes all shut: its skip tip shown, put away by
+    // one press outside, the panel closed by the next.
     const std::map<std::string, std::string> gorgon = CheckStates(one.mOutput);
     const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> steps = {
-        {"gorgon-open", {"MGGORGON_SKIP", "L02_Gorgon,2,-"}},
-        {"gorgon-tip-done", {"-", "L02_Gorgon,2,-"}},
-        {"gorgon-closed", {"-", "L02_Gorgon,3,-"}},
+        {"gorgon-open", {"MGGORGON_SKIP", "L02_Gorgon,2,NNNNNNNNNN"}},
+        {"gorgon-tip-done", {"-", "L02_Gorgon,2,NNNNNNNNNN"}},
+        {"gorgon-closed", {"-", "L02_Gorgon,3,NNNNNNNNNN"}},
         {"gorgon-gone", {"-", "-"}},
     };
     for (const auto& [label, expected] : steps) {
@@ -289,11 +289,13 @@ TEST_F(ShortRunTest, TheTipsDeclinedLiftTheMistWithoutATip)
     ASSERT_TRUE(checks.count("declined"));
     EXPECT_EQ(Field(checks.at("declined"), "tutorial"), "0");
     EXPECT_EQ(Field(checks.at("declined"), "tip"), "-");
-    // The Gorgon's placeholder, charged while its draws were left out,
-    // skipped to completion: the win block wakes the face.
-    ASSERT_TRUE(checks.count("gorgon-charged") && checks.count("gorgon-won"));
-    EXPECT_EQ(Field(checks.at("gorgon-charged"), "minigame"), "L02_Gorgon,2,-");
-    EXPECT_EQ(Field(checks.at("gorgon-won"), "minigame"), "-");
+    // The Gorgon, charged while its draws were left out, skipped: its eyes
+    // open and the face waits for the key, which this player has not got; a
+    // press beside the board closes the panel.
+    ASSERT_TRUE(checks.count("gorgon-charged") && checks.count("gorgon-awake") && checks.count("gorgon-closed"));
+    EXPECT_EQ(Field(checks.at("gorgon-charged"), "minigame"), "L02_Gorgon,2,NNNNNNNNNN");
+    EXPECT_EQ(Field(checks.at("gorgon-awake"), "minigame"), "L02_Gorgon,2,YYYYYYYYNN");
+    EXPECT_EQ(Field(checks.at("gorgon-closed"), "minigame"), "-");
 }
 
 // Killed during a scene change: the next launch reads a whole save, the

@@ -486,7 +486,7 @@ Shape WornBy(const Shape& outer)
     };
 }
 
-// Lays the cel plainly on the canvas, rimmed when the spec has an outline.
+// Lays the cel on the canvas, rimmed when the picture has an outline.
 void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, double x, double y, double w, double h,
               bool placed)
 {

@@ -356,42 +356,67 @@ Result SdlRenderDevice::DrawPrimitive(PrimitiveType type, const ScreenVertex* ve
 
 bool SdlRenderDevice::CopyRectangle(PrimitiveType type, const ScreenVertex* vertices)
 {
-    // Corners in strip order: top-left, bottom-left, top-right, bottom-right
-    // (or any mirror of that); a fan goes round, so its last two swap.
-    const ScreenVertex& a = vertices[0];
-    const ScreenVertex& b = vertices[1];
-    const ScreenVertex& c = vertices[type == PrimitiveType::TriangleFan ? 3 : 2];
-    const ScreenVertex& d = vertices[type == PrimitiveType::TriangleFan ? 2 : 3];
-    if (a.x != b.x || c.x != d.x || a.y != c.y || b.y != d.y)
-        return false;
-    if (a.u != b.u || c.u != d.u || a.v != c.v || b.v != d.v)
-        return false;
-    if (a.diffuse != b.diffuse || a.diffuse != c.diffuse || a.diffuse != d.diffuse)
-        return false;
-    if (a.x == c.x || a.y == b.y)
+    // The corners in order round the rectangle: a fan goes round, a strip's
+    // last two swap. The clipper's fans may start at any corner.
+    const bool fan = type == PrimitiveType::TriangleFan;
+    const ScreenVertex* round[4] = {&vertices[0], &vertices[1], &vertices[fan ? 2 : 3], &vertices[fan ? 3 : 2]};
+    const bool firstSideUpright = round[0]->x == round[1]->x;
+    for (int i = 0; i < 4; ++i) {
+        const ScreenVertex& p = *round[i];
+        const ScreenVertex& q = *round[(i + 1) % 4];
+        const bool upright = (i % 2 == 0) == firstSideUpright;
+        // The texture runs along the sides: u changes only across, v only down.
+        if (upright ? (p.x != q.x || p.u != q.u) : (p.y != q.y || p.v != q.v))
+            return false;
+        if (p.diffuse != q.diffuse)
+            return false;
+    }
+    const ScreenVertex& a = *round[0];
+    const ScreenVertex& c = *round[2]; // the corner across from a
+    if (a.x == c.x || a.y == c.y)
         return true; // nothing to cover
-    int w = mTexture->Width();
-    int h = mTexture->Height();
-    float u0 = std::min(a.u, c.u) * float(w), u1 = std::max(a.u, c.u) * float(w);
-    float v0 = std::min(a.v, b.v) * float(h), v1 = std::max(a.v, b.v) * float(h);
-    SDL_Rect src{int(std::lround(u0)), int(std::lround(v0)), 0, 0};
-    src.w = int(std::lround(u1)) - src.x;
-    src.h = int(std::lround(v1)) - src.y;
+
+    // The pixels whose centres lie inside, the left and top edges included:
+    // a vertex at (0, 0) is the first pixel's centre. Rectangles that meet
+    // share the edge and so neither miss nor double a pixel, whatever the
+    // edge's fraction (the clipper leaves edges on pixel centres).
+    const float left = std::min(a.x, c.x), right = std::max(a.x, c.x);
+    const float top = std::min(a.y, c.y), bottom = std::max(a.y, c.y);
+    const int x0 = int(std::ceil(left)), x1 = int(std::ceil(right));
+    const int y0 = int(std::ceil(top)), y1 = int(std::ceil(bottom));
+    if (x1 <= x0 || y1 <= y0)
+        return true;
+
+    // The texels under those pixels: the texture coordinate at the outer
+    // edges of the first and last pixel, in texels.
+    const int w = mTexture->Width();
+    const int h = mTexture->Height();
+    const float uLeft = (a.x == left ? a.u : c.u) * float(w), uRight = (a.x == left ? c.u : a.u) * float(w);
+    const float vTop = (a.y == top ? a.v : c.v) * float(h), vBottom = (a.y == top ? c.v : a.v) * float(h);
+    const float perPixelX = (uRight - uLeft) / (right - left);
+    const float perPixelY = (vBottom - vTop) / (bottom - top);
+    const float s0 = uLeft + (float(x0) - 0.5f - left) * perPixelX;
+    const float s1 = uLeft + (float(x1) - 0.5f - left) * perPixelX;
+    const float t0 = vTop + (float(y0) - 0.5f - top) * perPixelY;
+    const float t1 = vTop + (float(y1) - 0.5f - top) * perPixelY;
+    SDL_Rect src{int(std::lround(std::min(s0, s1))), int(std::lround(std::min(t0, t1))), 0, 0};
+    src.w = int(std::lround(std::max(s0, s1))) - src.x;
+    src.h = int(std::lround(std::max(t0, t1))) - src.y;
     if (src.x < 0 || src.y < 0 || src.x + src.w > w || src.y + src.h > h)
         return false;
     if (src.w <= 0 || src.h <= 0)
         return false;
-    SDL_FRect dst{std::min(a.x, c.x) + 0.5f, std::min(a.y, b.y) + 0.5f, std::fabs(c.x - a.x), std::fabs(b.y - a.y)};
+    const SDL_Rect dst{x0, y0, x1 - x0, y1 - y0};
     int flip = SDL_FLIP_NONE;
-    if ((c.x < a.x) != (c.u < a.u))
+    if (perPixelX < 0)
         flip |= SDL_FLIP_HORIZONTAL;
-    if ((b.y < a.y) != (b.v < a.v))
+    if (perPixelY < 0)
         flip |= SDL_FLIP_VERTICAL;
     SDL_Texture* texture = mTexture->Sdl();
     SDL_Color colour = SdlColor(a.diffuse);
     SDL_SetTextureColorMod(texture, colour.r, colour.g, colour.b);
     SDL_SetTextureAlphaMod(texture, colour.a);
-    int rc = SDL_RenderCopyExF(mRenderer, texture, &src, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
+    int rc = SDL_RenderCopyEx(mRenderer, texture, &src, &dst, 0.0, nullptr, SDL_RendererFlip(flip));
     SDL_SetTextureColorMod(texture, 255, 255, 255);
     SDL_SetTextureAlphaMod(texture, 255);
     return rc == 0;

@@ -10,10 +10,12 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestPixels.h"
 #include "engine/util/DebugOutput.h"
+#include "engine/util/Matrix3x3.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 #include <vector>
 
@@ -213,17 +215,18 @@ protected:
     }
     void TearDown() override { SetDebugSink({}); }
 
-    // A 640 x 480 display in 3-D mode, started on a window of its own.
+    // A display in 3-D mode (640 x 480 unless asked), started on a window of
+    // its own.
     struct Started {
         std::unique_ptr<DisplayTest::TestHost> host;
         WindowHandle window = kNoWindow;
     };
-    Started Start(EmulatedDepth depth)
+    Started Start(EmulatedDepth depth, int width = 640, int height = 480)
     {
         Started started;
         started.host = std::make_unique<DisplayTest::TestHost>(*mBackend, DisplayOptions{depth});
-        started.host->mWidth = 640;
-        started.host->mHeight = 480;
+        started.host->mWidth = width;
+        started.host->mHeight = height;
         started.window = started.host->MakeWindow(true);
         started.host->Display().m3DOn = true;
         EXPECT_EQ(started.host->Display().Init(started.window, true), DDInterface::RESULT_OK)
@@ -358,3 +361,139 @@ TEST_F(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
 }
 
 } // namespace
+
+// A full-screen picture is cut into a 1024 x 512 and a 1024 x 256 piece.
+// Drawn whole, through the clipper (its quad's corners lie half a pixel
+// outside the screen) or at a pixel offset, every pixel of the rows where
+// the pieces meet and of the screen's last column shows its own texel.
+TEST_F(D3DDisplaySdlTest, AFullScreenPictureKeepsTheRowsAndColumnsWhereItsPiecesMeet)
+{
+    constexpr int kW = 1024, kH = 768;
+    Started started = Start(EmulatedDepth::None, kW, kH);
+    DDInterface& display = started.host->Display();
+    DDImage* screen = display.GetScreenImage();
+    ASSERT_TRUE(screen->Is3DDrawTarget());
+
+    // Opaque, never black, and each row and column its own.
+    auto texel = [](int x, int y) {
+        return 0xFF000000u | uint32_t(y & 255) << 16 | uint32_t((y >> 8) << 6 | (x >> 8) << 4 | 8) << 8 |
+               uint32_t(x & 255);
+    };
+    std::vector<uint32_t> pixels(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            pixels[size_t(y) * kW + size_t(x)] = texel(x, y);
+    DDImage picture(&display);
+    picture.AssignPixels(pixels.data(), kW, kH, true);
+    picture.mTextureFlags = MemoryImage::TEXTURE_A8R8G8B8; // every colour kept
+    const Rect whole(0, 0, kW, kH);
+    // The frame as shown after drawing onto black.
+    auto drawnOnBlack = [&](const std::function<void()>& draw) {
+        screen->FillRect(whole, Color(0, 0, 0), DRAWMODE_NORMAL);
+        draw();
+        EXPECT_TRUE(display.Redraw(nullptr)) << display.mErrorText;
+        display.ReadBackFrame();
+        std::vector<uint32_t> shown = DisplayTest::ReadSurface(*display.mDrawSurface);
+        EXPECT_EQ(shown.size(), size_t(kW * kH));
+        shown.resize(size_t(kW * kH));
+        return shown;
+    };
+
+    struct Case {
+        const char* name;
+        int dx, dy; // where the picture's corner lands
+        bool mirrored;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, false, [&] { screen->BlitImage(&picture, 0, 0, whole, WhiteColor, DRAWMODE_NORMAL); }},
+        {"clipped to the screen", 0, 0, false,
+         [&] { screen->BlitImageRotated(&picture, 0, 0, whole, whole, WhiteColor, DRAWMODE_NORMAL, 0.0, 0, 0); }},
+        {"clipped, one pixel up and left", -1, -1, false,
+         [&] { screen->BlitImageAtFloat(&picture, -1.0f, -1.0f, whole, whole, WhiteColor, DRAWMODE_NORMAL); }},
+        {"additive, stretched one to one", 0, 0, false,
+         [&] { screen->BlitImageStretched(&picture, whole, whole, whole, WhiteColor, DRAWMODE_ADDITIVE, true); }},
+        {"mirrored", 0, 0, true,
+         [&] { screen->BlitImageMirrored(&picture, 0, 0, whole, WhiteColor, DRAWMODE_NORMAL); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> shown = drawnOnBlack(c.draw);
+        int wrong = 0;
+        auto check = [&](int x, int y) {
+            const int sx = c.mirrored ? kW - 1 - x : x - c.dx, sy = y - c.dy;
+            const uint32_t want = sx < kW && sy < kH ? texel(sx, sy) & 0xFFFFFF : 0;
+            const uint32_t got = shown[size_t(y) * kW + size_t(x)] & 0xFFFFFF;
+            if (got != want && ++wrong <= 8)
+                ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " shows " << got << ", not " << want;
+        };
+        for (int y = 510; y <= 513; ++y)
+            for (int x = 0; x < kW; ++x)
+                check(x, y);
+        for (int y = 0; y < kH; ++y) {
+            check(0, y);
+            check(kW - 1, y);
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    // Scaled so that the pieces meet between pixel centres, added onto
+    // black: every pixel inside shows the picture near the texel under its
+    // centre, none outside does. Each case gives the picture point under a
+    // pixel's centre.
+    struct Scaled {
+        const char* name;
+        std::function<void()> draw;
+        std::function<std::pair<double, double>(int, int)> at;
+        double scale;
+    };
+    const Scaled scaled[] = {
+        {"stretched to 1000 x 700",
+         [&] {
+             screen->BlitImageStretched(&picture, Rect(0, 0, 1000, 700), whole, whole, WhiteColor, DRAWMODE_ADDITIVE,
+                                        true);
+         },
+         [](int x, int y) { return std::pair((x + 0.5) * kW / 1000, (y + 0.5) * kH / 700); }, 0.9},
+        {"stretched past the screen's corner",
+         [&] {
+             screen->BlitImageStretched(&picture, Rect(-7, -5, 1100, 820), whole, whole, WhiteColor,
+                                        DRAWMODE_ADDITIVE, true);
+         },
+         [](int x, int y) { return std::pair((x + 7.5) * kW / 1100, (y + 5.5) * kH / 820); }, 1.07},
+        {"centred, scaled by 0.7",
+         [&] {
+             Matrix3x3 matrix;
+             matrix.Scale(0.7f, 0.7f);
+             screen->BlitImageMatrix(&picture, 511.3f, 383.6f, matrix, whole, WhiteColor, DRAWMODE_ADDITIVE, whole,
+                                     false);
+         },
+         [](int x, int y) { return std::pair((x - 511.3) / 0.7 + kW / 2, (y - 383.6) / 0.7 + kH / 2); }, 0.7},
+    };
+    for (const Scaled& c : scaled) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint32_t> shown = drawnOnBlack(c.draw);
+        const double margin = 1.0 + 1.0 / c.scale;
+        int wrong = 0;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const auto [u, v] = c.at(x, y);
+                const bool inside = u >= margin && u <= kW - margin && v >= margin && v <= kH - margin;
+                const bool outside = u < -margin || u > kW + margin || v < -margin || v > kH + margin;
+                if (!inside && !outside)
+                    continue;
+                const uint32_t got = shown[size_t(y) * kW + size_t(x)] & 0xFFFFFF;
+                bool right = got == 0;
+                if (inside) {
+                    // The texel's row from red and green, its column from
+                    // blue and green.
+                    const int row = int(got >> 16) | int((got >> 14) & 3) << 8;
+                    const int column = int(got & 255) | int((got >> 12) & 3) << 8;
+                    right = std::abs(row - int(v)) <= 1 && std::abs(column - int(u)) <= 1;
+                }
+                if (!right && ++wrong <= 8)
+                    ADD_FAILURE() << "pixel " << x << "," << y << std::hex << " shows " << got;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+    Stop(started);
+}

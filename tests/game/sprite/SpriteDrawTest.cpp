@@ -191,6 +191,29 @@ TEST(SpriteDrawTest, TintAndAdditiveModeApplyToTheNodeAlone)
     EXPECT_EQ(g.GetDrawMode(), Jorl::DRAWMODE_NORMAL);
 }
 
+// Spent puffs fade to nothing while they grow: a clear sprite, plain or
+// additive, turned and scaled, leaves every pixel as it was.
+TEST(SpriteDrawTest, AClearSpriteChangesNoPixel)
+{
+    Jorl::InitSpanFillers();
+    for (const bool additive : {false, true}) {
+        ExtSprite puff;
+        puff.mImage = SolidImage(8, 8, 0xC0A0A0A0);
+        puff.mOwnsImage = true;
+        puff.mX = 30;
+        puff.mY = 20;
+        puff.mScaleX = puff.mScaleY = 5;
+        puff.mRotation = 30;
+        puff.mAdditive = additive;
+        puff.mColor = Jorl::Color(255, 255, 255, 0);
+        puff.Update();
+        Canvas canvas(60, 40, 0xFF203040);
+        Jorl::Graphics g(canvas.Image());
+        puff.Draw(&g);
+        ExpectArea(canvas, 0, 0, 59, 39, Rgb{0x20, 0x30, 0x40}, additive ? "additive" : "plain", 0);
+    }
+}
+
 TEST(SpriteDrawTest, ASpriteWithoutAnImageStillDrawsItsChildren)
 {
     ExtSprite root;
