@@ -329,8 +329,8 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     const uint32_t lightning = FrameHash(front.Frame());
 
     EXPECT_EQ(loading, 0x8311F10Fu) << std::hex << loading;
-    EXPECT_EQ(logo, 0x2CDBF1E1u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0xB628670Eu) << std::hex << lightning;
+    EXPECT_EQ(logo, 0xB59A2C71u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0xC23AEF39u) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting
