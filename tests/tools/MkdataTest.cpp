@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -263,6 +264,31 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*turned, 20, 12), 0xFFFFFFFFu) << "upright after a quarter turn";
     EXPECT_EQ(Pixel(*turned, 12, 20), 0xFF000000u);
     EXPECT_FALSE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20", &s, &error));
+    // A layer of its own material is grained and lit where a plain one is
+    // one colour, with its rim and its shape's edges where they were.
+    for (const char* bad : {"look:marble", "look:", "look:auto"})
+        EXPECT_FALSE(ParsePictureSpec(std::string("rect 60x60 #000000 layer:ellipse/48x48/#8a8272/30/30/0/") + bad, &s,
+                                      &error))
+            << bad;
+    ASSERT_TRUE(ParsePictureSpec("rect 60x60 #000000 look:flat layer:ellipse/48x48/#8a8272/30/30/0/#3a342c", &s, &error));
+    auto plainPiece = RenderPicture(s);
+    ASSERT_TRUE(ParsePictureSpec("rect 60x60 #000000 look:flat layer:ellipse/48x48/#8a8272/30/30/0/#3a342c/look:stone",
+                                 &s, &error))
+        << error;
+    ASSERT_EQ(s.mLayers.size(), 1u);
+    EXPECT_EQ(s.mLayers[0].mSpec.mLook, Look::Stone);
+    EXPECT_EQ(s.mLayers[0].mSpec.mOutline, 0xFF3A342Cu);
+    auto stonePiece = RenderPicture(s);
+    std::set<uint32_t> plainColours, stoneColours;
+    for (int y = 18; y < 42; ++y)
+        for (int x = 18; x < 42; ++x) {
+            plainColours.insert(Pixel(*plainPiece, x, y));
+            stoneColours.insert(Pixel(*stonePiece, x, y));
+        }
+    EXPECT_EQ(plainColours.size(), 1u);
+    EXPECT_GT(stoneColours.size(), 8u) << "grain and light";
+    EXPECT_EQ(Pixel(*stonePiece, 30, 7), Pixel(*plainPiece, 30, 7)) << "the rim";
+    EXPECT_EQ(Pixel(*stonePiece, 2, 2), Pixel(*plainPiece, 2, 2)) << "the ground untouched";
     // Under layers a ground of clear colours keeps its paint for a form
     // without alpha, while the alpha is the layers' alone (the menu's sky,
     // drawn again over what the game lays between its two passes).

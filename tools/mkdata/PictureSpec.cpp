@@ -116,7 +116,7 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 return false;
             }
         } else if (word.rfind("layer:", 0) == 0) {
-            // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE]
+            // layer:SHAPE/WxH/COLOUR/X/Y/DEGREES[/OUTLINE][/look:LOOK]
             std::vector<std::string> parts;
             std::istringstream fields(word.substr(6));
             for (std::string part; std::getline(fields, part, '/');)
@@ -124,8 +124,18 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
             PictureLayer layer;
             std::string inner;
             char* end = nullptr;
+            if (parts.size() > 6 && parts.back().rfind("look:", 0) == 0) {
+                // A piece of its own material; the rest stay plain.
+                if (!ParseLook(parts.back().substr(5), &layer.mSpec.mLook) || layer.mSpec.mLook == Look::Auto) {
+                    *error = "\"" + text + "\": bad layer \"" + word + "\"";
+                    return false;
+                }
+                parts.pop_back();
+            }
+            const Look look = layer.mSpec.mLook;
             bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
                         ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
+            layer.mSpec.mLook = look;
             double numbers[3] = {};
             for (int i = 0; good && i < 3; ++i) {
                 numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
@@ -510,6 +520,18 @@ void PaintLayers(Canvas& canvas, const PictureSpec& spec, int left, int top)
     for (const PictureLayer& layer : spec.mLayers) {
         const PictureSpec& l = layer.mSpec;
         CelShape piece = ShapeOf(l, 0, 0, l.mWidth, l.mHeight, l.mColor);
+        if (l.mLook != Look::Auto) {
+            // A piece given a material is painted as a picture of its own,
+            // lit and grained in its own frame, and laid turned with it.
+            PictureSpec alone = l;
+            alone.mOutline = 0;
+            const std::shared_ptr<const ImageLib::Image> own = RenderPicture(alone, nullptr);
+            const int ow = l.mWidth, oh = l.mHeight;
+            piece.paint = [own, ow, oh](double px, double py) {
+                const int ix = std::clamp(int(px), 0, ow - 1), iy = std::clamp(int(py), 0, oh - 1);
+                return own->GetBits()[size_t(iy) * size_t(ow) + size_t(ix)] | 0xFF000000u;
+            };
+        }
         const double turn = layer.mTurn * 3.14159265358979323846 / 180.0;
         const double cs = std::cos(turn), sn = std::sin(turn);
         const double cx = left + layer.mX, cy = top + layer.mY, hw = l.mWidth / 2.0, hh = l.mHeight / 2.0;

@@ -11,8 +11,9 @@
 // - "outline:#RRGGBB" rims the shape inside its edge with two pixels of that
 //   colour, so a pointer shows on any ground;
 // - each "layer:SHAPE/WxH/COLOUR/X/Y/DEG" (with "/#OUTLINE" at its end when
-//   rimmed) lays a piece of that shape over each cel, centred on X,Y and
-//   turned DEG degrees clockwise: a sign on a background, say. Under layers,
+//   rimmed, then "/look:LOOK" when the piece has a material of its own) lays
+//   a piece of that shape over each cel, centred on X,Y and turned DEG
+//   degrees clockwise: a sign on a background, say. Under layers,
 //   a shape whose colours are both clear is painted whole but left clear in
 //   the alpha, which the layers alone fill: a backdrop whose alpha marks only
 //   its foreground;
@@ -49,7 +50,7 @@
 // second colour along the strip. Surfaces are shaded and textured with
 // noise seeded by the description, gradients dithered, lights given a hot
 // core: the same description always gives the same pixels (layers are laid
-// plain).
+// plain unless they name a look).
 #include <cstdint>
 #include <memory>
 #include <string>
