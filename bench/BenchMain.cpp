@@ -170,6 +170,8 @@ std::string CheckResults(const Figure& f, const Work& w)
 {
     if (w.reset)
         w.reset();
+    if (w.rewind)
+        w.rewind();
     w.ours();
     w.anchor();
     if (w.check)
@@ -225,19 +227,32 @@ std::vector<Result>& Results()
     return list;
 }
 
-// Seconds a call of fn takes, over a batch of n calls.
-double Batch(const std::function<void()>& fn, long n)
+// Seconds a call of fn takes, over a batch of n calls; with a rewind, each
+// call is timed alone after its untimed rewind.
+double Batch(const std::function<void()>& fn, long n, const std::function<void()>& rewind = {})
 {
+    if (rewind) {
+        double seconds = 0;
+        for (long i = 0; i < n; ++i) {
+            rewind();
+            const double t0 = ThreadSeconds();
+            fn();
+            seconds += ThreadSeconds() - t0;
+        }
+        return seconds / double(n);
+    }
     const double t0 = ThreadSeconds();
     for (long i = 0; i < n; ++i)
         fn();
     return (ThreadSeconds() - t0) / double(n);
 }
 
-long BatchSize(const std::function<void()>& fn)
+long BatchSize(const std::function<void()>& fn, const std::function<void()>& rewind = {})
 {
+    if (rewind)
+        rewind();
     fn(); // caches, pools and lazily made forms, out of the timing
-    const double once = std::max(Batch(fn, 1), 1e-7);
+    const double once = std::max(Batch(fn, 1, rewind), 1e-7);
     return std::clamp(long(std::ceil(Settings().batchSeconds / once)), 1L, 10000000L);
 }
 
@@ -247,15 +262,15 @@ void RunFigure(benchmark::State& state, const Figure& f)
     Result r{f.id, f.label, f.anchor, f.target, {}, {}, {}, {}};
     std::vector<double> ours, theirs, ratios;
     for (auto _ : state) {
-        const long n = BatchSize(w.ours), m = BatchSize(w.anchor);
+        const long n = BatchSize(w.ours, w.rewind), m = BatchSize(w.anchor);
         // In turns, each side first every other run, so that a busy machine
         // weighs on both alike.
         for (int run = 0; run < Settings().runs; ++run) {
             double a, b;
             if (run % 2 == 0)
-                a = Batch(w.ours, n), b = Batch(w.anchor, m);
+                a = Batch(w.ours, n, w.rewind), b = Batch(w.anchor, m);
             else
-                b = Batch(w.anchor, m), a = Batch(w.ours, n);
+                b = Batch(w.anchor, m), a = Batch(w.ours, n, w.rewind);
             ours.push_back(a);
             theirs.push_back(b);
             ratios.push_back(b / a);

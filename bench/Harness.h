@@ -65,6 +65,10 @@ struct Work {
     // Sets both destinations back to where a draw starts; empty when each
     // draw starts from scratch (a frame that first copies its background).
     std::function<void()> reset;
+    // Sets ours back to the moment its work starts, untimed, before every
+    // call of `ours` (and before the check); empty when a call leaves the
+    // next where it found it. For work that moves on (a game's update).
+    std::function<void()> rewind;
     std::function<Picture()> oursPicture, anchorPicture;
     // For work that leaves no picture: what the two sides' results say of
     // each other, empty when they agree; unset when they cannot be compared

@@ -259,11 +259,22 @@ private:
         double glyphPixels = 0;
     };
 
-    static bool IsGlyph(const DrawCall& c)
+    // A part of a sheet of white shapes, whose colour the tint gives: a
+    // glyph, which pixman draws as a mask of the colour. Parts of a
+    // coloured picture (a sprite's cels) are pictures of their own.
+    bool IsGlyph(const DrawCall& c)
     {
         auto* m = dynamic_cast<Jorl::MemoryImage*>(c.source);
         return c.kind == DrawCall::Kind::Blit && m &&
-               (c.sourceRect.mWidth < m->mWidth || c.sourceRect.mHeight < m->mHeight);
+               (c.sourceRect.mWidth < m->mWidth || c.sourceRect.mHeight < m->mHeight) && IsWhite(m);
+    }
+    bool IsWhite(Jorl::MemoryImage* m)
+    {
+        auto [it, made] = mWhite.try_emplace(m, true);
+        if (made && m->GetPixels())
+            for (size_t i = 0; i < m->GetPixelCount() && it->second; ++i)
+                it->second = (m->GetPixels()[i] >> 24) == 0 || (m->GetPixels()[i] & 0xFFFFFFu) == 0xFFFFFFu;
+        return it->second;
     }
 
     // The picture premultiplied, once per picture and reading; `opaque`
@@ -393,6 +404,7 @@ private:
     int mStride = 0;
     pixman_image_t* mDest;
     std::map<std::pair<Jorl::Image*, bool>, Source> mPictures;
+    std::map<Jorl::MemoryImage*, bool> mWhite;
     std::vector<Op> mOps;
     pixman_glyph_cache_t* mGlyphCache = nullptr;
 };

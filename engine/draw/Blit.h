@@ -57,7 +57,8 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
                          const BlitPlace& place, const Color& color, Loops loops = Loops::Fastest);
 
 // --- Onto memory pixels ---
-// Untinted onto an opaque picture (it stays opaque), over the alpha runs.
+// Untinted onto an opaque picture (it stays opaque), over the alpha runs;
+// straight pixels go by each pixel's kind and need none.
 void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const BlitPlace& place,
                     Loops loops = Loops::Fastest);
 // Untinted, compositing with the destination's own alpha.

@@ -60,11 +60,11 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
 {
     BlitPlace p = place;
     p.mirrored = false;
-    if (!source.runs || !Usable(view, source, p))
+    if (!Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
         // Straight rows: the whole row by each pixel's kind in one vector
-        // pass, which outruns the piece walk.
+        // pass, which outruns the piece walk and needs no run data.
         if (loops == Loops::Fastest && words.Contiguous(0)) {
             const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
             MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
@@ -76,6 +76,8 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
                     });
             return;
         }
+        if (!source.runs)
+            return;
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
             const uint32_t a = words[index] >> 24;
             if (a == 0)

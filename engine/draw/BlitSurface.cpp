@@ -30,6 +30,27 @@ template <typename Pixel, typename Words, typename Opaque, typename Partial>
 void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, Words words, bool opaquePieces,
               Opaque&& opaque, Partial&& partial, Loops loops)
 {
+    // Short straight rows of words going right (a glyph's, a small
+    // sprite's): the whole rectangle by each pixel's own kind in one
+    // branch-free vector pass. The runs group the pixels by the kind of
+    // their alpha, so this is the piece walk's result without a call per
+    // piece. Long rows keep the walk, which skips what is transparent.
+    constexpr int kShortRow = 64;
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    if (loops == Loops::Fastest && p.source.mWidth < kShortRow && !p.mirrored && words.Contiguous(origin) &&
+        view.pitch % ptrdiff_t(sizeof(Pixel)) == 0) {
+        const uint32_t opaqueKind = opaquePieces ? 0xFFFFFFFFu : 0;
+        auto byKind = [&](uint32_t D, uint32_t S) {
+            const uint32_t a = S >> 24;
+            const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu;
+            const uint32_t whole = uint32_t(a == 255) * 0xFFFFFFFFu & opaqueKind;
+            return (D & leave) | (((opaque(S) & whole) | (partial(D, S) & ~whole)) & ~leave);
+        };
+        RunRect(RowOf<Pixel>(view, p, 0).first, view.pitch / ptrdiff_t(sizeof(Pixel)), words.Contiguous(origin),
+                s.width, p.source.mWidth, p.source.mHeight,
+                [&byKind](Pixel* d, const uint32_t* from, int n) { MapRow(d, from, n, byKind); });
+        return;
+    }
     WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
         const uint32_t a = words[index] >> 24;
         if (a == 0)

@@ -3,6 +3,9 @@
 // source word through the palette indices or directly, and the run walk.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "engine/draw/Blit.h"
 #include "engine/draw/Simd.h"
@@ -164,6 +167,36 @@ void MapRow(Pixel* d, const uint32_t* s, int n, const Op& op)
         MapRowBase(d, s, n, op);
 }
 
+// A short copy between two buffers that do not overlap, in a few moves of
+// fixed size (the last one overlapping the one before) instead of a call:
+// the packing below copies a glyph's rows of a few dozen bytes each.
+inline void CopyShort(void* to, const void* from, size_t bytes)
+{
+    auto* d = static_cast<uint8_t*>(to);
+    const auto* s = static_cast<const uint8_t*>(from);
+    auto move = [&](size_t at, auto size) { std::memcpy(d + at, s + at, decltype(size)::value); };
+    using S32 = std::integral_constant<size_t, 32>;
+    using S16 = std::integral_constant<size_t, 16>;
+    using S8 = std::integral_constant<size_t, 8>;
+    using S4 = std::integral_constant<size_t, 4>;
+    using S2 = std::integral_constant<size_t, 2>;
+    if (bytes >= 32) {
+        for (size_t at = 0; at + 32 <= bytes; at += 32)
+            move(at, S32{});
+        move(bytes - 32, S32{});
+    } else if (bytes >= 16) {
+        move(0, S16{}), move(bytes - 16, S16{});
+    } else if (bytes >= 8) {
+        move(0, S8{}), move(bytes - 8, S8{});
+    } else if (bytes >= 4) {
+        move(0, S4{}), move(bytes - 4, S4{});
+    } else if (bytes >= 2) {
+        move(0, S2{}), move(bytes - 2, S2{});
+    } else if (bytes == 1) {
+        *d = *s;
+    }
+}
+
 // Straight rows over every pixel of a rectangle: rows of `width` pixels,
 // the destination's `pitch` and the source's `stride` pixels apart, each
 // drawn by run(destination, source, count). Long rows go one at a time;
@@ -191,15 +224,13 @@ void RunRect(Pixel* d, ptrdiff_t pitch, const uint32_t* s, ptrdiff_t stride, int
     const int rows = kPacked / width;
     for (int j = 0; j < height; j += rows) {
         const int count = std::min(rows, height - j);
-        for (int k = 0; k < count; ++k)
-            for (int i = 0; i < width; ++i) {
-                pd[k * width + i] = d[(j + k) * pitch + i];
-                ps[k * width + i] = s[(j + k) * stride + i];
-            }
+        for (int k = 0; k < count; ++k) {
+            CopyShort(pd + k * width, d + (j + k) * pitch, size_t(width) * sizeof(Pixel));
+            CopyShort(ps + k * width, s + (j + k) * stride, size_t(width) * 4);
+        }
         run(pd, ps, count * width);
         for (int k = 0; k < count; ++k)
-            for (int i = 0; i < width; ++i)
-                d[(j + k) * pitch + i] = pd[k * width + i];
+            CopyShort(d + (j + k) * pitch, pd + k * width, size_t(width) * sizeof(Pixel));
     }
 }
 

@@ -133,8 +133,7 @@ void MemoryFillRect(const MemoryView& view, const Rect& rect, const Color& color
             std::fill(row, row + r.mWidth, packed);
             continue;
         }
-        for (int x = 0; x < r.mWidth; ++x)
-            row[x] = CompositeOver(row[x], packed, uint32_t(c.mAlpha));
+        detail::CompositeOver32Row(row, r.mWidth, packed, uint32_t(c.mAlpha));
     }
 }
 

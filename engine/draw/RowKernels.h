@@ -75,6 +75,10 @@ bool AllClear(const uint32_t* row, int n);
 // n pixels at once.
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n);
 void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add);
+// A colour laid over a row of memory pixels at weight t (CompositeOver for
+// each): runs of opaque pixels, a translucent screen's usual ground, are
+// blended in vectors, where the formula needs no division.
+void CompositeOver32Row(uint32_t* dst, int n, uint32_t color, uint32_t t);
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
 // The same with a word a pixel.
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);

@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "engine/draw/Fill.h"
 #include "engine/draw/Simd.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -116,6 +117,30 @@ __attribute__((target("avx2"))) int KeepAndAdd32Avx2(uint32_t* dst, int n, uint3
         const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), k), 8);
         const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), k), 8);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_add_epi32(_mm256_packus_epi16(lo, hi), a));
+    }
+    return i;
+}
+
+// Over an opaque pixel the composite keeps alpha 255 and weighs each channel
+// by t and 256 - t; a block with any other alpha is left to the formula.
+__attribute__((target("avx2"))) int CompositeOverOpaque32Avx2(uint32_t* dst, int n, uint32_t color, uint32_t t)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i keep = _mm256_set1_epi16(short(256 - t));
+    const __m256i c = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(color)), zero);
+    const __m256i add = _mm256_mullo_epi16(c, _mm256_set1_epi16(short(t)));
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), alpha)) != -1) {
+            for (int j = i; j < i + 8; ++j)
+                dst[j] = CompositeOver(dst[j], color, t);
+            continue;
+        }
+        const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), add), 8);
+        const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), keep), add), 8);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_or_si256(_mm256_packus_epi16(lo, hi), alpha));
     }
     return i;
 }
@@ -267,6 +292,33 @@ void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
         dst[i] = KeepAndAdd32(dst[i], keep, add);
 }
 
+void CompositeOver32Row(uint32_t* dst, int n, uint32_t color, uint32_t t)
+{
+    if (t == 0)
+        return;
+    const int level = SimdLevel();
+    int i = level >= 2 ? CompositeOverOpaque32Avx2(dst, n, color, t) : 0;
+    if (level >= 1) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+        const __m128i keep = _mm_set1_epi16(short(256 - t));
+        const __m128i add = _mm_mullo_epi16(_mm_unpacklo_epi8(_mm_set1_epi32(int(color)), zero), _mm_set1_epi16(short(t)));
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), alpha)) != 0xFFFF) {
+                for (int j = i; j < i + 4; ++j)
+                    dst[j] = CompositeOver(dst[j], color, t);
+                continue;
+            }
+            const __m128i lo = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), keep), add), 8);
+            const __m128i hi = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), keep), add), 8);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_or_si128(_mm_packus_epi16(lo, hi), alpha));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = CompositeOver(dst[i], color, t);
+}
+
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)
 {
     const int level = SimdLevel();
@@ -373,6 +425,12 @@ void KeepAndAdd32Row(uint32_t* dst, int n, uint32_t keep, uint32_t add)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = KeepAndAdd32(dst[i], keep, add);
+}
+
+void CompositeOver32Row(uint32_t* dst, int n, uint32_t color, uint32_t t)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = CompositeOver(dst[i], color, t);
 }
 
 void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add)

@@ -81,8 +81,10 @@ struct AdditiveSum {
     bool white;
     TintTerms tint;
 
+    // Inline in the row loops, so that they vectorise (called, it costs a
+    // call a pixel).
     template <typename Saturate>
-    uint32_t operator()(uint32_t D, uint32_t S, Saturate&& saturate) const
+    [[gnu::always_inline]] uint32_t operator()(uint32_t D, uint32_t S, Saturate&& saturate) const
     {
         auto channel = [&](uint32_t M, const ChannelInfo& info, uint32_t cc) {
             const uint32_t v = white ? ((D & M) + (S & M)) >> info.shift

@@ -147,6 +147,60 @@ MemoryImage* SysFont::RenderText(const std::wstring& text, const Color& color)
     return image;
 }
 
+const SysFont::LineMask* SysFont::CachedMask(const std::wstring& text)
+{
+    for (size_t i = 0; i < mMasks.size(); ++i)
+        if (mMasks[i].mText == text) {
+            std::rotate(mMasks.begin(), mMasks.begin() + ptrdiff_t(i), mMasks.begin() + ptrdiff_t(i) + 1);
+            return &mMasks.front();
+        }
+    const int width = StringWidth(text), height = mHeight;
+    if (width <= 0 || height <= 0)
+        return nullptr;
+    LineMask line;
+    line.mText = text;
+    // Room for glyphs that reach past their advance at either end.
+    line.mMargin = height / 4 + 1;
+    line.mWidth = width + 2 * line.mMargin;
+    line.mCoverage.assign(size_t(line.mWidth) * size_t(height), 0);
+    mTextFace->RenderLine(text, line.mMargin, 0, line.mCoverage.data(), line.mWidth, height, line.mWidth);
+    // Each row's covered stretch: the spans skip what no glyph touches.
+    line.mCovered.assign(size_t(height), {0, 0});
+    for (int row = 0; row < height; ++row) {
+        const uint8_t* bytes = line.mCoverage.data() + size_t(row) * size_t(line.mWidth);
+        int first = 0, last = line.mWidth;
+        while (first < last && bytes[first] == 0)
+            ++first;
+        while (last > first && bytes[last - 1] == 0)
+            --last;
+        line.mCovered[size_t(row)] = {first, last};
+    }
+    if (mMasks.size() == kKeptLines)
+        mMasks.pop_back();
+    mMasks.insert(mMasks.begin(), std::move(line));
+    return &mMasks.front();
+}
+
+MemoryImage* SysFont::CachedPicture(const std::wstring& text, const Color& color)
+{
+    const uint32_t rgb = uint32_t(color.mRed & 0xFF) << 16 | uint32_t(color.mGreen & 0xFF) << 8 |
+                         uint32_t(color.mBlue & 0xFF);
+    for (size_t i = 0; i < mPictures.size(); ++i) {
+        const LinePicture& p = mPictures[i];
+        if (p.mRgb == rgb && p.mShadow == mShadow && p.mDoubleDraw == mDoubleDraw && p.mText == text) {
+            std::rotate(mPictures.begin(), mPictures.begin() + ptrdiff_t(i), mPictures.begin() + ptrdiff_t(i) + 1);
+            return mPictures.front().mPicture.get();
+        }
+    }
+    std::unique_ptr<MemoryImage> picture(RenderText(text, color));
+    if (!picture)
+        return nullptr;
+    if (mPictures.size() == kKeptLines)
+        mPictures.pop_back();
+    mPictures.insert(mPictures.begin(), LinePicture{text, rgb, mShadow, mDoubleDraw, std::move(picture)});
+    return mPictures.front().mPicture.get();
+}
+
 void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, const Color& color, const Rect& clip)
 {
     if (!g || !mTextFace || text.empty())
@@ -158,10 +212,10 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     // The text goes the way of the picture drawn into (behind a recorder),
     // through the context's destination.
     auto* display = dynamic_cast<DDImage*>(DrawRecorder::DrawTargetOf(destination));
+    std::lock_guard lock(mLinesLock);
     if (!display) {
-        std::unique_ptr<MemoryImage> image(RenderText(text, color));
-        if (image)
-            g->DrawImage(image.get(), x, y - mAscent);
+        if (MemoryImage* image = CachedPicture(text, color))
+            g->DrawImage(image, x, y - mAscent);
         return;
     }
 
@@ -170,26 +224,11 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     // reads the same on every display.
     if (!display->GetSurface())
         return;
-    const int width = StringWidth(text), height = mHeight;
-    if (width <= 0 || height <= 0)
+    const LineMask* line = CachedMask(text);
+    if (!line)
         return;
-    // Room for glyphs that reach past their advance at either end.
-    const int margin = height / 4 + 1;
-    const int maskWidth = width + 2 * margin;
-    std::vector<uint8_t> mask(size_t(maskWidth) * size_t(height), 0);
-    mTextFace->RenderLine(text, margin, 0, mask.data(), maskWidth, height, maskWidth);
-
-    // Each row's covered stretch: the spans skip what no glyph touches.
-    std::vector<std::pair<int, int>> covered(size_t(height), {0, 0});
-    for (int row = 0; row < height; ++row) {
-        const uint8_t* line = mask.data() + size_t(row) * size_t(maskWidth);
-        int first = 0, last = maskWidth;
-        while (first < last && line[first] == 0)
-            ++first;
-        while (last > first && line[last - 1] == 0)
-            --last;
-        covered[size_t(row)] = {first, last};
-    }
+    const int height = mHeight, margin = line->mMargin, maskWidth = line->mWidth;
+    const std::vector<std::pair<int, int>>& covered = line->mCovered;
 
     const int left = int(float(x) + g->mTranslationX) - margin;
     const int top = int(float(y - mAscent) + g->mTranslationY);
@@ -208,8 +247,8 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
         if (spans.empty())
             continue;
         const Color passColor(int(pass.mRgb >> 16), int((pass.mRgb >> 8) & 0xFF), int(pass.mRgb & 0xFF), 255);
-        destination->FillSpansWithCoverage(spans.data(), int(spans.size()), passColor, DRAWMODE_NORMAL, mask.data(),
-                                           passLeft, passTop, maskWidth);
+        destination->FillSpansWithCoverage(spans.data(), int(spans.size()), passColor, DRAWMODE_NORMAL,
+                                           line->mCoverage.data(), passLeft, passTop, maskWidth);
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Jorl {
@@ -68,10 +70,34 @@ private:
         int mX, mY;
         uint32_t mRgb;
     };
+    // A line's coverage as the surface path blends it: the mask with room
+    // for glyphs that reach past either end, and each row's covered stretch.
+    struct LineMask {
+        std::wstring mText;
+        int mMargin = 0, mWidth = 0;
+        std::vector<uint8_t> mCoverage;
+        std::vector<std::pair<int, int>> mCovered;
+    };
+    // The memory path's picture of a line in a colour and the passes' flags.
+    struct LinePicture {
+        std::wstring mText;
+        uint32_t mRgb = 0;
+        bool mShadow = false, mDoubleDraw = false;
+        std::unique_ptr<MemoryImage> mPicture;
+    };
+    // Text is mostly drawn again frame after frame: the lines drawn lately
+    // are kept, most recent first, so that each is laid out once.
+    static constexpr size_t kKeptLines = 32;
+
     std::vector<Pass> Passes(const Color& color) const;
     void OpenFace();
+    const LineMask* CachedMask(const std::wstring& text);
+    MemoryImage* CachedPicture(const std::wstring& text, const Color& color);
 
     std::unique_ptr<Platform::TextFace> mTextFace;
+    std::mutex mLinesLock;
+    std::vector<LineMask> mMasks;
+    std::vector<LinePicture> mPictures;
 };
 
 } // namespace Jorl

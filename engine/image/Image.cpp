@@ -17,7 +17,15 @@ std::atomic<uint64_t> gNextContentStamp{1};
 
 uint64_t Image::NewContentStamp()
 {
-    return gNextContentStamp.fetch_add(1, std::memory_order_relaxed);
+    // Each thread takes the numbers in blocks: a locked add for every blit
+    // (a glyph's too) costs more than the glyph's pixels.
+    constexpr uint64_t kBlock = 4096;
+    thread_local uint64_t next = 0, end = 0;
+    if (next == end) {
+        next = gNextContentStamp.fetch_add(kBlock, std::memory_order_relaxed);
+        end = next + kBlock;
+    }
+    return next++;
 }
 
 void Image::MarkContentChanged()

@@ -341,7 +341,9 @@ void MemoryImage::BitsBlit(Image* source, int x, int y, const Rect& sourceRect, 
         Draw::MemoryBlitColourised(view, image->ColourForms(false), place, color);
     } else if (!mHasAlpha && !mHasTransparency) {
         // An opaque picture stays opaque.
-        Draw::MemoryBlitRuns(view, image->ColourForms(true), place);
+        // Straight pixels draw without the run data: a picture made for one
+        // draw (a line of text) then costs no run scan.
+        Draw::MemoryBlitRuns(view, image->ColourForms(image->mPalette && image->mPaletteIndices), place);
     } else {
         Draw::MemoryBlitComposite(view, image->ColourForms(false), place);
     }

@@ -59,6 +59,14 @@ struct VertexColourStage {
         else if (a > 0x80000u)
             Layout::BlendVertex(p, ReadChannel(q[1]), ReadChannel(q[2]), ReadChannel(q[3]), a >> 16);
     }
+
+    // The 32-bit layouts' rows at once (SpanRows.h); how many were drawn.
+    int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
+    {
+        if constexpr (sizeof(Pixel) == 4)
+            return VertexColourRowAvx2(std::is_same_v<Layout, Argb8888Layout>, p, n, q, dq);
+        return 0;
+    }
 };
 
 // Textured triangles, in five steps: fetch (nearest or four-texel), source

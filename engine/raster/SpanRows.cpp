@@ -108,7 +108,65 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
     return n;
 }
 
+__attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, int64_t n, const int32_t* q,
+                                                   const int32_t* dq)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i zero = _mm256_setzero_si256(), top = Splat(0xFFFFFFu), byte = Splat(0xFF);
+    const __m256i alpha = Splat(0xFF000000u);
+    __m256i Q[4], step[4];
+    for (int c = 0; c < 4; ++c) {
+        Q[c] = _mm256_add_epi32(Splat(uint32_t(q[c])), Mul(lanes, Splat(uint32_t(dq[c]))));
+        step[c] = Splat(uint32_t(dq[c]) * 8u);
+    }
+    for (int64_t k = 0; k < n; k += 8) {
+        const bool whole = k + 8 <= n;
+        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
+        // ReadChannel: held to 0..0xFFFFFF.
+        __m256i ch[4];
+        for (int c = 0; c < 4; ++c) {
+            ch[c] = _mm256_min_epi32(_mm256_max_epi32(Q[c], zero), top);
+            Q[c] = _mm256_add_epi32(Q[c], step[c]);
+        }
+        const __m256i a = ch[0], r = ch[1], g = ch[2], b = ch[3];
+        const __m256i opaque = _mm256_cmpgt_epi32(a, Splat(0xF00000u));
+        const __m256i drawn = _mm256_cmpgt_epi32(a, Splat(0x80000u));
+        const __m256i sa = _mm256_srli_epi32(a, 16);
+        // PackVertexChannels.
+        const __m256i packed = _mm256_or_si256(
+            _mm256_or_si256(_mm256_and_si256(r, Splat(0xFF0000u)), _mm256_and_si256(_mm256_srli_epi32(g, 8), Splat(0xFF00u))),
+            _mm256_and_si256(_mm256_srli_epi32(b, 16), byte));
+        int* at = reinterpret_cast<int*>(p + k);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        __m256i blended;
+        if (argb8888) {
+            // The terms' high bytes of BlendVertex; red's fraction bits take part.
+            const __m256i xr = _mm256_srli_epi32(Mul(r, sa), 24);
+            const __m256i xg = _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_srli_epi32(g, 8), sa), 16), byte);
+            const __m256i xb = _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_srli_epi32(b, 16), sa), 8), byte);
+            blended = OverArgb8888Avx2(D, xr, xg, xb, sa);
+        } else {
+            blended = _mm256_or_si256(
+                _mm256_add_epi32(ScaleRgb(packed, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
+        }
+        __m256i result = _mm256_blendv_epi8(D, blended, drawn);
+        result = _mm256_blendv_epi8(result, _mm256_or_si256(packed, alpha), opaque);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
+    }
+    return n;
+}
+
 } // namespace
+
+int64_t VertexColourRowAvx2(bool argb8888, uint32_t* p, int64_t n, const int32_t* q, const int32_t* dq)
+{
+    if (n <= 0 || !CpuHasAvx2())
+        return 0;
+    return VertexRows(argb8888, p, n, q, dq);
+}
 
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
                         int32_t dv, const SpanTexture& texture, const SpanColor& color)
@@ -119,6 +177,11 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
 }
 
 #else
+
+int64_t VertexColourRowAvx2(bool, uint32_t*, int64_t, const int32_t*, const int32_t*)
+{
+    return 0;
+}
 
 int64_t TexturedRowAvx2(const SpanRowKind&, uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t,
                         const SpanTexture&, const SpanColor&)

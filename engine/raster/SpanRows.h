@@ -22,4 +22,9 @@ struct SpanRowKind {
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
                         int32_t dv, const SpanTexture& texture, const SpanColor& color);
 
+// The Gouraud rows of the untextured fillers on the 32-bit layouts (argb8888
+// or 8-8-8): the vertex colour stage's formulas lane by lane, the channels
+// a, r, g, b at q stepping by dq. Gives back n, or 0 without AVX2.
+int64_t VertexColourRowAvx2(bool argb8888, uint32_t* p, int64_t n, const int32_t* q, const int32_t* dq);
+
 } // namespace Jorl

@@ -269,7 +269,10 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                 // Cut at a random edge now and then.
                 const BlitPlace place = At(int(random() % 5) - 2, int(random() % 3) - 1,
                                            Rect(int(random() % 3), int(random() % 2), w, 2), mirrored);
-                const Color color = route == 0 || random() % 2 ? WhiteColor : RandomColor(random);
+                // Greys (a text's black shadow) take loops of their own.
+                Color color = route == 0 || random() % 2 ? WhiteColor : RandomColor(random);
+                if (route == 3 && random() % 2)
+                    color.mGreen = color.mBlue = color.mRed;
                 TestSurface fast(f, w + 2, 3);
                 fast.Randomise(random);
                 TestSurface reference = fast;
@@ -352,12 +355,14 @@ TEST(MemoryBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
             TestPixels fast(w + 2, 3);
             fast.Randomise(random);
             // Opaque pictures now and then: their rows composite without quotients.
-            if (random() % 3 == 0)
+            if (random() % 2 == 0)
                 for (int y = 0; y < 3; ++y)
                     for (int x = 0; x < w + 2; ++x)
                         fast.At(x, y) |= 0xFF000000u;
             TestPixels reference = fast;
-            const Color color = RandomColor(random);
+            Color color = RandomColor(random);
+            if (random() % 2)
+                color.mGreen = color.mBlue = color.mRed;
             switch (route) {
             case 0:
                 MemoryBlitRuns(fast.View(), src.Alpha(), place);
@@ -403,7 +408,10 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
                                 : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
                                               : fast.At(x, y);
         TestPixels reference = fast;
-        const Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        Color color = random() % 2 ? WhiteColor : RandomColor(random);
+        // Greys (a fade, a shadow) take rows of their own.
+        if (random() % 2)
+            color.mGreen = color.mBlue = color.mRed;
         const bool hasAlpha = random() % 4 != 0;
         const int route = int(random() % 4);
         auto draw = [&](TestPixels& pixels, const BlitSource& source, Loops loops) {
@@ -421,7 +429,10 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
                 MemoryBlitAdditive(pixels.View(), DefaultAdditiveClamp(), source, place, color, hasAlpha, loops);
             }
         };
-        draw(fast, src.Alpha(), Loops::Fastest);
+        // Straight pixels need no run data on the fast side.
+        BlitSource bare = src.Alpha();
+        bare.runs = nullptr;
+        draw(fast, bare, Loops::Fastest);
         draw(reference, src.Alpha(), Loops::Reference);
         ASSERT_EQ(fast.All(), reference.All()) << "run " << run << " route " << route << " " << w << "x" << h;
         if (route == 0)

@@ -3,6 +3,7 @@
 #include "DrawFixtures.h"
 
 #include "engine/draw/CoverageSpans.h"
+#include "engine/draw/Simd.h"
 
 #include <gtest/gtest.h>
 
@@ -55,27 +56,33 @@ TEST(CoverageSpans, SpansReachingOutsideAreCut)
 
 TEST(CoverageSpans, FastLoopsMatchTheMaskLoopOnRandomSpans)
 {
+    // Rows wide enough for whole vectors and their tails, at every SIMD level.
     std::mt19937 random(5);
-    for (const Format& f : kAllFormats) {
-        for (int round = 0; round < 100; ++round) {
-            TestSurface fast(f, 20, 6);
-            fast.Randomise(random);
-            TestSurface reference = fast;
-            std::vector<uint8_t> coverage(20 * 6);
-            for (uint8_t& c : coverage)
-                c = uint8_t(random());
-            std::vector<Span> spans;
-            for (int i = 0; i < 4; ++i) {
-                const int x = int(random() % 20);
-                spans.push_back(Span{int(random() % 6), x, 1 + int(random() % (20 - x))});
+    constexpr int kW = 70;
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats) {
+            for (int round = 0; round < 100; ++round) {
+                TestSurface fast(f, kW, 6);
+                fast.Randomise(random);
+                TestSurface reference = fast;
+                std::vector<uint8_t> coverage(kW * 6);
+                for (uint8_t& c : coverage)
+                    c = uint8_t(random() % 3 == 0 ? 0 : random() % 4 == 0 ? 255 : random());
+                std::vector<Span> spans;
+                for (int i = 0; i < 4; ++i) {
+                    const int x = int(random() % kW) - 2;
+                    spans.push_back(Span{int(random() % 7) - 1, x, int(random() % (kW + 4 - x))});
+                }
+                const Color c = RandomColor(random);
+                SurfaceFillSpansWithCoverage(fast.View(), spans.data(), 4, c, Coverage{coverage.data(), 0, 0, kW});
+                SurfaceFillSpansWithCoverage(reference.View(), spans.data(), 4, c, Coverage{coverage.data(), 0, 0, kW},
+                                             Loops::Reference);
+                ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " round " << round << " level " << level;
             }
-            const Color c = RandomColor(random);
-            SurfaceFillSpansWithCoverage(fast.View(), spans.data(), 4, c, Coverage{coverage.data(), 0, 0, 20});
-            SurfaceFillSpansWithCoverage(reference.View(), spans.data(), 4, c, Coverage{coverage.data(), 0, 0, 20},
-                                         Loops::Reference);
-            ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " round " << round;
         }
     }
+    SetSimdLevel(2);
 }
 
 } // namespace

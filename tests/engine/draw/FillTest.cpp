@@ -116,6 +116,41 @@ TEST(SurfaceFill, FastLoopsMatchTheMaskLoopOnRandomPictures)
     SetSimdLevel(2);
 }
 
+// A translucent fill over memory pixels at every SIMD level gives what the
+// per-pixel composite gives: grounds mostly opaque, as a screen is, with
+// translucent and clear pixels scattered so that blocks of each kind and
+// mixed blocks come up, for every width from 1 to 67.
+TEST(MemoryFill, TranslucentRowsMatchThePixelFormulaOnRandomGrounds)
+{
+    std::mt19937 random(77);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int w = 1; w <= 67; ++w) {
+            TestPixels p(w + 2, 3);
+            p.Randomise(random);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = 0; x < w + 2; ++x) {
+                    if (random() % 16 != 0)
+                        p.At(x, y) |= 0xFF000000u;
+                }
+            }
+            std::vector<uint32_t> expected = p.All();
+            const Rect r(int(random() % 2), 0, w, 3);
+            Color c = RandomColor(random);
+            c.mAlpha = int(random() % 255);
+            for (int y = 0; y < 3; ++y) {
+                for (int x = r.mX; x < r.mX + w; ++x) {
+                    uint32_t& e = expected[size_t(y) * size_t(w + 2) + size_t(x)];
+                    e = CompositeOver(e, c.ToInt(), uint32_t(c.mAlpha));
+                }
+            }
+            MemoryFillRect(p.View(), r, c);
+            ASSERT_EQ(p.All(), expected) << "width " << w << " level " << level << " alpha " << c.mAlpha;
+        }
+    }
+    SetSimdLevel(2);
+}
+
 TEST(MemoryFill, OpaqueStoresTranslucentCompositesAdditiveSaturates)
 {
     struct Case {

@@ -145,4 +145,47 @@ TEST_F(SysFontSurfaceTest, AShadowAndTheDuplicateWithout)
     EXPECT_EQ(plainDark, 0) << "the duplicate draws no shadow";
 }
 
+// Lines are kept once laid out: a line drawn again, in another colour, with
+// the shadow switched, or after the kept lines have moved on, draws what a
+// font that never drew before draws, into memory and onto a surface.
+TEST_F(SysFontSurfaceTest, KeptLinesDrawAsNewOnes)
+{
+    struct Draw {
+        std::wstring text;
+        Color color;
+        bool shadow;
+    };
+    std::vector<Draw> draws = {
+        {L"Kept line", Color(255, 255, 255), false}, {L"Kept line", Color(255, 255, 255), false},
+        {L"Kept line", Color(200, 40, 90), false},   {L"Kept line", Color(200, 40, 90), true},
+        {L"Kept line", Color(255, 255, 255), false}, {L"Kept lin", Color(255, 255, 255), false},
+    };
+    for (int i = 0; i < 40; ++i)
+        draws.push_back({L"Line " + std::to_wstring(i), Color(255, 255, 255), i % 2 == 0});
+    draws.push_back({L"Kept line", Color(200, 40, 90), true});
+    draws.push_back({L"Line 39", Color(255, 255, 255), false});
+
+    SysFont kept(FontTest::TestFace(), 12, false, false, false);
+    for (size_t n = 0; n < draws.size(); ++n) {
+        const Draw& d = draws[n];
+        SCOPED_TRACE(n);
+        SysFont fresh(FontTest::TestFace(), 12, false, false, false);
+        kept.mShadow = fresh.mShadow = d.shadow;
+        auto memory = Canvas(80, 24, 0xFF304050u), memoryFresh = Canvas(80, 24, 0xFF304050u);
+        auto surface = Image(80, 24, 0xFF304050u), surfaceFresh = Image(80, 24, 0xFF304050u);
+        ASSERT_NE(surface->GetSurface(), nullptr);
+        ASSERT_NE(surfaceFresh->GetSurface(), nullptr);
+        const Rect clip(0, 0, 80, 24);
+        Graphics gm(memory.get()), gf(memoryFresh.get()), sm(surface.get()), sf(surfaceFresh.get());
+        kept.DrawString(&gm, 2, 16, d.text, d.color, clip);
+        fresh.DrawString(&gf, 2, 16, d.text, d.color, clip);
+        kept.DrawString(&sm, 2, 16, d.text, d.color, clip);
+        fresh.DrawString(&sf, 2, 16, d.text, d.color, clip);
+        ASSERT_EQ(PixelsOf(*memory), PixelsOf(*memoryFresh));
+        const uint32_t *a = surface->GetPixels(), *b = surfaceFresh->GetPixels();
+        ASSERT_EQ(std::vector<uint32_t>(a, a + 80 * 24), std::vector<uint32_t>(b, b + 80 * 24));
+        ASSERT_NE(PixelsOf(*memory), PixelsOf(*Canvas(80, 24, 0xFF304050u)));
+    }
+}
+
 } // namespace
