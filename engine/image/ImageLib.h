@@ -66,9 +66,9 @@ std::unique_ptr<Image> ReadJPEG(const std::string& path);
 std::unique_ptr<Image> ReadJ2K(const std::string& path);
 
 // Writers for screenshots and the image dump; the file appears whole or not
-// at all. PNG keeps alpha; JPEG (quality 80) drops it.
+// at all. PNG keeps alpha; JPEG (quality 1-100) drops it.
 bool WritePNG(const std::string& path, const Image& image);
-bool WriteJPEG(const std::string& path, const Image& image);
+bool WriteJPEG(const std::string& path, const Image& image, int quality = 80);
 
 // The JPEG 2000 codec is enabled by the application at start and disabled
 // at shutdown; while it is disabled JPEG 2000 reads give null. Load returns

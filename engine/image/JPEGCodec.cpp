@@ -229,7 +229,7 @@ struct JPEGWriteState {
     ~JPEGWriteState() { jpeg_destroy_compress(&cinfo); }
 };
 
-bool EncodeJPEG(JPEGWriteState& s, const Image& image)
+bool EncodeJPEG(JPEGWriteState& s, const Image& image, int quality)
 {
     SetErrorManager(s.err);
     s.cinfo.err = &s.err.pub;
@@ -242,7 +242,9 @@ bool EncodeJPEG(JPEGWriteState& s, const Image& image)
     s.cinfo.input_components = 3;
     s.cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&s.cinfo);
-    jpeg_set_quality(&s.cinfo, 80, TRUE);
+    jpeg_set_quality(&s.cinfo, std::clamp(quality, 1, 100), TRUE);
+    // Huffman tables made for the picture: a smaller file, the same pixels.
+    s.cinfo.optimize_coding = TRUE;
     jpeg_stdio_dest(&s.cinfo, s.file.Stream());
     jpeg_start_compress(&s.cinfo, TRUE);
     JSAMPROW rowPointer = s.row.get();
@@ -271,13 +273,13 @@ std::unique_ptr<Image> ReadJPEG(const std::string& path)
     return std::move(s->image);
 }
 
-bool WriteJPEG(const std::string& path, const Image& image)
+bool WriteJPEG(const std::string& path, const Image& image, int quality)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0 || !image.GetBits())
         return false;
     auto s = std::make_unique<JPEGWriteState>();
     s->row = std::make_unique<JSAMPLE[]>(size_t(image.mWidth) * 3);
-    if (!s->file.Open(path) || !EncodeJPEG(*s, image))
+    if (!s->file.Open(path) || !EncodeJPEG(*s, image, quality))
         return false;
     // A write that failed leaves the target as it was.
     return s->file.Commit();

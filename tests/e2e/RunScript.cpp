@@ -187,7 +187,28 @@ Script ReadScript(const std::string& path)
         missing.mErrors = "no script " + path;
         return missing;
     }
-    return ParseScript(ReadFile(path));
+    // "include FILE" stands for the file's lines (relative to the script's
+    // folder): the moves written for a puzzle's deal (see moves/).
+    const std::string folder = fs::path(path).parent_path().string() + "/";
+    std::istringstream in(ReadFile(path));
+    std::string text;
+    std::string errors;
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("include ", 0) != 0) {
+            text += line + "\n";
+            continue;
+        }
+        std::string name = line.substr(8);
+        while (!name.empty() && name.back() == ' ')
+            name.pop_back();
+        if (name.empty() || name.find("..") != std::string::npos || !fs::exists(folder + name))
+            errors += "no file to include: " + line + "\n";
+        else
+            text += ReadFile(folder + name);
+    }
+    Script script = ParseScript(text);
+    script.mErrors = errors + script.mErrors;
+    return script;
 }
 
 std::map<std::string, std::string> CheckStates(const std::string& output)

@@ -15,7 +15,8 @@
 //   wait N                the next N updates run without being drawn, so
 //                         a long wait (a skip bar's charge) costs little
 //   close                 the window's close box
-// and "#" starts a comment. Names are the game's (see game/program/RunProbeState).
+// and "#" starts a comment. A line "include FILE" reads the lines of FILE
+// (beside the script) in its place: the moves written for a puzzle. Names are the game's (see game/program/RunProbeState).
 // The script becomes the program's JORL_RUN_PROBE setting, with fixed
 // seeds and the steady clock, so a run is the same on every machine.
 //

@@ -2,6 +2,8 @@
 // update, "+N" counts on from the line before, and a wrong line is named.
 #include "RunScript.h"
 
+#include "GameProcess.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -71,6 +73,18 @@ TEST(RunScriptTest, ChecksAndFieldsAreReadFromTheOutput)
     EXPECT_EQ(Field(checks.at("game"), "next"), "7");
     EXPECT_EQ(Field(checks.at("game"), "missing"), "");
     EXPECT_EQ(Without(checks.at("game"), {"next", "mouse"}), "stage=game player=\\u0141");
+}
+
+// A written puzzle's moves stand in the script where it includes them,
+// counting on from the line before; a missing file is named.
+TEST(RunScriptTest, IncludedMovesCountOnFromTheLineBefore)
+{
+    TempFolder folder;
+    WriteFile(folder.Path() + "/moves.run", "# written\n+20 click at.1.2\n+5 drag at.3.4 108 0\n");
+    WriteFile(folder.Path() + "/run.run", "100 check open\ninclude moves.run\n+300 check won\ninclude gone.run\n");
+    const Script script = ReadScript(folder.Path() + "/run.run");
+    EXPECT_EQ(script.mProbe, "check=100,open;click=120,at.1.2;drag=125,at.3.4,108,0;check=425,won");
+    EXPECT_NE(script.mErrors.find("include gone.run"), std::string::npos) << script.mErrors;
 }
 
 } // namespace

@@ -95,31 +95,96 @@ TEST(WalkthroughTest, FromLooseFiles) { Walkthrough(false); }
 
 TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 
-// The whole adventure from a new game (crafted, the player Tess) to the
-// bonus wing, from loose files or from main.pak alone: both runs are held
-// to the same pins, so they give the same probe lines and frames.
+// The adventure from a new game (crafted, the player Tess), its puzzles
+// played with the moves their solvers wrote (runs/moves/) or skipped (the
+// train's skip completes at once, the dice's leaves the plate to the
+// player, the juke box asks for its coins), from loose files
+// or from main.pak alone: both runs are held to the same pins, so they give
+// the same probe lines and frames; the second is also recorded and played
+// back.
 void Adventure(bool pakOnly)
 {
     TempFolder homes;
     const std::string program = ProgramFolder(homes, pakOnly);
     const std::string appData = homes.Path() + kAppData;
-    fs::create_directories(appData);
-    WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
-    WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    auto craft = [&] {
+        fs::create_directories(appData);
+        WriteFile(appData + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+        WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
+    };
+    craft();
     const Script script = Load("adventure");
     const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
-    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + program}, 1200);
+    // The pak-only run is recorded and played back: one recording serves
+    // the second run and the playback, the cheapest way under the
+    // sanitizers.
+    std::vector<std::string> args = {"-changedir=" + program};
+    if (pakOnly)
+        args.push_back("-record");
+    const Outcome run = Play(homes, "adventure", script, frames, args, 1200);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
+
+    // Each puzzle won once: what its win gives is in the inventory once,
+    // and its opener pressed again opens nothing.
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    const struct {
+        const char* dealt;
+        const char* won;
+        const char* again;
+        const char* given;
+    } puzzles[] = {
+        {"gorgon-open", "gorgon-won", "gorgon-again", nullptr},
+        {"skerrin-dealt", "skerrin-won", nullptr, nullptr},
+        {"photo-dealt", "photo-won", "photo-again", "MagicSqareBlock:1"},
+        {"square-dealt", "square-won", "square-again", "SokobanTile:1"},
+        {"gears-dealt", "gears-won", "gears-again", "ArrowForL06MG:1"},
+        {"train-open", "train-won", "train-again", "L07MG01SLOT:1"},
+        {"dice-dealt", "dice-won", "dice-again", "PhotoPlate:1"},
+        {"chest-dealt", "chest-won", "chest-again", "L09_SpiralKey:1"},
+        {"rings-open", "rings-won", "rings-again", nullptr},
+        {"jukebox-dealt", "jukebox-won", "jukebox-again", "GraveDiadem:1"},
+    };
+    for (const auto& p : puzzles) {
+        ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;
+        EXPECT_NE(Field(checks.at(p.dealt), "minigame"), "-") << p.dealt;
+        EXPECT_EQ(Field(checks.at(p.won), "minigame"), "-") << p.won;
+        if (p.again) {
+            ASSERT_TRUE(checks.count(p.again)) << p.again;
+            EXPECT_EQ(Field(checks.at(p.again), "minigame"), "-") << p.again;
+            EXPECT_EQ(Field(checks.at(p.again), "inventory"), Field(checks.at(p.won), "inventory")) << p.again;
+        }
+        if (p.given)
+            EXPECT_NE(("," + Field(checks.at(p.won), "inventory") + ",").find(std::string(",") + p.given + ","),
+                      std::string::npos)
+                << p.won;
+    }
+
+    if (!pakOnly)
+        return;
+    // The recording played back from the same crafted start gives the same
+    // checks, frames among them, and the same last line.
+    const std::string demo = ReadFile(appData + "jorlapp.dmo");
+    ASSERT_FALSE(demo.empty());
+    fs::remove_all(homes.Path() + "/data");
+    fs::remove_all(homes.Path() + "/config");
+    craft();
+    WriteFile(appData + "jorlapp.dmo", demo);
+    const Outcome played =
+        Play(homes, "adventure-play", script, FramesFolder("adventure-play"), {"-changedir=" + program, "-play"}, 1200);
+    ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
+    const std::map<std::string, std::string> back = CheckStates(played.mOutput);
+    for (const std::string& label : script.mLabels)
+        EXPECT_EQ(back.count(label) ? back.at(label) : "(none)", checks.count(label) ? checks.at(label) : "(none)")
+            << label;
+    EXPECT_FALSE(EndState(run.mOutput).empty());
+    EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
 }
 
-// Off until the plain panel of a puzzle not yet built can be skipped to
-// its win ("minigame.skip"): the run skips every puzzle it opens. Its
-// pins are made then, from the frames.
-TEST(AdventureTest, DISABLED_FromLooseFiles) { Adventure(false); }
+TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
 
-TEST(AdventureTest, DISABLED_FromMainPakOnly) { Adventure(true); }
+TEST(AdventureTest, FromMainPakOnly) { Adventure(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.

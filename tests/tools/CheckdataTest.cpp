@@ -90,7 +90,13 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
         std::function<void()> plant;
         const char* message;
     } cases[] = {
-        {"a scene's picture is missing", [&] { fs::remove(Data("L01/gate.png")); }, "missing picture data/L01/gate"},
+        {"a scene's picture is missing",
+         [&] {
+             // In whichever form mkdata chose for it.
+             for (const char* file : {"L01/gate.png", "L01/gate.jpg", "L01/_gate.png"})
+                 fs::remove(Data(file));
+         },
+         "missing picture data/L01/gate"},
         {"a picture the code names is missing", [&] { fs::remove(Data("menu/start_btn_n.png")); },
          "missing picture data/menu/start_btn_n"},
         {"a text key is missing", [&] { Replace("locbase.xml", "key=\"L01_IDEA_GATE\"", "key=\"L01_IDEA_GAT\""); },

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -210,44 +211,44 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
 {
     PictureSpec s;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("ellipse 40x20 #3a4c66", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("ellipse 40x20 #3a4c66 look:flat", &s, &error));
     auto ellipse = RenderPicture(s);
     EXPECT_EQ(Pixel(*ellipse, 20, 10), 0xFF3A4C66u);
     EXPECT_EQ(Pixel(*ellipse, 0, 0), 0u);
     EXPECT_EQ(Pixel(*ellipse, 39, 19), 0u);
 
-    ASSERT_TRUE(ParsePictureSpec("frame 30x30 #ffffff", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("frame 30x30 #ffffff look:flat", &s, &error));
     auto frame = RenderPicture(s);
     EXPECT_EQ(Pixel(*frame, 2, 15), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*frame, 15, 15), 0u);
 
-    ASSERT_TRUE(ParsePictureSpec("arch 20x40 #808080", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("arch 20x40 #808080 look:flat", &s, &error));
     auto arch = RenderPicture(s);
     EXPECT_EQ(Pixel(*arch, 0, 0), 0u);
     EXPECT_EQ(Pixel(*arch, 10, 1), 0xFF808080u);
     EXPECT_EQ(Pixel(*arch, 0, 39), 0xFF808080u);
 
-    ASSERT_TRUE(ParsePictureSpec("vgrad 4x11 #000000,#ff0000", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("vgrad 4x11 #000000,#ff0000 look:flat", &s, &error));
     auto gradient = RenderPicture(s);
     EXPECT_EQ(Pixel(*gradient, 1, 0), 0xFF000000u);
     EXPECT_EQ(Pixel(*gradient, 1, 5), 0xFF800000u);
     EXPECT_EQ(Pixel(*gradient, 1, 10), 0xFFFF0000u);
 
-    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("tray 4x12 #000000,#ff0000 look:flat", &s, &error));
     auto tray = RenderPicture(s);
     EXPECT_EQ(Pixel(*tray, 1, 2), 0u);
     EXPECT_EQ(Pixel(*tray, 1, 3), 0xFF000000u);
     EXPECT_EQ(Pixel(*tray, 1, 11), 0xFFFF0000u);
 
     // An outline rims the shape inside its edge; the middle keeps its paint.
-    ASSERT_TRUE(ParsePictureSpec("triangle 32x32 #f0e6c8 outline:#1c140c", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("triangle 32x32 #f0e6c8 look:flat outline:#1c140c", &s, &error)) << error;
     EXPECT_EQ(s.mOutline, 0xFF1C140Cu);
     auto pointer = RenderPicture(s);
     EXPECT_EQ(Pixel(*pointer, 16, 24), 0xFFF0E6C8u);
     EXPECT_EQ(Pixel(*pointer, 16, 31), 0xFF1C140Cu) << "the base";
     EXPECT_EQ(Pixel(*pointer, 2, 30), 0xFF1C140Cu) << "a side";
     EXPECT_EQ(Pixel(*pointer, 0, 0), 0u);
-    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff outline:#000000", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff look:flat outline:#000000", &s, &error)) << error;
     auto boxed = RenderPicture(s);
     EXPECT_EQ(Pixel(*boxed, 0, 5), 0xFF000000u);
     EXPECT_EQ(Pixel(*boxed, 5, 5), 0xFFFFFFFFu);
@@ -263,6 +264,52 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*turned, 20, 12), 0xFFFFFFFFu) << "upright after a quarter turn";
     EXPECT_EQ(Pixel(*turned, 12, 20), 0xFF000000u);
     EXPECT_FALSE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20", &s, &error));
+    // A layer of its own material is grained and lit where a plain one is
+    // one colour, with its rim and its shape's edges where they were.
+    for (const char* bad : {"look:marble", "look:", "look:auto"})
+        EXPECT_FALSE(ParsePictureSpec(std::string("rect 60x60 #000000 layer:ellipse/48x48/#8a8272/30/30/0/") + bad, &s,
+                                      &error))
+            << bad;
+    ASSERT_TRUE(ParsePictureSpec("rect 60x60 #000000 look:flat layer:ellipse/48x48/#8a8272/30/30/0/#3a342c", &s, &error));
+    auto plainPiece = RenderPicture(s);
+    ASSERT_TRUE(ParsePictureSpec("rect 60x60 #000000 look:flat layer:ellipse/48x48/#8a8272/30/30/0/#3a342c/look:stone",
+                                 &s, &error))
+        << error;
+    ASSERT_EQ(s.mLayers.size(), 1u);
+    EXPECT_EQ(s.mLayers[0].mSpec.mLook, Look::Stone);
+    EXPECT_EQ(s.mLayers[0].mSpec.mOutline, 0xFF3A342Cu);
+    auto stonePiece = RenderPicture(s);
+    std::set<uint32_t> plainColours, stoneColours;
+    for (int y = 18; y < 42; ++y)
+        for (int x = 18; x < 42; ++x) {
+            plainColours.insert(Pixel(*plainPiece, x, y));
+            stoneColours.insert(Pixel(*stonePiece, x, y));
+        }
+    EXPECT_EQ(plainColours.size(), 1u);
+    EXPECT_GT(stoneColours.size(), 8u) << "grain and light";
+    EXPECT_EQ(Pixel(*stonePiece, 30, 7), Pixel(*plainPiece, 30, 7)) << "the rim";
+    EXPECT_EQ(Pixel(*stonePiece, 2, 2), Pixel(*plainPiece, 2, 2)) << "the ground untouched";
+    // Under layers a ground of clear colours keeps its paint for a form
+    // without alpha, while the alpha is the layers' alone (the menu's sky,
+    // drawn again over what the game lays between its two passes).
+    ASSERT_TRUE(ParsePictureSpec("vgrad 40x40 #20283800,#20283800 layer:rect/10x10/#ffffff/20/20/45", &s, &error));
+    auto ground = RenderPicture(s);
+    EXPECT_EQ(Pixel(*ground, 2, 2) >> 24, 0u) << "the ground is clear";
+    EXPECT_NE(Pixel(*ground, 2, 2) & 0xFFFFFFu, 0u) << "but painted";
+    EXPECT_EQ(Pixel(*ground, 20, 20), 0xFFFFFFFFu) << "the piece is whole";
+    int edges = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            if (const uint32_t p = Pixel(*ground, x, y); (p >> 24) > 0 && (p >> 24) < 0xFF) {
+                ++edges;
+                EXPECT_LT(p & 0xFFu, 0xF0u) << "the piece's soft edge blends into the ground at " << x << "," << y;
+            }
+    EXPECT_GT(edges, 8);
+    for (const char* opaque : {"vgrad 40x40 #202838,#202838 layer:rect/10x10/#ffffff/20/20/0",
+                               "vgrad 40x40 #20283800,#202838 layer:rect/10x10/#ffffff/20/20/0"}) {
+        ASSERT_TRUE(ParsePictureSpec(opaque, &s, &error)) << error;
+        EXPECT_NE(Pixel(*RenderPicture(s), 2, 38) >> 24, 0u) << opaque;
+    }
 
     ASSERT_TRUE(ParsePictureSpec("glow 21x21 #ffffff", &s, &error));
     auto glow = RenderPicture(s);
@@ -270,13 +317,29 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_LT(Pixel(*glow, 15, 10) >> 24, 0xA0u);
     EXPECT_LT(Pixel(*glow, 19, 10) >> 24, Pixel(*glow, 15, 10) >> 24);
     EXPECT_EQ(Pixel(*glow, 0, 0), 0u);
+    // Every cel's edge is clear, in either look: a glow scaled up or cut
+    // from its strip shows no edge of its box or of the next cel.
+    for (const char* strip : {"glow 8x8 #ffffff cels:3", "glow 48x24 #ffcc66 cels:4", "glow 9x9 #a0c0ff look:flat"}) {
+        ASSERT_TRUE(ParsePictureSpec(strip, &s, &error)) << error;
+        auto lit = RenderPicture(s);
+        for (int cel = 0; cel < s.mCels; ++cel) {
+            const int left = cel * s.mWidth, right = left + s.mWidth - 1;
+            for (int i = 0; i < s.mWidth; ++i)
+                EXPECT_TRUE(Pixel(*lit, left + i, 0) >> 24 == 0 && Pixel(*lit, left + i, s.mHeight - 1) >> 24 == 0)
+                    << strip << " cel " << cel << " column " << i;
+            for (int i = 0; i < s.mHeight; ++i)
+                EXPECT_TRUE(Pixel(*lit, left, i) >> 24 == 0 && Pixel(*lit, right, i) >> 24 == 0)
+                    << strip << " cel " << cel << " row " << i;
+            EXPECT_GT(Pixel(*lit, left + s.mWidth / 2, s.mHeight / 2) >> 24, 0x80u) << strip;
+        }
+    }
 }
 
 TEST(MkdataSpec, AStripRepeatsTheShapeAlongItsColours)
 {
     PictureSpec s;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:3", &s, &error));
+    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:3 look:flat", &s, &error));
     auto strip = RenderPicture(s);
     ASSERT_EQ(strip->mWidth, 30);
     ASSERT_EQ(strip->mHeight, 8);
@@ -295,7 +358,7 @@ TEST(MkdataSpec, GridsShadowsSeriesAndFramePieces)
 {
     PictureSpec s;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:2x3", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x8 #000000,#0000ff cels:2x3 look:flat", &s, &error)) << error;
     EXPECT_EQ(s.mCels, 2);
     EXPECT_EQ(s.mRows, 3);
     auto grid = RenderPicture(s);
@@ -318,17 +381,17 @@ TEST(MkdataSpec, GridsShadowsSeriesAndFramePieces)
     EXPECT_EQ(s.mColor, 0xFF800000u);
     EXPECT_EQ(s.mLabel, "No.");
 
-    ASSERT_TRUE(ParsePictureSpec("ledge 8x40 #ffffff,#000000", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("ledge 8x40 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto ledge = RenderPicture(s);
     EXPECT_EQ(Pixel(*ledge, 4, 0), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*ledge, 4, 14) >> 24, 0xFFu);
     EXPECT_EQ(Pixel(*ledge, 4, 16), 0u);
-    ASSERT_TRUE(ParsePictureSpec("wall 40x8 #ffffff,#000000", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("wall 40x8 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto wall = RenderPicture(s);
     EXPECT_EQ(Pixel(*wall, 0, 4), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*wall, 29, 4) >> 24, 0xFFu);
     EXPECT_EQ(Pixel(*wall, 31, 4), 0u);
-    ASSERT_TRUE(ParsePictureSpec("bracket 40x40 #ffffff,#000000", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("bracket 40x40 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto bracket = RenderPicture(s);
     EXPECT_EQ(Pixel(*bracket, 0, 0), 0u) << "rounded outside";
     EXPECT_EQ(Pixel(*bracket, 39, 5) >> 24, 0xFFu) << "the ledge";
@@ -358,7 +421,7 @@ TEST_F(MkdataData, TwoRunsGiveTheSameBytesForTheSceneAndTheTable)
     Write("data/inventory.xml", R"(<inventory><item name="i" full="data/items/i" icon="data/items/i_icon"
         gen="rect 12x12 #ffffff"/></inventory>)");
     Write("assets.tsv", "# comment\n\ndata/menu/bar\t8x4\tvgrad #000000,#ffffff\t2\t\n"
-                        "data/menu/mark.tga\t4x3\trect #102030\t1\t\n");
+                        "data/menu/mark.tga\t4x3\trect #102030 look:flat\t1\t\n");
     ASSERT_EQ(Run(mFolder / "one"), 0);
     ASSERT_EQ(Run(mFolder / "two"), 0);
     for (const char* file :
@@ -385,7 +448,7 @@ TEST_F(MkdataData, PuzzleTablesAndNumberedSeries)
 {
     Write("data/S.xml", "<level/>");
     Write("assets.tsv", "data/menu/bar\t8x4\trect #000000\t1\t\n");
-    Write("puzzles/MGTest.tsv", "# The test's pictures.\ndata/T/eye_{1..3}_ba\t6x6\tellipse #000000,#ff0000\t1\t\n"
+    Write("puzzles/MGTest.tsv", "# The test's pictures.\ndata/T/eye_{1..3}_ba\t6x6\tellipse #000000,#ff0000 look:flat\t1\t\n"
                                 "data/T/book{08..10}\t6x6\trect #102030\t1\t\n"
                                 "data/T/grid\t5x4\trect #102030\t5x7\t\n"
                                 "data/T/shadow\t6x6\trect #00000080 shadow\t1\t\n");
@@ -437,7 +500,7 @@ TEST_F(MkdataData, BadDataFailsTheRun)
 TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
 {
     Write("data/S.xml", "<level/>");
-    Write("assets.tsv", "data/j.jpg\t40x30\tellipse #4080c0\t1\t\n"
+    Write("assets.tsv", "data/j.jpg\t40x30\tellipse #4080c0 look:flat\t1\t\n"
                         "data/t.tga\t20x10\tellipse #c08040,#4080c0\t2\t\n"
                         "data/g.gif\t300x20\tarch #5a7090\t1\t\n");
     ASSERT_EQ(Run(mFolder / "out"), 0);
@@ -477,6 +540,44 @@ TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
     }
 }
 
+// A large grained surface named without a form is written as a JPEG and
+// its alpha file where those are much the smaller, which the game finds
+// under the name; a plain one stays PNG, and a form that an earlier run
+// left under the name goes, or the game would find it first.
+TEST_F(MkdataData, LargeGrainedSurfacesBecomeJPEGs)
+{
+    Write("data/S.xml", "<level/>");
+    Write("assets.tsv", "data/stone\t400x300\tellipse #707880 look:stone\t1\t\n"
+                        "data/plain\t400x300\tellipse #707880 look:flat\t1\t\n");
+    Write("out/data/plain.jpg", "from an earlier run");
+    Write("out/data/_plain.png", "from an earlier run");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    const std::filesystem::path out = mFolder / "out/data";
+    EXPECT_TRUE(std::filesystem::exists(out / "stone.jpg"));
+    EXPECT_TRUE(std::filesystem::exists(out / "_stone.png"));
+    EXPECT_FALSE(std::filesystem::exists(out / "stone.png"));
+    EXPECT_TRUE(std::filesystem::exists(out / "plain.png"));
+    EXPECT_FALSE(std::filesystem::exists(out / "plain.jpg"));
+    EXPECT_FALSE(std::filesystem::exists(out / "_plain.png"));
+
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("ellipse 400x300 #707880 look:stone", &spec, &error)) << error;
+    const auto drawn = RenderPicture(spec);
+    const auto stone = ImageLib::LoadImageFile((out / "stone").string(), true);
+    ASSERT_NE(stone, nullptr);
+    ASSERT_EQ(stone->GetWidth(), 400);
+    double squares = 0;
+    for (int i = 0; i < 400 * 300; ++i) {
+        ASSERT_EQ(stone->GetBits()[i] >> 24, drawn->GetBits()[i] >> 24) << "the alpha exact at " << i;
+        if ((drawn->GetBits()[i] >> 24) == 0xFF) {
+            const int d = int((stone->GetBits()[i] >> 8) & 0xFF) - int((drawn->GetBits()[i] >> 8) & 0xFF);
+            squares += d * d;
+        }
+    }
+    EXPECT_LT(std::sqrt(squares / (400 * 300 * 0.78)), 6.0) << "the colour close";
+}
+
 // A "scene" row lays the scene's first states out on the canvas as the game
 // places them (a child at its parent's position plus its own, less its
 // hotspot; additive pictures added; hit zones and later states left out;
@@ -484,11 +585,11 @@ TEST_F(MkdataData, EachFileFormReadsBackAsDrawn)
 TEST_F(MkdataData, AScreenshotRowReducesTheSceneAsItOpens)
 {
     Write("data/S.xml", R"(<level>
-        <object name="back"><state img="data/S/back" gen="rect 1024x768 #000080" pos="0,0"/></object>
-        <object name="box"><state img="data/S/box" gen="rect 100x100 #ff0000" pos="210,100" hotspot="50,0"/>
+        <object name="back"><state img="data/S/back" gen="rect 1024x768 #000080 look:flat" pos="0,0"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 100x100 #ff0000 look:flat" pos="210,100" hotspot="50,0"/>
           <state img="data/S/other" gen="rect 1024x768 #00ff00" pos="0,0"/></object>
-        <object name="kid" parent="box"><state img="data/S/kid" gen="rect 20x20 #ffffff cels:2" pos="400,300"/></object>
-        <object name="add"><state img="data/S/add" gen="rect 100x100 #200000" pos="600,500" is_add="true"/></object>
+        <object name="kid" parent="box"><state img="data/S/kid" gen="rect 20x20 #ffffff cels:2 look:flat" pos="400,300"/></object>
+        <object name="add"><state img="data/S/add" gen="rect 100x100 #200000 look:flat" pos="600,500" is_add="true"/></object>
         <object name="zone"><state img="data/S/zone" gen="rect 1024x768 #ffff00" pos="0,0" is_hitzone="true"/></object>
         </level>)");
     Write("assets.tsv", "data/shot\t512x384\tscene S\t1\t\n");
@@ -546,7 +647,7 @@ TEST(Mkdata, TheSampleDataIsTheSameOnEveryRun)
 TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
 {
     Write("data/S.xml", "<level/>");
-    Write("assets.tsv", "data/b\t120x40\trect #303040\t2\tOK\n");
+    Write("assets.tsv", "data/b\t120x40\trect #303040 look:flat\t2\tOK\n");
     const std::string font = std::string(JORL_GAME_DATA) + "/fonts/medium.txt";
     ASSERT_EQ(Run(mFolder / "out", font), 0);
     auto labelled = ImageLib::ReadPNG(mFolder / "out/data/b.png");
@@ -571,7 +672,7 @@ TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
     }
     PictureSpec spec;
     std::string error;
-    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2", &spec, &error));
+    ASSERT_TRUE(ParsePictureSpec("rect 120x40 #303040 cels:2 look:flat", &spec, &error));
     auto plain = RenderPicture(spec);
     EXPECT_FALSE(std::equal(plain->GetBits(), plain->GetBits() + 240 * 40, labelled->GetBits()));
 
@@ -602,4 +703,159 @@ TEST_F(MkdataData, LabelsAreWrittenInTheGamesFont)
     for (const char* bad : {"rect 60x60 #303040 mark:60/30/4", "rect 60x60 #303040 mark:10/30/",
                             "rect 60x60 #303040 mark:10/4", "rect 60x60 #303040 mark:a/1/4"})
         EXPECT_FALSE(ParsePictureSpec(bad, &spec, &error)) << bad;
+}
+
+namespace {
+
+int Luma(uint32_t p) { return int(((p >> 16) & 0xFF) * 3 + ((p >> 8) & 0xFF) * 6 + (p & 0xFF)) / 10; }
+
+std::unique_ptr<ImageLib::Image> Draw(const std::string& text)
+{
+    PictureSpec spec;
+    std::string error;
+    EXPECT_TRUE(ParsePictureSpec(text, &spec, &error)) << text << ": " << error;
+    return RenderPicture(spec);
+}
+
+} // namespace
+
+// A look keeps the plain picture's alpha pixel for pixel, so the game's hit
+// tests see the same shape; it gives the surface grain and light, and the
+// same description always gives the same pixels.
+TEST(MkdataSpec, LooksKeepTheAlphaAndAddGrainAndLight)
+{
+    const char* specs[] = {
+        "rect 60x40 #6a5a40",        "ellipse 60x40 #3a4c66",     "ellipse 70x20 #3a4c66",
+        "arch 60x80 #6b6f7c",        "triangle 40x60 #16261c",    "frame 40x40 #8a7a5a",
+        "button 80x30 #b89858",      "tray 60x40 #6a5238,#2e2418", "spread 90x60 #f4ecd8",
+        "vgrad 30x60 #34405c,#6a7388", "hgrad 30x20 #b0c8ff00,#d8e4ffff", "rect 30x20 #5a2e28 cels:3",
+        "rect 60x60 #6a5a40 look:stone", "rect 60x60 #6a5a40 look:wood", "rect 60x60 #6a5a40 look:cloth",
+        "rect 60x60 #6a5a40 look:foliage", "rect 60x60 #6a5a40 look:water", "rect 60x60 #6a5a40 look:metal",
+        "rect 60x60 #6a5a40 look:glass", "rect 60x60 #6a5a40 look:paper", "rect 60x60 #6a5a40 look:sky",
+        "rect 60x60 #6a5a40 look:cobbles", "rect 60x60 #6a5a40 look:painted",
+    };
+    for (const char* text : specs) {
+        SCOPED_TRACE(text);
+        const auto shaded = Draw(text), again = Draw(text), plain = Draw(std::string(text) + " look:flat");
+        ASSERT_TRUE(shaded && again && plain);
+        ASSERT_EQ(shaded->mWidth, plain->mWidth);
+        ASSERT_EQ(shaded->mHeight, plain->mHeight);
+        const int count = shaded->mWidth * shaded->mHeight;
+        std::vector<uint32_t> colours;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(shaded->mBits[i] >> 24, plain->mBits[i] >> 24) << "pixel " << i;
+            if (shaded->mBits[i] >> 24 != 0)
+                colours.push_back(shaded->mBits[i]);
+        }
+        EXPECT_TRUE(std::equal(shaded->GetBits(), shaded->GetBits() + count, again->GetBits())) << "seeded, not random";
+        std::sort(colours.begin(), colours.end());
+        colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+        EXPECT_GT(colours.size(), 6u) << "grain and light, not one flat colour";
+    }
+    // The data's colour stays the colour of the surface's middle, on average.
+    const auto wall = Draw("rect 200x120 #6b6f7c look:stone");
+    double green = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 20; x < 180; ++x)
+            green += (wall->mBits[y * 200 + x] >> 8) & 0xFF;
+    EXPECT_NEAR(green / (80 * 160), 0x6F, 0x6F * 0.12);
+    // The words of a look are read; an unknown one is refused.
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("rect 10x10 #ffffff look:wood cels:2 Oak", &spec, &error)) << error;
+    EXPECT_EQ(spec.mLook, Look::Wood);
+    EXPECT_EQ(spec.mCels, 2);
+    EXPECT_EQ(spec.mLabel, "Oak");
+    EXPECT_FALSE(ParsePictureSpec("rect 10x10 #ffffff look:marble", &spec, &error));
+}
+
+// A slow gradient is dithered: the stripes of a plain one become a fine
+// pattern whose mean follows the gradient, so no band shows.
+TEST(MkdataSpec, GradientsAreDitheredNotBanded)
+{
+    const auto dithered = Draw("vgrad 32x512 #000000,#101010 look:smooth");
+    const auto plain = Draw("vgrad 32x512 #000000,#101010 look:flat");
+    double worstDithered = 0, worstPlain = 0;
+    for (int block = 0; block < 64; ++block) {
+        double sumDithered = 0, sumPlain = 0, expected = 0;
+        for (int y = block * 8; y < block * 8 + 8; ++y) {
+            expected += 16.0 * y / 511 * 32;
+            for (int x = 0; x < 32; ++x) {
+                sumDithered += dithered->mBits[y * 32 + x] & 0xFF;
+                sumPlain += plain->mBits[y * 32 + x] & 0xFF;
+            }
+        }
+        worstDithered = std::max(worstDithered, std::fabs(sumDithered - expected) / 256);
+        worstPlain = std::max(worstPlain, std::fabs(sumPlain - expected) / 256);
+    }
+    EXPECT_LT(worstDithered, 0.1) << "each stripe's mean on the gradient";
+    EXPECT_GT(worstPlain, 0.3) << "the plain gradient steps in bands";
+}
+
+// The cursors are light bodies in a dark outline, so they show on dark and
+// light ground alike; the pointer's tip is the middle pixel, where the game
+// holds the mouse, with nothing above or left of it but its outline.
+TEST(MkdataSpec, CursorsShowOnAnyGroundAndThePointerTipsTheMiddle)
+{
+    for (const char* shape : {"pointer", "hand", "loupe", "gear", "go_up", "go_down", "go_left", "go_right"}) {
+        SCOPED_TRACE(shape);
+        const auto cursor = Draw(std::string(shape) + " 32x32 #f0e6c8");
+        auto at = [&](int x, int y) { return x < 0 || y < 0 || x >= 32 || y >= 32 ? 0u : cursor->mBits[y * 32 + x]; };
+        int dark = 0, light = 0;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const uint32_t p = at(x, y);
+                if (p >> 24 != 0xFF)
+                    continue;
+                if (Luma(p) < 50)
+                    ++dark;
+                if (Luma(p) > 150) {
+                    ++light;
+                    for (auto [dx, dy] : {std::pair{-1, 0}, {1, 0}, {0, -1}, {0, 1}})
+                        EXPECT_GT(at(x + dx, y + dy) >> 24, 0x80u) << x << "," << y << " outlined";
+                }
+            }
+        EXPECT_GT(dark, 20);
+        EXPECT_GT(light, 20);
+        if (std::string(shape) == "pointer") {
+            EXPECT_GT(at(16, 16) >> 24, 0x80u);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    if (x < 14 || y < 14)
+                        EXPECT_EQ(at(x, y) >> 24, 0u) << x << "," << y;
+        }
+    }
+}
+
+// Large objects cast a soft shadow below and to the right of them on the
+// backdrop under them, and small warm flames a pool of light round them,
+// where no later backdrop hides it; small things (which a player takes)
+// cast none, and the objects' own pictures stay as they are drawn.
+TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
+{
+    Write("data/S.xml", R"(<level>
+        <object name="back"><state img="data/S/back" gen="vgrad 1024x768 #606060,#606060 look:flat" pos="0,0" is_ghost="true"/></object>
+        <object name="wall"><state img="data/S/wall" gen="rect 1024x100 #606060 look:flat" pos="0,0" is_ghost="true"/></object>
+        <object name="box"><state img="data/S/box" gen="rect 200x100 #806040 look:smooth" pos="300,300"/></object>
+        <object name="coin"><state img="data/S/coin" gen="rect 20x20 #806040" pos="600,600"/></object>
+        <object name="flame"><state img="data/S/flame" gen="glow 40x40 #ffcc66" pos="700,200" is_add="true"/></object>
+        <object name="lamp"><state img="data/S/lamp" gen="glow 40x40 #ffcc66" pos="100,30" is_add="true"/></object>
+        </level>)");
+    Write("assets.tsv", "");
+    ASSERT_EQ(Run(mFolder / "out"), 0);
+    auto back = ImageLib::ReadPNG(mFolder / "out/data/S/back.png");
+    auto wall = ImageLib::ReadPNG(mFolder / "out/data/S/wall.png");
+    auto box = ImageLib::ReadPNG(mFolder / "out/data/S/box.png");
+    ASSERT_TRUE(back && wall && box);
+    auto green = [](const ImageLib::Image& image, int x, int y) {
+        return int((image.GetBits()[y * image.mWidth + x] >> 8) & 0xFF);
+    };
+    EXPECT_EQ(green(*back, 900, 700), 0x60) << "far from everything";
+    EXPECT_LT(green(*back, 495, 405), 0x50) << "the box's shadow";
+    EXPECT_EQ(green(*back, 610, 620), 0x60) << "the coin casts none";
+    EXPECT_GT(green(*back, 750, 220), 0x68) << "the flame's light";
+    EXPECT_GT(green(*wall, 130, 60), 0x68) << "the lamp's light on the wall";
+    EXPECT_EQ(green(*back, 130, 60), 0x60) << "where the wall hides the back, nothing is cast";
+    const auto drawn = Draw("rect 200x100 #806040 look:smooth");
+    EXPECT_TRUE(std::equal(drawn->GetBits(), drawn->GetBits() + 200 * 100, box->GetBits())) << "the box as drawn";
 }

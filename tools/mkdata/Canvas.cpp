@@ -68,6 +68,38 @@ Shape Capsule(double x0, double y0, double x1, double y1, double radius)
     };
 }
 
+Shape Polygon(const Points& points, double grow)
+{
+    return [=](double x, double y) {
+        bool inside = false;
+        double nearest = 1e300;
+        for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+            const auto [xi, yi] = points[i];
+            const auto [xj, yj] = points[j];
+            if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi)
+                inside = !inside;
+            if (grow > 0) {
+                const double dx = xj - xi, dy = yj - yi, length = dx * dx + dy * dy;
+                const double t = length > 0 ? std::clamp(((x - xi) * dx + (y - yi) * dy) / length, 0.0, 1.0) : 0.0;
+                const double px = xi + t * dx - x, py = yi + t * dy - y;
+                nearest = std::min(nearest, px * px + py * py);
+            }
+        }
+        return inside || (grow > 0 && nearest <= grow * grow);
+    };
+}
+
+Shape RoundedBox(double left, double top, double width, double height, double radius)
+{
+    return [=](double x, double y) {
+        if (x < left || y < top || x >= left + width || y >= top + height)
+            return false;
+        const double cx = std::clamp(x, left + radius, left + width - radius);
+        const double cy = std::clamp(y, top + radius, top + height - radius);
+        return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius;
+    };
+}
+
 uint32_t Mix(uint32_t a, uint32_t b, double t)
 {
     auto mix = [&](int shift) { return Channel(a, shift) + (Channel(b, shift) - Channel(a, shift)) * t; };
@@ -117,6 +149,59 @@ void Canvas::Fill(const Shape& shape, const Paint& paint)
             pixel = Over(pixel, paint(x + 0.5, y + 0.5), double(inside) / (kSamples * kSamples));
         }
     }
+}
+
+std::vector<float> Canvas::Coverage(const Shape& shape, int left, int top, int width, int height) const
+{
+    constexpr double kStep = 1.0 / kSamples;
+    std::vector<float> coverage(size_t(std::max(width, 0)) * size_t(std::max(height, 0)), 0.0f);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSamples; ++sy)
+                for (int sx = 0; sx < kSamples; ++sx)
+                    inside += shape(left + x + (sx + 0.5) * kStep, top + y + (sy + 0.5) * kStep) ? 1 : 0;
+            coverage[size_t(y) * size_t(width) + size_t(x)] = float(inside) / (kSamples * kSamples);
+        }
+    return coverage;
+}
+
+std::vector<float> Canvas::BoxCoverage(double boxLeft, double boxTop, double boxWidth, double boxHeight, int left,
+                                       int top, int width, int height)
+{
+    constexpr double kStep = 1.0 / kSamples;
+    const Shape box = Box(boxLeft, boxTop, boxWidth, boxHeight);
+    std::vector<int> columns(size_t(std::max(width, 0)), 0), rows(size_t(std::max(height, 0)), 0);
+    for (int i = 0; i < width; ++i)
+        for (int s = 0; s < kSamples; ++s)
+            columns[size_t(i)] += box(left + i + (s + 0.5) * kStep, boxTop) ? 1 : 0;
+    for (int i = 0; i < height; ++i)
+        for (int s = 0; s < kSamples; ++s)
+            rows[size_t(i)] += box(boxLeft, top + i + (s + 0.5) * kStep) ? 1 : 0;
+    std::vector<float> coverage(columns.size() * rows.size(), 0.0f);
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return coverage;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            coverage[size_t(y) * size_t(width) + size_t(x)] =
+                float(rows[size_t(y)] * columns[size_t(x)]) / (kSamples * kSamples);
+    return coverage;
+}
+
+void Canvas::FillCoverage(const std::vector<float>& coverage, int left, int top, int width, int height,
+                          const Paint& paint)
+{
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float share = coverage[size_t(y) * size_t(width) + size_t(x)];
+            const int px = left + x, py = top + y;
+            if (share <= 0.0f || px < 0 || py < 0 || px >= mWidth || py >= mHeight)
+                continue;
+            uint32_t& pixel = mPixels[size_t(py) * size_t(mWidth) + size_t(px)];
+            const uint32_t source = paint(px + 0.5, py + 0.5);
+            // An opaque colour over the whole pixel replaces it, as Over gives.
+            pixel = share >= 1.0f && (source >> 24) == 0xFF ? source : Over(pixel, source, double(share));
+        }
 }
 
 void Canvas::FillBox(double left, double top, double width, double height, const Paint& paint)

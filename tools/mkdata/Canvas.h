@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace MkData {
@@ -25,6 +26,12 @@ Shape Box(double x, double y, double width, double height);
 Shape Ring(double centreX, double centreY, double innerRadius, double outerRadius);
 // A line of the given half-width with round ends.
 Shape Capsule(double x0, double y0, double x1, double y1, double radius);
+// A closed polygon (even-odd rule), grown by `grow` pixels all round when
+// that is above zero.
+using Points = std::vector<std::pair<double, double>>;
+Shape Polygon(const Points& points, double grow = 0);
+// The rectangle from (x, y) with corners rounded to the radius.
+Shape RoundedBox(double x, double y, double width, double height, double radius);
 
 Paint Solid(uint32_t argb);
 // From `from` at the first point to `to` at the second, constant across.
@@ -52,6 +59,17 @@ public:
     // row by row and column by column: a box's samples are those inside
     // along x times those inside along y.
     void FillBox(double left, double top, double width, double height, const Paint& paint);
+
+    // The share of each pixel's samples inside the shape, for the pixels of
+    // the rectangle given (row by row), as Fill counts them.
+    std::vector<float> Coverage(const Shape& shape, int left, int top, int width, int height) const;
+    // The same for the box from (boxLeft, boxTop), counted row by row and
+    // column by column as FillBox counts it.
+    static std::vector<float> BoxCoverage(double boxLeft, double boxTop, double boxWidth, double boxHeight, int left,
+                                          int top, int width, int height);
+    // Fill with the coverage counted beforehand for that rectangle.
+    void FillCoverage(const std::vector<float>& coverage, int left, int top, int width, int height,
+                      const Paint& paint);
 
     // Lays the colour over one pixel with the given coverage (0..1);
     // nothing outside the picture.

@@ -7,6 +7,9 @@
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkfont/FileFontHost.h"
 
+#include <utility>
+#include <vector>
+
 namespace MkData {
 
 LabelFont::LabelFont() = default;
@@ -39,7 +42,7 @@ bool LabelFont::Load(const std::string& descriptor, std::string* error)
 int LabelFont::TextWidth(const std::wstring& text) const { return mFont ? mFont->StringWidth(text) : 0; }
 
 void LabelFont::Write(Canvas& canvas, const std::wstring& text, int centreX, int centreY, uint32_t argb,
-                      uint32_t shadow) const
+                      uint32_t shadow, bool halo) const
 {
     if (!mFont)
         return;
@@ -47,7 +50,19 @@ void LabelFont::Write(Canvas& canvas, const std::wstring& text, int centreX, int
     Jorl::MemoryImage* glyphs = layer.mImage.GetImage();
     const uint32_t* pixels = glyphs->GetPixels();
     const int top = centreY - mFont->GetHeight() / 2;
-    for (const auto& [colour, dx] : {std::pair{shadow, 1}, std::pair{argb, 0}}) {
+    struct Pass {
+        uint32_t mColour;
+        int mX, mY;
+    };
+    std::vector<Pass> passes;
+    if (halo) {
+        const uint32_t faint = (((shadow >> 24) * 2 / 5) << 24) | (shadow & 0xFFFFFFu);
+        for (const auto& [x, y] : {std::pair{-1, 0}, {0, -1}, {1, 0}, {0, 1}, {-1, -1}, {1, -1}, {-1, 1}})
+            passes.push_back({faint, x, y});
+    }
+    passes.push_back({shadow, 1, 1});
+    passes.push_back({argb, 0, 0});
+    for (const auto& [colour, dx, dy] : passes) {
         int pen = centreX - TextWidth(text) / 2;
         wchar_t previous = 0;
         for (wchar_t c : text) {
@@ -57,7 +72,7 @@ void LabelFont::Write(Canvas& canvas, const std::wstring& text, int centreX, int
             if (it != layer.mCharData.end()) {
                 const Jorl::Rect& r = it->second.mImageRect;
                 const int x0 = pen + layer.mOffset.mX + it->second.mOffset.mX + dx;
-                const int y0 = top + layer.mOffset.mY + it->second.mOffset.mY + dx;
+                const int y0 = top + layer.mOffset.mY + it->second.mOffset.mY + dy;
                 for (int y = 0; y < r.mHeight; ++y)
                     for (int x = 0; x < r.mWidth; ++x) {
                         const int sx = r.mX + x, sy = r.mY + y;

@@ -27,9 +27,10 @@ public:
 
     int TextWidth(const std::wstring& text) const;
     // Writes the text centred on (centreX, centreY), in `argb`, with a
-    // one-pixel shadow in `shadow` below and to the right.
-    void Write(Canvas& canvas, const std::wstring& text, int centreX, int centreY, uint32_t argb,
-               uint32_t shadow) const;
+    // one-pixel shadow in `shadow` below and to the right; with `halo`, a
+    // fainter ring of the shadow all round as well, for text on a grain.
+    void Write(Canvas& canvas, const std::wstring& text, int centreX, int centreY, uint32_t argb, uint32_t shadow,
+               bool halo = false) const;
 
 private:
     std::unique_ptr<Jorl::FileFontHost> mHost;

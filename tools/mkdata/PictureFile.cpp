@@ -4,7 +4,9 @@
 #include "engine/platform/files/FileSystem.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace MkData {
@@ -59,6 +61,35 @@ std::string LzwLiterals(const std::vector<uint8_t>& indices)
     if (filled > 0)
         bytes += char(buffer & 0xFF);
     return bytes;
+}
+
+// The picture with each wholly clear black pixel given the colour of the
+// nearest coloured one along its row, so the JPEG's blocks do not ring
+// between the shape and black at its edge (and cost less). A clear pixel
+// that has a colour (a backdrop whose alpha marks only a sign) keeps it.
+std::unique_ptr<ImageLib::Image> BledIntoClear(const ImageLib::Image& image)
+{
+    auto out = std::make_unique<ImageLib::Image>();
+    const int width = image.GetWidth(), height = image.GetHeight();
+    if (!out->Allocate(width, height))
+        return nullptr;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* from = image.GetBits() + size_t(y) * size_t(width);
+        uint32_t* to = out->GetBits() + size_t(y) * size_t(width);
+        int last = -1;
+        for (int x = 0; x < width; ++x) {
+            to[x] = from[x];
+            if (from[x] == 0)
+                continue;
+            // The gap before this pixel, split between its two sides.
+            for (int gap = last + 1; gap < x; ++gap)
+                to[gap] = (last >= 0 && gap - last <= x - gap ? from[last] : from[x]) & 0xFFFFFFu;
+            last = x;
+        }
+        for (int gap = last + 1; last >= 0 && gap < width; ++gap)
+            to[gap] = from[last] & 0xFFFFFFu;
+    }
+    return out;
 }
 
 } // namespace
@@ -144,7 +175,13 @@ std::string EncodeGIF(const ImageLib::Image& image)
     return out;
 }
 
-bool WritePictureFile(const std::string& folder, const std::string& path, const ImageLib::Image& image)
+namespace {
+
+// The grain hides the JPEG's losses at this quality; the data is held to a
+// budget.
+constexpr int kJpegQuality = 72;
+
+bool WriteOneForm(const std::string& folder, const std::string& path, const ImageLib::Image& image)
 {
     const std::string file = folder + PictureFileName(path);
     const std::string ext = Extension(file);
@@ -159,7 +196,8 @@ bool WritePictureFile(const std::string& folder, const std::string& path, const 
         // The alpha goes into a greyscale file that the loader finds
         // beside the picture.
         ImageLib::Image alpha;
-        ok = ImageLib::WriteJPEG(file, image) && alpha.Allocate(image.GetWidth(), image.GetHeight());
+        const std::unique_ptr<ImageLib::Image> bled = BledIntoClear(image);
+        ok = bled && ImageLib::WriteJPEG(file, *bled, kJpegQuality) && alpha.Allocate(image.GetWidth(), image.GetHeight());
         if (ok) {
             const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
             for (size_t i = 0; i < count; ++i) {
@@ -183,6 +221,44 @@ bool WritePictureFile(const std::string& folder, const std::string& path, const 
     if (!ok)
         std::fprintf(stderr, "mkdata: cannot write %s\n", file.c_str());
     return ok;
+}
+
+uintmax_t SizeOf(const std::string& file)
+{
+    std::error_code error;
+    const uintmax_t size = std::filesystem::file_size(file, error);
+    return error ? 0 : size;
+}
+
+} // namespace
+
+bool WritePictureFile(const std::string& folder, const std::string& path, const ImageLib::Image& image,
+                      bool mayBePhoto)
+{
+    if (PictureFileName(path) != path + ".png")
+        return WriteOneForm(folder, path, image);
+    // Only one form may stand under the name: the loader tries the JPEG
+    // first, so one left from an earlier build would win.
+    const size_t slash = path.rfind('/');
+    const std::string png = folder + path + ".png", jpg = folder + path + ".jpg",
+                      alpha = folder + path.substr(0, slash + 1) + "_" + path.substr(slash + 1) + ".png";
+    std::error_code ignored;
+    if (!mayBePhoto) {
+        std::filesystem::remove(jpg, ignored);
+        std::filesystem::remove(alpha, ignored);
+        return WriteOneForm(folder, path, image);
+    }
+    if (!WriteOneForm(folder, path, image) || !WriteOneForm(folder, path + ".jpg", image))
+        return false;
+    // The JPEG loses a little, so it is kept only where it saves a good
+    // share of the file.
+    if ((SizeOf(jpg) + SizeOf(alpha)) * 4 < SizeOf(png) * 3) {
+        std::filesystem::remove(png, ignored);
+    } else {
+        std::filesystem::remove(jpg, ignored);
+        std::filesystem::remove(alpha, ignored);
+    }
+    return true;
 }
 
 } // namespace MkData

@@ -18,8 +18,12 @@ namespace MkData {
 std::string PictureFileName(const std::string& path);
 
 // Writes `image` for the data path below `folder` (ending in '/'); false
-// after a message on any failure.
-bool WritePictureFile(const std::string& folder, const std::string& path, const ImageLib::Image& image);
+// after a message on any failure. When `mayBePhoto`, a path without an
+// extension is written as "name.jpg" with its alpha file instead of
+// "name.png" if those are much smaller (the game finds either under the
+// name); any other form under that name is removed.
+bool WritePictureFile(const std::string& folder, const std::string& path, const ImageLib::Image& image,
+                      bool mayBePhoto = false);
 
 // The encoders, for the tests.
 std::string EncodeTGA(const ImageLib::Image& image);

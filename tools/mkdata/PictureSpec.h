@@ -5,12 +5,18 @@
 // e.g. "ellipse 160x50 #3a4c66", "vgrad 1024x768 #34405c,#59627a",
 // "glow 40x40 #ffcc66 cels:4", "rect 64x64 #8a6a40 cels:5x7" (the scene
 // files' reader drops "=" from attribute values). Colours are "#RRGGBB" or
-// "#RRGGBBAA". Options follow the cels, in any order:
+// "#RRGGBBAA". Options follow the size and colours, in any order:
+// - "look:<material>" chooses the surface (see Surface.h); without one the
+//   shape and its colour choose, and "look:flat" keeps the colour plain;
 // - "outline:#RRGGBB" rims the shape inside its edge with two pixels of that
 //   colour, so a pointer shows on any ground;
 // - each "layer:SHAPE/WxH/COLOUR/X/Y/DEG" (with "/#OUTLINE" at its end when
-//   rimmed) lays a piece of that shape over each cel, centred on X,Y and
-//   turned DEG degrees clockwise: a sign on a background, say;
+//   rimmed, then "/look:LOOK" when the piece has a material of its own) lays
+//   a piece of that shape over each cel, centred on X,Y and turned DEG
+//   degrees clockwise: a sign on a background, say. Under layers,
+//   a shape whose colours are both clear is painted whole but left clear in
+//   the alpha, which the layers alone fill: a backdrop whose alpha marks only
+//   its foreground;
 // - "labely:N" puts the label's middle on row N instead of the picture's
 //   middle;
 // - each "mark:X/Y/TEXT" writes one more short text, centred on X,Y of each
@@ -29,22 +35,29 @@
 // fading out from its middle), hole (the colour all over but for a clear
 // disc that fades in towards its rim), arrow (a triangle pointing right),
 // spread (the two sheets of an open book with a gutter between them), tray
-// (a vertical gradient under a clear top quarter); and the pieces of the
-// frames around the game's boxes, whose pictures reach past the box's edge:
-// ledge (a vertical gradient over the top 15 of every 40 rows, clear
-// below), wall (a horizontal gradient over the left three quarters, clear
-// to the right) and bracket (the two together, rounded outside, for a
-// frame's corner). Outside its shape a picture is clear, so
+// (a vertical gradient under a clear top quarter), button (a plaque with
+// rounded corners); the pieces of the frames around the game's boxes, whose
+// pictures reach past the box's edge: ledge (a vertical gradient over the
+// top 15 of every 40 rows, clear below), wall (a horizontal gradient over
+// the left three quarters, clear to the right) and bracket (the two
+// together, rounded outside, for a frame's corner). The cursors' shapes are
+// drawn light on a dark outline, so they show on any ground: pointer (its
+// tip on the picture's middle pixel, where the game holds the mouse), hand,
+// loupe, gear, and go_up, go_down, go_left, go_right. Outside its shape a picture is clear, so
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the
-// second colour along the strip.
+// second colour along the strip. Surfaces are shaded and textured with
+// noise seeded by the description, gradients dithered, lights given a hot
+// core: the same description always gives the same pixels (layers are laid
+// plain unless they name a look).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/image/ImageLib.h"
+#include "tools/mkdata/Surface.h"
 
 namespace MkData {
 
@@ -58,6 +71,7 @@ struct PictureSpec {
     uint32_t mColor2 = 0; // the first colour when none is given
     int mCels = 1; // columns of cels
     int mRows = 1; // rows of cels
+    Look mLook = Look::Auto;
     bool mShadow = false;
     uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
     std::vector<PictureLayer> mLayers;
@@ -83,6 +97,12 @@ struct PictureLayer {
 bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* error);
 
 class LabelFont;
+
+// True for a grained surface large enough that its file may be smaller as a
+// JPEG (the colour) beside a PNG of its alpha than as one PNG (the game
+// finds either under the same name). Lights, smooth gradients, shadows and
+// plain colours stay PNG, where they are small and keep every step.
+bool MayBePhoto(const PictureSpec& spec);
 
 // The whole strip or grid, mCels x mWidth by mRows x mHeight; the label needs the font
 // (without one it is left out).

@@ -23,6 +23,7 @@ struct Placed {
     int mX = 0, mY = 0;             // the object's position, its parent's added later
     int mHotX = 0, mHotY = 0;
     bool mAdditive = false;
+    bool mGhost = false;
     bool mShown = false;             // a first state with a picture, not a hit zone
 };
 
@@ -111,13 +112,12 @@ std::unique_ptr<ImageLib::Image> Reduce(const ImageLib::Image& canvas, int width
     return out;
 }
 
-std::unique_ptr<ImageLib::Image> RenderSceneShot(const std::string& sceneFile, int width, int height,
-                                                 const ScenePicture& picture, std::string* error)
+bool ReadScenePlacements(const std::string& sceneFile, std::vector<ScenePlacement>* placements, std::string* error)
 {
     Jorl::XMLParser parser;
     if (!parser.Open(sceneFile)) {
         *error = "cannot read " + sceneFile;
-        return nullptr;
+        return false;
     }
     std::vector<Placed> objects;
     bool inObject = false, stateSeen = false;
@@ -149,6 +149,7 @@ std::unique_ptr<ImageLib::Image> RenderSceneShot(const std::string& sceneFile, i
                 ReadPair(attributes, L"s_pos", &object.mX, &object.mY);
             ReadPair(attributes, L"hotspot", &object.mHotX, &object.mHotY);
             object.mAdditive = IsTrue(attributes, L"is_add");
+            object.mGhost = IsTrue(attributes, L"is_ghost");
             const auto image = attributes.find(L"img");
             if (image != attributes.end() && !IsTrue(attributes, L"is_hitzone")) {
                 object.mImage = Jorl::WStringToString(image->second);
@@ -158,16 +159,11 @@ std::unique_ptr<ImageLib::Image> RenderSceneShot(const std::string& sceneFile, i
     }
     if (parser.HasFailed()) {
         *error = sceneFile + ": " + Jorl::WStringToUtf8(parser.GetErrorText());
-        return nullptr;
-    }
-
-    ImageLib::Image canvas;
-    if (!canvas.Allocate(kCanvasWidth, kCanvasHeight)) {
-        *error = "no memory for the scene's canvas";
-        return nullptr;
+        return false;
     }
     // A child's position is its parent's plus its own; parents come first.
     std::map<std::string, std::pair<int, int>> positions;
+    placements->clear();
     for (const Placed& object : objects) {
         int x = object.mX, y = object.mY;
         if (const auto parent = positions.find(object.mParent); parent != positions.end()) {
@@ -175,11 +171,35 @@ std::unique_ptr<ImageLib::Image> RenderSceneShot(const std::string& sceneFile, i
             y += parent->second.second;
         }
         positions[object.mName] = {x, y};
-        if (!object.mShown)
+        ScenePlacement placed;
+        placed.mName = object.mName;
+        placed.mImage = object.mShown ? object.mImage : std::string();
+        placed.mLeft = x - object.mHotX;
+        placed.mTop = y - object.mHotY;
+        placed.mAdditive = object.mAdditive;
+        placed.mGhost = object.mGhost;
+        placements->push_back(placed);
+    }
+    return true;
+}
+
+std::unique_ptr<ImageLib::Image> RenderSceneShot(const std::string& sceneFile, int width, int height,
+                                                 const ScenePicture& picture, std::string* error)
+{
+    std::vector<ScenePlacement> placements;
+    if (!ReadScenePlacements(sceneFile, &placements, error))
+        return nullptr;
+    ImageLib::Image canvas;
+    if (!canvas.Allocate(kCanvasWidth, kCanvasHeight)) {
+        *error = "no memory for the scene's canvas";
+        return nullptr;
+    }
+    for (const ScenePlacement& placed : placements) {
+        if (placed.mImage.empty())
             continue;
-        const std::unique_ptr<ImageLib::Image> image = picture(object.mImage);
+        const std::unique_ptr<ImageLib::Image> image = picture(placed.mImage);
         if (image)
-            Compose(canvas, *image, x - object.mHotX, y - object.mHotY, object.mAdditive);
+            Compose(canvas, *image, placed.mLeft, placed.mTop, placed.mAdditive);
     }
     auto shot = Reduce(canvas, width, height);
     if (!shot)

@@ -9,12 +9,27 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace MkData {
 
 // The picture a scene names, as its first cel is drawn; null when the data
 // makes no such picture.
 using ScenePicture = std::function<std::unique_ptr<ImageLib::Image>(const std::string& path)>;
+
+// An object's first state as the scene places it: its picture's top left
+// corner on the canvas (its parent's position added, its hotspot taken off).
+struct ScenePlacement {
+    std::string mName;
+    std::string mImage; // empty when the first state shows no picture
+    int mLeft = 0, mTop = 0;
+    bool mAdditive = false;
+    bool mGhost = false;
+};
+
+// The objects in the scene file's order; false with the reason when the
+// file cannot be read.
+bool ReadScenePlacements(const std::string& sceneFile, std::vector<ScenePlacement>* placements, std::string* error);
 
 // Null with the reason when the scene file cannot be read or the size is
 // not a picture's.

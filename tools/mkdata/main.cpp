@@ -20,6 +20,7 @@
 #include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/PictureFile.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/SceneLight.h"
 #include "tools/mkdata/SceneShot.h"
 #include "tools/mkdata/WindowIcon.h"
 
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -63,6 +65,9 @@ bool AddJob(std::map<std::string, Job>& jobs, const std::string& path, const std
         std::fprintf(stderr, "mkdata: %s: bad picture path \"%s\"\n", source.c_str(), path.c_str());
         return false;
     }
+    // A GIF's palette holds no grain: its picture is plain unless a look is named.
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".gif") == 0 && job.mSpec.mLook == MkData::Look::Auto)
+        job.mSpec.mLook = MkData::Look::Flat;
     job.mSpecText = specText;
     job.mSource = source;
     auto [it, added] = jobs.emplace(path, job);
@@ -86,7 +91,11 @@ bool ReadXMLFile(const std::string& file, std::map<std::string, Job>& jobs)
     while (parser.NextToken(&token)) {
         if (token.mType != Jorl::XMLToken::TYPE_START || !Jorl::HasAttribute(&token, L"gen"))
             continue;
-        const std::string spec = Jorl::WStringToString(token.mAttributes[L"gen"]);
+        std::string spec = Jorl::WStringToString(token.mAttributes[L"gen"]);
+        // A hit zone is never drawn: a plain picture, quick and small.
+        if (Jorl::HasAttribute(&token, L"is_hitzone") && token.mAttributes[L"is_hitzone"] == L"true" &&
+            spec.find("look:") == std::string::npos)
+            spec += " look:flat";
         const std::string where = file + ":" + std::to_string(parser.GetLineNumber());
         bool named = false;
         for (const wchar_t* attribute : {L"img", L"icon", L"full"}) {
@@ -181,6 +190,44 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
             std::fprintf(stderr, "mkdata: %s: a label needs the font\n", job.mSource.c_str());
             return false;
         }
+    // The shadows and the light the scenes' objects cast on their backdrops.
+    std::map<std::string, MkData::Castings> castings;
+    const MkData::SpecOf specOf = [&](const std::string& path) -> const MkData::PictureSpec* {
+        const auto job = jobs.find(path);
+        return job == jobs.end() ? nullptr : &job->second.mSpec;
+    };
+    for (const std::string& file : files) {
+        std::vector<MkData::ScenePlacement> placements;
+        std::string error;
+        if (!MkData::ReadScenePlacements(file, &placements, &error)) {
+            std::fprintf(stderr, "mkdata: %s\n", error.c_str());
+            return false;
+        }
+        MkData::FindCastings(placements, specOf, &castings);
+    }
+    // A picture as the data names it: the first cel alone when `firstCel`,
+    // the castings laid on a backdrop.
+    std::function<std::unique_ptr<ImageLib::Image>(const std::string&, bool)> draw;
+    draw = [&](const std::string& path, bool firstCel) -> std::unique_ptr<ImageLib::Image> {
+        const auto job = jobs.find(path);
+        if (job == jobs.end())
+            return nullptr;
+        std::unique_ptr<ImageLib::Image> strip = MkData::RenderPicture(job->second.mSpec, font);
+        if (!strip)
+            return nullptr;
+        if (const auto cast = castings.find(path); cast != castings.end())
+            MkData::ApplyCastings(*strip, cast->second, [&](const std::string& object) { return draw(object, true); });
+        if (!firstCel || (job->second.mSpec.mCels <= 1 && job->second.mSpec.mRows <= 1))
+            return strip;
+        auto cel = std::make_unique<ImageLib::Image>();
+        const int width = job->second.mSpec.mWidth, height = job->second.mSpec.mHeight;
+        if (!cel->Allocate(width, height))
+            return nullptr;
+        for (int y = 0; y < height; ++y)
+            std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
+        return cel;
+    };
+
     // Each picture is drawn and written on its own; the cores share them.
     std::vector<const std::pair<const std::string, Job>*> queue;
     for (const auto& entry : jobs)
@@ -196,8 +243,8 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
     auto work = [&] {
         for (size_t i; !failed && (i = next++) < queue.size();) {
             const auto& [path, job] = *queue[i];
-            const std::unique_ptr<ImageLib::Image> picture = MkData::RenderPicture(job.mSpec, font);
-            if (!picture || !MkData::WritePictureFile(folder, path, *picture))
+            const std::unique_ptr<ImageLib::Image> picture = draw(path, false);
+            if (!picture || !MkData::WritePictureFile(folder, path, *picture, MkData::MayBePhoto(job.mSpec)))
                 failed = true;
         }
     };
@@ -212,21 +259,7 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
         return false;
 
     // The screenshots draw the scenes' pictures again from their specs.
-    auto firstCel = [&](const std::string& path) -> std::unique_ptr<ImageLib::Image> {
-        const auto job = jobs.find(path);
-        if (job == jobs.end())
-            return nullptr;
-        std::unique_ptr<ImageLib::Image> strip = MkData::RenderPicture(job->second.mSpec, font);
-        if (!strip || (job->second.mSpec.mCels <= 1 && job->second.mSpec.mRows <= 1))
-            return strip;
-        auto cel = std::make_unique<ImageLib::Image>();
-        const int width = job->second.mSpec.mWidth, height = job->second.mSpec.mHeight;
-        if (!cel->Allocate(width, height))
-            return nullptr;
-        for (int y = 0; y < height; ++y)
-            std::copy_n(&strip->mBits[size_t(y) * size_t(strip->mWidth)], width, &cel->mBits[size_t(y) * size_t(width)]);
-        return cel;
-    };
+    auto firstCel = [&](const std::string& path) { return draw(path, true); };
     for (const auto& [path, scene] : scenes) {
         std::string error;
         const auto shot = MkData::RenderSceneShot(data + "/" + scene.mScene + ".xml", scene.mWidth, scene.mHeight,
@@ -235,7 +268,16 @@ bool MakeDataPictures(const std::string& folder, const std::string& data, const 
             std::fprintf(stderr, "mkdata: %s: %s\n", scene.mSource.c_str(), error.c_str());
             return false;
         }
-        if (!MkData::WritePictureFile(folder, path, *shot))
+        // The reduced grain in steps of two, which the guide's small screens
+        // do not show and their files keep smaller.
+        for (int i = 0; i < shot->mWidth * shot->mHeight; ++i) {
+            uint32_t& pixel = shot->mBits[size_t(i)];
+            uint32_t even = pixel & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8)
+                even |= std::min(255u, ((pixel >> shift & 255) + 1) / 2 * 2) << shift;
+            pixel = even;
+        }
+        if (!MkData::WritePictureFile(folder, path, *shot, true))
             return false;
     }
     return true;

@@ -433,7 +433,7 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, PointX(6), PointY(6)), 0xFFE7DBAF));
-    EXPECT_EQ(Hash(*frame, "angels_restored"), 17678408290507001702u);
+    EXPECT_EQ(Hash(*frame, "angels_restored"), 10100807400269746064u);
 }
 
 // Four demons hemmed in, saved: the restore starts the win again, its
@@ -613,31 +613,31 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
             EXPECT_TRUE(SceneTest::ColourNear(At(*frame, p.x, p.y), p.colour)) << name << ": " << p.name;
         EXPECT_EQ(Hash(*frame, name), hash) << name;
     };
-    constexpr uint32_t kRobe = 0xFFF3F1FE, kPoint = 0xFFE7DBAF, kDemon = 0xFFCF4D1D, kDimmed = 0xFF898AA2;
+    constexpr uint32_t kRobe = 0xFFE0DFE7, kPoint = 0xFFE7DBAF, kDemon = 0xFFF85D24, kDimmed = 0xFF898AA2;
     Restored(Placing({6, 8, 16}));
     expect("angels_locks",
-           {{"an angel at home", 792, 175, kRobe}, {"the angel on 6", 414, 271, 0xFFD5DBF6},
+           {{"an angel at home", 792, 175, kRobe}, {"the angel on 6", 414, 271, 0xFFCFD2F1},
             {"the lock on demon 0", 333, 194, 0xFF291B06}, {"the free point 12", 516, 367, kPoint}},
-           9149933771349758451u);
+           17622359099081892196u);
     PressPoint(2);
     Updates(75);
     expect("angels_mid_jump",
-           {{"the demon over the struck angel", 424, 290, kDemon}, {"the corner it left", 333, 194, kPoint},
+           {{"the demon over the struck angel", 420, 252, kDemon}, {"the corner it left", 333, 194, kPoint},
             {"the angel in hand", 654, 120, kDimmed}},
-           15350605932536193450u);
+           15943201604749733434u);
     Scene().UnloadMiniGame(kKey);
 
     MGAngelsVsDemons& failing = Restored(Placing({6, 8, 16}));
     failing.mStruckCount = 5;
     PressPoint(2);
     Updates(100);
-    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF371922}}, 7922191464577798051u);
+    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 6743685939387292526u);
     Scene().UnloadMiniGame(kKey);
 
     Restored(kStart);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
-    expect("angels_help", {{"the help's frame", 250, 255, 0xFF897959}}, 7058908170332103906u);
+    expect("angels_help", {{"the help's frame", 250, 255, 0xFF77694B}}, 9212194436929769264u);
 }
 
 } // namespace

@@ -96,11 +96,11 @@ TEST_F(MGCameraTest, TheFrameAndTheHelp)
     // The picture's corner on the play rectangle's, the scene dimmed round.
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 120, 40), 0xFF3A2E26)) << "the picture's top";
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 20, 700), 0xFF262626)) << "the dimmed scene";
-    EXPECT_EQ(Hash(*frame, "camera"), 3551334654785245678u);
+    EXPECT_EQ(Hash(*frame, "camera"), 12265938553384143808u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "camera_help"), 13222569789989240088u);
+    EXPECT_EQ(Hash(*help, "camera_help"), 15826892360654545928u);
     // Without its picture only the dimmed scene and the frame show.
     camera.mImgBack.reset();
     camera.mHelpState = MiniGameBase::kHelpHidden;

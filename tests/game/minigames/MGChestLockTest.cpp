@@ -4,6 +4,7 @@
 // shuffling one among the lines it could not have written), the help and
 // the skip, and a swap's cross-fade as drawn.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGChestLock.h"
 
@@ -64,38 +65,7 @@ protected:
     }
 };
 
-// The fewest button presses from the layout to every piece home: a search
-// from both ends at once, each layer taken from the smaller side.
-std::vector<int> Answer(const std::string& from, const Lock& lock)
-{
-    const std::string home = "012345678";
-    std::unordered_map<std::string, std::vector<int>> fore{{from, {}}}, back{{home, {}}};
-    std::vector<std::string> foreEdge{from}, backEdge{home};
-    while (!foreEdge.empty() && !backEdge.empty()) {
-        for (const std::string& at : foreEdge)
-            if (auto met = back.find(at); met != back.end()) {
-                std::vector<int> path = fore[at];
-                path.insert(path.end(), met->second.rbegin(), met->second.rend());
-                return path;
-            }
-        const bool forward = foreEdge.size() <= backEdge.size();
-        auto& seen = forward ? fore : back;
-        auto& edge = forward ? foreEdge : backEdge;
-        std::vector<std::string> next;
-        for (const std::string& at : edge)
-            for (int b = 0; b < Lock::kButtons; ++b) {
-                std::string to = at;
-                std::swap(to[size_t(lock.mButtons[size_t(b)].mFirst)], to[size_t(lock.mButtons[size_t(b)].mSecond)]);
-                if (seen.count(to))
-                    continue;
-                seen[to] = seen[at];
-                seen[to].push_back(b);
-                next.push_back(to);
-            }
-        edge = next;
-    }
-    return {};
-}
+std::vector<int> Answer(const std::string& from, const Lock& lock) { return PuzzleTest::ChestLockAnswer(from, lock); }
 
 TEST_F(MGChestLockTest, TheSearchPutsTheShuffledPictureRight)
 {
@@ -295,7 +265,7 @@ TEST_F(MGChestLockTest, TheFrames)
     // The centre's empty socket, the emblem's red heart missing.
     const uint32_t socket = At(*locked, kOriginX + 301, kOriginY + 301);
     EXPECT_LT(socket >> 16 & 255, 0x30u) << std::hex << socket;
-    EXPECT_EQ(Hash(*locked, "chest_locked"), 12007760795193631612u);
+    EXPECT_EQ(Hash(*locked, "chest_locked"), 2984895614075976739u);
     Hold(L"PuzzlePiece");
     Click(kOriginX + 300, kOriginY + 300);
     Updates(1);
@@ -306,7 +276,7 @@ TEST_F(MGChestLockTest, TheFrames)
     UpdatesUndrawn(25);
     EXPECT_NEAR(lock.mSlots[4].mFadeLeft, 0.25f, 0.01f);
     auto swapping = PuzzleFrame();
-    EXPECT_EQ(Hash(*swapping, "chest_swap"), 12537657200799019018u);
+    EXPECT_EQ(Hash(*swapping, "chest_swap"), 6227822642264433997u);
 }
 
 } // namespace

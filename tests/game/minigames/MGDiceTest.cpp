@@ -395,7 +395,7 @@ TEST_F(MGDiceTest, EachStageComesBackFromTheSaveFile)
     EXPECT_EQ(dice->mSkipButton->mState, ImageButton::STATE_DISABLED);
     // The restored frame: the plate gone behind the table's edge.
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "dice_opened_restored"), 14726332979258321046u);
+    EXPECT_EQ(Hash(*frame, "dice_opened_restored"), 1187591485802457917u);
     Click(512, 300);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
@@ -424,13 +424,13 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     auto locked = PuzzleFrame();
     // The 5's cell is bare while the die is missing.
     const uint32_t bare = At(*locked, CentreX(8) - 20, CentreY(2) - 20);
-    EXPECT_EQ(Hash(*locked, "dice_locked"), 5892397126468829907u);
+    EXPECT_EQ(Hash(*locked, "dice_locked"), 10786217190159984705u);
     Hold(L"L10_Dice");
     Click(512, 300);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "dice_help"), 5159240538898177458u);
+    EXPECT_EQ(Hash(*help, "dice_help"), 4200953523303949753u);
     Click(512, 300);
     Updates(60);
 
@@ -440,9 +440,9 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     auto carried = PuzzleFrame();
     EXPECT_NE(At(*carried, CentreX(8) - 20, CentreY(2) - 20), bare) << "the 5 is there";
     // Its green tinted by (128, 128, 255).
-    EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(2), CentreY(1) - 20), 0xFF17453A));
-    EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(1), CentreY(1) - 20), 0xFF2E8A3A)) << "the 13 untinted";
-    EXPECT_EQ(Hash(*carried, "dice_carried"), 12713596711073073374u);
+    EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(2), CentreY(1) - 20), 0xFF163D31));
+    EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(1), CentreY(1) - 20), 0xFF2B7F35)) << "the 13 untinted";
+    EXPECT_EQ(Hash(*carried, "dice_carried"), 3533374585242535054u);
     Release(CentreX(2) + 20, CentreY(1));
 
     // Won: the plate half way down, the dice riding on it.
@@ -452,9 +452,9 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     ASSERT_GT(dice.mPlateY, 135.0f + 150.0f);
     auto sliding = PuzzleFrame();
     const int plateTop = 25 + int(dice.mPlateY);
-    EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, 210, plateTop + 150), 0xFF6A5844)) << "the plate, lower";
-    EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, 210, 25 + 135 + 150), 0xFF6A5844)) << "where it stood";
-    EXPECT_EQ(Hash(*sliding, "dice_sliding"), 194861119352576393u);
+    EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, 210, plateTop + 150), 0xFF71614D)) << "the plate, lower";
+    EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, 210, 25 + 135 + 150), 0xFF71614D)) << "where it stood";
+    EXPECT_EQ(Hash(*sliding, "dice_sliding"), 3404670119376006461u);
 
     // Pictures that failed to load are left out.
     dice.mDieImages[5].reset();
@@ -462,7 +462,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     dice.mAddGreen.reset();
     dice.mCover.reset();
     auto without = PuzzleFrame();
-    EXPECT_EQ(Hash(*without, "dice_without"), 11535736546469044398u);
+    EXPECT_EQ(Hash(*without, "dice_without"), 1558629045336247869u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // board's edge, the face's clock, the key item, the saved line through a
 // save file, the help and the skip, and the frames a player sees.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGGorgon.h"
 
@@ -65,16 +66,7 @@ protected:
 TEST_F(MGGorgonTest, TheOneAnswerThenTheKeyWinsOnce)
 {
     MGGorgon& gorgon = Shown();
-    std::vector<int> answers;
-    for (int set = 0; set < 256; ++set) {
-        int lit = 0;
-        for (int eye = 0; eye < MGGorgon::kEyes; ++eye)
-            if (set & (1 << eye))
-                for (int toggled : gorgon.mLinks[size_t(eye)])
-                    lit ^= 1 << toggled;
-        if (lit == 255)
-            answers.push_back(set);
-    }
+    const std::vector<int> answers = PuzzleTest::GorgonAnswers(gorgon);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], 1 << 0 | 1 << 6 | 1 << 7);
 
@@ -350,7 +342,7 @@ TEST_F(MGGorgonTest, TheFrames)
     EXPECT_GT(glow >> 16 & 255, 220u) << std::hex << glow;
     EXPECT_LT(dark >> 16 & 255, 120u) << std::hex << dark;
     EXPECT_TRUE(SceneTest::ColourNear(At(*lit, kOriginX + 205, kOriginY + 136), glow));
-    EXPECT_EQ(Hash(*lit, "gorgon_lit"), 16216936626154127171u);
+    EXPECT_EQ(Hash(*lit, "gorgon_lit"), 9793595195912675517u);
 
     // The burst near its widest, three and a third seconds on: smoke over
     // the face and beyond the board's edge.
@@ -360,7 +352,7 @@ TEST_F(MGGorgonTest, TheFrames)
     auto smoke = PuzzleFrame();
     const uint32_t puff = At(*smoke, kOriginX + 400, kOriginY + 500);
     EXPECT_GT(puff & 255, 150u) << std::hex << puff;
-    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 5641868651932295023u);
+    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 1795811723337478693u);
 
     // The smoke gone, the key in and half way through its turn.
     UpdatesUndrawn(300);
@@ -372,7 +364,7 @@ TEST_F(MGGorgonTest, TheFrames)
     const uint32_t brass = At(*key, kKeyholeX, kKeyholeY);
     EXPECT_GT(brass >> 16 & 255, 180u) << std::hex << brass;
     EXPECT_LT(brass & 255, 120u) << std::hex << brass;
-    EXPECT_EQ(Hash(*key, "gorgon_key"), 8180177122827959137u);
+    EXPECT_EQ(Hash(*key, "gorgon_key"), 17788313993979781886u);
 }
 
 } // namespace

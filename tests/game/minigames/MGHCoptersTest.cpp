@@ -244,7 +244,7 @@ TEST_F(MGHCoptersTest, LinesThroughASaveFileAndByHand)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 518, 470), 0xFF9F9F9F)) << "pad 0's ring, the pad empty";
-    EXPECT_EQ(Hash(*frame, "hcopters_restored"), 13135023329775547515u);
+    EXPECT_EQ(Hash(*frame, "hcopters_restored"), 15188062122929759504u);
 
     struct Case {
         std::wstring line, back;
@@ -321,17 +321,17 @@ TEST_F(MGHCoptersTest, AHelicopterMidFlight)
     EXPECT_NEAR(x, 527.5f, 1.0f) << "halfway in x from pad 5 to pad 4";
     // Number 2 between pads 5 and 4, over the link: its axis, its body;
     // the empty pad 0's grey ring; the link 0-3 laid over the cover.
-    for (auto [px, py, colour] : {std::tuple{689, 322, 0xFFBFBFBFu}, {710, 340, 0xFFE89030u},
+    for (auto [px, py, colour] : {std::tuple{689, 322, 0xFFBFBFBFu}, {700, 312, 0xFFFFA236u},
                                   {518, 470, 0xFF9F9F9Fu}, {518, 313, 0xFFEFE7CFu}})
         EXPECT_TRUE(SceneTest::ColourNear(At(*frame, px, py), colour)) << px << "," << py;
-    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 961716617579132712u);
+    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 18307292646461825495u);
     Updates(60);
     frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "hcopters_landed"), 9853503563370171755u);
+    EXPECT_EQ(Hash(*frame, "hcopters_landed"), 16670018453602330239u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "hcopters_help"), 8487006975315422548u);
+    EXPECT_EQ(Hash(*frame, "hcopters_help"), 9372934950319254147u);
     Scene().UnloadMiniGame(kKey);
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGHCopters_Unlock", kFly, kCorrect, kOpens}));
 }

@@ -345,7 +345,7 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
     Updates(60);
     auto help = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF27618F)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "jukebox_help"), 18297374246875217025u);
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 4910289469743291040u);
     Click(500, 300);
     Updates(60);
 
@@ -417,14 +417,14 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
 {
     MGJukeBox& box = Opened();
     auto dark = PuzzleFrame();
-    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 9786475204763362837u);
+    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 15870926154544272292u);
     InsertCoins(3);
     Updates(51);
     auto powered = PuzzleFrame();
     // The shade over the unpowered works lifts.
     const int worksX = kLeft + 420, worksY = kTop + 300;
     EXPECT_GT(At(*powered, worksX, worksY) & 0xFF, At(*dark, worksX, worksY) & 0xFF);
-    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4639435160652055159u);
+    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4289299307722432145u);
     box.SetSpecData(L"SY");
     box.mShowTimer = 1.6f;
     box.mSafeTimer = 1.0f;
@@ -435,7 +435,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 387009726209394510u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 2889521480705516261u);
 }
 
 } // namespace

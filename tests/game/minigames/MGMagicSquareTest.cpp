@@ -5,6 +5,7 @@
 // and back, and lines that do not hold each tile once; the help, the skip
 // and the lit rows with the sign.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGMagicSquare.h"
 #include "game/sprite/ExtSprite.h"
@@ -54,40 +55,7 @@ protected:
     }
 };
 
-// Four rows of four numbers from 1 to 16, each adding up to 34, found by
-// backtracking over the numbers in order: the tile for each cell.
-std::array<int, 16> RowRuleArrangement()
-{
-    std::array<int, 16> rowOf{};
-    std::array<int, 4> sum{}, count{};
-    auto place = [&](auto&& self, int number) -> bool {
-        if (number > 16)
-            return true;
-        for (int row = 0; row < 4; ++row) {
-            if (count[size_t(row)] == 4 || sum[size_t(row)] + number > 34)
-                continue;
-            // The row's last number must close it at 34.
-            if (count[size_t(row)] == 3 && sum[size_t(row)] + number != 34)
-                continue;
-            rowOf[size_t(number - 1)] = row;
-            sum[size_t(row)] += number;
-            ++count[size_t(row)];
-            if (self(self, number + 1))
-                return true;
-            sum[size_t(row)] -= number;
-            --count[size_t(row)];
-        }
-        return false;
-    };
-    EXPECT_TRUE(place(place, 1));
-    std::array<int, 16> cells{};
-    std::array<int, 4> used{};
-    for (int tile = 0; tile < 16; ++tile) {
-        const int row = rowOf[size_t(tile)];
-        cells[size_t(used[size_t(row)]++ * 4 + row)] = tile;
-    }
-    return cells;
-}
+using PuzzleTest::RowRuleArrangement;
 
 TEST_F(MGMagicSquareTest, TheTileIsTakenByNameAndFadesIn)
 {
@@ -255,7 +223,7 @@ TEST_F(MGMagicSquareTest, TheLineThroughASaveAndBack)
     EXPECT_EQ(Square().mSkipButton->mState, ImageButton::STATE_NORMAL);
     Updates(60);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "msquare_restored"), 4268337639471582117u);
+    EXPECT_EQ(Hash(*frame, "msquare_restored"), 4982635256786004667u);
 }
 
 // Lines that do not hold each tile once keep the start layout, unlocked;
@@ -308,7 +276,7 @@ TEST_F(MGMagicSquareTest, LitRowsWithTheSign)
     }
     EXPECT_GT(brightness(At(*lit, 136 + 602 + 10, 30 + 97 + 10)), brightness(At(*dark, 136 + 602 + 10, 30 + 97 + 10)) + 60)
         << "the sign";
-    EXPECT_EQ(Hash(*lit, "msquare_lit_row"), 1806340119970650338u);
+    EXPECT_EQ(Hash(*lit, "msquare_lit_row"), 16827087374744926667u);
 }
 
 } // namespace

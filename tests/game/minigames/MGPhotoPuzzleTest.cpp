@@ -272,7 +272,7 @@ TEST_F(MGPhotoPuzzleTest, TheFrames)
     auto missing = PuzzleFrame();
     // The dog's socket empty and dark.
     EXPECT_LT(At(*missing, kPanelX + 647, kPanelY + 320) & 255, 0x40u);
-    EXPECT_EQ(Hash(*missing, "photo_missing"), 13570087280671352579u);
+    EXPECT_EQ(Hash(*missing, "photo_missing"), 11094828799135361572u);
     Hold(L"DogButton");
     Click(kPanelX + 400, kPanelY + 300);
     Tap(Photo::kLight);
@@ -288,7 +288,7 @@ TEST_F(MGPhotoPuzzleTest, TheFrames)
     auto fading = PuzzleFrame();
     // The dog button placed and lit under the pointer.
     EXPECT_GT(At(*fading, x, y - 14) >> 16 & 255, 0xA0u) << std::hex << At(*fading, x, y - 14);
-    EXPECT_EQ(Hash(*fading, "photo_fading"), 6450771199474735978u);
+    EXPECT_EQ(Hash(*fading, "photo_fading"), 7643997883616092204u);
 
     // A layer or highlight whose picture is missing is left out, the rest
     // drawn as before.

@@ -252,7 +252,7 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "pipes_help"), 17989460913421308398u);
+    EXPECT_EQ(Hash(*help, "pipes_help"), 14450505583578053360u);
     Click(500, 300);
     Updates(60);
     Pipes().mSkipCharge = 1;
@@ -279,7 +279,7 @@ TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
     const uint32_t water = PuzzleBench::At(*flowing, kOriginX + 62 + 23, kOriginY + 178 + 50);
     EXPECT_GT(water & 0xFF, (water >> 16) & 0xFF) << "blue water at the inlet";
     EXPECT_EQ(pipes.mFinishWater->mCell >= 5, true) << "the outlet pours";
-    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 1237468421600524066u);
+    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 1998895870827570574u);
 }
 
 } // namespace

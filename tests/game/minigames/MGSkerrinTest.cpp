@@ -4,6 +4,7 @@
 // key put in and turned, the saved lines through a save file, the skip,
 // refused restored lines, and the frames mid-drag and opening.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGSkerrin.h"
 #include "game/minigames/PuzzleHelpers.h"
@@ -17,86 +18,13 @@ namespace {
 
 using PuzzleTest::PuzzleBench;
 
-// The board's pixels on the canvas: the play rectangle's corner plus the
-// board's offset.
-constexpr int kLeft = 136 + 112;
-constexpr int kTop = 30 + 19;
-int CentreX(int column) { return kLeft + 108 * column + 54; }
-int CentreY(int row) { return kTop + 108 * row + 54; }
-
-// The colours by board position, column by column, as the saved line has
-// them.
-using Colours = std::array<int, 25>;
+using namespace PuzzleTest::Skerrin;
 
 Colours Parse(const std::wstring& line)
 {
     Colours colours{};
-    EXPECT_EQ(ScanIntegers(line, colours.data(), 25), 25) << "not a board: " << std::string(line.begin(), line.end());
+    EXPECT_TRUE(PuzzleTest::Skerrin::Parse(line, colours)) << "not a board: " << std::string(line.begin(), line.end());
     return colours;
-}
-
-// A row moved right (or a column moved down) by `shift` cells, wrapping.
-Colours Shifted(Colours board, bool row, int line, int shift)
-{
-    Colours moved = board;
-    for (int i = 0; i < 5; ++i) {
-        const int to = ((i + shift) % 5 + 5) % 5;
-        if (row)
-            moved[size_t(to * 5 + line)] = board[size_t(i * 5 + line)];
-        else
-            moved[size_t(line * 5 + to)] = board[size_t(line * 5 + i)];
-    }
-    return moved;
-}
-
-struct LineShift {
-    bool row;
-    int line, shift;
-};
-
-// Solves a board row by row: a tile of the row's colour found below is
-// brought in by the four shifts that swap it with a wrong tile of the row
-// and leave the rows above as they were: its column up into the row, the
-// row one cell on, the column back down. Only colours count within a row,
-// so the row itself and those below may be shifted freely.
-std::vector<LineShift> Solve(Colours board)
-{
-    std::vector<LineShift> moves;
-    auto apply = [&](LineShift m) {
-        m.shift = ((m.shift % 5) + 5) % 5;
-        if (m.shift > 2)
-            m.shift -= 5;
-        if (m.shift == 0)
-            return;
-        board = Shifted(board, m.row, m.line, m.shift);
-        moves.push_back(m);
-    };
-    for (int r = 0; r < 4; ++r) {
-        for (;;) {
-            int bad = -1;
-            for (int c = 0; c < 5 && bad < 0; ++c)
-                if (board[size_t(c * 5 + r)] != r)
-                    bad = c;
-            if (bad < 0)
-                break;
-            int column = -1, below = -1;
-            for (int rr = r + 1; rr < 5 && column < 0; ++rr)
-                for (int c = 0; c < 5 && column < 0; ++c)
-                    if (board[size_t(c * 5 + rr)] == r) {
-                        column = c;
-                        below = rr;
-                    }
-            EXPECT_GE(column, 0) << "five tiles of each colour";
-            if (column < 0)
-                return moves;
-            // The wrong tile beside the column, to the left.
-            apply({true, r, (column - 1) - bad});
-            apply({false, column, -(below - r)});
-            apply({true, r, 1});
-            apply({false, column, below - r});
-        }
-    }
-    return moves;
 }
 
 class MGSkerrinTest : public PuzzleBench {
@@ -423,7 +351,7 @@ TEST_F(MGSkerrinTest, EachStageComesBackFromTheSaveFile)
     // apart.
     UpdatesUndrawn(250);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "skerrin_key_restored"), 16538084275184384741u);
+    EXPECT_EQ(Hash(*frame, "skerrin_key_restored"), 504716452856678014u);
     // Shown: a click turns it.
     Click(512, 300);
     EXPECT_GE(keyed.mFinishTimer, 0.0f);
@@ -459,11 +387,11 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     // Locked: the background shows where the missing tile goes; the help
     // over it.
     auto locked = PuzzleFrame();
-    EXPECT_EQ(Hash(*locked, "skerrin_locked"), 9455046100249108102u);
+    EXPECT_EQ(Hash(*locked, "skerrin_locked"), 12138690168076715291u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "skerrin_help"), 130772176545363166u);
+    EXPECT_EQ(Hash(*help, "skerrin_help"), 11976944893910516583u);
     Hold(L"PuzzleTiles");
     Click(512, 300);
     EXPECT_EQ(lock.mHelpState, MiniGameBase::kHelpFadingOut);
@@ -482,7 +410,7 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     EXPECT_EQ(At(*dragged, CentreX(0) + 40, CentreY(0)), At(*dragged, CentreX(0), CentreY(1))) << "moved on";
     EXPECT_NE(At(*dragged, CentreX(0) + 40, CentreY(0)), At(*dragged, CentreX(1), CentreY(1)));
     EXPECT_EQ(At(*dragged, CentreX(0), CentreY(1)), At(*dragged, CentreX(0), CentreY(4))) << "the rows below stay";
-    EXPECT_EQ(Hash(*dragged, "skerrin_drag"), 9884428576579686153u);
+    EXPECT_EQ(Hash(*dragged, "skerrin_drag"), 11439145146363719057u);
     Scene().MouseUp(CentreX(2) + 40, CentreY(0));
 
     // Solved and half open: the tiles part over the keyhole.
@@ -490,7 +418,7 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     lock.Skip();
     Updates(100);
     auto opening = PuzzleFrame();
-    EXPECT_EQ(Hash(*opening, "skerrin_opening"), 1248148178809722997u);
+    EXPECT_EQ(Hash(*opening, "skerrin_opening"), 2096777026069215003u);
     // The close button's hover picture.
     Move(890, 20);
     EXPECT_TRUE(lock.mCloseHover);

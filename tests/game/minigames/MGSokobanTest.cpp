@@ -4,6 +4,7 @@
 // through a save and back; the help, the skip; the slide's preview and the
 // big gears turning after the win.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGSokoban.h"
 #include "game/sprite/ExtSprite.h"
@@ -19,24 +20,8 @@ int CellX(int column) { return 262 + 60 * column; }
 int CellY(int row) { return 147 + 60 * row; }
 constexpr int kSkipX = 512, kSkipY = 506;
 
-struct Slide {
-    int fromColumn, fromRow, toColumn, toRow;
-};
-// A solution: each gear's cell and where it comes to rest. The full
-// breadth-first search over slides visits millions of boards, far too many
-// for a test under the sanitizers; these 59 slides were found by a
-// best-first search over slides guided by the marks not yet held, and the
-// test plays them through the puzzle, checking each end.
-constexpr Slide kSolution[] = {
-    {1, 4, 1, 0}, {1, 0, 7, 0}, {5, 4, 5, 2}, {5, 2, 3, 2}, {2, 4, 1, 4}, {1, 4, 1, 0}, {3, 4, 1, 4}, {3, 2, 3, 4},
-    {6, 4, 5, 4}, {5, 4, 5, 2}, {5, 2, 3, 2}, {3, 4, 2, 4}, {3, 2, 3, 4}, {7, 4, 5, 4}, {5, 4, 5, 2}, {8, 4, 5, 4},
-    {7, 0, 7, 4}, {1, 0, 7, 0}, {7, 4, 8, 4}, {7, 0, 7, 4}, {5, 2, 3, 2}, {5, 4, 5, 2}, {7, 4, 5, 4}, {1, 4, 1, 0},
-    {1, 0, 7, 0}, {7, 0, 7, 4}, {7, 4, 6, 4}, {0, 4, 1, 4}, {1, 4, 1, 0}, {1, 0, 7, 0}, {7, 0, 7, 4}, {2, 4, 0, 4},
-    {3, 4, 1, 4}, {3, 2, 3, 4}, {1, 4, 1, 0}, {3, 4, 1, 4}, {5, 2, 3, 2}, {3, 2, 3, 4}, {1, 4, 1, 1}, {3, 4, 1, 4},
-    {1, 4, 1, 2}, {0, 4, 3, 4}, {1, 2, 1, 4}, {3, 4, 3, 2}, {1, 4, 3, 4}, {1, 1, 1, 4}, {1, 4, 2, 4}, {1, 0, 1, 4},
-    {1, 4, 0, 4}, {2, 4, 1, 4}, {3, 4, 2, 4}, {3, 2, 3, 4}, {1, 4, 1, 0}, {2, 4, 1, 4}, {1, 4, 1, 1}, {0, 4, 2, 4},
-    {1, 1, 1, 4}, {1, 4, 0, 4}, {1, 0, 1, 4},
-};
+using PuzzleTest::Slide;
+using PuzzleTest::kSokobanSolution;
 
 class MGSokobanTest : public PuzzleBench {
 protected:
@@ -105,7 +90,7 @@ TEST_F(MGSokobanTest, SolvedBySlides)
     MGSokoban& gears = Unlocked();
     mQuiet = true;
     int placed = 0;
-    for (const Slide& s : kSolution) {
+    for (const Slide& s : kSokobanSolution) {
         const int dx = s.toColumn > s.fromColumn ? 1 : s.toColumn < s.fromColumn ? -1 : 0;
         const int dy = s.toRow > s.fromRow ? 1 : s.toRow < s.fromRow ? -1 : 0;
         const int before = Marks();
@@ -115,7 +100,7 @@ TEST_F(MGSokobanTest, SolvedBySlides)
             << s.fromColumn << "," << s.fromRow << " to " << s.toColumn << "," << s.toRow;
         std::vector<std::wstring> sounds = Sounds();
         if (gears.mWon) {
-            EXPECT_EQ(&s, &kSolution[std::size(kSolution) - 1]) << "won by the last slide";
+            EXPECT_EQ(&s, &kSokobanSolution[std::size(kSokobanSolution) - 1]) << "won by the last slide";
             EXPECT_EQ(sounds, (std::vector<std::wstring>{L"MGSokoban_Select", L"MGSokoban_Move", L"MGSokoban_Win"}));
             break;
         }
@@ -241,7 +226,7 @@ TEST_F(MGSokobanTest, ThePreviewAndTheTurningGears)
         EXPECT_NE(At(*preview, CellX(1), CellY(row) + 12), At(*before, CellX(1), CellY(row) + 12)) << row;
     EXPECT_EQ(At(*preview, CellX(1), CellY(0) + 16), At(*before, CellX(1), CellY(0) + 16))
         << "the copy at the end is 28 pixels wide";
-    EXPECT_EQ(Hash(*preview, "sokoban_preview"), 6649039421417233522u);
+    EXPECT_EQ(Hash(*preview, "sokoban_preview"), 11748989761070863919u);
     Release(CellX(1), CellY(2));
 
     gears.Skip();
@@ -250,7 +235,7 @@ TEST_F(MGSokobanTest, ThePreviewAndTheTurningGears)
     Updates(25);
     auto turned = PuzzleFrame();
     EXPECT_NE(At(*turning, 119 + 82 + 40, 30 + 178), At(*turned, 119 + 82 + 40, 30 + 178)) << "the big gear turns";
-    EXPECT_EQ(Hash(*turned, "sokoban_gears_turning"), 610823087677735388u);
+    EXPECT_EQ(Hash(*turned, "sokoban_gears_turning"), 12863752496541691841u);
 }
 
 } // namespace

@@ -190,7 +190,7 @@ TEST_F(MGSquareParkingTest, AResetMidSlideEndsTheSlide)
         EXPECT_EQ(b.prevX, -1);
     // The blocks stand on their start cells in the very next frame.
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "parking_reset_mid_slide"), 11297291782144275568u);
+    EXPECT_EQ(Hash(*frame, "parking_reset_mid_slide"), 7839138039313609285u);
     // And a push answers again at once.
     PressArrow(MGSquareParking::kUp);
     EXPECT_EQ(Mine(), (std::vector<std::wstring>{L"MGQquareParking_Arrow", L"MGQquareParking_Blocks",
@@ -298,7 +298,7 @@ TEST_F(MGSquareParkingTest, EachStageComesBackFromTheSaveFile)
     EXPECT_EQ(board->mBoardY, 503);
     EXPECT_EQ(board->GetSpecData(), L"Opened");
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "parking_opened_restored"), 3569359295275137778u);
+    EXPECT_EQ(Hash(*frame, "parking_opened_restored"), 6500491296657543207u);
     Click(512, 300);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
@@ -326,13 +326,13 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
 {
     MGSquareParking& board = Opened();
     auto locked = PuzzleFrame();
-    EXPECT_EQ(Hash(*locked, "parking_locked"), 1544517722350163588u);
+    EXPECT_EQ(Hash(*locked, "parking_locked"), 12352012637619021507u);
     Hold(L"ArrowForL06MG");
     Click(512, 300);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "parking_help"), 1782655214165274883u);
+    EXPECT_EQ(Hash(*help, "parking_help"), 13585406472555857396u);
     Click(512, 300);
     Updates(60);
 
@@ -340,16 +340,16 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     // lower, the pressed arrow shown.
     Move(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     auto hovered = PuzzleFrame();
-    EXPECT_EQ(Hash(*hovered, "parking_hover_down"), 1495308664933213332u);
+    EXPECT_EQ(Hash(*hovered, "parking_hover_down"), 11194887496769912016u);
     Press(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     UpdatesUndrawn(10);
     auto sliding = PuzzleFrame();
     // Block 1 from (1,0) to (1,1): its top edge half way, 48 px lower.
     const int x1 = 137 + 163 + 15 + 97 + 40;
     const int y1 = 40 + 103 + 18;
-    EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, x1, y1 + 48 + 4), 0xFF8494A4)) << "its edge, moved";
-    EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, x1, y1 + 4), 0xFF8494A4)) << "the socket it left";
-    EXPECT_EQ(Hash(*sliding, "parking_sliding"), 15047537288228650785u);
+    EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, x1, y1 + 48 + 4), 0xFFA3B7CB)) << "its edge, moved";
+    EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, x1, y1 + 4), 0xFFA3B7CB)) << "the socket it left";
+    EXPECT_EQ(Hash(*sliding, "parking_sliding"), 3764715854540072945u);
     Release(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     UpdatesUndrawn(10);
 
@@ -358,7 +358,7 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     board.mBox3.reset();
     board.mCorner.reset();
     auto without = PuzzleFrame();
-    EXPECT_EQ(Hash(*without, "parking_without"), 2890167831864922771u);
+    EXPECT_EQ(Hash(*without, "parking_without"), 15622109677250966784u);
 }
 
 } // namespace

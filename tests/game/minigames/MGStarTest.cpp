@@ -279,7 +279,7 @@ TEST_F(MGStarTest, HalfTheRaysComeBackFromTheSave)
         EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 112 + 413, 24 + 270), 0xFFFFFFD6)) << name;
         EXPECT_EQ(Hash(*frame, name), hash) << name;
     };
-    expect("star_half", 13791020458780435010u);
+    expect("star_half", 16647423499185725566u);
     Sounds();
     SaveAndRestore();
     MGStar& restored = Game();
@@ -289,7 +289,7 @@ TEST_F(MGStarTest, HalfTheRaysComeBackFromTheSave)
     EXPECT_EQ(restored.mPoints[4].glowSprite->mColor.mAlpha, 255);
     EXPECT_EQ(restored.mSkipButton->mState, ImageButton::STATE_NORMAL);
     Updates(60);
-    expect("star_half_restored", 18355557350578734165u);
+    expect("star_half_restored", 18431837169795372409u);
 }
 
 TEST_F(MGStarTest, TheSkipWaitsForStonesAndStarThenCompletesAtOnce)
@@ -315,7 +315,7 @@ TEST_F(MGStarTest, TheSkipWaitsForStonesAndStarThenCompletesAtOnce)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "star_help"), 5055495465111866852u);
+    EXPECT_EQ(Hash(*frame, "star_help"), 17037006654136091390u);
 }
 
 TEST_F(MGStarTest, ItsSoundsAreUnloaded)

@@ -348,7 +348,7 @@ TEST_F(MGTrainTest, HelpSkipAndTheUnloads)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "train_help"), 16545394860255893956u);
+    EXPECT_EQ(Hash(*help, "train_help"), 15366354410077136772u);
     Click(500, 300);
     Updates(60);
 
@@ -373,9 +373,9 @@ TEST_F(MGTrainTest, FramesOfTheBoardAndACrash)
     TakeFromQueue(1);
     Move(kOriginX + 420, kOriginY + 400);
     auto board = PuzzleFrame();
-    const uint32_t rock = PuzzleBench::At(*board, kOriginX + int(MGTrain::CellX(5)) + 8, kOriginY + int(MGTrain::CellY(2)) + 8);
-    EXPECT_TRUE(SceneTest::ColourNear(rock, 0xFF7A7670)) << "the rock in (5, 2)";
-    EXPECT_EQ(Hash(*board, "train_board"), 7724053428013338553u);
+    const uint32_t rock = PuzzleBench::At(*board, kOriginX + int(MGTrain::CellX(5)) - 8, kOriginY + int(MGTrain::CellY(2)) - 8);
+    EXPECT_TRUE(SceneTest::ColourNear(rock, 0xFFA6A299)) << "the rock in (5, 2), on its lit side";
+    EXPECT_EQ(Hash(*board, "train_board"), 9079605813772640035u);
     for (MGTrain::Car& car : train.mCars)
         car.countdown = std::min(car.countdown, 0.005f);
     Run(130);
@@ -383,7 +383,7 @@ TEST_F(MGTrainTest, FramesOfTheBoardAndACrash)
     auto crash = PuzzleFrame();
     const uint32_t lost = PuzzleBench::At(*crash, kOriginX + 139, kOriginY + 200);
     EXPECT_GT((lost >> 16) & 0xFF, (lost >> 8) & 0xFF) << "the third life going red";
-    EXPECT_EQ(Hash(*crash, "train_crash"), 11458762865118446925u);
+    EXPECT_EQ(Hash(*crash, "train_crash"), 16504941630867849997u);
 }
 
 } // namespace

@@ -40,7 +40,8 @@ protected:
     }
 };
 
-constexpr uint32_t kDimmed = 0xFF262626, kGreen = 0xFF78A064, kWood = 0xFF93815C, kRed = 0xFF9F402F;
+constexpr uint32_t kDimmed = 0xFF262626, kGreen = 0xFF78A064, kFrameTop = 0xFFB19D70, kFrameCorner = 0xFFA28E66,
+                   kRed = 0xFF532218;
 constexpr uint32_t kEmptyBar = 0xFF4F4F4F, kFullBar = 0xFF4A6939, kHelpBlue = 0xFF3D80A2;
 
 TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
@@ -49,26 +50,26 @@ TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
     Updates(51);
     ASSERT_EQ(panel.mState, MiniGameBase::kOpen);
     const std::vector<std::pair<Point, uint32_t>> frame = {
-        {kScene, kDimmed}, {kPlay, kGreen}, {kTopEdge, kWood}, {kCorner, kWood}, {kClose, kRed}};
+        {kScene, kDimmed}, {kPlay, kGreen}, {kTopEdge, kFrameTop}, {kCorner, kFrameCorner}, {kClose, kRed}};
     auto with = [&](std::vector<std::pair<Point, uint32_t>> more) {
         more.insert(more.begin(), frame.begin(), frame.end());
         return more;
     };
     panel.mSkipCharge = 0;
-    Expect("placeholder_0", {with({{kBarStart, kEmptyBar}, {kBarEnd, kEmptyBar}}), 4916361134489244122u});
+    Expect("placeholder_0", {with({{kBarStart, kEmptyBar}, {kBarEnd, kEmptyBar}}), 8150763031938586077u});
     panel.mSkipCharge = 0.5f;
-    Expect("placeholder_50", {with({{kBarStart, kFullBar}, {kBarEnd, kEmptyBar}}), 4881762776402771342u});
+    Expect("placeholder_50", {with({{kBarStart, kFullBar}, {kBarEnd, kEmptyBar}}), 2853459444086121463u});
     panel.mSkipCharge = 1;
-    Expect("placeholder_100", {with({{kBarStart, kFullBar}, {kBarEnd, kFullBar}}), 13062637170315647634u});
+    Expect("placeholder_100", {with({{kBarStart, kFullBar}, {kBarEnd, kFullBar}}), 810881909928760567u});
 
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     Expect("placeholder_help",
-           {{{kScene, kDimmed}, {kTopEdge, kWood}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 15131660978980648068u});
+           {{{kScene, kDimmed}, {kTopEdge, kFrameTop}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 3110297876649068309u});
     // Without its corner the whole frame is left out; the rest stays.
     panel.mImgCorner.reset();
     Expect("placeholder_no_corner", {{{kTopEdge, kDimmed}, {kCorner, kDimmed}, {kClose, kRed}, {kHelp, kHelpBlue}},
-                                     12651496861815682791u});
+                                     4336071266778708553u});
 }
 
 } // namespace

@@ -134,18 +134,18 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         uint32_t colour;
         const char* what;
     } points[] = {
-        {10, 10, 0xFF34405Cu, "the sky's top"},
+        {10, 10, 0xFF333F5Bu, "the sky's top"},
         {300, 756, 0xFF14161Cu, "the ground's bottom"},
-        {300, 765, 0xFF664F36u, "the lowered panel's top edge"},
+        {300, 765, 0xFF3F3117u, "the lowered panel's top edge"},
         {512, 220, 0xFF13151Bu, "the gate's opening"},
-        {512, 170, 0xFF6A6E7Bu, "the gate's arch"},
-        {880, 520, 0xFF593A29u, "the coach"},
-        {730, 548, 0xFFC5AD6Eu, "the book in it"},
-        {600, 400, 0xFF887959u, "the city sign"},
-        {300, 460, 0xFF394B65u, "the water"},
-        {358, 458, 0xFF0F1317u, "the eye's pupil"},
-        {850, 640, 0xFF252529u, "a wheel"},
-        {180, 325, 0xFFFFFFB4u, "the lamp's flame"},
+        {512, 170, 0xFF767884u, "the gate's arch"},
+        {880, 520, 0xFF5F4439u, "the coach"},
+        {730, 548, 0xFFCBB372u, "the book in it"},
+        {600, 400, 0xFF7F7151u, "the city sign"},
+        {300, 460, 0xFF303F58u, "the water"},
+        {358, 458, 0xFF0B0D10u, "the eye's pupil"},
+        {840, 610, 0xFF3B3B41u, "a wheel's lit side"},
+        {180, 325, 0xFFFFFFFFu, "the lamp's white-hot core"},
         {480, 350, 0xFF808693u, "the mist before the gate"},
     };
     for (const auto& p : points)
@@ -155,7 +155,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 12660815293312134568ull) << hash;
+    EXPECT_EQ(hash, 10550446454738464871ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

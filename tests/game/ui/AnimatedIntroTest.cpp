@@ -391,7 +391,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0x34bf6b6bu}, {10.0f, 0x261156ddu}, {39.9f, 0xc7b9cc53u}, {51.0f, 0x0ac6e02fu}};
+    const Frame frames[] = {{2.0f, 0x676670bau}, {10.0f, 0x0ff52290u}, {39.9f, 0x9B683954u}, {51.0f, 0x4A1AD598u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);

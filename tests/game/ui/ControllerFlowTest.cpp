@@ -39,6 +39,7 @@
 #include <map>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -64,14 +65,25 @@ TEST(ControllerFlowTest, TheLoadingBarGrowsWithTheProgressAndTheDoneUpdateOnlyDe
         float progress;
         int barColumns;
     } const cases[] = {{0.0f, 0}, {0.5f, 192}, {1.0f, 384}};
+    // The back is drawn from the top left corner (the blit may round a
+    // channel down a step); the bar is far brighter.
+    auto* back = dynamic_cast<Jorl::MemoryImage*>(screen->mBackImage);
+    ASSERT_NE(back, nullptr);
+    auto backShows = [&](Jorl::MemoryImage& frame, int x) {
+        const uint32_t got = PixelAt(frame, x, 710), want = PixelAt(*back, x, 710);
+        for (int shift = 0; shift < 24; shift += 8)
+            if (std::abs(int(got >> shift & 255) - int(want >> shift & 255)) > 3)
+                return false;
+        return true;
+    };
     for (const Case& c : cases) {
         front.mController->SetLoadingProgress(c.progress);
         Jorl::MemoryImage& frame = front.Frame();
-        // The back is a vertical gradient: left of the bar, the same row.
-        const uint32_t backPixel = PixelAt(frame, 319, 710);
-        EXPECT_EQ(PixelAt(frame, 320 + c.barColumns, 710), backPixel) << c.progress;
+        const int beyond = 320 + c.barColumns;
+        EXPECT_TRUE(backShows(frame, 319)) << c.progress;
+        EXPECT_TRUE(backShows(frame, beyond)) << c.progress;
         if (c.barColumns > 0) {
-            EXPECT_NE(PixelAt(frame, 320 + c.barColumns - 1, 710), backPixel) << c.progress;
+            EXPECT_FALSE(backShows(frame, beyond - 1)) << c.progress;
         }
     }
 
@@ -316,9 +328,9 @@ TEST(ControllerFlowTest, TheLoadingLogoAndMenuFramesKeepTheirPictures)
     ASSERT_FALSE(menu->mLightning[1] || menu->mLightning[2]);
     const uint32_t lightning = FrameHash(front.Frame());
 
-    EXPECT_EQ(loading, 0xdcbbbf45u) << std::hex << loading;
-    EXPECT_EQ(logo, 0x49916458u) << std::hex << logo;
-    EXPECT_EQ(lightning, 0x5ce8c1d0u) << std::hex << lightning;
+    EXPECT_EQ(loading, 0x8311F10Fu) << std::hex << loading;
+    EXPECT_EQ(logo, 0xB59A2C71u) << std::hex << logo;
+    EXPECT_EQ(lightning, 0xC23AEF39u) << std::hex << lightning;
 }
 
 // The end of the story leaves a new game on the first scene; quitting

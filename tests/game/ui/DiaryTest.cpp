@@ -248,14 +248,14 @@ TEST_F(DiaryTest, TextsShowFromTheNextFrameAndTheFramesArePinned)
     auto second = Frame([&](Jorl::Graphics& g) { diary.Draw(&g); });
     EXPECT_GT(inked(*second), 500);
     EXPECT_EQ(diary.mTextCache.size(), 2u);
-    EXPECT_EQ(Hash(*second, "diary_open"), 5335696581725162683ull);
+    EXPECT_EQ(Hash(*second, "diary_open"), 14045757247360833664ull);
 
     diary.mState = Diary::STATE_CLOSED;
     diary.Open();
     for (int i = 0; i < 40; ++i)
         diary.Update();
     auto opening = Frame([&](Jorl::Graphics& g) { diary.Draw(&g); });
-    EXPECT_EQ(Hash(*opening, "diary_opening"), 9302729983959189766ull);
+    EXPECT_EQ(Hash(*opening, "diary_opening"), 11789781291477246921ull);
 
     for (int i = 0; i < 41; ++i)
         diary.Update();
@@ -264,7 +264,7 @@ TEST_F(DiaryTest, TextsShowFromTheNextFrameAndTheFramesArePinned)
         diary.Update();
     Frame([&](Jorl::Graphics& g) { diary.Draw(&g); }); // page 1's texts
     auto turning = Frame([&](Jorl::Graphics& g) { diary.Draw(&g); });
-    EXPECT_EQ(Hash(*turning, "diary_turning"), 1512788280789089993ull);
+    EXPECT_EQ(Hash(*turning, "diary_turning"), 13188454845575880571ull);
 }
 
 } // namespace

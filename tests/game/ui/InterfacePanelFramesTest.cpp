@@ -52,14 +52,14 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
 {
     Jorl::SeedRandom(4357);
     auto lowered = PanelFrame();
-    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 3298665136374737389u);
+    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 2963790717411687684u);
 
     Panel().Raise();
     for (int i = 0; i < 25; ++i)
         Panel().Update();
     ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
     auto raised = PanelFrame();
-    EXPECT_EQ(Hash(*raised, "panel_raised"), 1219129388374722152u);
+    EXPECT_EQ(Hash(*raised, "panel_raised"), 5647697404411447149u);
 
     // The clues tab with its arrows gone, the hint half charged, the diary
     // button in mid-flash with its first sparks.
@@ -69,7 +69,7 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
     for (int i = 0; i < 30; ++i)
         Panel().Update();
     auto clues = PanelFrame();
-    EXPECT_EQ(Hash(*clues, "panel_clues"), 4086014339878416667u);
+    EXPECT_EQ(Hash(*clues, "panel_clues"), 12355989898049460220u);
 }
 
 // With a puzzle open the side piece stands in for the jar and the help
@@ -85,7 +85,7 @@ TEST_F(InterfacePanelFramesTest, APuzzlesSidePieceAndHelpButton)
         Panel().Update();
     auto frame = PanelFrame();
     OverlayStage::Register(scene);
-    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8674797536458484689u);
+    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8303515165541005122u);
 
     // The side piece at (876, 627), where the jar would stand, and the
     // help button's picture centred in the hint's rectangle.

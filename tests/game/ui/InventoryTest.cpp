@@ -340,7 +340,7 @@ TEST_F(InventoryTest, TheLighterStrikesWhenTakenAndTheFlamesBurnOnTheMouse)
         lighter.DrawOnCursor(&g);
         torch.DrawOnCursor(&g);
     });
-    EXPECT_EQ(Hash(*frame, "flames_on_cursor"), 8609694529741524626ull);
+    EXPECT_EQ(Hash(*frame, "flames_on_cursor"), 5790252266212509279ull);
 }
 
 // While every piece of an item still flies its icon is faint; the count
@@ -352,7 +352,7 @@ TEST_F(InventoryTest, SlotsDrawFaintIconsWhilePiecesFlyAndCountsFromTwo)
     Place();
     auto icon = [&] {
         auto frame = Frame([&](Jorl::Graphics& g) { Inv().Draw(&g); });
-        return (At(*frame, 250, 640) >> 16) & 255;
+        return (At(*frame, 233, 628) >> 16) & 255; // the lit upper left of the wooden gear
     };
     // The bottom right of the slot, where the count is written.
     auto countArea = [&] {
@@ -396,7 +396,7 @@ TEST_F(InventoryTest, AHoveredSlotShowsItsCaption)
         Inv().Update();
     EXPECT_FLOAT_EQ(Item(L"Angel").mHoverFade, 1.0f);
     auto frame = Frame([&](Jorl::Graphics& g) { Inv().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "inventory_caption"), 4862575148874891411ull);
+    EXPECT_EQ(Hash(*frame, "inventory_caption"), 16716367244608715105ull);
 }
 
 } // namespace

@@ -1,0 +1,348 @@
+// The moves the end-to-end adventure plays in its puzzles
+// (tests/e2e/runs/moves/<key>.run, included by adventure.run), played on
+// the bench from the deal the run pinned: the puzzle's saved line in the
+// check taken once it is dealt (tests/e2e/runs/adventure.pins). A changed
+// shuffle changes that pin, and moves that no longer solve the pinned deal
+// fail here. With JORL_MOVES_WRITE=1 the puzzle's solver writes the moves
+// first, from the pinned deal: run the adventure, re-pin it after looking
+// at its frames, write the moves, then re-pin again (the run plays them).
+#include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
+
+#include "game/minigames/MGGorgon.h"
+#include "game/minigames/MGJukeBox.h"
+#include "game/minigames/MGMagicSquare.h"
+#include "game/minigames/MGPhotoPuzzle.h"
+#include "game/minigames/MGSkerrin.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using PuzzleTest::PuzzleBench;
+
+std::string Runs() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/"; }
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The state of a check pinned in adventure.pins, or empty.
+std::string PinnedState(const std::string& label)
+{
+    std::istringstream in(ReadText(Runs() + "adventure.pins"));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label + " ", 0) == 0)
+            return line.substr(label.size() + 1);
+    return {};
+}
+
+// A probe word back to its text: "\uXXXX" and "\UXXXXXXXX" escapes.
+std::wstring Unword(const std::string& word)
+{
+    std::wstring text;
+    for (size_t i = 0; i < word.size(); ++i) {
+        const size_t digits = word[i] == '\\' && i + 1 < word.size() ? (word[i + 1] == 'u' ? 4 : word[i + 1] == 'U' ? 8 : 0) : 0;
+        if (digits && i + 2 + digits <= word.size()) {
+            text += wchar_t(std::stoul(word.substr(i + 2, digits), nullptr, 16));
+            i += 1 + digits;
+        } else {
+            text += wchar_t(static_cast<unsigned char>(word[i]));
+        }
+    }
+    return text;
+}
+
+// The puzzle's saved line in a pinned state's "minigame=KEY,STATE,LINE".
+bool DealtLine(const std::string& state, const std::wstring& key, std::wstring& line)
+{
+    const size_t at = state.find(" minigame=");
+    if (at == std::string::npos)
+        return false;
+    const size_t from = at + 10;
+    const std::wstring field = Unword(state.substr(from, state.find(' ', from) - from));
+    const size_t first = field.find(L',');
+    const size_t second = first == std::wstring::npos ? first : field.find(L',', first + 1);
+    if (second == std::wstring::npos || field.substr(0, first) != key)
+        return false;
+    // The probe writes an empty line as "-".
+    line = field.substr(second + 1);
+    if (line == L"-")
+        line.clear();
+    return true;
+}
+
+using Lines = std::vector<std::string>;
+
+std::string At(int x, int y) { return "at." + std::to_string(x) + "." + std::to_string(y); }
+
+// Each eye of the one answer pressed, the face waited out, the key put in
+// and turned.
+Lines GorgonMoves(MiniGameBase& puzzle)
+{
+    auto& gorgon = dynamic_cast<MGGorgon&>(puzzle);
+    const std::vector<int> answers = PuzzleTest::GorgonAnswers(gorgon);
+    if (answers.size() != 1)
+        return {};
+    Lines lines;
+    for (int eye = 0; eye < MGGorgon::kEyes; ++eye)
+        if (answers[0] & (1 << eye))
+            lines.push_back("+20 click " + At(int(gorgon.mEyes[size_t(eye)].mX), int(gorgon.mEyes[size_t(eye)].mY)));
+    const std::string keyhole = At(gorgon.mOriginX + gorgon.mKeyholeX, gorgon.mOriginY + gorgon.mKeyholeY);
+    lines.push_back("+310 move panel");
+    lines.push_back("+60 click inventory.L02_Key");
+    lines.push_back("+50 click " + keyhole);
+    lines.push_back("+20 click " + keyhole);
+    return lines;
+}
+
+// The solver's shifts as drags from each line's middle tile, the tiles let
+// part, the key put in and turned.
+Lines SkerrinMoves(MiniGameBase& puzzle)
+{
+    using namespace PuzzleTest::Skerrin;
+    Colours board{};
+    if (!Parse(puzzle.GetSpecData(), board))
+        return {};
+    Lines lines;
+    for (const LineShift& m : Solve(board)) {
+        const std::string from = m.row ? At(CentreX(2), CentreY(m.line)) : At(CentreX(m.line), CentreY(2));
+        const int pixels = m.shift * kTile;
+        lines.push_back("+5 drag " + from + (m.row ? " " + std::to_string(pixels) + " 0" : " 0 " + std::to_string(pixels)));
+    }
+    if (lines.empty())
+        return {};
+    lines.push_back("+210 move panel");
+    lines.push_back("+60 click inventory.SkerrinKey");
+    lines.push_back("+50 click at.512.300");
+    lines.push_back("+70 click at.512.300");
+    lines.push_back("+5 click at.512.300");
+    return lines;
+}
+
+// The order of the buttons that wins (the light before the candy, the
+// mouse before the dog), then the photo.
+Lines PhotoMoves(MiniGameBase& puzzle)
+{
+    auto& photo = dynamic_cast<MGPhotoPuzzle&>(puzzle);
+    Lines lines;
+    for (int button : {MGPhotoPuzzle::kLight, MGPhotoPuzzle::kCandy, MGPhotoPuzzle::kMouse, MGPhotoPuzzle::kDog,
+                       MGPhotoPuzzle::kPhoto}) {
+        const auto& record = photo.mButtons[size_t(button)];
+        lines.push_back("+50 click " + At(photo.mPanelX + record.mX + 35, photo.mPanelY + record.mY + 35));
+    }
+    return lines;
+}
+
+// Swaps toward the row rule's arrangement, each cell's tile fetched from
+// where it lies; the rows are checked half a second after a swap.
+Lines MagicSquareMoves(MiniGameBase& puzzle)
+{
+    auto& square = dynamic_cast<MGMagicSquare&>(puzzle);
+    auto cellAt = [](int cell) { return At(374 + 84 * (cell / 4), 154 + 84 * (cell % 4)); };
+    const std::array<int, 16> target = PuzzleTest::RowRuleArrangement();
+    std::array<int, 16> cells = square.mCells;
+    Lines lines;
+    for (int cell = 0; cell < 16; ++cell) {
+        if (cells[size_t(cell)] == target[size_t(cell)])
+            continue;
+        const int from = int(std::find(cells.begin(), cells.end(), target[size_t(cell)]) - cells.begin());
+        std::swap(cells[size_t(cell)], cells[size_t(from)]);
+        lines.push_back("+60 click " + cellAt(cell));
+        lines.push_back("+5 click " + cellAt(from));
+    }
+    return lines;
+}
+
+// Each slide of the fixed board's solution as a drag one cell its way;
+// the gear comes to rest within 0.3 s.
+Lines SokobanMoves(MiniGameBase&)
+{
+    Lines lines;
+    for (const PuzzleTest::Slide& slide : PuzzleTest::kSokobanSolution) {
+        const int dx = slide.toColumn > slide.fromColumn ? 60 : slide.toColumn < slide.fromColumn ? -60 : 0;
+        const int dy = slide.toRow > slide.fromRow ? 60 : slide.toRow < slide.fromRow ? -60 : 0;
+        lines.push_back("+35 drag " + At(262 + 60 * slide.fromColumn, 147 + 60 * slide.fromRow) + " " +
+                        std::to_string(dx) + " " + std::to_string(dy));
+    }
+    return lines;
+}
+
+// The fewest presses of the border buttons, each swap's fade let end.
+Lines ChestLockMoves(MiniGameBase& puzzle)
+{
+    auto& lock = dynamic_cast<MGChestLock&>(puzzle);
+    std::string pieces;
+    for (const MGChestLock::Slot& slot : lock.mSlots)
+        pieces += char('0' + slot.mPiece);
+    Lines lines;
+    for (int button : PuzzleTest::ChestLockAnswer(pieces, lock))
+        lines.push_back("+60 click " + At(211 + lock.mButtons[size_t(button)].mX, 23 + lock.mButtons[size_t(button)].mY));
+    return lines;
+}
+
+// Three coins in the slot; the catcher steered by the fewest presses of
+// the two buttons through the jump table to the right record, which is
+// fetched and played; the compartment gives the diadem, then closes.
+Lines JukeBoxMoves(MiniGameBase& puzzle)
+{
+    auto& box = dynamic_cast<MGJukeBox&>(puzzle);
+    constexpr int kLeft = 112, kTop = 24;
+    Lines lines;
+    for (int coin = 0; coin < 3; ++coin) {
+        lines.push_back("+20 move panel");
+        lines.push_back("+60 click inventory.Coin_25cents");
+        lines.push_back("+50 click " + At(kLeft + 480, kTop + 358));
+    }
+    std::vector<int> previous(MGJukeBox::kLevels, -1), button(MGJukeBox::kLevels, -1);
+    std::vector<int> queue{box.mCatcherLevel};
+    previous[size_t(box.mCatcherLevel)] = box.mCatcherLevel;
+    for (size_t i = 0; i < queue.size(); ++i)
+        for (int b = 0; b < 2; ++b) {
+            const int next = box.mJumpTable[queue[i]][b];
+            if (previous[size_t(next)] < 0) {
+                previous[size_t(next)] = queue[i];
+                button[size_t(next)] = b;
+                queue.push_back(next);
+            }
+        }
+    std::vector<int> route;
+    for (int level = box.mRightRecord; level != box.mCatcherLevel; level = previous[size_t(level)])
+        route.insert(route.begin(), button[size_t(level)]);
+    // Powered up within half a second; each jump glides for a second.
+    std::string wait = "+60";
+    for (int b : route) {
+        lines.push_back(wait + " click " + (b == 0 ? At(kLeft + 539, kTop + 360) : At(kLeft + 596, kTop + 359)));
+        wait = "+101";
+    }
+    lines.push_back(wait + " click " + At(kLeft + 652, kTop + 359));
+    // Caught, carried, played, and the compartment open.
+    lines.push_back("+1030 click " + At(kLeft + 575, kTop + 487));
+    lines.push_back("+200 click " + At(kLeft + 575, kTop + 487));
+    return lines;
+}
+
+struct RunPuzzle {
+    const wchar_t* key;
+    // The check of adventure.run that pins the deal.
+    const char* label;
+    std::function<Lines(MiniGameBase&)> solve;
+};
+
+const std::vector<RunPuzzle>& Puzzles()
+{
+    static const std::vector<RunPuzzle> puzzles = {
+        {L"L02_Gorgon", "gorgon-open", GorgonMoves},
+        {L"L04_Skerrin", "skerrin-dealt", SkerrinMoves},
+        {L"L08_PhotoPuzzle", "photo-dealt", PhotoMoves},
+        {L"L25_MagicSquare", "square-dealt", MagicSquareMoves},
+        {L"L30_Sokoban", "gears-dealt", SokobanMoves},
+        {L"L09_ChestLock", "chest-dealt", ChestLockMoves},
+        {L"L11_Jukebox", "jukebox-dealt", JukeBoxMoves},
+    };
+    return puzzles;
+}
+
+void PrintTo(const RunPuzzle& puzzle, std::ostream* out)
+{
+    const std::wstring key = puzzle.key;
+    *out << std::string(key.begin(), key.end());
+}
+
+class RunMovesTest : public PuzzleBench, public ::testing::WithParamInterface<RunPuzzle> {
+protected:
+    // The puzzle opened and restored to the pinned deal.
+    MiniGameBase& Dealt()
+    {
+        const RunPuzzle& p = GetParam();
+        std::wstring line;
+        EXPECT_TRUE(DealtLine(PinnedState(p.label), p.key, line)) << "no deal of the puzzle pinned at " << p.label;
+        MiniGameBase& puzzle = Open(p.key);
+        puzzle.SetSpecData(line);
+        Updates(51);
+        EXPECT_EQ(puzzle.GetSpecData(), line) << "the pinned deal restores";
+        return puzzle;
+    }
+
+    // Plays a moves file as the run probe would, one update per "+1".
+    void Play(const std::string& text)
+    {
+        // Nothing drawn: only the moves count here, and drawing costs.
+        mQuiet = true;
+        std::istringstream in(text);
+        int number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::istringstream words(line);
+            std::string at, action, name;
+            words >> at >> action >> name;
+            if (at.empty() || at[0] == '#')
+                continue;
+            ASSERT_EQ(at[0], '+') << "moves count from the line before: " << line;
+            UpdatesUndrawn(std::stoi(at.substr(1)));
+            int x = 0, y = 0;
+            const bool point = std::sscanf(name.c_str(), "at.%d.%d", &x, &y) == 2;
+            if (action == "click" && point) {
+                Click(x, y);
+            } else if (action == "drag" && point) {
+                int dx = 0, dy = 0;
+                words >> dx >> dy;
+                // Down, moved in the next update, let go in the one after.
+                Press(x, y);
+                UpdatesUndrawn(1);
+                Move(x + dx, y + dy);
+                UpdatesUndrawn(1);
+                Release(x + dx, y + dy);
+            } else if (action == "click" && name.rfind("inventory.", 0) == 0) {
+                const std::string item = name.substr(10);
+                Hold(std::wstring(item.begin(), item.end()));
+            } else if (action == "move" && name == "panel") {
+                // Raises the panel in the game; nothing of the puzzle's.
+            } else if (action == "wait") {
+                UpdatesUndrawn(std::stoi(name));
+            } else {
+                ADD_FAILURE() << "line " << number << ": not a move the bench plays: " << line;
+            }
+        }
+    }
+};
+
+TEST_P(RunMovesTest, TheWrittenMovesSolveThePinnedDeal)
+{
+    const RunPuzzle& p = GetParam();
+    const std::string file = Runs() + "moves/" + std::string(p.key, p.key + std::wcslen(p.key)) + ".run";
+    MiniGameBase& puzzle = Dealt();
+    const char* write = std::getenv("JORL_MOVES_WRITE");
+    if (write && *write && std::string(write) != "0") {
+        const Lines lines = p.solve(puzzle);
+        ASSERT_FALSE(lines.empty()) << "the solver found no moves";
+        std::string text = "# The moves of " + std::string(p.key, p.key + std::wcslen(p.key)) +
+                           ", written by its solver from the deal pinned at " + p.label +
+                           " (tests/game/minigames/RunMovesTest.cpp).\n";
+        for (const std::string& line : lines)
+            text += line + "\n";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        std::printf("wrote %s\n", file.c_str());
+    }
+    const std::string moves = ReadText(file);
+    ASSERT_FALSE(moves.empty()) << "no moves in " << file;
+    Play(moves);
+    UpdatesUntilClosed(1000);
+    EXPECT_EQ(Wins(), 1) << "the moves win the puzzle, once";
+}
+
+INSTANTIATE_TEST_SUITE_P(Adventure, RunMovesTest, ::testing::ValuesIn(Puzzles()),
+                         [](const ::testing::TestParamInfo<RunPuzzle>& info) {
+                             const std::wstring key = info.param.key;
+                             return std::string(key.begin(), key.end());
+                         });
+
+} // namespace
