@@ -131,12 +131,12 @@ struct TexturedStage {
 
     // A row's first pixels at once where a vector form exists (SpanRows.h);
     // how many were drawn.
-    static constexpr bool kHasRows = sizeof(Pixel) == 4 && !kVertexColours && !kFiltered;
+    static constexpr bool kHasRows = sizeof(Pixel) == 4 && !kVertexColours;
     int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
     {
         if constexpr (kHasRows) {
             const SpanColor color{int32_t(mColor[0]), int32_t(mColor[1]), int32_t(mColor[2]), int32_t(mColor[3])};
-            return TexturedRowAvx2(SpanRowKind{std::is_same_v<Layout, Argb8888Layout>, kBlended, kModulated}, p, n,
+            return TexturedRowAvx2(SpanRowKind{std::is_same_v<Layout, Argb8888Layout>, kBlended, kModulated, kFiltered}, p, n,
                                    q[0], q[1], dq[0], dq[1], mTexture, color);
         }
         return 0;

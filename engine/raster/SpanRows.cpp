@@ -108,6 +108,126 @@ __attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* 
     return n;
 }
 
+// Texels at index, 0 outside the texel array and in the lanes not live.
+JORL_AVX2 inline __m256i GatherTexels(const int* texels, __m256i index, __m256i live, __m256i count, __m256i flip)
+{
+    const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip)));
+    return _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
+}
+
+// FilterTexelBase lane by lane.
+JORL_AVX2 inline __m256i FilterBase(__m256i v)
+{
+    const __m256i whole = _mm256_and_si256(v, Splat(0xFFFF0000u));
+    return _mm256_sub_epi32(whole, _mm256_andnot_si256(_mm256_cmpgt_epi32(v, _mm256_setzero_si256()), Splat(0x10000u)));
+}
+
+// The four-texel rows: FetchTexelFiltered and the filtered stage's
+// premultiplied write, lane by lane.
+__attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u,
+                                                     int32_t v, int32_t du, int32_t dv, const SpanTexture& texture,
+                                                     const SpanColor& color)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    // Centred on the texels: the half texel taken off once for the row.
+    __m256i U = _mm256_add_epi32(Splat(uint32_t(u) - 0x8000u), Mul(lanes, Splat(uint32_t(du))));
+    __m256i V = _mm256_add_epi32(Splat(uint32_t(v) - 0x8000u), Mul(lanes, Splat(uint32_t(dv))));
+    const __m256i stepU = Splat(uint32_t(du) * 8u), stepV = Splat(uint32_t(dv) * 8u);
+    const uint32_t widthValue = uint32_t(texture.width);
+    const __m256i width = Splat(widthValue);
+    const __m256i flip = Splat(0x80000000u);
+    const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
+    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
+                  fb = Splat(uint32_t(color.b));
+    const __m256i alpha = Splat(0xFF000000u), one = Splat(0x10000u), fraction = Splat(0xFFFEu), byte = Splat(0xFF);
+    const int* texels = reinterpret_cast<const int*>(texture.pixels);
+    const uint64_t texelCount = uint32_t(texture.texelCount);
+    for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        const bool whole = k + 8 <= n;
+        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
+        const __m256i bu = FilterBase(U), bv = FilterBase(V);
+        const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srai_epi32(bv, 16)), _mm256_srai_epi32(bu, 16));
+        __m256i t00, t10, t01, t11;
+        // All eight first texels within eight of the first lane's, and the
+        // two rows of nine texels inside the array (a picture drawn at its
+        // size or larger along the row): four loads and shuffles. Else
+        // gathers.
+        const uint32_t first = uint32_t(_mm256_cvtsi256_si32(index));
+        const __m256i offset = _mm256_sub_epi32(index, Splat(first));
+        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, Splat(7)), offset)) == -1;
+        if (whole && near && uint64_t(first) + widthValue + 9 <= texelCount) {
+            const int* top = texels + first;
+            const int* below = top + widthValue;
+            t00 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), offset);
+            t10 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + 1)), offset);
+            t01 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below)), offset);
+            t11 = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(below + 1)), offset);
+        } else {
+            const __m256i i10 = _mm256_add_epi32(index, Splat(1));
+            const __m256i i01 = _mm256_add_epi32(index, width);
+            t00 = GatherTexels(texels, index, live, count, flip);
+            t10 = GatherTexels(texels, i10, live, count, flip);
+            t01 = GatherTexels(texels, i01, live, count, flip);
+            t11 = GatherTexels(texels, _mm256_add_epi32(i01, Splat(1)), live, count, flip);
+        }
+        // Four clear texels weigh nothing; a group of them leaves the row as
+        // it is (the stage skips alpha 8 and below).
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t10), _mm256_or_si256(t01, t11));
+        if (kind.blended && _mm256_testz_si256(_mm256_and_si256(any, live), alpha))
+            continue;
+        const __m256i fu = _mm256_add_epi32(_mm256_and_si256(_mm256_sub_epi32(U, bu), fraction), Splat(1));
+        const __m256i fv = _mm256_add_epi32(_mm256_and_si256(_mm256_sub_epi32(V, bv), fraction), Splat(1));
+        const __m256i gu = _mm256_sub_epi32(one, fu), gv = _mm256_sub_epi32(one, fv);
+        auto weight = [&](__m256i t, __m256i a, __m256i b) JORL_AVX2 {
+            return _mm256_srli_epi32(Mul(_mm256_srli_epi32(t, 24), _mm256_srli_epi32(Mul(a, b), 16)), 16);
+        };
+        const __m256i w00 = weight(t00, gu, gv), w10 = weight(t10, fu, gv), w01 = weight(t01, gu, fv),
+                      w11 = weight(t11, fu, fv);
+        auto weighted = [&](uint32_t mask) JORL_AVX2 {
+            const __m256i m = Splat(mask);
+            const __m256i sum = _mm256_add_epi32(
+                _mm256_add_epi32(Mul(_mm256_and_si256(t00, m), w00), Mul(_mm256_and_si256(t10, m), w10)),
+                _mm256_add_epi32(Mul(_mm256_and_si256(t01, m), w01), Mul(_mm256_and_si256(t11, m), w11)));
+            return _mm256_and_si256(_mm256_srli_epi32(sum, 8), m);
+        };
+        const __m256i coverage = _mm256_add_epi32(_mm256_add_epi32(w00, w10), _mm256_add_epi32(w01, w11));
+        __m256i c = _mm256_or_si256(_mm256_slli_epi32(coverage, 24),
+                                    _mm256_or_si256(weighted(0xFF00FFu), weighted(0xFF00u)));
+        __m256i sa = Splat(255);
+        __m256i skip = _mm256_setzero_si256();
+        if (kind.blended) {
+            sa = coverage;
+            skip = _mm256_cmpgt_epi32(Splat(9), sa);
+            if (_mm256_testc_si256(skip, live))
+                continue;
+        }
+        if (kind.modulated) {
+            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
+            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
+            c = ScaleRgb(c, fa);
+        }
+        int* at = reinterpret_cast<int*>(p + k);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        __m256i blended;
+        if (kind.argb8888) {
+            blended = OverArgb8888Avx2(D, _mm256_and_si256(_mm256_srli_epi32(c, 16), byte),
+                                       _mm256_and_si256(_mm256_srli_epi32(c, 8), byte), _mm256_and_si256(c, byte), sa);
+        } else {
+            blended = _mm256_or_si256(_mm256_add_epi32(_mm256_and_si256(c, Splat(0xFFFFFFu)),
+                                                       ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))),
+                                      alpha);
+        }
+        __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
+        result = _mm256_blendv_epi8(result, D, skip);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
+    }
+    return n;
+}
+
 __attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, int64_t n, const int32_t* q,
                                                    const int32_t* dq)
 {
@@ -173,6 +293,8 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
 {
     if (n <= 0 || !CpuHasAvx2())
         return 0;
+    if (kind.filtered)
+        return FilteredRows(kind, p, n, u, v, du, dv, texture, color);
     return Rows(kind, p, n, u, v, du, dv, texture, color);
 }
 

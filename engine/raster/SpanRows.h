@@ -1,6 +1,6 @@
 #pragma once
 // The textured span fillers' rows eight pixels at a time with AVX2, for the
-// 32-bit layouts, nearest texels and no vertex colours: the pixel stage's
+// 32-bit layouts, nearest or four-texel, and no vertex colours: the pixel stage's
 // integer formulas (PixelStages.h) lane by lane, each texel fetched by a
 // gather that reads 0 outside the texture as the stage does.
 #include "engine/raster/SpanTypes.h"
@@ -14,6 +14,7 @@ struct SpanRowKind {
     bool argb8888; // the layout that keeps alpha; else 8-8-8
     bool blended;  // the texel's alpha is used
     bool modulated;
+    bool filtered; // the four-texel filter
 };
 
 // Draws the row's n pixels from p, their texel positions (u, v) stepping
