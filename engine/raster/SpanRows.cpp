@@ -39,75 +39,6 @@ JORL_AVX2 inline __m256i ScaleRgb(__m256i x, __m256i a)
     return _mm256_or_si256(Scale(x, 0xFF00FF, a), Scale(x, 0xFF00, a));
 }
 
-__attribute__((target("avx2"))) int64_t Rows(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v,
-                                             int32_t du, int32_t dv, const SpanTexture& texture,
-                                             const SpanColor& color)
-{
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i U = _mm256_add_epi32(Splat(uint32_t(u)), Mul(lanes, Splat(uint32_t(du))));
-    __m256i V = _mm256_add_epi32(Splat(uint32_t(v)), Mul(lanes, Splat(uint32_t(dv))));
-    const __m256i stepU = Splat(uint32_t(du) * 8u), stepV = Splat(uint32_t(dv) * 8u);
-    const __m256i width = Splat(uint32_t(texture.width));
-    // Unsigned index < count, as signed compares after flipping the top bit.
-    const __m256i flip = Splat(0x80000000u);
-    const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
-    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
-                  fb = Splat(uint32_t(color.b));
-    const __m256i alpha = Splat(0xFF000000u);
-    const int* texels = reinterpret_cast<const int*>(texture.pixels);
-    int64_t k = 0;
-    for (; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
-        // The row's last pixels fewer than eight: the lanes past its end
-        // neither read nor write.
-        const bool whole = k + 8 <= n;
-        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
-        const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
-        __m256i c;
-        // Texels within eight of the first (a picture drawn at its size or
-        // larger along the row): one load and a shuffle. Else a gather.
-        const uint32_t first = uint32_t(_mm256_cvtsi256_si32(index));
-        const __m256i offset = _mm256_sub_epi32(index, Splat(first));
-        const bool near = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_min_epu32(offset, Splat(7)), offset)) == -1;
-        if (whole && near && uint64_t(first) + 8 <= uint64_t(uint32_t(texture.texelCount))) {
-            const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
-            c = _mm256_permutevar8x32_epi32(window, offset);
-        } else {
-            const __m256i inside = _mm256_and_si256(live, _mm256_cmpgt_epi32(count, _mm256_xor_si256(index, flip)));
-            c = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), texels, index, inside, 4);
-        }
-        __m256i sa = Splat(255);
-        __m256i skip = _mm256_setzero_si256();
-        if (kind.blended) {
-            sa = _mm256_srli_epi32(c, 24);
-            skip = _mm256_cmpgt_epi32(Splat(9), sa);
-        }
-        if (kind.modulated) {
-            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
-            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
-        }
-        int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
-        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
-        __m256i blended;
-        if (kind.argb8888) {
-            auto weighted = [&](int shift) JORL_AVX2 {
-                return _mm256_srli_epi32(Mul(_mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(0xFF)), sa), 8);
-            };
-            blended = OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), sa);
-        } else {
-            blended = _mm256_or_si256(
-                _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
-        }
-        __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
-        result = _mm256_blendv_epi8(result, D, skip);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
-        else
-            _mm256_maskstore_epi32(at, live, result);
-    }
-    return n;
-}
-
 // Texels at index, 0 outside the texel array and in the lanes not live.
 JORL_AVX2 inline __m256i GatherTexels(const int* texels, __m256i index, __m256i live, __m256i count, __m256i flip)
 {
@@ -120,6 +51,105 @@ JORL_AVX2 inline __m256i FilterBase(__m256i v)
 {
     const __m256i whole = _mm256_and_si256(v, Splat(0xFFFF0000u));
     return _mm256_sub_epi32(whole, _mm256_andnot_si256(_mm256_cmpgt_epi32(v, _mm256_setzero_si256()), Splat(0x10000u)));
+}
+
+// The eight texels at index when they lie on two neighbouring texture rows
+// within eight columns of each other (a picture drawn at its size or
+// larger, turned or not): two loads and shuffles. Gives false, leaving c,
+// where they do not or where the loads would leave the texel array.
+JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t count, __m256i U, __m256i V,
+                                   __m256i& c)
+{
+    const __m256i tu = _mm256_srli_epi32(U, 16), tv = _mm256_srli_epi32(V, 16);
+    // The lanes step evenly: the least column and row are the first or
+    // last lane's, and the checks below hold whatever was picked.
+    const uint32_t u0 = uint32_t(_mm256_cvtsi256_si32(tu)), u7 = uint32_t(_mm256_extract_epi32(tu, 7));
+    const uint32_t v0 = uint32_t(_mm256_cvtsi256_si32(tv)), v7 = uint32_t(_mm256_extract_epi32(tv, 7));
+    const uint32_t uMin = u0 < u7 ? u0 : u7, vMin = v0 < v7 ? v0 : v7;
+    const __m256i du = _mm256_sub_epi32(tu, Splat(uMin)), dv = _mm256_sub_epi32(tv, Splat(vMin));
+    const __m256i fits = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(du, Splat(7)), du),
+                                          _mm256_cmpeq_epi32(_mm256_min_epu32(dv, Splat(1)), dv));
+    const uint64_t base = uint64_t(width) * vMin + uMin;
+    if (_mm256_movemask_epi8(fits) != -1 || base + width + 8 > count)
+        return false;
+    const int* top = texels + base;
+    const __m256i upper = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), du);
+    if (_mm256_testz_si256(dv, dv)) {
+        c = upper;
+        return true;
+    }
+    const __m256i lower =
+        _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + width)), du);
+    c = _mm256_blendv_epi8(upper, lower, _mm256_cmpeq_epi32(dv, Splat(1)));
+    return true;
+}
+
+// The stage's form is fixed for the whole row: one body per form, so no
+// choice is made per pixel and nothing is reread from the caller's
+// records after a store.
+template <bool kArgb8888, bool kBlended, bool kModulated>
+__attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du, int32_t dv,
+                                             const SpanTexture& texture, const SpanColor& color)
+{
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    __m256i U = _mm256_add_epi32(Splat(uint32_t(u)), Mul(lanes, Splat(uint32_t(du))));
+    __m256i V = _mm256_add_epi32(Splat(uint32_t(v)), Mul(lanes, Splat(uint32_t(dv))));
+    const __m256i stepU = Splat(uint32_t(du) * 8u), stepV = Splat(uint32_t(dv) * 8u);
+    const uint32_t widthValue = uint32_t(texture.width);
+    const __m256i width = Splat(widthValue);
+    // Unsigned index < count, as signed compares after flipping the top bit.
+    const __m256i flip = Splat(0x80000000u);
+    const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
+    const uint64_t texelCount = uint32_t(texture.texelCount);
+    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
+                  fb = Splat(uint32_t(color.b));
+    const __m256i alpha = Splat(0xFF000000u);
+    const int* texels = reinterpret_cast<const int*>(texture.pixels);
+    for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
+        // The row's last pixels fewer than eight: the lanes past its end
+        // neither read nor write.
+        const bool whole = k + 8 <= n;
+        const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
+        __m256i c;
+        if (!whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
+            const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
+            c = GatherTexels(texels, index, live, count, flip);
+        }
+        __m256i sa = Splat(255);
+        __m256i skip = _mm256_setzero_si256();
+        if constexpr (kBlended) {
+            sa = _mm256_srli_epi32(c, 24);
+            skip = _mm256_cmpgt_epi32(Splat(9), sa);
+            // Eight texels of alpha 8 or less leave the pixels as they are.
+            if (_mm256_testc_si256(skip, live))
+                continue;
+        }
+        if constexpr (kModulated) {
+            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
+            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
+        }
+        int* at = reinterpret_cast<int*>(p + k);
+        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        __m256i blended;
+        if constexpr (kArgb8888) {
+            auto weighted = [&](int shift) JORL_AVX2 {
+                return _mm256_srli_epi32(Mul(_mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(0xFF)), sa), 8);
+            };
+            blended = OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), sa);
+        } else {
+            blended = _mm256_or_si256(
+                _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
+        }
+        __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
+        if constexpr (kBlended)
+            result = _mm256_blendv_epi8(result, D, skip);
+        if (whole)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+        else
+            _mm256_maskstore_epi32(at, live, result);
+    }
+    return n;
 }
 
 // The four-texel rows: FetchTexelFiltered and the filtered stage's
@@ -295,7 +325,13 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
         return 0;
     if (kind.filtered)
         return FilteredRows(kind, p, n, u, v, du, dv, texture, color);
-    return Rows(kind, p, n, u, v, du, dv, texture, color);
+    using Form = int64_t (*)(uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t, const SpanTexture&,
+                             const SpanColor&);
+    static constexpr Form kForms[8] = {Rows<false, false, false>, Rows<false, false, true>, Rows<false, true, false>,
+                                       Rows<false, true, true>,   Rows<true, false, false>, Rows<true, false, true>,
+                                       Rows<true, true, false>,   Rows<true, true, true>};
+    return kForms[(kind.argb8888 ? 4 : 0) | (kind.blended ? 2 : 0) | (kind.modulated ? 1 : 0)](p, n, u, v, du, dv,
+                                                                                              texture, color);
 }
 
 #else

@@ -80,6 +80,56 @@ TEST_F(RasterizeTest, ATexturedQuadMatchesTheReferencePixelForPixel)
     }
 }
 
+// Soft puffs as a smoke draws them, layer on layer: a picture with a clear
+// border and an alpha that falls off, turned, shrunk or grown up to five
+// times, at fractional centres and at any constant alpha, over a
+// destination whose alpha the layers wear down. The vector rows (their
+// texel windows, gathers and clear groups) against the reference.
+TEST_F(RasterizeTest, TurnedScaledSoftPicturesLayerOnLayerMatchTheReference)
+{
+    std::mt19937 random(65);
+    constexpr int kTexture = 24, kSize = 128;
+    std::vector<uint32_t> puff(kTexture * kTexture);
+    for (int y = 0; y < kTexture; ++y)
+        for (int x = 0; x < kTexture; ++x) {
+            const double d = std::hypot(x - 11.5, y - 11.5) / 10.0;
+            const uint32_t a = d >= 1 ? 0 : uint32_t(255 * (1 - d) + (random() % 8));
+            puff[size_t(y) * kTexture + size_t(x)] = std::min(a, 255u) << 24 | (random() & 0xFFFFFF);
+        }
+    const RasterTexture texture{puff.data(), kTexture, kTexture, true, false};
+    for (int group = 0; group < 4; ++group) {
+        const int32_t format = RasterTest::FormatOfGroup(group);
+        const int bytes = RasterTest::BytesPerPixelOfGroup(group);
+        for (bool filter : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << format << " filter " << filter);
+            RasterTest::GuardedSurface actual(kSize, kSize, bytes);
+            actual.FillRandom(random);
+            if (bytes == 4)
+                for (int y = 0; y < kSize; ++y)
+                    for (int x = 0; x < kSize; ++x)
+                        actual.Set(x, y, actual.Get(x, y) | (random() % 8 ? 0xFF000000u : 0));
+            RasterTest::GuardedSurface expected = actual;
+            for (int layer = 0; layer < 40; ++layer) {
+                const float scale = 0.5f + float(random() % 450) / 100.0f;
+                const float side = std::min(kTexture * scale, 86.0f);
+                const double angle = double(random() % 6283) / 1000.0;
+                const float cx = 62.0f + float(random() % 400) / 100.0f, cy = 62.0f + float(random() % 400) / 100.0f;
+                const uint32_t alpha = layer % 5 == 0 ? RasterTest::InterestingAlpha(random) : 2 + random() % 35;
+                const uint32_t colour = alpha << 24 | (layer % 3 == 0 ? RasterTest::RandomColor(random) & 0xFFFFFF
+                                                                       : 0xFFFFFF);
+                const std::vector<TriVertex> quad = RotatedQuad(side, side, angle, cx, cy);
+                const Color color(int((colour >> 16) & 255), int((colour >> 8) & 255), int(colour & 255), int(alpha));
+                RasterizeTriangles(quad.data(), 4, &texture, color, 0, Rect(0, 0, kSize, kSize), actual.Origin(),
+                                   actual.Pitch(), format, filter, false);
+                RasterReference::DrawStrip(quad.data(), 4, puff.data(), kTexture, kTexture, true, colour,
+                                           expected.Origin(), expected.Pitch(), format, filter, false);
+                ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "layer " << layer;
+            }
+            ASSERT_TRUE(actual.GuardIntact());
+        }
+    }
+}
+
 TEST_F(RasterizeTest, FourVerticesDrawTheTrianglesZeroOneTwoAndOneThreeTwo)
 {
     const TriVertex strip[4] = {V(1, 1, 0, 0, 0xFFFF0000), V(20, 2, 0, 0, 0xFF00FF00), V(3, 18, 0, 0, 0xFF0000FF),
