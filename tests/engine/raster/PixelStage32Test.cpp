@@ -3,6 +3,9 @@
 // twice, and the four-texel filter's weighting.
 #include "PixelFixture.h"
 #include "RasterFixtures.h"
+#include "engine/raster/OverAvx2.h"
+#include "engine/raster/PixelFormats.h"
+#include "engine/util/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -168,5 +171,48 @@ TEST(PixelStage32Test, AChannelThatUndershootsZeroReadsAsZero)
         EXPECT_EQ(pixel, c.expected) << Jorl::SpanFillerName(c.entry);
     }
 }
+
+#if defined(__x86_64__) || defined(__i386__)
+// Every source and destination alpha with channels at and beside the ends:
+// the vector "over" takes one reciprocal for its three quotients, which
+// must truncate to the scalar division's quotient every time.
+__attribute__((target("avx2"))) void CompareOverForAlphas(uint32_t sa, uint32_t c, uint32_t d, uint32_t* vector,
+                                                           uint32_t* scalar)
+{
+    alignas(32) uint32_t destination[8];
+    alignas(32) int32_t alphas[8];
+    for (uint32_t da = 0; da < 256; da += 8) {
+        for (int lane = 0; lane < 8; ++lane) {
+            destination[lane] = (da + uint32_t(lane)) << 24 | d;
+            alphas[lane] = int32_t(sa);
+            scalar[da + uint32_t(lane)] = destination[lane];
+            Jorl::Argb8888Layout::BlendStraight(&scalar[da + uint32_t(lane)], c, sa);
+        }
+        const __m256i D = _mm256_load_si256(reinterpret_cast<const __m256i*>(destination));
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i*>(alphas));
+        auto weighted = [&](int shift) __attribute__((target("avx2"))) {
+            return _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_set1_epi32(int((c >> shift) & 0xFF)), a), 8);
+        };
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(vector + da),
+                            Jorl::OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), a));
+    }
+}
+
+TEST(PixelStage32Test, VectorOverMatchesTheScalarOverForEveryAlpha)
+{
+    if (!Jorl::CpuHasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    const uint32_t channels[] = {0x000000, 0xFFFFFF, 0x01FE7F, 0x80FF01};
+    for (uint32_t sa = 0; sa < 256; ++sa)
+        for (uint32_t c : channels)
+            for (uint32_t d : channels) {
+                uint32_t vector[256], scalar[256];
+                CompareOverForAlphas(sa, c, d, vector, scalar);
+                for (int da = 0; da < 256; ++da)
+                    ASSERT_EQ(vector[da], scalar[da]) << std::hex << "sa " << sa << " da " << da << " c " << c
+                                                      << " d " << d;
+            }
+}
+#endif
 
 } // namespace
