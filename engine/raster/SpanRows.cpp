@@ -39,6 +39,20 @@ JORL_AVX2 inline __m256i ScaleRgb(__m256i x, __m256i a)
     return _mm256_or_si256(Scale(x, 0xFF00FF, a), Scale(x, 0xFF00, a));
 }
 
+// A group's eight pixels, or its live lanes at the row's end.
+JORL_AVX2 inline __m256i LoadPixels(const int* at, bool whole, __m256i live)
+{
+    return whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+}
+
+JORL_AVX2 inline void StorePixels(int* at, bool whole, __m256i live, __m256i result)
+{
+    if (whole)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
+    else
+        _mm256_maskstore_epi32(at, live, result);
+}
+
 // Texels at index, 0 outside the texel array and in the lanes not live.
 JORL_AVX2 inline __m256i GatherTexels(const int* texels, __m256i index, __m256i live, __m256i count, __m256i flip)
 {
@@ -129,7 +143,7 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
             c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
         }
         int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i D = LoadPixels(at, whole, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         __m256i blended;
         if constexpr (kArgb8888) {
@@ -144,10 +158,7 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
         if constexpr (kBlended)
             result = _mm256_blendv_epi8(result, D, skip);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
-        else
-            _mm256_maskstore_epi32(at, live, result);
+        StorePixels(at, whole, live, result);
     }
     return n;
 }
@@ -237,7 +248,7 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
             c = ScaleRgb(c, fa);
         }
         int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i D = LoadPixels(at, whole, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         __m256i blended;
         if (kind.argb8888) {
@@ -250,10 +261,7 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
         }
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
         result = _mm256_blendv_epi8(result, D, skip);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
-        else
-            _mm256_maskstore_epi32(at, live, result);
+        StorePixels(at, whole, live, result);
     }
     return n;
 }
@@ -287,7 +295,7 @@ __attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, i
             _mm256_or_si256(_mm256_and_si256(r, Splat(0xFF0000u)), _mm256_and_si256(_mm256_srli_epi32(g, 8), Splat(0xFF00u))),
             _mm256_and_si256(_mm256_srli_epi32(b, 16), byte));
         int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = whole ? _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)) : _mm256_maskload_epi32(at, live);
+        const __m256i D = LoadPixels(at, whole, live);
         __m256i blended;
         if (argb8888) {
             // The terms' high bytes of BlendVertex; red's fraction bits take part.
@@ -301,10 +309,7 @@ __attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, i
         }
         __m256i result = _mm256_blendv_epi8(D, blended, drawn);
         result = _mm256_blendv_epi8(result, _mm256_or_si256(packed, alpha), opaque);
-        if (whole)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), result);
-        else
-            _mm256_maskstore_epi32(at, live, result);
+        StorePixels(at, whole, live, result);
     }
     return n;
 }
