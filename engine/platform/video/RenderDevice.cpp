@@ -86,6 +86,7 @@ Result DeviceTexture::Lock(LockMode mode, uint8_t** bits, int* pitch)
         return D3DERR_TEXTURE_LOCKED;
     if (mTexels.empty())
         return DDERR_INVALIDPARAMS;
+    RefreshTexels();
     mLocked = true;
     mLockMode = mode;
     *bits = mTexels.data();
