@@ -1,9 +1,9 @@
 // The 3-D path: uploading a 1024 x 768 image into texture pieces on SDL's
 // software renderer, beside a plain SDL program uploading the same pixels
-// into one texture (SDL_UpdateTexture, straight ARGB as SDL blends it; the
-// opaque picture converted by pixman to 5-6-5 first, the format our pieces
-// take for it); the vertices of a full-screen blit; a frame's copy out of
-// the SDL device.
+// into one streaming texture (SDL_UpdateTexture, straight ARGB as SDL blends
+// it; the opaque picture converted by pixman straight into a locked 5-6-5
+// texture, the format our pieces take for it); the vertices of a full-screen
+// blit; a frame's copy out of the SDL device.
 #include "bench/Harness.h"
 #include "engine/display/D3DInterface.h"
 #include "engine/display/TexturePieceGrid.h"
@@ -69,7 +69,8 @@ std::unique_ptr<MemoryImage> MakeImage(int width, int height, uint32_t alpha)
 }
 
 // Ours: the image into its texture pieces; SDL's: the same pixels into one
-// streaming texture (pixman making them 5-6-5 first for the opaque image).
+// streaming texture (pixman writing them as 5-6-5 into the locked texture
+// for the opaque image).
 Bench::Work Upload(bool alpha)
 {
     struct Sides {
@@ -78,18 +79,15 @@ Bench::Work Upload(bool alpha)
         std::unique_ptr<MemoryImage> image;
         std::unique_ptr<SdlRenderDevice> sdl;
         SDL_Texture* texture = nullptr;
-        std::vector<uint16_t> rgb565;
         pixman_image_t* from = nullptr;
-        pixman_image_t* to = nullptr;
         std::vector<uint32_t> ours, theirs;
         ~Sides()
         {
             d3d.ReleaseImageTexture(image.get());
             if (texture)
                 SDL_DestroyTexture(texture);
-            for (pixman_image_t* i : {from, to})
-                if (i)
-                    pixman_image_unref(i);
+            if (from)
+                pixman_image_unref(from);
         }
     };
     auto s = std::make_shared<Sides>();
@@ -99,12 +97,8 @@ Bench::Work Upload(bool alpha)
     s->sdl = SdlRenderDevice::CreateSoftware(1024, 768, error);
     s->texture = SDL_CreateTexture(s->sdl->GetRenderer(), alpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB565,
                                    SDL_TEXTUREACCESS_STREAMING, 1024, 768);
-    if (!alpha) {
-        s->rgb565.resize(1024 * 768);
+    if (!alpha)
         s->from = pixman_image_create_bits(PIXMAN_a8r8g8b8, 1024, 768, s->image->GetPixels(), 1024 * 4);
-        s->to = pixman_image_create_bits(PIXMAN_r5g6b5, 1024, 768, reinterpret_cast<uint32_t*>(s->rgb565.data()),
-                                         1024 * 2);
-    }
     Sides* x = s.get();
     Bench::Work w;
     w.ours = [x] {
@@ -116,8 +110,16 @@ Bench::Work Upload(bool alpha)
             SDL_UpdateTexture(x->texture, nullptr, x->image->GetPixels(), 1024 * 4);
             return;
         }
-        pixman_image_composite32(PIXMAN_OP_SRC, x->from, nullptr, x->to, 0, 0, 0, 0, 0, 0, 1024, 768);
-        SDL_UpdateTexture(x->texture, nullptr, x->rgb565.data(), 1024 * 2);
+        // SDL's best form: pixman converts straight into the locked texture.
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(x->texture, nullptr, &pixels, &pitch) != 0)
+            return;
+        pixman_image_t* to =
+            pixman_image_create_bits(PIXMAN_r5g6b5, 1024, 768, static_cast<uint32_t*>(pixels), pitch);
+        pixman_image_composite32(PIXMAN_OP_SRC, x->from, nullptr, to, 0, 0, 0, 0, 0, 0, 1024, 768);
+        pixman_image_unref(to);
+        SDL_UnlockTexture(x->texture);
     };
     // What each texture holds, as ARGB: ours' pieces and SDL's texture.
     w.oursPicture = [x] {

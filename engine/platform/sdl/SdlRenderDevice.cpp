@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace Jorl::Platform {
@@ -45,20 +46,79 @@ public:
 
     SDL_Texture* Sdl() const { return mTexture; }
 
+    // 8-8-8-8 texels are SDL's own layout: a write lock hands out the
+    // streaming texture's buffer, so an upload is the caller's one write.
+    // Other formats are written into the texel copy and converted into
+    // SDL's buffer on unlock.
+    Result Lock(LockMode mode, uint8_t** bits, int* pitch) override
+    {
+        if (mode == LockMode::Write && !IsLocked() && mTexture && Format() == TEXTUREFORMAT_A8R8G8B8) {
+            void* pixels = nullptr;
+            int sdlPitch = 0;
+            if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) == 0) {
+                SetLockState(true, mode);
+                mDirectLock = true;
+                mTexelsBehind = true;
+                *bits = static_cast<uint8_t*>(pixels);
+                *pitch = sdlPitch;
+                return D3D_OK;
+            }
+        }
+        return DeviceTexture::Lock(mode, bits, pitch);
+    }
+
+    Result Unlock() override
+    {
+        if (!mDirectLock)
+            return DeviceTexture::Unlock();
+        mDirectLock = false;
+        SDL_UnlockTexture(mTexture);
+        SetLockState(false, LockMode::Write);
+        return D3D_OK;
+    }
+
     Result Upload() override
     {
         if (!mTexture)
             return DDERR_SURFACELOST;
-        std::vector<uint32_t> argb(size_t(Width()) * size_t(Height()));
-        TexelsToArgb(Texels(), Format(), GetPalette(), Width() * Height(), argb.data());
-        if (SDL_UpdateTexture(mTexture, nullptr, argb.data(), Width() * 4) != 0)
+        const uint8_t* texels = Texels();
+        void* pixels = nullptr;
+        int sdlPitch = 0;
+        if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
             return D3DERR_TEXTURE_LOAD_FAILED;
+        for (int y = 0; y < Height(); ++y)
+            TexelsToArgb(texels + size_t(y) * size_t(Pitch()), Format(), GetPalette(), Width(),
+                         reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch)));
+        SDL_UnlockTexture(mTexture);
         return D3D_OK;
     }
 
 protected:
+    // SDL's streaming buffer keeps what was written (every renderer on this
+    // platform keeps it in memory), so the texel copy is read back from it
+    // when wanted rather than written on every upload.
+    void RefreshTexels() override
+    {
+        if (!mTexelsBehind || mDirectLock || !mTexture)
+            return;
+        void* pixels = nullptr;
+        int sdlPitch = 0;
+        if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
+            return;
+        for (int y = 0; y < Height(); ++y)
+            std::memcpy(TexelStore() + size_t(y) * size_t(Pitch()),
+                        static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch), size_t(Pitch()));
+        SDL_UnlockTexture(mTexture);
+        mTexelsBehind = false;
+    }
+
     void DetachFromDevice() override
     {
+        if (mDirectLock) {
+            SDL_UnlockTexture(mTexture);
+            mDirectLock = false;
+        }
+        RefreshTexels();
         if (mTexture)
             SDL_DestroyTexture(mTexture);
         mTexture = nullptr;
@@ -68,6 +128,8 @@ protected:
 private:
     SdlRenderDevice* mOwner;
     SDL_Texture* mTexture;
+    bool mDirectLock = false;   // the open write lock is SDL's buffer
+    bool mTexelsBehind = false; // SDL's buffer holds newer texels than the copy
 };
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(SDL_Renderer* renderer, int width, int height,
@@ -471,7 +533,7 @@ Result SdlRenderDevice::CreateTexture(int width, int height, TextureFormat forma
     if (width < 1 || height < 1 || width > caps.maxTextureWidth || height > caps.maxTextureHeight)
         return DDERR_INVALIDPARAMS;
     SDL_Texture* texture =
-        SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height);
+        SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture)
         return DDERR_OUTOFVIDEOMEMORY;
     auto t = std::make_unique<Texture>(this, width, height, format, texture);

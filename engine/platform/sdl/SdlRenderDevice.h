@@ -7,8 +7,9 @@
 //
 // Vertices arrive with pixel centres on whole coordinates; SDL puts them on
 // half coordinates, so every vertex is moved by half a pixel on the way.
-// All textures are kept by SDL as 8-8-8-8 textures, converted from the
-// texel copy on every upload. SDL's software renderer gets its textured
+// All textures are kept by SDL as 8-8-8-8 streaming textures: 8-8-8-8
+// texels are written straight into SDL's buffer, other formats are
+// converted into it from the texel copy on every upload. SDL's software renderer gets its textured
 // rectangles as copies (see DrawPrimitive).
 #include "engine/platform/video/RenderDevice.h"
 

@@ -86,6 +86,7 @@ Result DeviceTexture::Lock(LockMode mode, uint8_t** bits, int* pitch)
         return D3DERR_TEXTURE_LOCKED;
     if (mTexels.empty())
         return DDERR_INVALIDPARAMS;
+    RefreshTexels();
     mLocked = true;
     mLockMode = mode;
     *bits = mTexels.data();
@@ -137,6 +138,25 @@ void RenderDevice::DetachTextures()
     }
 }
 
+namespace {
+
+// Every 5-6-5 upload widens each texel, so the loop is built for wide
+// vectors as well where the processor has them (same integer steps).
+__attribute__((target_clones("avx2", "default"))) void WidenRgb565(const uint8_t* texels, int count, uint32_t* out)
+{
+    for (int i = 0; i < count; ++i) {
+        uint16_t t;
+        std::memcpy(&t, texels + 2 * i, 2);
+        uint32_t r = (t >> 11) & 31, g = (t >> 5) & 63, b = t & 31;
+        r = (r << 3) | (r >> 2);
+        g = (g << 2) | (g >> 4);
+        b = (b << 3) | (b >> 2);
+        out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+}
+
+} // namespace
+
 void TexelsToArgb(const uint8_t* texels, TextureFormat format, const DevicePalette* palette, int count,
                   uint32_t* out)
 {
@@ -153,15 +173,7 @@ void TexelsToArgb(const uint8_t* texels, TextureFormat format, const DevicePalet
         }
         break;
     case TEXTUREFORMAT_R5G6B5:
-        for (int i = 0; i < count; ++i) {
-            uint16_t t;
-            std::memcpy(&t, texels + 2 * i, 2);
-            uint32_t r = (t >> 11) & 31, g = (t >> 5) & 63, b = t & 31;
-            r = (r << 3) | (r >> 2);
-            g = (g << 2) | (g >> 4);
-            b = (b << 3) | (b >> 2);
-            out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
-        }
+        WidenRgb565(texels, count, out);
         break;
     case TEXTUREFORMAT_P8:
         for (int i = 0; i < count; ++i)

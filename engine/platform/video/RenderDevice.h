@@ -118,7 +118,9 @@ private:
 
 // A texture with its texels in memory, rows of Width() x BytesPerTexel bytes
 // (the pitch). Locking for writing hands out that copy and uploads it on
-// unlock; locking for reading hands out the same copy and uploads nothing.
+// unlock, or, where a backend can, its own buffer with its own pitch (one
+// write, no upload); locking for reading hands out the copy and uploads
+// nothing. Callers honour the pitch the lock gives.
 // Texels start as zero; 16-bit texels are host-order words. A texture may outlive its device: it then keeps its
 // copy, and drawing with it is no longer possible.
 class DeviceTexture {
@@ -143,8 +145,12 @@ public:
     virtual Result SetPalette(DevicePalette* palette);
     DevicePalette* GetPalette() const { return mPalette; }
 
-    // The texel copy, for backends and tests.
-    const uint8_t* Texels() const { return mTexels.data(); }
+    // The texel copy, for backends and tests (not while a write lock is open).
+    const uint8_t* Texels() const
+    {
+        const_cast<DeviceTexture*>(this)->RefreshTexels();
+        return mTexels.data();
+    }
 
 protected:
     DeviceTexture(RenderDevice* device, int width, int height, TextureFormat format);
@@ -153,6 +159,16 @@ protected:
     // The device is going away: let go of whatever belongs to it.
     virtual void DetachFromDevice() {}
     RenderDevice* Device() const { return mDevice; }
+    // A backend whose write locks hand out its own buffer brings the texel
+    // copy up to date here; it is called before the copy is read or handed out.
+    virtual void RefreshTexels() {}
+    uint8_t* TexelStore() { return mTexels.data(); }
+    // For a backend's own lock and unlock: no copy is handed out or uploaded.
+    void SetLockState(bool locked, LockMode mode)
+    {
+        mLocked = locked;
+        mLockMode = mode;
+    }
 
 private:
     friend class RenderDevice;

@@ -53,16 +53,22 @@ protected:
     void SetUp() override
     {
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        std::string error;
-        if (GetParam() == Kind::Software) {
-            mDevice = SdlRenderDevice::CreateSoftware(kSize, kSize, error);
-        } else {
+        if (GetParam() == Kind::WindowRenderer) {
             mWindow = SDL_CreateWindow("t", 0, 0, kSize * 2, kSize * 2, SDL_WINDOW_HIDDEN);
             ASSERT_NE(mWindow, nullptr) << SDL_GetError();
             mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_TARGETTEXTURE);
             ASSERT_NE(mRenderer, nullptr) << SDL_GetError();
-            mDevice = SdlRenderDevice::Create(mRenderer, kSize, kSize, error);
         }
+        MakeDevice();
+    }
+
+    void MakeDevice()
+    {
+        std::string error;
+        if (GetParam() == Kind::Software)
+            mDevice = SdlRenderDevice::CreateSoftware(kSize, kSize, error);
+        else
+            mDevice = SdlRenderDevice::Create(mRenderer, kSize, kSize, error);
         ASSERT_NE(mDevice, nullptr) << error;
         ASSERT_EQ(mDevice->Clear(0xFF000000u), D3D_OK);
     }
@@ -348,6 +354,89 @@ TEST_P(SdlRenderDeviceTest, TextureOutlivingItsDeviceKeepsItsTexels)
     std::memcpy(&texel, bits, 4);
     EXPECT_EQ(texel, 0x12345678u);
     EXPECT_EQ(texture->Unlock(), D3D_OK);
+}
+
+// Every format, at an odd width, written row by row through the pitch the
+// lock gives (8-8-8-8 locks hand out SDL's own buffer, whose rows need not be
+// the texel copy's; the others are converted into SDL's wider rows), then
+// partly written again: the texels left alone must keep their values. Each
+// texel is read back from the target, from a read lock, from the texel copy
+// and after the device has gone.
+TEST_P(SdlRenderDeviceTest, WriteLocksHonourThePitchAndKeepWhatIsNotWritten)
+{
+    constexpr int w = 5, h = 3;
+    struct Case {
+        TextureFormat format;
+        uint32_t (*texel)(int x, int y, int pass); // opaque, so the target shows it exactly
+    };
+    const Case cases[] = {
+        {TEXTUREFORMAT_A8R8G8B8,
+         [](int x, int y, int pass) { return 0xFF000000u | uint32_t(x * 0x31 + y * 0x1700 + pass * 0x510000); }},
+        {TEXTUREFORMAT_A4R4G4B4, [](int x, int y, int pass) { return 0xF000u | uint32_t(x + y * 0x30 + pass * 0x700); }},
+        {TEXTUREFORMAT_R5G6B5,
+         [](int x, int y, int pass) { return uint32_t(x * 3 + y * 0x120 + pass * 0x5000) & 0xFFFFu; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.format));
+        const int bytes = BytesPerTexel(c.format);
+        std::unique_ptr<DeviceTexture> texture;
+        ASSERT_EQ(mDevice->CreateTexture(w, h, c.format, texture), D3D_OK);
+        auto put = [&](uint8_t* bits, int pitch, int x, int y, uint32_t v) {
+            std::memcpy(bits + y * pitch + x * bytes, &v, size_t(bytes)); // little-endian host
+        };
+        uint8_t* bits = nullptr;
+        int pitch = 0;
+        ASSERT_EQ(texture->Lock(LockMode::Write, &bits, &pitch), D3D_OK);
+        ASSERT_GE(pitch, w * bytes);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                put(bits, pitch, x, y, c.texel(x, y, 0));
+        ASSERT_EQ(texture->Unlock(), D3D_OK);
+        // The second pass writes the middle texel and the last row's tail only.
+        auto pass = [](int x, int y) { return (x == 2 && y == 1) || (y == 2 && x >= 3) ? 1 : 0; };
+        ASSERT_EQ(texture->Lock(LockMode::Write, &bits, &pitch), D3D_OK);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (pass(x, y))
+                    put(bits, pitch, x, y, c.texel(x, y, 1));
+        ASSERT_EQ(texture->Unlock(), D3D_OK);
+
+        ASSERT_EQ(mDevice->Clear(0xFF000000u), D3D_OK);
+        ASSERT_EQ(mDevice->BeginScene(), D3D_OK);
+        ASSERT_EQ(mDevice->SetFilter(TextureFilter::Point), D3D_OK);
+        ASSERT_EQ(mDevice->SetTexture(texture.get()), D3D_OK);
+        Draw(PrimitiveType::TriangleStrip, Quad(3, 4, w, h, 0xFFFFFFFFu));
+        ASSERT_EQ(mDevice->SetTexture(nullptr), D3D_OK);
+        ASSERT_EQ(mDevice->EndScene(), D3D_OK);
+        const auto pixels = ReadAll();
+
+        uint8_t* read = nullptr;
+        int readPitch = 0;
+        ASSERT_EQ(texture->Lock(LockMode::Read, &read, &readPitch), D3D_OK);
+        std::vector<uint8_t> readBack(read, read + size_t(readPitch) * h);
+        ASSERT_EQ(texture->Unlock(), D3D_OK);
+        const std::vector<uint8_t> copy(texture->Texels(), texture->Texels() + size_t(w) * size_t(bytes) * h);
+        mDevice.reset();
+        const std::vector<uint8_t> kept(texture->Texels(), texture->Texels() + size_t(w) * size_t(bytes) * h);
+
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                SCOPED_TRACE(testing::Message() << "texel " << x << "," << y);
+                const uint32_t want = c.texel(x, y, pass(x, y));
+                uint32_t wantArgb = 0;
+                TexelsToArgb(reinterpret_cast<const uint8_t*>(&want), c.format, nullptr, 1, &wantArgb);
+                EXPECT_EQ(Hex(pixels[size_t(4 + y) * kSize + size_t(3 + x)]), Hex(wantArgb));
+                for (const uint8_t* row : {static_cast<const uint8_t*>(readBack.data()) + y * readPitch,
+                                           copy.data() + y * w * bytes, kept.data() + y * w * bytes}) {
+                    uint32_t got = 0;
+                    std::memcpy(&got, row + x * bytes, size_t(bytes));
+                    EXPECT_EQ(Hex(got), Hex(want));
+                }
+            }
+        MakeDevice(); // a fresh device for the next format
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 // The window's renderer goes first (the window is remade): the device lets

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace Jorl::Platform;
 using Kind = RecordingRenderDevice::CallKind;
@@ -65,6 +66,24 @@ TEST(RenderDeviceFormats, TexelsWidenToArgb)
     TexelsToArgb(indices, TEXTUREFORMAT_P8, &palette, 2, out);
     EXPECT_EQ(out[0], 0x7F010203u);
     EXPECT_EQ(out[1], 0u);
+}
+
+// The 5-6-5 widening runs as a wide vector loop where the processor has one:
+// every texel value, in one call long enough for the vector body and an odd
+// tail, gives what each channel's top bits repeated give.
+TEST(RenderDeviceFormats, EveryRgb565TexelWidensByRepeatingTopBits)
+{
+    std::vector<uint16_t> texels(65536 + 7);
+    for (size_t i = 0; i < texels.size(); ++i)
+        texels[i] = uint16_t(i * 40503u); // odd multiplier: every value once in the first 65536
+    std::vector<uint32_t> out(texels.size());
+    TexelsToArgb(reinterpret_cast<const uint8_t*>(texels.data()), TEXTUREFORMAT_R5G6B5, nullptr, int(texels.size()),
+                 out.data());
+    for (size_t i = 0; i < texels.size(); ++i) {
+        const uint32_t r = texels[i] >> 11, g = (texels[i] >> 5) & 63, b = texels[i] & 31;
+        const uint32_t want = 0xFF000000u | (r << 3 | r >> 2) << 16 | (g << 2 | g >> 4) << 8 | (b << 3 | b >> 2);
+        ASSERT_EQ(out[i], want) << std::hex << texels[i];
+    }
 }
 
 TEST(RecordingRenderDevice, RecordsCallsWithTheirArguments)
