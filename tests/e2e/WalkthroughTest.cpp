@@ -4,8 +4,7 @@
 // tells how to re-pin). The same scripts run from loose files, from
 // main.pak alone (the text table and the music stay loose), and as a
 // recorded demo played back with -play.
-#include "GameProcess.h"
-#include "RunScript.h"
+#include "GameRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -21,34 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace E2E;
-
-const std::string kAppData = "/data/Quillfen/Umbrafold_Harrowmere/";
-
-std::string Runs() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/"; }
-
-// The program's folder as the build made it: the program, the loose data
-// and main.pak.
-std::string BuiltFolder() { return fs::path(JORL_GAME_PROGRAM).parent_path().string(); }
-
-// A program folder of links into the build's: the loose data, or main.pak
-// with only the music beside it.
-std::string ProgramFolder(const TempFolder& homes, bool pakOnly)
-{
-    const std::string folder = homes.Path() + (pakOnly ? "/program-pak" : "/program-loose");
-    const std::string built = BuiltFolder();
-    fs::create_directories(folder);
-    fs::create_symlink(built + "/icon.png", folder + "/icon.png");
-    if (pakOnly) {
-        fs::create_directories(folder + "/data");
-        fs::create_symlink(built + "/main.pak", folder + "/main.pak");
-        fs::create_directory_symlink(built + "/data/music", folder + "/data/music");
-    } else {
-        fs::create_directory_symlink(built + "/data", folder + "/data");
-    }
-    for (const char* list : {"vhw.dat", "vhwb.dat"})
-        fs::create_symlink(built + "/" + list, folder + "/" + list);
-    return folder;
-}
 
 // The update of the run's last line, or -1.
 int EndUpdate(const std::string& output)
@@ -67,36 +38,6 @@ int CheckUpdate(const std::string& output, const std::string& label)
     const std::string mark = "PROBE check " + label + " ";
     const size_t at = output.find(mark);
     return at == std::string::npos ? -1 : std::atoi(output.c_str() + at + mark.size());
-}
-
-struct Outcome {
-    int mExitCode = -1;
-    std::string mOutput;
-};
-
-// Runs a script to its end (the script closes the program).
-Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 900)
-{
-    Outcome outcome;
-    Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});
-    EXPECT_TRUE(game.Started());
-    outcome.mExitCode = game.Wait(seconds);
-    outcome.mOutput = game.Errors();
-    ExpectNoSanitizerReport(outcome.mOutput);
-    // The run's speed, for the log.
-    std::istringstream in(outcome.mOutput);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind("PROBE timing ", 0) == 0)
-            std::printf("%s: %s\n", name.c_str(), line.c_str() + 13);
-    return outcome;
-}
-
-Script Load(const std::string& name)
-{
-    Script script = ReadScript(Runs() + name + ".run");
-    EXPECT_EQ(script.mErrors, "");
-    return script;
 }
 
 // Both launches of the walkthrough in one program folder: the first from
@@ -294,36 +235,6 @@ TEST(WalkthroughTest, ARecordingPlaysBackToTheSameState)
 } // namespace
 
 namespace {
-
-// Short runs from crafted saves: the player "Tess" with the save file of
-// `save` (under runs/) as her SaveFile_0.xml.
-class ShortRunTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        mProgram = ProgramFolder(mHomes, false);
-        fs::create_directories(AppData());
-    }
-    std::string AppData() const { return mHomes.Path() + kAppData; }
-    void Craft(const std::string& save)
-    {
-        WriteFile(AppData() + "List.xml", ReadFile(Runs() + "tess.list.xml"));
-        WriteFile(AppData() + "SaveFile_0.xml", ReadFile(Runs() + save));
-    }
-    Outcome Run(const std::string& name, std::vector<std::string> extraArgs = {})
-    {
-        const Script script = Load(name);
-        const std::string frames = FramesFolder(name);
-        extraArgs.insert(extraArgs.begin(), "-changedir=" + mProgram);
-        Outcome outcome = Play(mHomes, name, script, frames, extraArgs);
-        ExpectPinned(name, script, outcome.mOutput, frames);
-        return outcome;
-    }
-    std::string Save() const { return ReadFile(AppData() + "SaveFile_0.xml"); }
-
-    TempFolder mHomes;
-    std::string mProgram;
-};
 
 TEST_F(ShortRunTest, TheLastScenesOkButtonQuits)
 {

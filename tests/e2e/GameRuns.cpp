@@ -1,0 +1,88 @@
+#include "GameRuns.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace E2E {
+
+namespace fs = std::filesystem;
+
+const std::string kAppData = "/data/Quillfen/Umbrafold_Harrowmere/";
+
+std::string Runs() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/"; }
+
+namespace {
+
+// The program's folder as the build made it: the program, the loose data
+// and main.pak.
+std::string BuiltFolder() { return fs::path(JORL_GAME_PROGRAM).parent_path().string(); }
+
+} // namespace
+
+std::string ProgramFolder(const TempFolder& homes, bool pakOnly)
+{
+    const std::string folder = homes.Path() + (pakOnly ? "/program-pak" : "/program-loose");
+    const std::string built = BuiltFolder();
+    fs::create_directories(folder);
+    fs::create_symlink(built + "/icon.png", folder + "/icon.png");
+    if (pakOnly) {
+        fs::create_directories(folder + "/data");
+        fs::create_symlink(built + "/main.pak", folder + "/main.pak");
+        fs::create_directory_symlink(built + "/data/music", folder + "/data/music");
+    } else {
+        fs::create_directory_symlink(built + "/data", folder + "/data");
+    }
+    for (const char* list : {"vhw.dat", "vhwb.dat"})
+        fs::create_symlink(built + "/" + list, folder + "/" + list);
+    return folder;
+}
+
+Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
+             std::vector<std::string> args, int seconds)
+{
+    Outcome outcome;
+    Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});
+    EXPECT_TRUE(game.Started());
+    outcome.mExitCode = game.Wait(seconds);
+    outcome.mOutput = game.Errors();
+    ExpectNoSanitizerReport(outcome.mOutput);
+    // The run's speed, for the log.
+    std::istringstream in(outcome.mOutput);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("PROBE timing ", 0) == 0)
+            std::printf("%s: %s\n", name.c_str(), line.c_str() + 13);
+    return outcome;
+}
+
+Script Load(const std::string& name)
+{
+    Script script = ReadScript(Runs() + name + ".run");
+    EXPECT_EQ(script.mErrors, "");
+    return script;
+}
+
+void ShortRunTest::SetUp()
+{
+    mProgram = ProgramFolder(mHomes, false);
+    fs::create_directories(AppData());
+}
+
+void ShortRunTest::Craft(const std::string& save)
+{
+    WriteFile(AppData() + "List.xml", ReadFile(Runs() + "tess.list.xml"));
+    WriteFile(AppData() + "SaveFile_0.xml", ReadFile(Runs() + save));
+}
+
+Outcome ShortRunTest::Run(const std::string& name, std::vector<std::string> extraArgs)
+{
+    const Script script = Load(name);
+    const std::string frames = FramesFolder(name);
+    extraArgs.insert(extraArgs.begin(), "-changedir=" + mProgram);
+    Outcome outcome = Play(mHomes, name, script, frames, extraArgs);
+    outcome.mFrames = frames;
+    ExpectPinned(name, script, outcome.mOutput, frames);
+    return outcome;
+}
+
+} // namespace E2E

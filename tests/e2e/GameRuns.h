@@ -1,0 +1,54 @@
+#pragma once
+// What the end-to-end runs of the game share: the program's folder as the
+// build made it, a script played to its end, and short runs that start from
+// a crafted save of the player "Tess".
+#include "GameProcess.h"
+#include "RunScript.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace E2E {
+
+// The application-data folder under the private data home.
+extern const std::string kAppData;
+
+// The run scripts, pins and crafted saves: tests/e2e/runs/.
+std::string Runs();
+
+// A program folder of links into the build's: the loose data, or main.pak
+// with only the music beside it.
+std::string ProgramFolder(const TempFolder& homes, bool pakOnly);
+
+struct Outcome {
+    int mExitCode = -1;
+    std::string mOutput;
+    // Where its checks' frames were written (short runs).
+    std::string mFrames;
+};
+
+// Runs a script to its end (the script closes the program).
+Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
+             std::vector<std::string> args, int seconds = 900);
+
+// A script of runs/, which must parse.
+Script Load(const std::string& name);
+
+// Short runs from crafted saves: the player "Tess" with the save file of
+// `save` (under runs/) as her SaveFile_0.xml.
+class ShortRunTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    std::string AppData() const { return mHomes.Path() + kAppData; }
+    void Craft(const std::string& save);
+    // Plays runs/<name>.run and holds it to its pins.
+    Outcome Run(const std::string& name, std::vector<std::string> extraArgs = {});
+    std::string Save() const { return ReadFile(AppData() + "SaveFile_0.xml"); }
+
+    TempFolder mHomes;
+    std::string mProgram;
+};
+
+} // namespace E2E
