@@ -145,6 +145,16 @@ void Adventure(bool pakOnly)
         {"chest-dealt", "chest-won", "chest-again", "L09_SpiralKey:1"},
         {"rings-open", "rings-won", "rings-again", nullptr},
         {"jukebox-dealt", "jukebox-won", "jukebox-again", "GraveDiadem:1"},
+        {"fence-open", "fence-won", "fence-again", "GnomeTile:1"},
+        {"angels-dealt", "angels-won", "angels-again", nullptr},
+        {"parking-dealt", "parking-won", "parking-again", "UnFoger:1"},
+        {"gnome-dealt", "gnome-won", "gnome-again", "Grave_Gem:1"},
+        {"star-open", "star-won", nullptr, nullptr},
+        {"hcopters-open", "hcopters-won", "hcopters-again", "CE_Glasses:1"},
+        {"digits-dealt", "digits-won", "digits-again", nullptr},
+        {"pipes-open", "pipes-won", "pipes-again", "CE_BookN5:1"},
+        {"books-dealt", "books-won", "books-again", nullptr},
+        {"broken-open", "broken-closed", nullptr, nullptr},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;

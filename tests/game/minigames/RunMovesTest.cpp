@@ -9,16 +9,20 @@
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
+#include "game/minigames/MGFence.h"
 #include "game/minigames/MGGorgon.h"
+#include "game/minigames/MGHCopters.h"
 #include "game/minigames/MGJukeBox.h"
 #include "game/minigames/MGMagicSquare.h"
 #include "game/minigames/MGPhotoPuzzle.h"
 #include "game/minigames/MGSkerrin.h"
+#include "game/minigames/MGStar.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -230,6 +234,129 @@ Lines JukeBoxMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// The ram put in, then the rams and wolves crossed: a search over the
+// seven spots for the presses (each piece goes its one way, a step or a
+// jump onto the free spot), each move let end before the next.
+Lines FenceMoves(MiniGameBase& puzzle)
+{
+    auto& fence = dynamic_cast<MGFence&>(puzzle);
+    constexpr int kRam = 1, kWolf = 2;
+    std::array<int, MGFence::kSpots> spots{kRam, kRam, kRam, 0, kWolf, kWolf, kWolf};
+    std::vector<int> presses;
+    std::function<bool()> search = [&]() {
+        if (spots == std::array<int, MGFence::kSpots>{kWolf, kWolf, kWolf, 0, kRam, kRam, kRam})
+            return true;
+        for (int from = 0; from < MGFence::kSpots; ++from) {
+            if (!spots[size_t(from)])
+                continue;
+            const int way = spots[size_t(from)] == kRam ? 1 : -1;
+            for (int reach : {1, 2}) {
+                const int to = from + way * reach;
+                if (to < 0 || to >= MGFence::kSpots || spots[size_t(to)])
+                    continue;
+                std::swap(spots[size_t(from)], spots[size_t(to)]);
+                presses.push_back(from);
+                if (search())
+                    return true;
+                presses.pop_back();
+                std::swap(spots[size_t(from)], spots[size_t(to)]);
+                break;
+            }
+        }
+        return false;
+    };
+    if (!search())
+        return {};
+    Lines lines = {"+20 move panel", "+60 click inventory.L07MG01SLOT", "+50 click at.512.300"};
+    for (int spot : presses) {
+        int x = 0, y = 0;
+        MGFence::GetSpotPosition(spot, x, y);
+        lines.push_back("+40 click " + At(fence.mOriginX + x + 46, fence.mOriginY + y + 48));
+    }
+    return lines;
+}
+
+// The five gems and the shining star set, then the fifteen rays traced in
+// one go from the top tip: every point meets an even number of rays, so a
+// walk that uses each ray once (spliced from closed loops) exists.
+Lines StarMoves(MiniGameBase& puzzle)
+{
+    auto& star = dynamic_cast<MGStar&>(puzzle);
+    Lines lines;
+    for (int gem = 0; gem < MGStar::kStones; ++gem) {
+        lines.push_back("+20 move panel");
+        lines.push_back("+60 click inventory.Grave_Gem");
+        lines.push_back("+50 click at.512.384");
+    }
+    lines.push_back("+20 move panel");
+    lines.push_back("+60 click inventory.ShiningStar");
+    lines.push_back("+50 click at.512.384");
+    bool used[MGStar::kPoints][MGStar::kPoints] = {};
+    std::vector<int> stack{0}, walk;
+    while (!stack.empty()) {
+        const int at = stack.back();
+        int next = -1;
+        for (int to = 0; to < MGStar::kPoints && next < 0; ++to)
+            if (!used[at][to] && star.FindRay(at, to))
+                next = to;
+        if (next < 0) {
+            walk.push_back(at);
+            stack.pop_back();
+            continue;
+        }
+        used[at][next] = used[next][at] = true;
+        stack.push_back(next);
+    }
+    if (walk.size() != size_t(MGStar::kRays) + 1)
+        return {};
+    for (size_t i = walk.size() - 1; i-- > 0;)
+        lines.push_back("+30 click " + At(star.mPlayRect.x + int(star.mPoints[walk[i]].x),
+                                          star.mPlayRect.y + int(star.mPoints[walk[i]].y)));
+    return lines;
+}
+
+// The fourth helicopter put in, then the fewest flights home found by a
+// search over the pads (the ring and its two links, one pad free), each
+// flight let land; the glasses taken once the cover has faded.
+Lines HCoptersMoves(MiniGameBase& puzzle)
+{
+    auto& pads = dynamic_cast<MGHCopters&>(puzzle);
+    using Places = std::array<int, MGHCopters::kPads>;
+    Places start{};
+    for (int i = 0; i < MGHCopters::kPads; ++i)
+        start[size_t(i)] = pads.mPads[i].helicopter ? pads.mPads[i].helicopter->number : 0;
+    // The missing one stands on its pad once brought.
+    if (pads.mLocked)
+        start[2] = 4;
+    const Places home{0, 1, 2, 3, 4, 5};
+    std::map<Places, std::pair<Places, int>> previous{{start, {start, -1}}};
+    std::vector<Places> queue{start};
+    for (size_t i = 0; i < queue.size() && !previous.count(home); ++i) {
+        const Places at = queue[i];
+        const int free = int(std::find(at.begin(), at.end(), 0) - at.begin());
+        for (int pad = 0; pad < MGHCopters::kPads; ++pad) {
+            const int link = pad == 0 ? 3 : pad == 3 ? 0 : pad == 2 ? 4 : pad == 4 ? 2 : -1;
+            if (free != (pad + 1) % MGHCopters::kPads && free != (pad + MGHCopters::kPads - 1) % MGHCopters::kPads &&
+                free != link)
+                continue;
+            Places next = at;
+            std::swap(next[size_t(pad)], next[size_t(free)]);
+            if (previous.emplace(next, std::make_pair(at, pad)).second)
+                queue.push_back(next);
+        }
+    }
+    if (!previous.count(home))
+        return {};
+    std::vector<int> presses;
+    for (Places at = home; at != start; at = previous.at(at).first)
+        presses.insert(presses.begin(), previous.at(at).second);
+    Lines lines = {"+20 move panel", "+60 click inventory.CE_HCopter", "+50 click at.512.300"};
+    for (int pad : presses)
+        lines.push_back("+110 click " + At(pads.mOriginX + pads.mPads[pad].x, pads.mOriginY + pads.mPads[pad].y));
+    lines.push_back("+300 click " + At(pads.mOriginX + 357, pads.mOriginY + 283));
+    return lines;
+}
+
 struct RunPuzzle {
     const wchar_t* key;
     // The check of adventure.run that pins the deal.
@@ -247,6 +374,9 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"L30_Sokoban", "gears-dealt", SokobanMoves},
         {L"L09_ChestLock", "chest-dealt", ChestLockMoves},
         {L"L11_Jukebox", "jukebox-dealt", JukeBoxMoves},
+        {L"MGFence", "fence-open", FenceMoves},
+        {L"L15_Star", "star-open", StarMoves},
+        {L"CE01_HCopters", "hcopters-open", HCoptersMoves},
     };
     return puzzles;
 }
