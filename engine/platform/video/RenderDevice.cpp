@@ -141,8 +141,10 @@ void RenderDevice::DetachTextures()
 namespace {
 
 // Every 5-6-5 upload widens each texel, so the loop is built for wide
-// vectors as well where the processor has them (same integer steps).
-__attribute__((target_clones("avx2", "default"))) void WidenRgb565(const uint8_t* texels, int count, uint32_t* out)
+// vectors as well where the processor has them (same integer steps). The
+// choice is made at the first call, not by a load-time resolver: code run
+// before the sanitizers' runtimes start crashes under them.
+__attribute__((always_inline)) inline void WidenRgb565Loop(const uint8_t* texels, int count, uint32_t* out)
 {
     for (int i = 0; i < count; ++i) {
         uint16_t t;
@@ -153,6 +155,28 @@ __attribute__((target_clones("avx2", "default"))) void WidenRgb565(const uint8_t
         b = (b << 3) | (b >> 2);
         out[i] = 0xFF000000u | (r << 16) | (g << 8) | b;
     }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void WidenRgb565Avx2(const uint8_t* texels, int count, uint32_t* out)
+{
+    WidenRgb565Loop(texels, count, out);
+}
+#endif
+
+void WidenRgb565(const uint8_t* texels, int count, uint32_t* out)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool avx2 = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
+    }();
+    if (avx2) {
+        WidenRgb565Avx2(texels, count, out);
+        return;
+    }
+#endif
+    WidenRgb565Loop(texels, count, out);
 }
 
 } // namespace
