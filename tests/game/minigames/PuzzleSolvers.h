@@ -206,3 +206,336 @@ inline std::vector<int> ChestLockAnswer(const std::string& from, const MGChestLo
 }
 
 } // namespace PuzzleTest
+
+// The dice, the pipes and the angels.
+#include "game/minigames/MGAngelsVsDemons.h"
+#include "game/minigames/MGDice.h"
+#include "game/minigames/MGPipes.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <deque>
+#include <set>
+
+namespace PuzzleTest {
+
+// The dice on the cloister's plate: the groups swapped by carried drags.
+namespace Dice {
+
+// The middle of a cell on the canvas while the plate rests.
+inline int CentreX(int column) { return 38 + 152 + 50 + 58 * column + 29; }
+inline int CentreY(int row) { return 25 + 135 + 70 + 57 * row + 28; }
+inline int Column(int position) { return position / 3; }
+inline int Row(int position) { return position % 3; }
+
+// A carried die's way through neighbouring cells, board positions in
+// order.
+using Path = std::vector<int>;
+
+// Swaps the groups a die at a time: each die in turn, from the ends of the
+// plate inwards and each pocket before the cell in front of it, is brought
+// home by a breadth-first search over the positions of that die and of the
+// others taken as alike, the dice already home standing still. Single steps
+// of one die in a row make one drag.
+class Solver {
+public:
+    explicit Solver(const MGDice::Board& board) : mBoard(board) {}
+
+    std::vector<Path> Solve()
+    {
+        const MGDice::Board goal = MGDice::GoalBoard();
+        auto at = [](int c, int r) { return c * 3 + r; };
+        const int order[] = {at(0, 2), at(1, 2), at(1, 1), at(2, 0), at(2, 1),
+                             at(8, 2), at(7, 2), at(7, 1), at(6, 0), at(6, 1)};
+        for (int target : order) {
+            if (!Stage(goal[size_t(target)], target))
+                return {};
+            mFrozen |= 1ull << target;
+        }
+        return mDrags;
+    }
+
+private:
+    static std::vector<int> Neighbours(int p)
+    {
+        std::vector<int> n;
+        const int c = Column(p), r = Row(p);
+        if (c > 0)
+            n.push_back(p - 3);
+        if (c < 8)
+            n.push_back(p + 3);
+        if (r > 0)
+            n.push_back(p - 1);
+        if (r < 2)
+            n.push_back(p + 1);
+        return n;
+    }
+
+    bool Stage(int value, int target)
+    {
+        using Key = uint64_t;
+        int from = -1;
+        uint64_t others = 0;
+        for (int p = 0; p < 27; ++p) {
+            if (mBoard[size_t(p)] == value)
+                from = p;
+            else if (mBoard[size_t(p)] > 0 && !(mFrozen >> p & 1))
+                others |= 1ull << p;
+        }
+        auto key = [](int t, uint64_t mask) { return Key(t) << 32 | mask; };
+        struct Step {
+            Key parent;
+            int from, to;
+        };
+        std::unordered_map<Key, Step> seen;
+        std::deque<Key> queue{key(from, others)};
+        seen[queue.front()] = {0, -1, -1};
+        Key found = 0;
+        bool done = from == target;
+        while (!queue.empty() && !done) {
+            const Key k = queue.front();
+            queue.pop_front();
+            const int t = int(k >> 32);
+            const uint64_t mask = k & 0xffffffffull;
+            for (int p = 0; p < 27 && !done; ++p) {
+                if (p != t && !(mask >> p & 1))
+                    continue;
+                for (int q : Neighbours(p)) {
+                    const bool free = mBoard[size_t(q)] != MGDice::kHole && q != t && !(mask >> q & 1) &&
+                                      !(mFrozen >> q & 1);
+                    if (!free)
+                        continue;
+                    const Key next = p == t ? key(q, mask) : key(t, (mask & ~(1ull << p)) | 1ull << q);
+                    if (seen.count(next))
+                        continue;
+                    seen[next] = {k, p, q};
+                    if (int(next >> 32) == target) {
+                        found = next;
+                        done = true;
+                        break;
+                    }
+                    queue.push_back(next);
+                }
+            }
+        }
+        if (!done)
+            return false;
+        std::vector<std::pair<int, int>> steps;
+        for (Key k = found; from != target && seen[k].from >= 0; k = seen[k].parent)
+            steps.emplace_back(seen[k].from, seen[k].to);
+        std::reverse(steps.begin(), steps.end());
+        for (auto [a, b] : steps) {
+            if (!mDrags.empty() && mDrags.back().back() == a && mLastDie == mBoard[size_t(a)])
+                mDrags.back().push_back(b);
+            else
+                mDrags.push_back({a, b});
+            mLastDie = mBoard[size_t(a)];
+            std::swap(mBoard[size_t(a)], mBoard[size_t(b)]);
+        }
+        return true;
+    }
+
+    MGDice::Board mBoard;
+    uint64_t mFrozen = 0;
+    std::vector<Path> mDrags;
+    int mLastDie = -1;
+};
+
+} // namespace Dice
+
+// The pipes: the elbows' turns that lead the water through.
+namespace Pipes {
+
+enum { kLeftSide, kTopSide, kRightSide, kBottomSide };
+// The sides each elbow turn joins.
+constexpr int kElbow[4][2] = {
+    {kLeftSide, kBottomSide}, {kLeftSide, kTopSide}, {kTopSide, kRightSide}, {kBottomSide, kRightSide}};
+// The fixed cells' two pipes each, by sides.
+struct Fixed {
+    int column, row;
+    int joins[2][2];
+};
+constexpr Fixed kFixed[] = {
+    {1, 0, {{kLeftSide, kBottomSide}, {kTopSide, kRightSide}}},
+    {4, 1, {{kLeftSide, kTopSide}, {kBottomSide, kRightSide}}},
+    {0, 2, {{kLeftSide, kTopSide}, {kBottomSide, kRightSide}}},
+    {3, 0, {{kLeftSide, kRightSide}, {kTopSide, kBottomSide}}},
+    {2, 2, {{kLeftSide, kRightSide}, {kTopSide, kBottomSide}}},
+};
+constexpr int kStep[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
+
+inline int Other(const int (&join)[2], int side) { return join[0] == side ? join[1] : join[1] == side ? join[0] : -1; }
+
+// The turns that lead the water from the inlet into the outlet: a
+// search along the chain, cell by cell, each elbow taking either turn
+// that meets the side the water comes in by.
+inline bool Search(int column, int row, int in, std::set<std::pair<int, int>>& used, std::vector<std::vector<int>>& turns)
+{
+    if (column < 0 || column >= MGPipes::kColumns || row < 0 || row >= MGPipes::kRows)
+        return false;
+    std::vector<int> outs;
+    const Fixed* fixed = nullptr;
+    for (const Fixed& f : kFixed)
+        if (f.column == column && f.row == row)
+            fixed = &f;
+    std::vector<int> turnsFor;
+    if (fixed) {
+        for (const auto& join : fixed->joins)
+            if (Other(join, in) >= 0) {
+                outs.push_back(Other(join, in));
+                turnsFor.push_back(-1);
+            }
+    } else if (!used.count({column, row})) {
+        for (int turn = 0; turn < 4; ++turn)
+            if (Other(kElbow[turn], in) >= 0) {
+                outs.push_back(Other(kElbow[turn], in));
+                turnsFor.push_back(turn);
+            }
+    }
+    for (size_t i = 0; i < outs.size(); ++i) {
+        if (turnsFor[i] >= 0) {
+            used.insert({column, row});
+            turns.push_back({column, row, turnsFor[i]});
+        }
+        if (column == MGPipes::kColumns - 1 && row == MGPipes::kRows - 1 && outs[i] == kRightSide)
+            return true;
+        if (Search(column + kStep[outs[i]][0], row + kStep[outs[i]][1], (outs[i] + 2) % 4, used, turns))
+            return true;
+        if (turnsFor[i] >= 0) {
+            used.erase({column, row});
+            turns.pop_back();
+        }
+    }
+    return false;
+}
+
+} // namespace Pipes
+
+// Angels against demons: a player that looks ahead at what the demons may
+// answer.
+namespace Angels {
+
+using Board = MGAngelsVsDemons::Board;
+
+// What the demons may answer a position with: the jumps of the lowest
+// demon that has one, else every step of every demon.
+inline std::vector<Board> DemonAnswers(const Board& board)
+{
+    std::vector<Board> answers;
+    std::vector<int> options;
+    for (int pass = 0; pass < 2 && answers.empty(); ++pass) {
+        for (int k = 0; k < MGAngelsVsDemons::kDemons; ++k) {
+            const int from = board.demonPoints[k];
+            board.DemonOptions(from, options);
+            for (int to : options) {
+                const bool jump = !MGAngelsVsDemons::AreNeighbours(from, to);
+                if (jump != (pass == 0))
+                    continue;
+                Board next = board;
+                if (jump)
+                    for (int m : MGAngelsVsDemons::Neighbours(from))
+                        if (MGAngelsVsDemons::AreNeighbours(to, m) && next.AngelOn(m) >= 0) {
+                            next.angelPoints[next.AngelOn(m)] = MGAngelsVsDemons::kStruck;
+                            next.pointFree[m] = 1;
+                            break;
+                        }
+                next.pointFree[from] = 1;
+                next.pointFree[to] = 0;
+                next.demonPoints[k] = to;
+                answers.push_back(next);
+            }
+            if (pass == 0 && !answers.empty())
+                break;
+        }
+    }
+    return answers;
+}
+
+// Higher is better for the angels.
+inline int Score(const Board& board)
+{
+    if (board.AllBlocked())
+        return 1000000;
+    int score = 0;
+    std::vector<int> options;
+    for (int point : board.angelPoints)
+        if (point == MGAngelsVsDemons::kStruck)
+            score -= 10000;
+    for (int k = 0; k < MGAngelsVsDemons::kDemons; ++k) {
+        const int from = board.demonPoints[k];
+        if (board.IsBlocked(k))
+            score += 300;
+        board.DemonOptions(from, options);
+        for (int to : options)
+            score -= MGAngelsVsDemons::AreNeighbours(from, to) ? 20 : 2000;
+    }
+    return score;
+}
+
+struct Turn {
+    int from = -1; // -1: the angel in hand from home
+    int to = -1;
+};
+
+// The move whose worst answer leaves the best position, looking one more
+// move of ours and its worst answer ahead.
+inline int Worst(const Board& board, int depth, Turn* best);
+
+inline std::vector<std::pair<Turn, Board>> PlayerMoves(const Board& board)
+{
+    std::vector<std::pair<Turn, Board>> moves;
+    int home = -1;
+    for (int i = 0; i < MGAngelsVsDemons::kAngels && home < 0; ++i)
+        if (board.angelPoints[i] == MGAngelsVsDemons::kHome)
+            home = i;
+    for (int to = 0; to < MGAngelsVsDemons::kPoints; ++to) {
+        if (!board.pointFree[to])
+            continue;
+        if (home >= 0) {
+            Board next = board;
+            next.angelPoints[home] = to;
+            next.pointFree[to] = 0;
+            moves.push_back({{-1, to}, next});
+            continue;
+        }
+        for (int from : MGAngelsVsDemons::Neighbours(to)) {
+            const int angel = board.AngelOn(from);
+            if (angel < 0 || board.pointFree[from])
+                continue;
+            Board next = board;
+            next.angelPoints[angel] = to;
+            next.pointFree[to] = 0;
+            next.pointFree[from] = 1;
+            moves.push_back({{from, to}, next});
+        }
+    }
+    return moves;
+}
+
+inline int Worst(const Board& board, int depth, Turn* best)
+{
+    int bestScore = INT_MIN;
+    for (const auto& [move, next] : PlayerMoves(board)) {
+        int worst = INT_MAX;
+        if (next.AllBlocked()) {
+            worst = Score(next);
+        } else {
+            for (const Board& answer : DemonAnswers(next))
+                worst = std::min(worst, depth > 1 && !answer.AllBlocked() ? Worst(answer, depth - 1, nullptr)
+                                                                          : Score(answer));
+            if (worst == INT_MAX)
+                worst = Score(next);
+        }
+        if (worst > bestScore) {
+            bestScore = worst;
+            if (best)
+                *best = move;
+        }
+    }
+    return bestScore == INT_MIN ? Score(board) : bestScore;
+}
+
+} // namespace Angels
+
+} // namespace PuzzleTest
