@@ -461,12 +461,14 @@ Lines AngelsMoves(MiniGameBase& puzzle, const Player& play)
         Turn move;
         Worst(game.mBoard, 1, &move);
         Lines next;
-        // A second after the last move, when presses count again.
+        // A second after the last move, when presses count again; the
+        // run draws none of the frames between.
+        next.push_back("+1 wait 108");
         if (move.from >= 0) {
-            next.push_back("+110 click " + point(move.from));
+            next.push_back("+109 click " + point(move.from));
             next.push_back("+5 click " + point(move.to));
         } else {
-            next.push_back("+110 click " + point(move.to));
+            next.push_back("+109 click " + point(move.to));
         }
         play(next);
         lines.insert(lines.end(), next.begin(), next.end());
@@ -557,7 +559,8 @@ protected:
             } else if (action == "move" && name == "panel") {
                 // Raises the panel in the game; nothing of the puzzle's.
             } else if (action == "wait") {
-                UpdatesUndrawn(std::stoi(name));
+                // The run leaves those updates undrawn and counts on from
+                // the line, as the bench does: nothing more to run.
             } else {
                 ADD_FAILURE() << "line " << number << ": not a move the bench plays: " << line;
             }
