@@ -228,6 +228,170 @@ __attribute__((target("avx2"))) int GatherAvx2(uint32_t* out, const uint32_t* wo
     return i;
 }
 
+// --- Whole rectangles of memory pixels, eight pixels a step ---
+
+// Eight words of a row from `at` on, the first `count` of them (all when
+// count >= 8): lanes past the row read as 0 and are not written.
+__attribute__((target("avx2"))) inline __m256i TailMask(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Runs step(d, s, mask) over a rectangle, eight pixels at a time; a row's
+// last few go through masked loads and stores, so rows of any width take
+// the vector form (and short rows need no packing). A step returns whether
+// it changed the pixels, and the result to store.
+template <typename Step>
+__attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                                  ptrdiff_t stride, int w, int h, const Step& step)
+{
+    const __m256i tail = TailMask(w % 8);
+    const int whole = w - w % 8;
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        for (int i = 0; i < whole; i += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            __m256i out;
+            if (step(dst + i, s, out))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        }
+        if (whole < w) {
+            const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + whole), tail);
+            __m256i out;
+            if (step(dst + whole, s, out, tail))
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + whole), tail, out);
+        }
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d, __m256i mask)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
+}
+
+// WhiteMix::Channels for eight pixels at weights w (0 to 255, one a 32-bit
+// lane): per channel d x (256 - w) + p x w in 16-bit lanes, where both
+// products fit; red and green are shifted once, blue term by term, as the
+// word formula does. The alpha byte is cleared.
+__attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteAvx2(__m256i d, __m256i s, __m256i w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i wl, wh;
+    SpreadWeights256(w, wl, wh);
+    const __m256i whole = _mm256_set1_epi16(256);
+    auto half = [&](__m256i dd, __m256i ss, __m256i ww) __attribute__((target("avx2"), always_inline)) {
+        const __m256i x = _mm256_mullo_epi16(dd, _mm256_sub_epi16(whole, ww)), y = _mm256_mullo_epi16(ss, ww);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, y), 8);
+        const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(x, 8), _mm256_srli_epi16(y, 8));
+        return _mm256_blend_epi16(once, apart, 0x11); // blue: each pixel's first word
+    };
+    const __m256i lo = half(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wl);
+    const __m256i hi = half(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wh);
+    return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// MixWhiteAvx2 at weight 255 (the pixel opaque, or the ground clear) in
+// bytes: red and green are (d + 255 p) >> 8, which is p less one where
+// d < p; blue is d >> 8 plus 255 p >> 8, which is p less one unless 0. The
+// alpha byte is cleared.
+__attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteWhole(__m256i d, __m256i s)
+{
+    const __m256i below = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(d, s), d), _mm256_set1_epi8(-1));
+    const __m256i redGreen = _mm256_add_epi8(s, below); // adding 0xFF takes one away
+    const __m256i blue = _mm256_subs_epu8(s, _mm256_set1_epi32(1));
+    return _mm256_and_si256(_mm256_blendv_epi8(redGreen, blue, _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// Composite<Quotients<false>> with WhiteMix. The new alpha A and the weight
+// a x 255 / A need no quotient where A is 255 (the ground opaque, or the
+// pixel) or A is a (the ground clear): weight a, or 255. Elsewhere the
+// weight is CompositeWeight's single-precision quotient, the same
+// operations on eight lanes.
+__attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                            ptrdiff_t stride, int w, int h)
+{
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        if (_mm256_testz_si256(a, a))
+            return false; // nothing to lay
+        const __m256i d = LoadRow(at, mask...);
+        // Opaque pixels (a picture's inside) give alpha 255 at weight 255 over any ground.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, byte)) == -1) {
+            out = _mm256_or_si256(MixWhiteWhole(d, s), _mm256_set1_epi32(int(0xFF000000u)));
+            return true;
+        }
+        const __m256i da = _mm256_srli_epi32(d, 24);
+        // Products below 2^16 in 32-bit lanes: the 16-bit multiply gives them whole.
+        const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a);
+        const __m256i A = _mm256_add_epi32(_mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8), da);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero), opaque = _mm256_cmpeq_epi32(A, byte);
+        const __m256i whole = _mm256_or_si256(clear, _mm256_cmpeq_epi32(A, a));
+        if (_mm256_movemask_epi8(whole) == -1) {
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_slli_epi32(A, 24)), d, clear);
+            return true;
+        }
+        __m256i weight = _mm256_blendv_epi8(byte, a, opaque);
+        const __m256i plain = _mm256_or_si256(opaque, whole);
+        if (_mm256_movemask_epi8(plain) != -1) {
+            const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
+                                              _mm256_cvtepi32_ps(_mm256_max_epi32(A, one)));
+            weight = _mm256_cvttps_epi32(q);
+        }
+        out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteAvx2(d, s, weight), _mm256_slli_epi32(A, 24)), d, clear);
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// MemoryBlitRuns' rule by each pixel's kind: alpha 0 leaves the pixel, 255
+// stores the word, anything else is BlendOverOpaque.
+__attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                         ptrdiff_t stride, int w, int h)
+{
+    const __m256i zero = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i top = _mm256_and_si256(s, alpha);
+        if (_mm256_testz_si256(top, top))
+            return false;
+        const __m256i full = _mm256_cmpeq_epi32(top, alpha);
+        if (_mm256_movemask_epi8(full) == -1) {
+            out = s;
+            return true;
+        }
+        const __m256i d = LoadRow(at, mask...);
+        const __m256i blended = _mm256_or_si256(MixWhiteAvx2(d, s, _mm256_srli_epi32(s, 24)), alpha);
+        out = _mm256_blendv_epi8(_mm256_blendv_epi8(blended, d, _mm256_cmpeq_epi32(top, zero)), s, full);
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// AddWeighted32: each channel c of the pixel weighted as c x a >> 8, which
+// is the high half of (c << 8) x a, then added saturating.
+__attribute__((target("avx2"))) void AddWeightedRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                         ptrdiff_t stride, int w, int h)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), green = _mm256_set1_epi32(0x0000FF00);
+    // Each pixel's alpha byte into both of its 16-bit lanes.
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        if (_mm256_testz_si256(s, alpha))
+            return false; // every term 0
+        const __m256i a = _mm256_shuffle_epi8(s, spread);
+        const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a); // blue, red
+        const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(s, green), a); // green; the alpha's term 0
+        out = _mm256_adds_epu8(LoadRow(at, mask...), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) static uint32_t AndAvx2(const uint32_t* row, int n)
@@ -379,7 +543,60 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
         dst[i] = BlendWhite32ByKind(dst[i], src[i]);
 }
 
+namespace {
+
+// Whether the words a rectangle's rows span, in the destination and the
+// source, share any.
+bool RectsOverlap(const uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    const uint32_t* dEnd = dst + (h - 1) * pitch + w;
+    const uint32_t* sEnd = src + (h - 1) * stride + w;
+    return src < dEnd && dst < sEnd;
+}
+
+template <typename Kernel>
+bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    if (SimdLevel() < 2 || RectsOverlap(dst, pitch, src, stride, w, h))
+        return false;
+    if (w > 0 && h > 0)
+        kernel(dst, pitch, src, stride, w, h);
+    return true;
+}
+
+} // namespace
+
+bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(CompositeWhiteRectAvx2, dst, pitch, src, stride, w, h);
+}
+
+bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(BlendByKindRectAvx2, dst, pitch, src, stride, w, h);
+}
+
+bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(AddWeightedRectAvx2, dst, pitch, src, stride, w, h);
+}
+
 #else
+
+bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool BlendByKind32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
 
 bool AllOpaque(const uint32_t* row, int n)
 {
