@@ -275,23 +275,23 @@ __attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint
 
 // WhiteMix::Channels for eight pixels at weights w (0 to 255, one a 32-bit
 // lane): per channel d x (256 - w) + p x w in 16-bit lanes, where both
-// products fit; red and green are shifted once, blue term by term, as the
-// word formula does. The alpha byte is cleared.
+// products fit, blue and red in the even bytes' lanes, green (and alpha)
+// in the odd ones'. Red and green are shifted once, blue term by term, as
+// the word formula does. The alpha byte is cleared. Weight 0 gives d.
 __attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteAvx2(__m256i d, __m256i s, __m256i w)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    __m256i wl, wh;
-    SpreadWeights256(w, wl, wh);
-    const __m256i whole = _mm256_set1_epi16(256);
-    auto half = [&](__m256i dd, __m256i ss, __m256i ww) __attribute__((target("avx2"), always_inline)) {
-        const __m256i x = _mm256_mullo_epi16(dd, _mm256_sub_epi16(whole, ww)), y = _mm256_mullo_epi16(ss, ww);
-        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(x, y), 8);
-        const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(x, 8), _mm256_srli_epi16(y, 8));
-        return _mm256_blend_epi16(once, apart, 0x11); // blue: each pixel's first word
-    };
-    const __m256i lo = half(_mm256_unpacklo_epi8(d, zero), _mm256_unpacklo_epi8(s, zero), wl);
-    const __m256i hi = half(_mm256_unpackhi_epi8(d, zero), _mm256_unpackhi_epi8(s, zero), wh);
-    return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i k2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    // Blue's terms lose their low bytes before the sum (the even pair's low lane).
+    const __m256i cut = _mm256_set1_epi32(int(0xFFFFFF00u));
+    const __m256i blueRed =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(d, even), k2), cut),
+                                           _mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(s, even), w2), cut)),
+                          8);
+    const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), w2));
+    return _mm256_or_si256(blueRed, _mm256_and_si256(green, _mm256_set1_epi32(0x0000FF00)));
 }
 
 // MixWhiteAvx2 at weight 255 (the pixel opaque, or the ground clear) in
@@ -315,6 +315,7 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
                                                             ptrdiff_t stride, int w, int h)
 {
     const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i by255 = _mm256_set1_epi32(0x8081);
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
         const __m256i a = _mm256_srli_epi32(s, 24);
         if (_mm256_testz_si256(a, a))
@@ -326,23 +327,21 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
             return true;
         }
         const __m256i da = _mm256_srli_epi32(d, 24);
-        // Products below 2^16 in 32-bit lanes: the 16-bit multiply gives them whole.
+        // (255 - da) x a is below 2^16: the 16-bit multiply gives it whole
+        // in 32-bit lanes, and its quotient by 255 is the high half of its
+        // product with 0x8081, shifted by 7.
         const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a);
-        const __m256i A = _mm256_add_epi32(_mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8), da);
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero), opaque = _mm256_cmpeq_epi32(A, byte);
-        const __m256i whole = _mm256_or_si256(clear, _mm256_cmpeq_epi32(A, a));
-        if (_mm256_movemask_epi8(whole) == -1) {
+        const __m256i A = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mulhi_epu16(x, by255), 7), da);
+        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
+        if (_mm256_movemask_epi8(_mm256_or_si256(clear, _mm256_cmpeq_epi32(A, a))) == -1) {
             out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_slli_epi32(A, 24)), d, clear);
             return true;
         }
-        __m256i weight = _mm256_blendv_epi8(byte, a, opaque);
-        const __m256i plain = _mm256_or_si256(opaque, whole);
-        if (_mm256_movemask_epi8(plain) != -1) {
-            const __m256 q = _mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
-                                              _mm256_cvtepi32_ps(_mm256_max_epi32(A, one)));
-            weight = _mm256_cvttps_epi32(q);
-        }
-        out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteAvx2(d, s, weight), _mm256_slli_epi32(A, 24)), d, clear);
+        // Exact for every 1 <= a <= A <= 255 (CompositeWeight), so also
+        // where A is 255; clear pixels get 0 (over A, or 1 where A is 0).
+        const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
+                                                                 _mm256_cvtepi32_ps(_mm256_max_epi32(A, one))));
+        out = _mm256_or_si256(MixWhiteAvx2(d, s, weight), _mm256_slli_epi32(A, 24)); // a = 0: weight 0, A = da
         return true;
     };
     RectAvx2(dst, pitch, src, stride, w, h, step);
