@@ -247,7 +247,22 @@ __attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* ds
 {
     const __m256i tail = TailMask(w % 8);
     const int whole = w - w % 8;
+    // The destination's rows a few ahead are asked for early: a sprite's
+    // rows lie a screen's width apart, each a few lines the processor
+    // would otherwise wait for one row at a time. Long rows are streams
+    // the processor follows by itself.
+    const int ahead = w <= 256 ? 8 : 0;
+    auto fetch = [&](int row) {
+        const char* line = reinterpret_cast<const char*>(dst + ptrdiff_t(row) * pitch);
+        for (int i = 0; i < w * 4; i += 64)
+            _mm_prefetch(line + i, _MM_HINT_T0);
+        _mm_prefetch(line + w * 4 - 1, _MM_HINT_T0);
+    };
+    for (int j = 0; j < ahead && j < h; ++j)
+        fetch(j);
     for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        if (j + ahead < h && ahead)
+            fetch(ahead);
         for (int i = 0; i < whole; i += 8) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
             __m256i out;
@@ -315,15 +330,21 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
                                                             ptrdiff_t stride, int w, int h)
 {
     const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
-    const __m256i by255 = _mm256_set1_epi32(0x8081);
+    const __m256i by255 = _mm256_set1_epi32(0x8081), alpha = _mm256_set1_epi32(int(0xFF000000u));
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
-        const __m256i a = _mm256_srli_epi32(s, 24);
-        if (_mm256_testz_si256(a, a))
+        if (_mm256_testz_si256(s, alpha))
             return false; // nothing to lay
         const __m256i d = LoadRow(at, mask...);
         // Opaque pixels (a picture's inside) give alpha 255 at weight 255 over any ground.
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(a, byte)) == -1) {
-            out = _mm256_or_si256(MixWhiteWhole(d, s), _mm256_set1_epi32(int(0xFF000000u)));
+        if (_mm256_testc_si256(s, alpha)) {
+            out = _mm256_or_si256(MixWhiteWhole(d, s), alpha);
+            return true;
+        }
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        // Over a clear ground (a picture being made) the new alpha is a, the weight 255.
+        if (_mm256_testz_si256(d, alpha)) {
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_and_si256(s, alpha)), d,
+                                     _mm256_cmpeq_epi32(a, zero));
             return true;
         }
         const __m256i da = _mm256_srli_epi32(d, 24);
@@ -332,11 +353,6 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
         // product with 0x8081, shifted by 7.
         const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a);
         const __m256i A = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mulhi_epu16(x, by255), 7), da);
-        const __m256i clear = _mm256_cmpeq_epi32(a, zero);
-        if (_mm256_movemask_epi8(_mm256_or_si256(clear, _mm256_cmpeq_epi32(A, a))) == -1) {
-            out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_slli_epi32(A, 24)), d, clear);
-            return true;
-        }
         // Exact for every 1 <= a <= A <= 255 (CompositeWeight), so also
         // where A is 255; clear pixels get 0 (over A, or 1 where A is 0).
         const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
