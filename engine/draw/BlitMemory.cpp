@@ -124,6 +124,13 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
     if (!Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        const Color c = Clamped(color);
+        if (loops == Loops::Fastest && words.Contiguous(origin) &&
+            CompositeTint32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
+                                p.source.mWidth, p.source.mHeight, uint32_t(c.mRed), uint32_t(c.mGreen),
+                                uint32_t(c.mBlue), uint32_t(c.mAlpha)))
+            return;
         WithTintMix(Clamped(color), loops, [&](auto quotients, const auto& mix) {
             CompositeLoop<decltype(quotients)>(view, source, p, words, mix, loops);
         });

@@ -94,6 +94,9 @@ void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n);
 // is written by the row loops).
 // Composite<Quotients<false>> with WhiteMix (MemoryPixels.h).
 bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// Composite<Quotients<false>> with TintMix of the clamped colour r, g, b, ca.
+bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                         uint32_t r, uint32_t g, uint32_t b, uint32_t ca);
 // By each pixel's kind: alpha 0 leaves the pixel, 255 stores the word,
 // anything else BlendOverOpaque.
 bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);

@@ -363,6 +363,86 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
     RectAvx2(dst, pitch, src, stride, w, h, step);
 }
 
+// TintMix::Channels for eight pixels at weights w, the colour's channels
+// r, g, b: d x (256 - w) and the pixel's term per channel in 16-bit lanes,
+// blue and red in the even bytes' lanes, green in the odd ones'. Each
+// term's quotients are high halves of 16-bit products: a x b >> 16 is
+// mulhi(a, b), a x c >> 8 is mulhi(a, c << 8). The alpha byte is cleared;
+// weight 0 gives d.
+template <bool Grey>
+__attribute__((target("avx2"), always_inline)) inline __m256i MixTintAvx2(__m256i d, __m256i s, __m256i w, __m256i evenColour,
+                                                                        __m256i oddColour)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF), cut = _mm256_set1_epi32(int(0xFFFFFF00u));
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i k2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    const __m256i keptEven = _mm256_mullo_epi16(_mm256_and_si256(d, even), k2);
+    const __m256i keptOdd = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2);
+    // Green: (d x (256 - w) + (p x w x g >> 8)) >> 8, in place in its byte.
+    const __m256i green = _mm256_and_si256(
+        _mm256_add_epi16(keptOdd, _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), w2), oddColour)),
+        _mm256_set1_epi32(0x0000FF00));
+    __m256i blueRed;
+    if constexpr (Grey) {
+        // The pixel's channel first scaled by the grey (p x c >> 8), then
+        // weighted: red is shifted once, blue term by term.
+        const __m256i scaled = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), evenColour);
+        const __m256i term = _mm256_mullo_epi16(scaled, w2);
+        blueRed = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(keptEven, cut), _mm256_and_si256(term, cut)), 8);
+    } else {
+        // Blue: d x (256 - w) >> 8 plus p x w x b >> 16; red as green.
+        const __m256i term = _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_and_si256(s, even), w2), evenColour);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(keptEven, term), 8);
+        const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(keptEven, 8), term);
+        blueRed = _mm256_blend_epi16(once, apart, 0x55);
+    }
+    return _mm256_or_si256(blueRed, green);
+}
+
+// Composite<Quotients<false>> with TintMix: the pixel's weight is its alpha
+// times the colour's over 255; then as the untinted composite, an opaque
+// ground taking the weight as it is and a clear one weight 255.
+template <bool Grey>
+__attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                           ptrdiff_t stride, int w, int h, uint32_t r, uint32_t g,
+                                                           uint32_t b, uint32_t ca)
+{
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i by255 = _mm256_set1_epi32(0x8081), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i colourAlpha = _mm256_set1_epi32(int(ca));
+    // The multipliers of each lane's term: grey scales blue and red by the
+    // grey alone; otherwise blue by b (>> 16), red and green by c << 8 (>> 8).
+    const __m256i evenColour = Grey ? _mm256_set1_epi16(short(r)) : _mm256_set1_epi32(int(b | (r << 24)));
+    const __m256i oddColour = _mm256_set1_epi32(int(Grey ? r << 8 : g << 8));
+    auto by255Of = [&](__m256i x) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_srli_epi32(_mm256_mulhi_epu16(x, by255), 7); // x below 2^16
+    };
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i a = by255Of(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), colourAlpha));
+        if (_mm256_testz_si256(a, a))
+            return false;
+        const __m256i d = LoadRow(at, mask...);
+        if (_mm256_testc_si256(d, alpha)) {
+            // An opaque ground: alpha 255, weight a (0 leaves the pixel).
+            out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, a, evenColour, oddColour), alpha);
+            return true;
+        }
+        if (_mm256_testz_si256(d, alpha)) {
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixTintAvx2<Grey>(d, s, byte, evenColour, oddColour),
+                                                     _mm256_slli_epi32(a, 24)),
+                                     d, _mm256_cmpeq_epi32(a, zero));
+            return true;
+        }
+        const __m256i da = _mm256_srli_epi32(d, 24);
+        const __m256i A = _mm256_add_epi32(by255Of(_mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a)), da);
+        const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
+                                                                 _mm256_cvtepi32_ps(_mm256_max_epi32(A, one))));
+        out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, weight, evenColour, oddColour), _mm256_slli_epi32(A, 24));
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
 // MemoryBlitRuns' rule by each pixel's kind: alpha 0 leaves the pixel, 255
 // stores the word, anything else is BlendOverOpaque.
 __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
@@ -586,6 +666,17 @@ bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, p
     return RunRectAvx2(CompositeWhiteRectAvx2, dst, pitch, src, stride, w, h);
 }
 
+bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                         uint32_t r, uint32_t g, uint32_t b, uint32_t ca)
+{
+    const bool grey = r == g && g == b;
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            (grey ? CompositeTintRectAvx2<true> : CompositeTintRectAvx2<false>)(d, dp, s, sp, ww, hh, r, g, b, ca);
+        },
+        dst, pitch, src, stride, w, h);
+}
+
 bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
 {
     return RunRectAvx2(BlendByKindRectAvx2, dst, pitch, src, stride, w, h);
@@ -604,6 +695,12 @@ bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int,
 }
 
 bool BlendByKind32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool CompositeTint32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, uint32_t, uint32_t,
+                         uint32_t)
 {
     return false;
 }

@@ -480,16 +480,21 @@ TEST(MemoryBlit, EveryPairOfAlphasGivesThePlainLoopsPixels)
         const BlitPlace place = At(1, 0, Rect(0, 0, W - 1, H));
         for (int level : {0, 1, 2}) {
             SetSimdLevel(level);
-            for (int route = 0; route < 3; ++route) {
+            // The runs, composite and additive routes, then tints: in colour,
+            // grey (a fade), translucent.
+            const Color tints[] = {Color(255, 160, 64, 255), Color(90, 90, 90, 200), Color(13, 200, 255, 77)};
+            for (int route = 0; route < 6; ++route) {
                 TestPixels fast = ground, reference = ground;
                 auto draw = [&](TestPixels& pixels, Loops loops) {
                     if (route == 0)
                         MemoryBlitRuns(pixels.View(), src.Alpha(), place, loops);
                     else if (route == 1)
                         MemoryBlitComposite(pixels.View(), src.Alpha(), place, loops);
-                    else
+                    else if (route == 2)
                         MemoryBlitAdditive(pixels.View(), DefaultAdditiveClamp(), src.Alpha(), place, WhiteColor,
                                            true, loops);
+                    else
+                        MemoryBlitColourised(pixels.View(), src.Alpha(), place, tints[route - 3], loops);
                 };
                 draw(fast, Loops::Fastest);
                 draw(reference, Loops::Reference);
