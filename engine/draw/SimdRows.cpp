@@ -5,7 +5,9 @@
 // what the 32-bit word formula gives.
 #include "engine/draw/RowKernels.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/draw/Fill.h"
 #include "engine/draw/Simd.h"
@@ -245,13 +247,16 @@ template <typename Step>
 __attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                                   ptrdiff_t stride, int w, int h, const Step& step)
 {
-    const __m256i tail = TailMask(w % 8);
-    const int whole = w - w % 8;
+    // Long rows go in three parts, so that the vectors in the middle store
+    // onto whole 32-byte stretches of the destination: the pixels up to
+    // such a boundary, whole vectors, the rest; the two ends masked. Short
+    // rows would spend more on the extra end than they save.
+    constexpr int kAligned = 256;
     // The destination's rows a few ahead are asked for early: a sprite's
     // rows lie a screen's width apart, each a few lines the processor
     // would otherwise wait for one row at a time. Long rows are streams
     // the processor follows by itself.
-    const int ahead = w <= 256 ? 8 : 0;
+    const int ahead = w <= 32 ? 8 : 0;
     auto fetch = [&](int row) {
         const char* line = reinterpret_cast<const char*>(dst + ptrdiff_t(row) * pitch);
         for (int i = 0; i < w * 4; i += 64)
@@ -260,21 +265,27 @@ __attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* ds
     };
     for (int j = 0; j < ahead && j < h; ++j)
         fetch(j);
+    auto masked = [&](int i, __m256i mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        __m256i out;
+        if (step(dst + i, s, out, mask))
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, out);
+    };
     for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
         if (j + ahead < h && ahead)
             fetch(ahead);
-        for (int i = 0; i < whole; i += 8) {
+        const int head = w >= kAligned ? int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4 : 0;
+        const int whole = head + (w - head) / 8 * 8;
+        if (head > 0)
+            masked(0, TailMask(head));
+        for (int i = head; i < whole; i += 8) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
             __m256i out;
             if (step(dst + i, s, out))
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
         }
-        if (whole < w) {
-            const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + whole), tail);
-            __m256i out;
-            if (step(dst + whole, s, out, tail))
-                _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + whole), tail, out);
-        }
+        if (whole < w)
+            masked(whole, TailMask(w - whole));
     }
 }
 
