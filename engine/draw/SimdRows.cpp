@@ -352,6 +352,11 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
             return true;
         }
         const __m256i a = _mm256_srli_epi32(s, 24);
+        // Over an opaque ground the new alpha is 255, the weight a.
+        if (_mm256_testc_si256(d, alpha)) {
+            out = _mm256_or_si256(MixWhiteAvx2(d, s, a), alpha);
+            return true;
+        }
         // Over a clear ground (a picture being made) the new alpha is a, the weight 255.
         if (_mm256_testz_si256(d, alpha)) {
             out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_and_si256(s, alpha)), d,
