@@ -131,7 +131,7 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
                                 p.source.mWidth, p.source.mHeight, uint32_t(c.mRed), uint32_t(c.mGreen),
                                 uint32_t(c.mBlue), uint32_t(c.mAlpha)))
             return;
-        WithTintMix(Clamped(color), loops, [&](auto quotients, const auto& mix) {
+        WithTintMix(c, loops, [&](auto quotients, const auto& mix) {
             CompositeLoop<decltype(quotients)>(view, source, p, words, mix, loops);
         });
     });

@@ -668,10 +668,9 @@ bool RectsOverlap(const uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptr
 template <typename Kernel>
 bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
 {
-    if (SimdLevel() < 2 || RectsOverlap(dst, pitch, src, stride, w, h))
+    if (SimdLevel() < 2 || w <= 0 || h <= 0 || RectsOverlap(dst, pitch, src, stride, w, h))
         return false;
-    if (w > 0 && h > 0)
-        kernel(dst, pitch, src, stride, w, h);
+    kernel(dst, pitch, src, stride, w, h);
     return true;
 }
 
