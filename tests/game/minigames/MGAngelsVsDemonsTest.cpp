@@ -11,7 +11,6 @@
 #include "game/sprite/ExtSpriteActions.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 

@@ -1,6 +1,6 @@
 // The dice on the cloister's plate on the bench: the missing die, the steps
-// of a carried die by their thresholds, the groups swapped by a solver in
-// the test and played as drags, the flashes, the plate sliding away and the
+// of a carried die by their thresholds, the groups swapped by the shared
+// solver and played as drags, the flashes, the plate sliding away and the
 // plate given, a release after the flash that must not win again, the
 // saved lines through a save file, refused restored lines, the skip, and
 // the frames.
@@ -11,8 +11,6 @@
 #include "game/minigames/PuzzleHelpers.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace {
