@@ -361,6 +361,22 @@ Lines HCoptersMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// Moves played with nothing drawn until the last: a long solution costs
+// the run little, and the checks after it draw again. The first move comes
+// an update later, so that the wait is under way.
+Lines Undrawn(Lines lines)
+{
+    if (lines.empty())
+        return lines;
+    int total = 0;
+    for (const std::string& line : lines)
+        total += std::stoi(line.substr(1));
+    const int first = std::stoi(lines[0].substr(1));
+    lines[0] = "+" + std::to_string(first > 0 ? first - 1 : 0) + lines[0].substr(lines[0].find(' '));
+    lines.insert(lines.begin(), "+1 wait " + std::to_string(total - 1));
+    return lines;
+}
+
 // The solver's turns, each ring pressed as soon as the rings it shares a
 // cell with (itself too) have come to rest from the turns before; then the
 // jaw let drop and the lever put in and pulled.
@@ -401,7 +417,7 @@ Lines RingsMoves(MiniGameBase& puzzle)
     lines.push_back("+60 click inventory.Lever_for_L06");
     lines.push_back("+50 click " + At(rings.mPlayRect.x + 700, rings.mPlayRect.y + 400));
     lines.push_back("+10 click " + At(rings.mPlayRect.x + 720, rings.mPlayRect.y + 200));
-    return lines;
+    return Undrawn(lines);
 }
 
 // The tiles turned about the pivots the search found, each slide let end
@@ -421,7 +437,7 @@ Lines GardenGnomeMoves(MiniGameBase& puzzle)
         return {};
     // The glow a second, the panels' slide three.
     lines.push_back("+450 click " + At(512, 300));
-    return lines;
+    return Undrawn(lines);
 }
 
 // The one filling the edges allow, each block carried from its tray place
@@ -444,7 +460,7 @@ Lines DigitsMoves(MiniGameBase& puzzle)
         lines.push_back("+20 click " + middle(MGDigits::TrayX(int(tray - digits.mTray.begin())), 482));
         lines.push_back("+20 click " + middle(MGDigits::SlotX(place / 3), MGDigits::SlotY(place % 3)));
     }
-    return lines;
+    return Undrawn(lines);
 }
 
 // The shelf's fixed sorting as drags of 60 pixels from each cell's middle.
@@ -458,7 +474,7 @@ Lines BooksMoves(MiniGameBase& puzzle)
                            books.mOriginY + int(MGBooks::BookY(step.fromRow)) + 118) +
                         " " + std::to_string(60 * (step.toColumn - step.fromColumn)) + " " +
                         std::to_string(60 * (step.toRow - step.fromRow)));
-    return lines;
+    return Undrawn(lines);
 }
 
 struct RunPuzzle {
@@ -545,7 +561,8 @@ protected:
             } else if (action == "move" && name == "panel") {
                 // Raises the panel in the game; nothing of the puzzle's.
             } else if (action == "wait") {
-                UpdatesUndrawn(std::stoi(name));
+                // The run draws none of the next updates; their time is in
+                // the lines that follow.
             } else {
                 ADD_FAILURE() << "line " << number << ": not a move the bench plays: " << line;
             }
