@@ -77,7 +77,7 @@ TEST_F(MGBooksTest, SortedByDrags)
 {
     MGBooks& books = AllBrought();
     mQuiet = true;
-    for (const PuzzleTest::BookStep& s : PuzzleTest::kBookSorting) {
+    for (const PuzzleTest::Slide& s : PuzzleTest::kBookSorting) {
         const int book = At2(s.fromColumn, s.fromRow);
         ASSERT_GE(book, 0);
         DragBy(s.fromColumn, s.fromRow, 60 * (s.toColumn - s.fromColumn), 60 * (s.toRow - s.fromRow));

@@ -158,15 +158,17 @@ inline std::array<int, 16> RowRuleArrangement()
     return cells;
 }
 
-// The sliding gears (a fixed board): a slide of the gear in one cell.
+// A move of the piece in one cell to another: a gear's slide, a book's
+// drag.
 struct Slide {
     int fromColumn, fromRow, toColumn, toRow;
 };
-// A solution: each gear's cell and where it comes to rest. The full
-// breadth-first search over slides visits millions of boards, far too many
-// for a test under the sanitizers; these 59 slides were found by a
-// best-first search over slides guided by the marks not yet held, and the
-// sliding gears' test plays them through the puzzle, checking each end.
+// The sliding gears (a fixed board): each gear's cell and where it comes
+// to rest, a solution. The full breadth-first search over slides visits
+// millions of boards, far too many for a test under the sanitizers; these
+// 59 slides were found by a best-first search over slides guided by the
+// marks not yet held, and the sliding gears' test plays them through the
+// puzzle, checking each end.
 inline constexpr Slide kSokobanSolution[] = {
     {1, 4, 1, 0}, {1, 0, 7, 0}, {5, 4, 5, 2}, {5, 2, 3, 2}, {2, 4, 1, 4}, {1, 4, 1, 0}, {3, 4, 1, 4}, {3, 2, 3, 4},
     {6, 4, 5, 4}, {5, 4, 5, 2}, {5, 2, 3, 2}, {3, 4, 2, 4}, {3, 2, 3, 4}, {7, 4, 5, 4}, {5, 4, 5, 2}, {8, 4, 5, 4},
@@ -245,6 +247,40 @@ inline std::vector<std::array<int, 9>> DigitFillings()
     return found;
 }
 
+// A best-first search: from the start, the states each of `moves` moves
+// leads to, taken in the order of the moves so far plus the guess of the
+// rest, which is 0 at the goal only. The moves found, in order; empty when
+// the start is the goal or none is reached.
+template <class State, class Apply, class Guess>
+std::vector<int> BestFirst(const State& start, int moves, const Apply& apply, const Guess& guess)
+{
+    using Entry = std::pair<int, State>;
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
+    std::map<State, std::pair<State, int>> from;
+    std::map<State, int> cost{{start, 0}};
+    open.push({guess(start), start});
+    while (!open.empty()) {
+        const State at = open.top().second;
+        open.pop();
+        if (guess(at) == 0) {
+            std::vector<int> path;
+            for (State back = at; back != start; back = from[back].first)
+                path.insert(path.begin(), from[back].second);
+            return path;
+        }
+        for (int move = 0; move < moves; ++move) {
+            const State next = apply(at, move);
+            const int g = cost[at] + 1;
+            if (auto it = cost.find(next); it != cost.end() && it->second <= g)
+                continue;
+            cost[next] = g;
+            from[next] = {at, move};
+            open.push({g + guess(next), next});
+        }
+    }
+    return {};
+}
+
 namespace GardenGnome {
 
 // The kinds by position, column x 6 + row.
@@ -272,51 +308,29 @@ inline int Misplaced(const Kinds& kinds)
     return misplaced;
 }
 
-// A best-first search over the sixteen pivots, guided by the tiles out of
-// their quadrant; the pivots (column, row) of the turns found, in order.
+// A best-first search over the sixteen pivots, guided by half the tiles
+// out of their quadrant (never one alone: the kind it lacks is missing
+// elsewhere too); the pivots (column, row) of the turns found, in order.
 inline std::vector<std::pair<int, int>> Solve(const Kinds& start)
 {
-    using Entry = std::pair<int, Kinds>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    std::map<Kinds, std::pair<Kinds, int>> from;
-    std::map<Kinds, int> cost{{start, 0}};
-    open.push({Misplaced(start), start});
-    while (!open.empty()) {
-        const Kinds kinds = open.top().second;
-        open.pop();
-        if (Misplaced(kinds) == 0) {
-            std::vector<std::pair<int, int>> turns;
-            for (Kinds at = kinds; at != start; at = from[at].first)
-                turns.insert(turns.begin(), {from[at].second / 6, from[at].second % 6});
-            return turns;
-        }
-        for (int c = 1; c <= 4; ++c)
-            for (int r = 1; r <= 4; ++r) {
-                const Kinds next = Turned(kinds, c, r);
-                const int g = cost[kinds] + 1;
-                if (auto it = cost.find(next); it != cost.end() && it->second <= g)
-                    continue;
-                cost[next] = g;
-                from[next] = {kinds, c * 6 + r};
-                open.push({g + Misplaced(next) / 2, next});
-            }
-    }
-    return {};
+    const std::vector<int> found = BestFirst(
+        start, 16, [](const Kinds& kinds, int pivot) { return Turned(kinds, 1 + pivot / 4, 1 + pivot % 4); },
+        [](const Kinds& kinds) { return Misplaced(kinds) / 2; });
+    std::vector<std::pair<int, int>> turns;
+    for (int pivot : found)
+        turns.push_back({1 + pivot / 4, 1 + pivot % 4});
+    return turns;
 }
 
 } // namespace GardenGnome
 
-// The bookshelf (a fixed shelf: its order is never shuffled nor saved):
-// a move of the book in one cell to the next, row 0 the niches'.
-struct BookStep {
-    int fromColumn, fromRow, toColumn, toRow;
-};
-// A sorting of the shelf, one cell a drag. Searching the shelf's orders
+// The bookshelf (a fixed shelf: its order is never shuffled nor saved),
+// row 0 the niches': a sorting, one cell a drag. Searching the shelf's orders
 // in a test takes far too long under the sanitizers: these 126 drags were
 // found by a best-first search over single-cell moves guided by how far
 // each book stands from its place; the bookshelf's test plays them through
 // the puzzle.
-inline constexpr BookStep kBookSorting[] = {
+inline constexpr Slide kBookSorting[] = {
     {4,1,4,0}, {3,1,4,1}, {2,1,3,1}, {8,1,9,1}, {7,1,8,1}, {6,1,7,1}, {5,1,6,1}, {4,1,5,1}, {3,1,4,1}, {6,1,6,0},
     {5,1,6,1}, {4,1,5,1}, {4,0,4,1}, {4,1,3,1}, {3,1,2,1}, {5,1,4,1}, {6,1,5,1}, {7,1,6,1}, {4,1,4,0}, {5,1,4,1},
     {6,1,5,1}, {6,0,6,1}, {4,1,3,1}, {5,1,4,1}, {8,1,7,1}, {9,1,8,1}, {6,1,5,1}, {7,1,6,1}, {8,1,7,1}, {6,1,6,0},
@@ -394,33 +408,15 @@ inline std::vector<int> RingTurns(const std::array<int, MGCircles::kCells>& star
     }
     if (held != std::array<int, kColours>{4, 4, 4, 4, 4, 4})
         return {};
-    using Entry = std::pair<int, Board>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    std::map<Board, std::pair<Board, int>> from;
-    std::map<Board, int> cost{{board, 0}};
-    open.push({guess(board), board});
-    while (!open.empty()) {
-        const Board at = open.top().second;
-        open.pop();
-        if (guess(at) == 0) {
-            std::vector<int> turns;
-            for (Board back = at; back != board; back = from[back].first)
-                turns.insert(turns.begin(), from[back].second);
-            return turns;
-        }
-        for (int ring = 0; ring < kRings; ++ring) {
+    return BestFirst(
+        board, kRings,
+        [](const Board& at, int ring) {
             Board next = at;
             for (int k = 0; k < 4; ++k)
                 next[size_t(MGCircles::kRingCells[ring][(k + 1) % 4])] = at[size_t(MGCircles::kRingCells[ring][k])];
-            const int g = cost[at] + 1;
-            if (auto it = cost.find(next); it != cost.end() && it->second <= g)
-                continue;
-            cost[next] = g;
-            from[next] = {at, ring};
-            open.push({g + guess(next), next});
-        }
-    }
-    return {};
+            return next;
+        },
+        guess);
 }
 
 } // namespace PuzzleTest

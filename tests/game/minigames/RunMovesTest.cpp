@@ -468,7 +468,7 @@ Lines BooksMoves(MiniGameBase& puzzle)
 {
     auto& books = dynamic_cast<MGBooks&>(puzzle);
     Lines lines;
-    for (const PuzzleTest::BookStep& step : PuzzleTest::kBookSorting)
+    for (const PuzzleTest::Slide& step : PuzzleTest::kBookSorting)
         lines.push_back("+4 drag " +
                         At(books.mOriginX + int(MGBooks::BookX(step.fromColumn)) + 29,
                            books.mOriginY + int(MGBooks::BookY(step.fromRow)) + 118) +
