@@ -9,7 +9,11 @@
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
+#include "game/minigames/MGBooks.h"
+#include "game/minigames/MGCircles.h"
+#include "game/minigames/MGDigits.h"
 #include "game/minigames/MGFence.h"
+#include "game/minigames/MGGardenGnome.h"
 #include "game/minigames/MGGorgon.h"
 #include "game/minigames/MGHCopters.h"
 #include "game/minigames/MGJukeBox.h"
@@ -380,6 +384,122 @@ Lines HCoptersMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// Moves played with nothing drawn until the last: a long solution costs
+// the run little, and the checks after it draw again. The first move comes
+// an update later, so that the wait is under way.
+Lines Undrawn(Lines lines)
+{
+    if (lines.empty())
+        return lines;
+    int total = 0;
+    for (const std::string& line : lines)
+        total += std::stoi(line.substr(1));
+    const int first = std::stoi(lines[0].substr(1));
+    lines[0] = "+" + std::to_string(first > 0 ? first - 1 : 0) + lines[0].substr(lines[0].find(' '));
+    lines.insert(lines.begin(), "+1 wait " + std::to_string(total - 1));
+    return lines;
+}
+
+// The solver's turns, each ring pressed as soon as the rings it shares a
+// cell with (itself too) have come to rest from the turns before; then the
+// jaw let drop and the lever put in and pulled.
+Lines RingsMoves(MiniGameBase& puzzle)
+{
+    auto& rings = dynamic_cast<MGCircles&>(puzzle);
+    std::array<int, MGCircles::kCells> board{};
+    for (int cell = 0; cell < MGCircles::kCells; ++cell)
+        board[size_t(cell)] = rings.mGems[cell].colour;
+    const std::vector<int> turns = PuzzleTest::RingTurns(board);
+    if (turns.empty())
+        return {};
+    auto share = [](int a, int b) {
+        for (int cell : MGCircles::kRingCells[a])
+            if (std::count(std::begin(MGCircles::kRingCells[b]), std::end(MGCircles::kRingCells[b]), cell))
+                return true;
+        return false;
+    };
+    // A turn takes 0.6 s, its ring at rest in the 61st update; one more for
+    // a margin.
+    constexpr int kTurnUpdates = 62;
+    std::vector<int> pressed;
+    Lines lines;
+    int last = 0;
+    for (size_t i = 0; i < turns.size(); ++i) {
+        int at = i == 0 ? 1 : pressed.back() + 1;
+        for (size_t j = 0; j < i; ++j)
+            if (share(turns[i], turns[j]))
+                at = std::max(at, pressed[j] + kTurnUpdates);
+        const MGCircles::Ring& ring = rings.mRings[size_t(turns[i])];
+        lines.push_back("+" + std::to_string(at - last) + " click " +
+                        At(rings.mPlayRect.x + ring.centreX, rings.mPlayRect.y + ring.centreY));
+        pressed.push_back(at);
+        last = at;
+    }
+    // The jaw waits a second and drops over another.
+    lines.push_back("+260 move panel");
+    lines.push_back("+60 click inventory.Lever_for_L06");
+    lines.push_back("+50 click " + At(rings.mPlayRect.x + 700, rings.mPlayRect.y + 400));
+    lines.push_back("+10 click " + At(rings.mPlayRect.x + 720, rings.mPlayRect.y + 200));
+    return Undrawn(lines);
+}
+
+// The tiles turned about the pivots the search found, each slide let end
+// (0.03 of the way an update); the panels let open over the gem, which a
+// press takes.
+Lines GardenGnomeMoves(MiniGameBase& puzzle)
+{
+    auto& gnome = dynamic_cast<MGGardenGnome&>(puzzle);
+    PuzzleTest::GardenGnome::Kinds kinds{};
+    for (int i = 0; i < MGGardenGnome::kTiles; ++i)
+        kinds[size_t(i)] = gnome.mTiles[size_t(i)]->kind;
+    Lines lines;
+    for (const auto& [column, row] : PuzzleTest::GardenGnome::Solve(kinds))
+        lines.push_back("+35 click " + At(gnome.mOriginX + MGGardenGnome::CentreX(column),
+                                          gnome.mOriginY + MGGardenGnome::CentreY(row)));
+    if (lines.empty())
+        return {};
+    // The glow a second, the panels' slide three.
+    lines.push_back("+450 click " + At(512, 300));
+    return Undrawn(lines);
+}
+
+// The one filling the edges allow, each block carried from its tray place
+// to its place in the frame.
+Lines DigitsMoves(MiniGameBase& puzzle)
+{
+    auto& digits = dynamic_cast<MGDigits&>(puzzle);
+    const auto fillings = PuzzleTest::DigitFillings();
+    if (fillings.size() != 1)
+        return {};
+    auto middle = [&](float x, float y) { return At(digits.mOriginX + int(x) + 42, digits.mOriginY + int(y) + 42); };
+    Lines lines;
+    for (int place = 0; place < MGDigits::kBlocks; ++place) {
+        const int block = fillings[0][size_t(place)];
+        if (digits.mGrid[size_t(place)] == block)
+            continue;
+        const auto tray = std::find(digits.mTray.begin(), digits.mTray.end(), block);
+        if (tray == digits.mTray.end() || digits.mGrid[size_t(place)] >= 0 || digits.mDragged >= 0)
+            return {};
+        lines.push_back("+20 click " + middle(MGDigits::TrayX(int(tray - digits.mTray.begin())), 482));
+        lines.push_back("+20 click " + middle(MGDigits::SlotX(place / 3), MGDigits::SlotY(place % 3)));
+    }
+    return Undrawn(lines);
+}
+
+// The shelf's fixed sorting as drags of 60 pixels from each cell's middle.
+Lines BooksMoves(MiniGameBase& puzzle)
+{
+    auto& books = dynamic_cast<MGBooks&>(puzzle);
+    Lines lines;
+    for (const PuzzleTest::Slide& step : PuzzleTest::kBookSorting)
+        lines.push_back("+4 drag " +
+                        At(books.mOriginX + int(MGBooks::BookX(step.fromColumn)) + 29,
+                           books.mOriginY + int(MGBooks::BookY(step.fromRow)) + 118) +
+                        " " + std::to_string(60 * (step.toColumn - step.fromColumn)) + " " +
+                        std::to_string(60 * (step.toRow - step.fromRow)));
+    return Undrawn(lines);
+}
+
 // Plays lines of moves on the bench as the run would.
 using Player = std::function<void(const Lines&)>;
 
@@ -492,6 +612,10 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"L06_Dice", "dice-dealt", DiceMoves},
         {L"CE06_MGPipes", "pipes-open", PipesMoves},
         {L"L06_AngelsDemons", "angels-dealt", nullptr, AngelsMoves},
+        {L"L06_Circles", "rings-open", RingsMoves},
+        {L"L19_GardenGnome", "gnome-dealt", GardenGnomeMoves},
+        {L"CE03_MgDigits", "digits-dealt", DigitsMoves},
+        {L"CE07_MGBooks", "books-dealt", BooksMoves},
     };
     return puzzles;
 }
