@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
 #include "engine/display/DDImage.h"
 #include "engine/font/FontData.h"
@@ -41,6 +42,8 @@ struct FontOrderBucket {
 struct FontDrawQueue {
     CriticalSection mLock;
     FontRenderCommand mPool[ImageFont::kRenderCommandPoolSize];
+    // A row of pieces drawn together.
+    Draw::BlitPlace mParts[ImageFont::kRenderCommandPoolSize];
     FontOrderBucket mBuckets[ImageFont::kOrderBucketCount];
 };
 
@@ -492,21 +495,53 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
     Image* target = g->mDestination ? DrawRecorder::DrawTargetOf(g->mDestination) : nullptr;
     const bool inkOnly = g->mScaleX == 1.0f && g->mScaleY == 1.0f && whole(g->mTranslationX) &&
                          whole(g->mTranslationY) && !DDImage::Is3DDrawTargetImage(target);
+    // Onto a display image itself, cut pieces of one picture and colour in
+    // a row go to it together: their route is chosen and their surface
+    // locked once. The pieces lie in the picture and at whole pixels.
+    auto* surface = g->mDestination && typeid(*g->mDestination) == typeid(DDImage)
+                        ? static_cast<DDImage*>(g->mDestination)
+                        : nullptr;
+    const int tx = inkOnly ? int(g->mTranslationX) : 0, ty = inkOnly ? int(g->mTranslationY) : 0;
+    const FontRenderCommand* run = nullptr;
+    int runLength = 0;
+    auto drawRun = [&] {
+        if (runLength == 0)
+            return;
+        if (!surface->BlitImageParts(run->mImage, queue.mParts, runLength, g->mClipRect, run->mColor)) {
+            g->SetDrawMode(DRAWMODE_NORMAL);
+            g->SetColor(run->mColor);
+            for (int i = 0; i < runLength; ++i) {
+                const Draw::BlitPlace& p = queue.mParts[i];
+                g->DrawImagePart(run->mImage, p.x - tx, p.y - ty, p.source);
+            }
+        }
+        runLength = 0;
+    };
+
     const Color savedColor = g->GetColor();
+    const int savedMode = g->GetDrawMode();
     for (const FontOrderBucket& bucket : queue.mBuckets) {
         for (const FontRenderCommand* command = bucket.mHead; command; command = command->mNext) {
-            const int savedMode = g->GetDrawMode();
             const int mode = command->mDrawMode != -1 ? command->mDrawMode : savedMode;
             int X = command->mX, Y = command->mY;
             Rect part = command->mSourceRect;
-            if (inkOnly && mode == DRAWMODE_NORMAL && std::abs(int64_t(X)) < int64_t(kNear) &&
-                std::abs(int64_t(Y)) < int64_t(kNear)) {
+            const bool cut = inkOnly && mode == DRAWMODE_NORMAL && std::abs(int64_t(X)) < int64_t(kNear) &&
+                             std::abs(int64_t(Y)) < int64_t(kNear);
+            if (cut) {
                 if (command->mInk.mWidth < 1 || command->mInk.mHeight < 1)
                     continue;
                 X += command->mInk.mX - part.mX;
                 Y += command->mInk.mY - part.mY;
                 part = command->mInk;
             }
+            if (surface && cut && command->mImage) {
+                if (runLength > 0 && (run->mImage != command->mImage || !(run->mColor == command->mColor)))
+                    drawRun();
+                run = command;
+                queue.mParts[runLength++] = Draw::BlitPlace{X + tx, Y + ty, part, false};
+                continue;
+            }
+            drawRun();
             g->SetDrawMode(mode);
             g->SetColor(command->mColor);
             if (command->mImage)
@@ -514,6 +549,8 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
             g->SetDrawMode(savedMode);
         }
     }
+    drawRun();
+    g->SetDrawMode(savedMode);
     g->SetColor(savedColor);
     g->SetTintImages(tinted);
 }
