@@ -313,6 +313,7 @@ public:
                 mHigh.push_back(t.second);
                 mLowWeight.push_back(t.firstWeight);
                 mHighWeight.push_back(t.secondWeight);
+                mPairWeights.push_back(uint32_t(t.firstWeight) | uint32_t(t.secondWeight) << 16);
             }
             mP.resize(size_t(w));
             mQ.resize(size_t(w));
@@ -550,15 +551,50 @@ private:
         const uint32_t* Q = mQ.data();
         const int32_t* wl = mLowWeight.data();
         const int32_t* wr = mHighWeight.data();
+        size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (SimdLevel() >= 2)
+            done = GrowAcrossAvx2(P, Q, mPairWeights.data(), count, planes + 1, plane);
+#endif
         Wide([=]() __attribute__((always_inline)) {
             for (int c = 0; c < kChannels; ++c) {
                 int32_t* __restrict cells = planes + size_t(c) * plane + 1;
                 const uint32_t shift = 8 * uint32_t(c);
-                for (size_t i = 0; i < count; ++i)
+                for (size_t i = done; i < count; ++i)
                     cells[i] = int32_t((P[i] >> shift) & 0xFF) * wl[i] + int32_t((Q[i] >> shift) & 0xFF) * wr[i];
             }
         });
     }
+
+#if defined(__x86_64__) || defined(__i386__)
+    // The growing cells eight at a time: each lane holds a channel of the
+    // low texel and of the high one as two 16-bit halves, and one
+    // multiply-add by the two weights (at most 257 each, the cell at most
+    // 255 x 257) makes the cell. Returns the cells done.
+    __attribute__((target("avx2"))) static size_t GrowAcrossAvx2(const uint32_t* P, const uint32_t* Q,
+                                                                 const uint32_t* weights, size_t count, int32_t* cells,
+                                                                 size_t plane)
+    {
+        const __m256i low = _mm256_set1_epi32(0xFF), high = _mm256_set1_epi32(0x00FF0000);
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + i));
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Q + i));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+            // Blue and red: low halves from p, high halves from q.
+            const __m256i blue = _mm256_or_si256(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_slli_epi32(q, 16), high));
+            const __m256i green =
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), _mm256_and_si256(_mm256_slli_epi32(q, 8), high));
+            const __m256i red = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), _mm256_and_si256(q, high));
+            const __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(p, 24), _mm256_and_si256(_mm256_srli_epi32(q, 8), high));
+            const __m256i channels[kChannels] = {blue, green, red, alpha};
+            for (int c = 0; c < kChannels; ++c)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + size_t(c) * plane + i),
+                                    _mm256_madd_epi16(channels[c], w));
+        }
+        return i;
+    }
+#endif
 
     Words mWords;
     size_t mStride;
@@ -574,6 +610,7 @@ private:
     std::vector<uint32_t> mRowWords;
     std::vector<int> mLow, mHigh;
     std::vector<int32_t> mLowWeight, mHighWeight;
+    std::vector<uint32_t> mPairWeights; // both weights as 16-bit halves, for the multiply-add
     std::vector<uint32_t> mP, mQ;
 };
 
