@@ -135,22 +135,39 @@ __attribute__((target("avx2"))) int TexelWordsAvx2(const uint32_t* pixels, uint3
 {
     const __m256i keep = _mm256_set1_epi32(int(0x00F8FCF8u)), opaque = _mm256_set1_epi32(int(0xFF000000u));
     const __m256i top3 = _mm256_set1_epi32(0x00070007), top2 = _mm256_set1_epi32(0x00000300);
-    AlphaSpread256 spread;
-    int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
-        if constexpr (kScan)
-            spread.Add(v);
+    AlphaSpread256 spread, spread2;
+    auto convert = [=](__m256i v) __attribute__((always_inline, target("avx2"))) {
         if constexpr (kWiden) {
             const __m256i kept = _mm256_and_si256(v, keep);
             v = _mm256_or_si256(_mm256_or_si256(opaque, kept),
                                 _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(kept, 5), top3),
                                                 _mm256_and_si256(_mm256_srli_epi32(kept, 6), top2)));
         }
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), v);
+        return v;
+    };
+    int i = 0;
+    // Two vectors a step, each with its own spread: independent loads and
+    // stores keep the memory busy.
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i + 8));
+        if constexpr (kScan) {
+            spread.Add(a);
+            spread2.Add(b);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), convert(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i + 8), convert(b));
     }
-    if constexpr (kScan)
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        if constexpr (kScan)
+            spread.Add(v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), convert(v));
+    }
+    if constexpr (kScan) {
+        spread.Merge(spread2);
         spread.Flags(transparent, partial);
+    }
     return i;
 }
 
