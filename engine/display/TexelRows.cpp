@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "engine/image/AlphaSpread.h"
 #include "engine/util/CpuFeatures.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -116,7 +117,117 @@ void To16(const uint32_t* pixels, uint8_t* texels, int count)
     }
 }
 
+// The 5-6-5 texel's widening done on the pixel itself: its kept bits in
+// place, each channel's top bits repeated below them (red and blue three,
+// green two).
+inline uint32_t Widened565(uint32_t pixel)
+{
+    const uint32_t kept = pixel & 0x00F8FCF8u;
+    return 0xFF000000u | kept | ((kept >> 5) & 0x00070007u) | ((kept >> 6) & 0x00000300u);
+}
+
+// Pixel words into texel words, scanning alpha (ScanAlpha's flags) on the
+// way when asked: the pixels are read once.
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kWiden, bool kScan>
+__attribute__((target("avx2"))) int TexelWordsAvx2(const uint32_t* pixels, uint32_t* words, int count,
+                                                   bool& transparent, bool& partial)
+{
+    const __m256i keep = _mm256_set1_epi32(int(0x00F8FCF8u)), opaque = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i top3 = _mm256_set1_epi32(0x00070007), top2 = _mm256_set1_epi32(0x00000300);
+    AlphaSpread256 spread, spread2;
+    auto convert = [=](__m256i v) __attribute__((always_inline, target("avx2"))) {
+        if constexpr (kWiden) {
+            const __m256i kept = _mm256_and_si256(v, keep);
+            v = _mm256_or_si256(_mm256_or_si256(opaque, kept),
+                                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(kept, 5), top3),
+                                                _mm256_and_si256(_mm256_srli_epi32(kept, 6), top2)));
+        }
+        return v;
+    };
+    int i = 0;
+    // Two vectors a step, each with its own spread: independent loads and
+    // stores keep the memory busy.
+    for (; i + 16 <= count; i += 16) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i + 8));
+        if constexpr (kScan) {
+            spread.Add(a);
+            spread2.Add(b);
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), convert(a));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i + 8), convert(b));
+    }
+    for (; i + 8 <= count; i += 8) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + i));
+        if constexpr (kScan)
+            spread.Add(v);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(words + i), convert(v));
+    }
+    if constexpr (kScan) {
+        spread.Merge(spread2);
+        spread.Flags(transparent, partial);
+    }
+    return i;
+}
+
+template <bool kWiden, bool kScan>
+int TexelWordsSse2(const uint32_t* pixels, uint32_t* words, int count, bool& transparent, bool& partial)
+{
+    const __m128i keep = _mm_set1_epi32(int(0x00F8FCF8u)), opaque = _mm_set1_epi32(int(0xFF000000u));
+    const __m128i top3 = _mm_set1_epi32(0x00070007), top2 = _mm_set1_epi32(0x00000300);
+    AlphaSpread128 spread;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + i));
+        if constexpr (kScan)
+            spread.Add(v);
+        if constexpr (kWiden) {
+            const __m128i kept = _mm_and_si128(v, keep);
+            v = _mm_or_si128(_mm_or_si128(opaque, kept), _mm_or_si128(_mm_and_si128(_mm_srli_epi32(kept, 5), top3),
+                                                                      _mm_and_si128(_mm_srli_epi32(kept, 6), top2)));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(words + i), v);
+    }
+    if constexpr (kScan)
+        spread.Flags(transparent, partial);
+    return i;
+}
+#endif
+
+template <bool kWiden, bool kScan>
+void TexelWords(const uint32_t* pixels, uint32_t* words, int count, bool& transparent, bool& partial)
+{
+    int i = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    i = CpuHasAvx2() ? TexelWordsAvx2<kWiden, kScan>(pixels, words, count, transparent, partial)
+                     : TexelWordsSse2<kWiden, kScan>(pixels, words, count, transparent, partial);
+#endif
+    for (; i < count; ++i) {
+        if constexpr (kScan)
+            AddAlphaOf(pixels[i], transparent, partial);
+        words[i] = kWiden ? Widened565(pixels[i]) : pixels[i];
+    }
+}
+
 } // namespace
+
+void PixelsToTexelWords(const uint32_t* pixels, uint32_t* words, int count, TextureFormat format,
+                        AlphaFound* alpha)
+{
+    if (count <= 0)
+        return;
+    bool transparent = false, partial = false;
+    const bool widen = format == TEXTUREFORMAT_R5G6B5;
+    if (!alpha && !widen)
+        std::memcpy(words, pixels, size_t(count) * 4);
+    else if (!alpha)
+        TexelWords<true, false>(pixels, words, count, transparent, partial);
+    else if (widen)
+        TexelWords<true, true>(pixels, words, count, alpha->transparent, alpha->partial);
+    else
+        TexelWords<false, true>(pixels, words, count, alpha->transparent, alpha->partial);
+}
 
 void PixelsToTexels(const uint32_t* pixels, uint8_t* texels, int count, TextureFormat format)
 {

@@ -24,6 +24,20 @@ inline uint16_t PixelTo4444(uint32_t argb)
 // `count` pixel words into texels of the format (8-8-8-8, 5-6-5, 4-4-4-4).
 void PixelsToTexels(const uint32_t* pixels, uint8_t* texels, int count, Platform::TextureFormat format);
 
+// What a scan found of the alpha of the pixels it read: some alpha 0, some
+// alpha 1 to 254 (each set once found, never cleared).
+struct AlphaFound {
+    bool transparent = false;
+    bool partial = false;
+};
+
+// `count` pixel words as a texture of the format shows them, for a buffer
+// of pixel words (DeviceTexture::LockWords): 8-8-8-8 as they are, 5-6-5
+// with each channel's top bits repeated below them and alpha 255. With
+// `alpha`, the pixels' alpha is scanned on the way.
+void PixelsToTexelWords(const uint32_t* pixels, uint32_t* words, int count, Platform::TextureFormat format,
+                        AlphaFound* alpha = nullptr);
+
 // A palette form's indices into texels of the format: P8 keeps the
 // indices, the others take each index's colour. `palette` has 256 entries.
 class PaletteTexels {

@@ -157,16 +157,59 @@ bool TexturePieceGrid::Refresh(MemoryImage* image, D3DInterface* device)
     return true;
 }
 
-bool TexturePieceGrid::Build(MemoryImage* image, D3DInterface* device)
+TextureFormat TexturePieceGrid::PixelFormatFor(const MemoryImage* image)
 {
-    D3DProcessState& state = GetD3DState();
-    image->FreeDerivedData();
-    image->ScanAlphaFlags();
-
+    const D3DProcessState& state = GetD3DState();
     TextureFormat format = TEXTUREFORMAT_A8R8G8B8;
     if (!image->mHasTransparency && !image->mHasAlpha && (state.mTextureFormats & TEXTUREFORMAT_R5G6B5) &&
         !(image->mTextureFlags & MemoryImage::TEXTURE_A8R8G8B8))
         format = TEXTUREFORMAT_R5G6B5;
+    if (format == TEXTUREFORMAT_A8R8G8B8 && (image->mTextureFlags & MemoryImage::TEXTURE_A4R4G4B4) &&
+        (state.mTextureFormats & TEXTUREFORMAT_A4R4G4B4))
+        format = TEXTUREFORMAT_A4R4G4B4;
+    if (format == TEXTUREFORMAT_A8R8G8B8 && !(state.mTextureFormats & TEXTUREFORMAT_A8R8G8B8))
+        format = TEXTUREFORMAT_A4R4G4B4;
+    return format;
+}
+
+bool TexturePieceGrid::UploadScanning(MemoryImage* image, D3DInterface* device)
+{
+    // Only pieces that stay, from pixels whose alpha is not known yet.
+    if (mPieces.empty() || mFormat == TEXTUREFORMAT_NONE || mFormat == TEXTUREFORMAT_P8 || mPalette ||
+        mImageWidth != image->mWidth || mImageHeight != image->mHeight || mTextureFlags != image->mTextureFlags ||
+        HasPaletteForm(image) || !image->mPixels || !image->mBitsChanged || image->mExplicitAlphaMode)
+        return false;
+    UploadScan scan;
+    for (int row = 0; row < mRows; ++row)
+        for (int column = 0; column < mColumns; ++column) {
+            TexturePiece* piece = PieceAt(column, row);
+            if (!piece->mTexture || !UploadPiece(device, piece->mTexture.get(), image, column * mPieceWidth,
+                                                 row * mPieceHeight, piece->mWidth, piece->mHeight, mFormat, &scan))
+                return false;
+        }
+    // A texture smaller than asked leaves pixels unread: those are scanned
+    // the usual way.
+    if (scan.pixels == image->GetPixelCount())
+        image->OfferAlphaScan(scan.alpha.transparent, scan.alpha.partial);
+    image->ScanAlphaFlags();
+    if (PixelFormatFor(image) != mFormat)
+        return false;
+    mChangeCounter = image->mChangeCounter;
+    return true;
+}
+
+bool TexturePieceGrid::Build(MemoryImage* image, D3DInterface* device)
+{
+    D3DProcessState& state = GetD3DState();
+    image->FreeDerivedData();
+    // Pieces of a changed image are refilled in their format as its alpha
+    // is scanned, so the pixels are read once; only when the scan asks for
+    // another format are they made again.
+    if (UploadScanning(image, device))
+        return true;
+    image->ScanAlphaFlags();
+
+    TextureFormat format = PixelFormatFor(image);
     std::unique_ptr<DevicePalette> palette;
     if (HasPaletteForm(image) && (state.mTextureFormats & TEXTUREFORMAT_P8)) {
         if (Failed(device->GetDevice()->CreatePalette(image->mPalette.get(), palette)) || !palette)
@@ -174,11 +217,6 @@ bool TexturePieceGrid::Build(MemoryImage* image, D3DInterface* device)
         else
             format = TEXTUREFORMAT_P8;
     }
-    if (format == TEXTUREFORMAT_A8R8G8B8 && (image->mTextureFlags & MemoryImage::TEXTURE_A4R4G4B4) &&
-        (state.mTextureFormats & TEXTUREFORMAT_A4R4G4B4))
-        format = TEXTUREFORMAT_A4R4G4B4;
-    if (format == TEXTUREFORMAT_A8R8G8B8 && !(state.mTextureFormats & TEXTUREFORMAT_A8R8G8B8))
-        format = TEXTUREFORMAT_A4R4G4B4;
 
     bool create = mPieces.empty() || mImageWidth != image->mWidth || mImageHeight != image->mHeight ||
                   mFormat != format || mTextureFlags != image->mTextureFlags;
@@ -258,22 +296,25 @@ std::unique_ptr<DeviceTexture> CreateTextureSurface(D3DInterface* device, int wi
 }
 
 bool UploadPiece(D3DInterface* device, DeviceTexture* texture, MemoryImage* image, int x, int y, int width,
-                 int height, TextureFormat format)
+                 int height, TextureFormat format, UploadScan* scan)
 {
+    const bool paletteForm = HasPaletteForm(image);
     uint8_t* bits = nullptr;
     int pitch = 0;
-    if (device->CheckResult(texture->Lock(LockMode::Write, &bits, &pitch), "Lock Texture"))
+    // Where the device keeps pixel words, pixels go there in one conversion
+    // rather than through the texel copy.
+    const bool words = !paletteForm && texture->LockWords(&bits, &pitch) == D3D_OK;
+    if (!words && device->CheckResult(texture->Lock(LockMode::Write, &bits, &pitch), "Lock Texture"))
         return false;
     // The texture may be smaller than asked when the device refused a size.
     width = std::min(width, texture->Width());
     height = std::min(height, texture->Height());
     const int copyWidth = std::min(width, image->mWidth - x);
     const int copyHeight = std::min(height, image->mHeight - y);
-    const int bytes = BytesPerTexel(format);
+    const int bytes = words ? 4 : BytesPerTexel(format);
     if (copyWidth > 0 && copyHeight > 0) {
         // The format and the source are settled once per piece; each row is
         // then one conversion.
-        const bool paletteForm = HasPaletteForm(image);
         const uint32_t* pixels = paletteForm ? nullptr : image->GetPixels();
         std::optional<PaletteTexels> fromPalette;
         if (paletteForm)
@@ -281,10 +322,20 @@ bool UploadPiece(D3DInterface* device, DeviceTexture* texture, MemoryImage* imag
         for (int row = 0; row < copyHeight; ++row) {
             uint8_t* out = bits + size_t(row) * size_t(pitch);
             const size_t sourceIndex = size_t(y + row) * size_t(image->mWidth) + size_t(x);
-            if (fromPalette)
+            if (fromPalette) {
                 fromPalette->Convert(image->mPaletteIndices.get() + sourceIndex, out, copyWidth);
-            else
+            } else if (words) {
+                PixelsToTexelWords(pixels + sourceIndex, reinterpret_cast<uint32_t*>(out), copyWidth, format,
+                                   scan ? &scan->alpha : nullptr);
+            } else {
+                // Scanned just before it is converted, while it is still in
+                // the nearest cache.
+                if (scan)
+                    ScanAlpha(pixels + sourceIndex, size_t(copyWidth), scan->alpha.transparent, scan->alpha.partial);
                 PixelsToTexels(pixels + sourceIndex, out, copyWidth, format);
+            }
+            if (scan && pixels)
+                scan->pixels += size_t(copyWidth);
             // One texel of the image's edge beyond it, so filtering at the
             // edge does not pick up what lies outside the picture.
             if (copyWidth < width)

@@ -8,6 +8,7 @@
 // The image owns the grid through MemoryImage::mTextureGrid; the 3-D device
 // makes and deletes it.
 #include "engine/display/D3DInterface.h"
+#include "engine/display/TexelRows.h"
 
 #include <memory>
 #include <vector>
@@ -48,7 +49,14 @@ public:
     // Chooses the format, lays out and makes the pieces when needed and
     // uploads every piece; false when any of it failed.
     bool Build(MemoryImage* image, D3DInterface* device);
+    // The format for the image's pixels, by its alpha flags and texture
+    // flags and the device's formats; a palette form is not considered.
+    static TextureFormat PixelFormatFor(const MemoryImage* image);
     void Layout(const MemoryImage* image);
+    // Refills the pieces in their format, scanning the image's alpha on
+    // the way; false, with the flags scanned or not, when the pieces do
+    // not stay or the scan asks for another format.
+    bool UploadScanning(MemoryImage* image, D3DInterface* device);
     // The piece that holds image point (x, y), the part of a width x height
     // area from there that lies in it (width and height are cut to the
     // piece's texture) and its texture coordinates. Null outside the grid.
@@ -72,10 +80,17 @@ bool IsPowerOfTwo(int n);
 // A texture of the format; null when the device cannot make it.
 std::unique_ptr<Platform::DeviceTexture> CreateTextureSurface(D3DInterface* device, int width, int height,
                                                               TextureFormat format);
+// What an upload found of the alpha of the pixels it read (ScanAlpha's
+// flags) and how many it read.
+struct UploadScan {
+    AlphaFound alpha;
+    size_t pixels = 0;
+};
 // Converts the image's pixels (or palette indices) at (x, y) into the
-// piece, repeating the last column and row into the texel beyond them.
-// False when the texture could not be written.
+// piece, repeating the last column and row into the texel beyond them;
+// with `scan`, the pixels' alpha is scanned on the way. False when the
+// texture could not be written.
 bool UploadPiece(D3DInterface* device, Platform::DeviceTexture* texture, MemoryImage* image, int x, int y,
-                 int width, int height, TextureFormat format);
+                 int width, int height, TextureFormat format, UploadScan* scan = nullptr);
 
 } // namespace Jorl

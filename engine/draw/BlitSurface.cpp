@@ -8,11 +8,90 @@
 
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace Jorl::Draw {
 
 using namespace detail;
 
 namespace {
+
+// The keyed copy of straight rows of 32-bit words: a word whose alpha is
+// not 0 is stored, the others leave the pixel under them. The whole
+// rectangle in one call, a lane-wise select per vector; a small sprite's
+// rows are each a vector or two, so the row's tail is a masked vector too
+// rather than a loop.
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) inline __m256i KeyedSelect(__m256i S, __m256i D)
+{
+    const __m256i clear =
+        _mm256_cmpeq_epi32(_mm256_and_si256(S, _mm256_set1_epi32(int(0xFF000000u))), _mm256_setzero_si256());
+    return _mm256_blendv_epi8(S, D, clear);
+}
+
+__attribute__((target("avx2"))) void KeyedRowsAvx2(uint8_t* d, ptrdiff_t pitch, const uint32_t* s, size_t stride,
+                                                   int w, int h)
+{
+    const int tail = w & 7;
+    const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    for (int j = 0; j < h; ++j, d += pitch, s += stride) {
+        auto* row = reinterpret_cast<uint32_t*>(d);
+        int i = 0;
+        for (; i + 8 <= w; i += 8) {
+            const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+            const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), KeyedSelect(S, D));
+        }
+        if (tail) {
+            const __m256i S = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), tailLanes);
+            const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), tailLanes);
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), tailLanes, KeyedSelect(S, D));
+        }
+    }
+}
+
+void KeyedRowsSse2(uint8_t* d, ptrdiff_t pitch, const uint32_t* s, size_t stride, int w, int h)
+{
+    const __m128i alpha = _mm_set1_epi32(int(0xFF000000u)), zero = _mm_setzero_si128();
+    for (int j = 0; j < h; ++j, d += pitch, s += stride) {
+        auto* row = reinterpret_cast<uint32_t*>(d);
+        int i = 0;
+        for (; i + 4 <= w; i += 4) {
+            const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+            const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+            const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(S, alpha), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
+                             _mm_or_si128(_mm_and_si128(clear, D), _mm_andnot_si128(clear, S)));
+        }
+        for (; i < w; ++i)
+            if ((s[i] >> 24) != 0)
+                row[i] = s[i];
+    }
+}
+
+// True when it drew: the rows go right, the words are direct and lie
+// apart from the destination, and the processor has vectors.
+bool KeyedRows32(const SurfaceView& view, const BlitSource& source, const BlitPlace& p)
+{
+    const int w = p.source.mWidth, h = p.source.mHeight;
+    const size_t stride = size_t(source.width);
+    const uint32_t* s = source.display + size_t(p.source.mY) * stride + size_t(p.source.mX);
+    auto* d = reinterpret_cast<uint8_t*>(reinterpret_cast<uint32_t*>(view.Row(p.y)) + p.x);
+    const auto* from = reinterpret_cast<const uint8_t*>(s);
+    const uint8_t* last = d + ptrdiff_t(h - 1) * view.pitch + ptrdiff_t(w) * 4;
+    const bool overlaps = from < last && from + (size_t(h - 1) * stride + size_t(w)) * 4 > d;
+    const int level = SimdLevel();
+    if (p.mirrored || source.indices || overlaps || view.pitch <= 0 || level == 0)
+        return false;
+    if (level >= 2)
+        KeyedRowsAvx2(d, view.pitch, s, stride, w, h);
+    else
+        KeyedRowsSse2(d, view.pitch, s, stride, w, h);
+    return true;
+}
+#endif
 
 template <typename Pixel>
 DestRow<Pixel> RowOf(const SurfaceView& view, const BlitPlace& p, int j)
@@ -184,6 +263,10 @@ void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const Bl
     BlitPlace p = place;
     if (!ClipPlace(p, view.width, view.height, source.width, source.height))
         return;
+#if defined(__x86_64__) || defined(__i386__)
+    if (keyed && view.bitsPerPixel == 32 && KeyedRows32(view, source, p))
+        return;
+#endif
     auto copy = [&](auto pixelTag, auto words) {
         using Pixel = decltype(pixelTag);
         WalkPixels(source, p, [&](int j, size_t index, int w) {

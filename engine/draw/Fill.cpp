@@ -3,8 +3,14 @@
 #include <algorithm>
 #include <type_traits>
 
+#include "engine/draw/BlitWalk.h"
 #include "engine/draw/PixelFormats.h"
 #include "engine/draw/RowKernels.h"
+#include "engine/draw/Simd.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace Jorl::Draw {
 
@@ -67,6 +73,52 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
     }
 }
 
+// The additive fill of a 16-bit row whose clamp tables are plain minimums,
+// sixteen or eight pixels at a time: each channel taken down to its low
+// bits, the term added, held at the channel's maximum (at most 63, so the
+// sums fit any 16-bit lane) and put back. Returns the pixels done.
+#if defined(__x86_64__) || defined(__i386__)
+template <typename Format>
+__attribute__((target("avx2"))) int AddSaturated16Avx2(uint16_t* row, int n, uint32_t sr, uint32_t sg, uint32_t sb)
+{
+    auto channel = [](__m256i d, uint32_t mask, uint32_t term) __attribute__((always_inline, target("avx2"))) {
+        const int shift = int(MaskShift(mask));
+        const __m256i c = _mm256_srli_epi16(_mm256_and_si256(d, _mm256_set1_epi16(short(mask))), shift);
+        const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(short(term))),
+                                             _mm256_set1_epi16(short(mask >> shift)));
+        return _mm256_slli_epi16(sum, shift);
+    };
+    int i = 0;
+    for (; i + 16 <= n; i += 16) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+        const __m256i out = _mm256_or_si256(_mm256_or_si256(channel(d, Format::R(), sr), channel(d, Format::G(), sg)),
+                                            channel(d, Format::B(), sb));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
+    }
+    return i;
+}
+
+template <typename Format>
+int AddSaturated16Sse2(uint16_t* row, int n, uint32_t sr, uint32_t sg, uint32_t sb)
+{
+    auto channel = [](__m128i d, uint32_t mask, uint32_t term) __attribute__((always_inline)) {
+        const int shift = int(MaskShift(mask));
+        const __m128i c = _mm_srli_epi16(_mm_and_si128(d, _mm_set1_epi16(short(mask))), shift);
+        const __m128i sum =
+            _mm_min_epi16(_mm_add_epi16(c, _mm_set1_epi16(short(term))), _mm_set1_epi16(short(mask >> shift)));
+        return _mm_slli_epi16(sum, shift);
+    };
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+        const __m128i out =
+            _mm_or_si128(_mm_or_si128(channel(d, Format::R(), sr), channel(d, Format::G(), sg)), channel(d, Format::B(), sb));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
+    }
+    return i;
+}
+#endif
+
 template <typename Format>
 void FillAdditive(const SurfaceView& view, const DisplayChannels& ch, const Rect& r, const Color& c, Format f)
 {
@@ -82,11 +134,31 @@ void FillAdditive(const SurfaceView& view, const DisplayChannels& ch, const Rect
             return;
         }
     }
+    int level = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if constexpr (std::is_same_v<Format, Rgb565> || std::is_same_v<Format, Rgb555>) {
+        // Tables that are plain minimums over channels as wide as their masks.
+        auto plain = [](const ChannelInfo& info, uint32_t mask) {
+            return info.bits == MaskBits(mask) &&
+                   (info.plain || detail::IsPlainClamp(info.clamp, info.clampSize, (1 << info.bits) - 1));
+        };
+        if (plain(ch.red, f.R()) && plain(ch.green, f.G()) && plain(ch.blue, f.B()))
+            level = SimdLevel();
+    }
+#endif
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
         Pixel* row = PixelRow<Format>(view, y) + r.mX;
-        for (int x = 0; x < r.mWidth; ++x) {
-            row[x] = Pixel(AddSaturated(row[x], f, ch, sr, sg, sb));
+        int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if constexpr (std::is_same_v<Format, Rgb565> || std::is_same_v<Format, Rgb555>) {
+            if (level >= 2)
+                x = AddSaturated16Avx2<Format>(row, r.mWidth, sr, sg, sb);
+            if (level >= 1)
+                x += AddSaturated16Sse2<Format>(row + x, r.mWidth - x, sr, sg, sb);
         }
+#endif
+        for (; x < r.mWidth; ++x)
+            row[x] = Pixel(AddSaturated(row[x], f, ch, sr, sg, sb));
     }
 }
 

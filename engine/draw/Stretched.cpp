@@ -10,7 +10,7 @@
 #include <vector>
 
 #if defined(__x86_64__) || defined(__i386__)
-#include <emmintrin.h>
+#include <immintrin.h>
 #endif
 
 #include "engine/draw/BlitWalk.h"
@@ -313,6 +313,7 @@ public:
                 mHigh.push_back(t.second);
                 mLowWeight.push_back(t.firstWeight);
                 mHighWeight.push_back(t.secondWeight);
+                mPairWeights.push_back(uint32_t(t.firstWeight) | uint32_t(t.secondWeight) << 16);
             }
             mP.resize(size_t(w));
             mQ.resize(size_t(w));
@@ -550,15 +551,50 @@ private:
         const uint32_t* Q = mQ.data();
         const int32_t* wl = mLowWeight.data();
         const int32_t* wr = mHighWeight.data();
+        size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (SimdLevel() >= 2)
+            done = GrowAcrossAvx2(P, Q, mPairWeights.data(), count, planes + 1, plane);
+#endif
         Wide([=]() __attribute__((always_inline)) {
             for (int c = 0; c < kChannels; ++c) {
                 int32_t* __restrict cells = planes + size_t(c) * plane + 1;
                 const uint32_t shift = 8 * uint32_t(c);
-                for (size_t i = 0; i < count; ++i)
+                for (size_t i = done; i < count; ++i)
                     cells[i] = int32_t((P[i] >> shift) & 0xFF) * wl[i] + int32_t((Q[i] >> shift) & 0xFF) * wr[i];
             }
         });
     }
+
+#if defined(__x86_64__) || defined(__i386__)
+    // The growing cells eight at a time: each lane holds a channel of the
+    // low texel and of the high one as two 16-bit halves, and one
+    // multiply-add by the two weights (at most 257 each, the cell at most
+    // 255 x 257) makes the cell. Returns the cells done.
+    __attribute__((target("avx2"))) static size_t GrowAcrossAvx2(const uint32_t* P, const uint32_t* Q,
+                                                                 const uint32_t* weights, size_t count, int32_t* cells,
+                                                                 size_t plane)
+    {
+        const __m256i low = _mm256_set1_epi32(0xFF), high = _mm256_set1_epi32(0x00FF0000);
+        size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(P + i));
+            const __m256i q = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Q + i));
+            const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+            // Blue and red: low halves from p, high halves from q.
+            const __m256i blue = _mm256_or_si256(_mm256_and_si256(p, low), _mm256_and_si256(_mm256_slli_epi32(q, 16), high));
+            const __m256i green =
+                _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 8), low), _mm256_and_si256(_mm256_slli_epi32(q, 8), high));
+            const __m256i red = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(p, 16), low), _mm256_and_si256(q, high));
+            const __m256i alpha = _mm256_or_si256(_mm256_srli_epi32(p, 24), _mm256_and_si256(_mm256_srli_epi32(q, 8), high));
+            const __m256i channels[kChannels] = {blue, green, red, alpha};
+            for (int c = 0; c < kChannels; ++c)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(cells + size_t(c) * plane + i),
+                                    _mm256_madd_epi16(channels[c], w));
+        }
+        return i;
+    }
+#endif
 
     Words mWords;
     size_t mStride;
@@ -574,8 +610,68 @@ private:
     std::vector<uint32_t> mRowWords;
     std::vector<int> mLow, mHigh;
     std::vector<int32_t> mLowWeight, mHighWeight;
+    std::vector<uint32_t> mPairWeights; // both weights as 16-bit halves, for the multiply-add
     std::vector<uint32_t> mP, mQ;
 };
+
+// The filtered colour laid over straight pixels by its filtered alpha (the
+// smooth stretch's untinted draw), eight pixels at a time, for the two
+// shapes of vertical row: one finished as it is (`kBetween` false: weights
+// 1 and 0) and one between two rows whose weights make 256, where
+// upper * wu + lower * (256 - wu) is lower * 256 + (upper - lower) * wu
+// modulo 2^32. Every product of the mix below is under 2^16, so 16-bit
+// multiplies in 32-bit lanes give it exactly. Returns the pixels done.
+#if defined(__x86_64__) || defined(__i386__)
+template <bool kBetween>
+__attribute__((target("avx2"))) inline __m256i FilteredChannel(const int32_t* upper, const int32_t* lower, int i,
+                                                               __m256i wu)
+{
+    const __m256i u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(upper + i));
+    __m256i v;
+    if constexpr (kBetween) {
+        const __m256i l = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lower + i));
+        v = _mm256_add_epi32(_mm256_slli_epi32(l, 8), _mm256_mullo_epi32(_mm256_sub_epi32(u, l), wu));
+    } else {
+        v = u;
+    }
+    return _mm256_min_epu32(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(255));
+}
+
+// A channel over: (the pixel's * inv) >> 8 plus (the filtered * a) >> 8.
+__attribute__((target("avx2"))) inline __m256i OverChannel(__m256i own, __m256i inv, __m256i filtered, __m256i a)
+{
+    return _mm256_add_epi32(_mm256_srli_epi32(_mm256_mullo_epi16(own, inv), 8),
+                            _mm256_srli_epi32(_mm256_mullo_epi16(filtered, a), 8));
+}
+
+template <bool kBetween>
+__attribute__((target("avx2"))) int OverRowAvx2(uint32_t* d, const int32_t* upper, const int32_t* lower, size_t plane,
+                                                int n, int32_t weight)
+{
+    const __m256i wu = _mm256_set1_epi32(weight), byte = _mm256_set1_epi32(0xFF);
+    const __m256i full = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1), zero = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256i b = FilteredChannel<kBetween>(upper, lower, i, wu);
+        const __m256i g = FilteredChannel<kBetween>(upper + plane, lower + plane, i, wu);
+        const __m256i r = FilteredChannel<kBetween>(upper + 2 * plane, lower + 2 * plane, i, wu);
+        const __m256i a = FilteredChannel<kBetween>(upper + 3 * plane, lower + 3 * plane, i, wu);
+        const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + i));
+        const __m256i da = _mm256_srli_epi32(p, 24), inv = _mm256_sub_epi32(_mm256_set1_epi32(256), a);
+        // da + DivideBy255((255 - da) * a)
+        const __m256i t = _mm256_mullo_epi16(_mm256_sub_epi32(full, da), a);
+        const __m256i outA = _mm256_add_epi32(
+            da, _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(t, one), _mm256_srli_epi32(t, 8)), 8));
+        const __m256i blue = OverChannel(_mm256_and_si256(p, byte), inv, b, a);
+        const __m256i green = OverChannel(_mm256_and_si256(_mm256_srli_epi32(p, 8), byte), inv, g, a);
+        const __m256i red = OverChannel(_mm256_and_si256(_mm256_srli_epi32(p, 16), byte), inv, r, a);
+        const __m256i out = _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(outA, 24), _mm256_slli_epi32(red, 16)),
+                                            _mm256_or_si256(_mm256_slli_epi32(green, 8), blue));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_blendv_epi8(out, p, _mm256_cmpeq_epi32(a, zero)));
+    }
+    return i;
+}
+#endif
 
 } // namespace
 
@@ -742,7 +838,7 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
     const uint32_t ca = uint32_t(c.mAlpha), cr = uint32_t(c.mRed), cg = uint32_t(c.mGreen), cb = uint32_t(c.mBlue);
     WithColourWords(source, [&](auto words) {
         SmoothFilter<decltype(words)> filter(words, source.width, part, x0, y0, cols, rows, w, h);
-        auto run = [&](auto pixel) {
+        auto run = [&](auto pixel, bool whiteOver = false) {
             filter.Run([&](int row, const int32_t* upper, const int32_t* lower, int32_t wu, int32_t wl, size_t plane) {
                 const int y = place.dest.mY + (place.flipped ? h - row : row - 1);
                 uint32_t* dst = view.Row(y) + place.dest.mX;
@@ -761,7 +857,18 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
                     }
                     return;
                 }
-                const int n = w;
+                int n = w;
+#if defined(__x86_64__) || defined(__i386__)
+                // The untinted draw by its own vectors, the tail by the loop below.
+                if (whiteOver && SimdLevel() >= 2) {
+                    int done = 0;
+                    if (wu == 1 && wl == 0)
+                        done = OverRowAvx2<false>(dst, upper + 1, lower + 1, plane, n, wu);
+                    else if (wu + wl == 256)
+                        done = OverRowAvx2<true>(dst, upper + 1, lower + 1, plane, n, wu);
+                    dst += done, upper += done, lower += done, n -= done;
+                }
+#endif
                 Wide([=]() __attribute__((always_inline)) {
                     // Locals that no store can reach, and planes that are not
                     // the pixels: so the loop vectorises.
@@ -806,7 +913,7 @@ bool MemoryStretchSmooth(const MemoryView& view, const uint8_t* clamp, const Bli
                     return add(p, a << 24 | r << 16 | g << 8 | b, [clamp](uint32_t v) { return uint32_t(clamp[v]); });
                 });
         } else if (white) {
-            run(over);
+            run(over, true);
         } else {
             run([over, ca, cr, cg, cb](uint32_t p, uint32_t b, uint32_t g, uint32_t r, uint32_t a) {
                 return over(p, DivideBy255(b * cb), DivideBy255(g * cg), DivideBy255(r * cr), DivideBy255(a * ca));

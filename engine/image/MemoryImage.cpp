@@ -10,6 +10,7 @@
 #include "engine/draw/Blit.h"
 #include "engine/draw/CoverageSpans.h"
 #include "engine/draw/Lines.h"
+#include "engine/image/AlphaSpread.h"
 #include "engine/image/DrawRecorder.h"
 #include "engine/image/ImageRegistry.h"
 #include "engine/image/NativeDisplay.h"
@@ -44,33 +45,23 @@ std::unique_ptr<uint32_t[]> AllocatePixelsUncleared(size_t count)
     return pixels;
 }
 
-// Sets `transparent` when some colour has alpha 0 and `partial` when some
-// has alpha 1 to 254; stops once both are known. With each alpha byte less
-// one (wrapping), alpha 0 becomes 255 and the partial ones fall below 254:
-// the running byte-wise maximum and minimum of a block tell both, with no
-// branch per colour.
+// The scan goes in blocks of 64 colours, so that it stops soon after both
+// flags are known.
 #if defined(__x86_64__) || defined(__i386__)
 __attribute__((target("avx2"))) size_t ScanAlphaBlocksAvx2(const uint32_t* colors, size_t count, bool& transparent,
                                                             bool& partial)
 {
     constexpr size_t kBlock = 64;
-    const __m256i minusOne = _mm256_set1_epi8(-1);
-    const __m256i alphaBytes = _mm256_set1_epi32(int(0xFF000000u));
-    const __m256i limit = _mm256_set1_epi8(char(253));
     size_t i = 0;
     for (; i + kBlock <= count && !(transparent && partial); i += kBlock) {
         const __m256i* p = reinterpret_cast<const __m256i*>(colors + i);
-        __m256i lo = minusOne, hi = _mm256_setzero_si256();
+        AlphaSpread256 a, b;
         for (int j = 0; j < 8; j += 2) {
-            const __m256i a = _mm256_add_epi8(_mm256_loadu_si256(p + j), minusOne);
-            const __m256i b = _mm256_add_epi8(_mm256_loadu_si256(p + j + 1), minusOne);
-            lo = _mm256_min_epu8(lo, _mm256_min_epu8(a, b));
-            hi = _mm256_max_epu8(hi, _mm256_max_epu8(a, b));
+            a.Add(_mm256_loadu_si256(p + j));
+            b.Add(_mm256_loadu_si256(p + j + 1));
         }
-        const __m256i zeroAlpha = _mm256_and_si256(_mm256_cmpeq_epi8(hi, minusOne), alphaBytes);
-        const __m256i partAlpha = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(lo, limit), lo), alphaBytes);
-        transparent = transparent || _mm256_movemask_epi8(zeroAlpha) != 0;
-        partial = partial || _mm256_movemask_epi8(partAlpha) != 0;
+        a.Merge(b);
+        a.Flags(transparent, partial);
     }
     return i;
 }
@@ -81,33 +72,23 @@ size_t ScanAlphaBlocks(const uint32_t* colors, size_t count, bool& transparent, 
     constexpr size_t kBlock = 64;
     size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i minusOne = _mm_set1_epi8(-1);
-    const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
-    const __m128i limit = _mm_set1_epi8(char(253));
     for (; i + kBlock <= count && !(transparent && partial); i += kBlock) {
         const __m128i* p = reinterpret_cast<const __m128i*>(colors + i);
-        __m128i lo0 = minusOne, lo1 = minusOne, hi0 = _mm_setzero_si128(), hi1 = hi0;
-        for (int j = 0; j < 16; j += 4) {
-            const __m128i a = _mm_add_epi8(_mm_loadu_si128(p + j), minusOne);
-            const __m128i b = _mm_add_epi8(_mm_loadu_si128(p + j + 1), minusOne);
-            const __m128i c = _mm_add_epi8(_mm_loadu_si128(p + j + 2), minusOne);
-            const __m128i d = _mm_add_epi8(_mm_loadu_si128(p + j + 3), minusOne);
-            lo0 = _mm_min_epu8(lo0, _mm_min_epu8(a, c));
-            hi0 = _mm_max_epu8(hi0, _mm_max_epu8(a, c));
-            lo1 = _mm_min_epu8(lo1, _mm_min_epu8(b, d));
-            hi1 = _mm_max_epu8(hi1, _mm_max_epu8(b, d));
+        AlphaSpread128 a, b;
+        for (int j = 0; j < 16; j += 2) {
+            a.Add(_mm_loadu_si128(p + j));
+            b.Add(_mm_loadu_si128(p + j + 1));
         }
-        const __m128i lo = _mm_min_epu8(lo0, lo1), hi = _mm_max_epu8(hi0, hi1);
-        const __m128i zeroAlpha = _mm_and_si128(_mm_cmpeq_epi8(hi, minusOne), alphaBytes);
-        const __m128i partAlpha = _mm_and_si128(_mm_cmpeq_epi8(_mm_min_epu8(lo, limit), lo), alphaBytes);
-        transparent = transparent || _mm_movemask_epi8(zeroAlpha) != 0;
-        partial = partial || _mm_movemask_epi8(partAlpha) != 0;
+        a.Merge(b);
+        a.Flags(transparent, partial);
     }
 #else
     (void)kBlock, (void)colors, (void)count, (void)transparent, (void)partial;
 #endif
     return i;
 }
+
+} // namespace
 
 void ScanAlpha(const uint32_t* colors, size_t count, bool& transparent, bool& partial)
 {
@@ -117,15 +98,9 @@ void ScanAlpha(const uint32_t* colors, size_t count, bool& transparent, bool& pa
 #else
     size_t i = ScanAlphaBlocks(colors, count, transparent, partial);
 #endif
-    for (; i < count && !(transparent && partial); ++i) {
-        if (colors[i] < 0x01000000u)
-            transparent = true;
-        else if (colors[i] < 0xFF000000u)
-            partial = true;
-    }
+    for (; i < count && !(transparent && partial); ++i)
+        AddAlphaOf(colors[i], transparent, partial);
 }
-
-} // namespace
 
 MemoryImage::MemoryImage() : MemoryImage(GetImageRegistry()) {}
 
@@ -429,10 +404,22 @@ void MemoryImage::MarkBitsChanged()
     mRunLengthAdditiveData.reset();
 }
 
+void MemoryImage::OfferAlphaScan(bool hasTransparency, bool hasAlpha)
+{
+    mOfferedScan = OfferedScan{true, mChangeCounter, hasTransparency, hasAlpha};
+}
+
 void MemoryImage::ScanAlphaFlags()
 {
     if (!mBitsChanged || mExplicitAlphaMode)
         return;
+    if (mPixels && mOfferedScan.valid && mOfferedScan.changeCounter == mChangeCounter) {
+        mHasTransparency = mOfferedScan.hasTransparency;
+        mHasAlpha = mOfferedScan.hasAlpha;
+        mOfferedScan.valid = false;
+        mBitsChanged = false;
+        return;
+    }
     mHasTransparency = false;
     mHasAlpha = false;
     const uint32_t* colors = nullptr;

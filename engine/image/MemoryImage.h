@@ -119,6 +119,10 @@ public:
     virtual void MarkBitsChanged();
     uint32_t DrawAttributes() const override;
     virtual void ScanAlphaFlags();
+    // The alpha flags of the pixels as they are, found by whoever read them
+    // all anyway (a texture upload): the next ScanAlphaFlags takes them
+    // instead of reading the pixels again, unless they changed since.
+    void OfferAlphaScan(bool hasTransparency, bool hasAlpha);
     // As FreeDerivedData, but the run-length alpha table stays: it does not
     // depend on the display.
     virtual void FreeDisplayData();
@@ -210,7 +214,19 @@ protected:
 
 private:
     void UndoDisplayFormat(uint32_t* pixels, const NativeDisplay& display) const;
+
+    struct OfferedScan {
+        bool valid = false;
+        int changeCounter = 0;
+        bool hasTransparency = false;
+        bool hasAlpha = false;
+    };
+    OfferedScan mOfferedScan; // not copied: a copy scans for itself
 };
+
+// Sets `transparent` when some colour has alpha 0 and `partial` when some
+// has alpha 1 to 254, leaving each alone otherwise; stops once both are set.
+void ScanAlpha(const uint32_t* colors, size_t count, bool& transparent, bool& partial);
 
 // Builds a palette of the distinct colours in order of first appearance and
 // one index per pixel. False on the 257th distinct colour. The palette must

@@ -52,19 +52,20 @@ public:
     // SDL's buffer on unlock.
     Result Lock(LockMode mode, uint8_t** bits, int* pitch) override
     {
-        if (mode == LockMode::Write && !IsLocked() && mTexture && Format() == TEXTUREFORMAT_A8R8G8B8) {
-            void* pixels = nullptr;
-            int sdlPitch = 0;
-            if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) == 0) {
-                SetLockState(true, mode);
-                mDirectLock = true;
-                mTexelsBehind = true;
-                *bits = static_cast<uint8_t*>(pixels);
-                *pitch = sdlPitch;
-                return D3D_OK;
-            }
-        }
+        if (mode == LockMode::Write && Format() == TEXTUREFORMAT_A8R8G8B8 && LockSdl(bits, pitch))
+            return D3D_OK;
         return DeviceTexture::Lock(mode, bits, pitch);
+    }
+
+    // SDL's buffer holds every format as 8-8-8-8 words: 5-6-5 texels are
+    // written there widened, and the copy narrowed back when wanted.
+    Result LockWords(uint8_t** bits, int* pitch) override
+    {
+        if (Format() != TEXTUREFORMAT_A8R8G8B8 && Format() != TEXTUREFORMAT_R5G6B5)
+            return DDERR_UNSUPPORTED;
+        if (IsLocked())
+            return D3DERR_TEXTURE_LOCKED;
+        return LockSdl(bits, pitch) ? D3D_OK : DDERR_SURFACELOST;
     }
 
     Result Unlock() override
@@ -105,9 +106,22 @@ protected:
         int sdlPitch = 0;
         if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
             return;
-        for (int y = 0; y < Height(); ++y)
-            std::memcpy(TexelStore() + size_t(y) * size_t(Pitch()),
-                        static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch), size_t(Pitch()));
+        for (int y = 0; y < Height(); ++y) {
+            const uint8_t* from = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch);
+            uint8_t* to = TexelStore() + size_t(y) * size_t(Pitch());
+            if (Format() == TEXTUREFORMAT_A8R8G8B8) {
+                std::memcpy(to, from, size_t(Pitch()));
+                continue;
+            }
+            // Widened 5-6-5 words keep the texel in each channel's top bits.
+            for (int x = 0; x < Width(); ++x) {
+                uint32_t word;
+                std::memcpy(&word, from + size_t(x) * 4, 4);
+                const uint16_t texel =
+                    uint16_t(((word >> 8) & 0xF800u) | ((word >> 5) & 0x07E0u) | ((word >> 3) & 0x001Fu));
+                std::memcpy(to + size_t(x) * 2, &texel, 2);
+            }
+        }
         SDL_UnlockTexture(mTexture);
         mTexelsBehind = false;
     }
@@ -126,6 +140,23 @@ protected:
     }
 
 private:
+    // SDL's buffer as the open write lock; false when SDL cannot lock.
+    bool LockSdl(uint8_t** bits, int* pitch)
+    {
+        if (IsLocked() || !mTexture)
+            return false;
+        void* pixels = nullptr;
+        int sdlPitch = 0;
+        if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
+            return false;
+        SetLockState(true, LockMode::Write);
+        mDirectLock = true;
+        mTexelsBehind = true;
+        *bits = static_cast<uint8_t*>(pixels);
+        *pitch = sdlPitch;
+        return true;
+    }
+
     SdlRenderDevice* mOwner;
     SDL_Texture* mTexture;
     bool mDirectLock = false;   // the open write lock is SDL's buffer

@@ -94,6 +94,11 @@ Result DeviceTexture::Lock(LockMode mode, uint8_t** bits, int* pitch)
     return D3D_OK;
 }
 
+Result DeviceTexture::LockWords(uint8_t** /*bits*/, int* /*pitch*/)
+{
+    return DDERR_UNSUPPORTED;
+}
+
 Result DeviceTexture::Unlock()
 {
     if (!mLocked)

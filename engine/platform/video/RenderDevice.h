@@ -136,6 +136,12 @@ public:
 
     // Fails while the texture is locked.
     virtual Result Lock(LockMode mode, uint8_t** bits, int* pitch);
+    // A write lock on a backend that keeps its textures as pixel words
+    // (0xAARRGGBB): its buffer takes each texel as the texture shows it, an
+    // 8-8-8-8 texel as it is, a 5-6-5 one widened as TexelsToArgb widens it,
+    // so an upload converts once. Unlock ends it. DDERR_UNSUPPORTED where
+    // the backend has no such buffer or not for this format: Lock then.
+    virtual Result LockWords(uint8_t** bits, int* pitch);
     // Fails when the texture is not locked.
     virtual Result Unlock();
     bool IsLocked() const { return mLocked; }

@@ -112,3 +112,84 @@ TEST(TexelRows, AlphaScanFindsOnePixelAnywhere)
         }
     });
 }
+
+// Pixels written as the words a texture shows (the SDL device's buffer)
+// give, in both forms, what converting to texels and widening them gives,
+// and the scan on the way finds what the memory image's scan finds: every
+// length that leaves a tail, one odd alpha anywhere among opaque pixels.
+TEST(TexelRows, TexelWordsAreTheWidenedTexelsAndScanTheirAlpha)
+{
+    std::mt19937 random(11);
+    InBothForms([&] {
+        for (TextureFormat format : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_R5G6B5}) {
+            for (int count : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 100}) {
+                for (uint32_t odd : {0xFF000000u, 0x00000000u, 0x01FFFFFFu, 0xFEFFFFFFu, 0x80000000u}) {
+                    for (int at : {0, count / 2, count - 1}) {
+                        std::vector<uint32_t> pixels(static_cast<size_t>(count));
+                        for (uint32_t& p : pixels)
+                            p = random() | 0xFF000000u;
+                        pixels[size_t(at)] = odd | (random() & 0xFFFFFFu);
+                        std::vector<uint8_t> texels(static_cast<size_t>(count) * 4);
+                        PixelsToTexels(pixels.data(), texels.data(), count, format);
+                        std::vector<uint32_t> want(static_cast<size_t>(count));
+                        TexelsToArgb(texels.data(), format, nullptr, count, want.data());
+                        bool transparent = false, partial = false;
+                        ScanAlpha(pixels.data(), pixels.size(), transparent, partial);
+
+                        std::vector<uint32_t> words(static_cast<size_t>(count) + 1, 0xEEEEEEEEu), plain = words;
+                        AlphaFound found;
+                        PixelsToTexelWords(pixels.data(), words.data(), count, format, &found);
+                        PixelsToTexelWords(pixels.data(), plain.data(), count, format);
+                        SCOPED_TRACE(testing::Message() << "format " << format << " count " << count << " odd "
+                                                        << std::hex << odd << " at " << std::dec << at);
+                        EXPECT_EQ(std::vector<uint32_t>(words.begin(), words.end() - 1), want);
+                        EXPECT_EQ(words, plain);
+                        EXPECT_EQ(words.back(), 0xEEEEEEEEu) << "nothing written past the row";
+                        EXPECT_EQ(found.transparent, transparent);
+                        EXPECT_EQ(found.partial, partial);
+                    }
+                }
+            }
+        }
+    });
+    // Every 5-6-5 texel, with random bits below the kept ones.
+    std::vector<uint32_t> every(65536 + 5);
+    for (size_t i = 0; i < every.size(); ++i) {
+        const uint32_t t = uint32_t(i) & 0xFFFFu;
+        every[i] = (random() & 0xFF070307u) | (t & 0xF800u) << 8 | (t & 0x07E0u) << 5 | (t & 0x001Fu) << 3;
+    }
+    std::vector<uint8_t> texels(every.size() * 2);
+    PixelsToTexels(every.data(), texels.data(), int(every.size()), TEXTUREFORMAT_R5G6B5);
+    std::vector<uint32_t> want(every.size()), words(every.size());
+    TexelsToArgb(texels.data(), TEXTUREFORMAT_R5G6B5, nullptr, int(every.size()), want.data());
+    InBothForms([&] {
+        PixelsToTexelWords(every.data(), words.data(), int(every.size()), TEXTUREFORMAT_R5G6B5);
+        EXPECT_EQ(words, want);
+    });
+    // Found flags stay set across rows.
+    const uint32_t opaque[3] = {0xFF000000u, 0xFF000000u, 0xFF000000u};
+    uint32_t three[3];
+    AlphaFound found{true, true};
+    PixelsToTexelWords(opaque, three, 3, TEXTUREFORMAT_R5G6B5, &found);
+    EXPECT_TRUE(found.transparent && found.partial);
+}
+
+// A scan offered by an upload stands in for the image's own scan only while
+// the pixels are the ones it read.
+TEST(TexelRows, OfferedAlphaScanIsTakenOnlyForThePixelsItRead)
+{
+    const std::vector<uint32_t> opaque(70, 0xFF102030u);
+    MemoryImage image(nullptr);
+    image.AssignPixels(opaque.data(), 70, 1, false);
+    image.OfferAlphaScan(true, false); // not what the pixels say: shows which was taken
+    image.ScanAlphaFlags();
+    EXPECT_TRUE(image.mHasTransparency);
+    EXPECT_FALSE(image.mBitsChanged);
+
+    image.OfferAlphaScan(false, true);
+    image.GetPixels()[3] = 0x00000000u;
+    image.MarkBitsChanged();
+    image.ScanAlphaFlags();
+    EXPECT_TRUE(image.mHasTransparency) << "a stale offer is dropped and the pixels scanned";
+    EXPECT_FALSE(image.mHasAlpha);
+}

@@ -507,12 +507,15 @@ TEST(MemoryBlit, EveryPairOfAlphasGivesThePlainLoopsPixels)
 }
 
 // The copy route: every display word stored, or, keyed, every word whose
-// alpha is not 0.
+// alpha is not 0, at every SIMD level (the keyed 32-bit rows take vectors
+// with masked tails).
 TEST(SurfaceBlit, CopyRowsMatchTheRule)
 {
     std::mt19937 random(64);
+    for (int level : {0, 1, 2})
     for (const Format& f : kAllFormats)
         for (int run = 0; run < 60; ++run) {
+            SetSimdLevel(level);
             const int w = 1 + int(random() % 40), h = 1 + int(random() % 6), W = w + 3, H = h + 2;
             const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), f);
             const bool mirrored = random() % 3 == 0, keyed = random() % 2;
@@ -531,8 +534,9 @@ TEST(SurfaceBlit, CopyRowsMatchTheRule)
                     if (!keyed || (word >> 24) != 0)
                         expected.Set(x, place.y + j, f.bits == 16 ? word & 0xFFFF : word);
                 }
-            ASSERT_EQ(surface.Bytes(), expected.Bytes()) << f.name << " run " << run;
+            ASSERT_EQ(surface.Bytes(), expected.Bytes()) << f.name << " run " << run << " level " << level;
         }
+    SetSimdLevel(2);
 }
 
 TEST(MemoryBlit, TheQuotientsAreExactForEveryOperand)

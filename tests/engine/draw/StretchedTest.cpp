@@ -245,13 +245,15 @@ void PlainSmoothStretch(TestPixels& p, const std::vector<uint32_t>& pixels, int 
 }
 
 // The filter's passes are arranged for speed (the rows summed down first
-// when both axes shrink, running sums across, cells by planes); every
-// arrangement gives the plain filter's values exactly.
+// when both axes shrink, running sums across, cells by planes, the
+// untinted rows drawn by vectors of their own); every arrangement gives the
+// plain filter's values exactly, at every SIMD level.
 TEST(StretchedBlit, SmoothStretchesGiveThePlainFiltersValues)
 {
     std::mt19937 random(5);
     const int W = 48, H = 40;
-    for (int run = 0; run < 600; ++run) {
+    for (int run = 0; run < 1200; ++run) {
+        SetSimdLevel(run % 3);
         const int sw = 1 + int(random() % 90), sh = 1 + int(random() % 90);
         std::vector<uint32_t> pixels(size_t(sw) * size_t(sh));
         for (uint32_t& v : pixels)
@@ -283,8 +285,9 @@ TEST(StretchedBlit, SmoothStretchesGiveThePlainFiltersValues)
         TestPixels plain = filtered;
         ASSERT_TRUE(MemoryStretchSmooth(filtered.View(), DefaultAdditiveClamp(), source, place, WhiteColor, false));
         PlainSmoothStretch(plain, pixels, sw, sh, place);
-        ASSERT_EQ(filtered.All(), plain.All()) << "run " << run;
+        ASSERT_EQ(filtered.All(), plain.All()) << "run " << run << " level " << run % 3;
     }
+    SetSimdLevel(2);
 }
 
 // Random pictures with every kind of alpha; black (premultiplied too) only

@@ -358,43 +358,60 @@ TEST_P(SdlRenderDeviceTest, TextureOutlivingItsDeviceKeepsItsTexels)
 
 // Every format, at an odd width, written row by row through the pitch the
 // lock gives (8-8-8-8 locks hand out SDL's own buffer, whose rows need not be
-// the texel copy's; the others are converted into SDL's wider rows), then
-// partly written again: the texels left alone must keep their values. Each
-// texel is read back from the target, from a read lock, from the texel copy
-// and after the device has gone.
+// the texel copy's; the others are converted into SDL's wider rows; word
+// locks take every format as the words it shows), then partly written
+// again: the texels left alone must keep their values. Each texel is read
+// back from the target, from a read lock, from the texel copy and after the
+// device has gone.
 TEST_P(SdlRenderDeviceTest, WriteLocksHonourThePitchAndKeepWhatIsNotWritten)
 {
     constexpr int w = 5, h = 3;
     struct Case {
         TextureFormat format;
         uint32_t (*texel)(int x, int y, int pass); // opaque, so the target shows it exactly
+        bool words;
     };
+    auto texel8888 = [](int x, int y, int pass) {
+        return 0xFF000000u | uint32_t(x * 0x31 + y * 0x1700 + pass * 0x510000);
+    };
+    auto texel565 = [](int x, int y, int pass) { return uint32_t(x * 3 + y * 0x120 + pass * 0x5000) & 0xFFFFu; };
     const Case cases[] = {
-        {TEXTUREFORMAT_A8R8G8B8,
-         [](int x, int y, int pass) { return 0xFF000000u | uint32_t(x * 0x31 + y * 0x1700 + pass * 0x510000); }},
-        {TEXTUREFORMAT_A4R4G4B4, [](int x, int y, int pass) { return 0xF000u | uint32_t(x + y * 0x30 + pass * 0x700); }},
-        {TEXTUREFORMAT_R5G6B5,
-         [](int x, int y, int pass) { return uint32_t(x * 3 + y * 0x120 + pass * 0x5000) & 0xFFFFu; }},
+        {TEXTUREFORMAT_A8R8G8B8, texel8888, false},
+        {TEXTUREFORMAT_A4R4G4B4, [](int x, int y, int pass) { return 0xF000u | uint32_t(x + y * 0x30 + pass * 0x700); },
+         false},
+        {TEXTUREFORMAT_R5G6B5, texel565, false},
+        {TEXTUREFORMAT_A8R8G8B8, texel8888, true},
+        {TEXTUREFORMAT_R5G6B5, texel565, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(int(c.format));
+        SCOPED_TRACE(testing::Message() << int(c.format) << (c.words ? " as words" : ""));
         const int bytes = BytesPerTexel(c.format);
         std::unique_ptr<DeviceTexture> texture;
         ASSERT_EQ(mDevice->CreateTexture(w, h, c.format, texture), D3D_OK);
         auto put = [&](uint8_t* bits, int pitch, int x, int y, uint32_t v) {
+            if (c.words) {
+                uint32_t word = 0;
+                TexelsToArgb(reinterpret_cast<const uint8_t*>(&v), c.format, nullptr, 1, &word);
+                std::memcpy(bits + y * pitch + x * 4, &word, 4);
+                return;
+            }
             std::memcpy(bits + y * pitch + x * bytes, &v, size_t(bytes)); // little-endian host
+        };
+        auto lock = [&](uint8_t** bits, int* pitch) {
+            return c.words ? texture->LockWords(bits, pitch) : texture->Lock(LockMode::Write, bits, pitch);
         };
         uint8_t* bits = nullptr;
         int pitch = 0;
-        ASSERT_EQ(texture->Lock(LockMode::Write, &bits, &pitch), D3D_OK);
-        ASSERT_GE(pitch, w * bytes);
+        ASSERT_EQ(lock(&bits, &pitch), D3D_OK);
+        ASSERT_GE(pitch, w * (c.words ? 4 : bytes));
+        EXPECT_EQ(lock(&bits, &pitch), D3DERR_TEXTURE_LOCKED);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 put(bits, pitch, x, y, c.texel(x, y, 0));
         ASSERT_EQ(texture->Unlock(), D3D_OK);
         // The second pass writes the middle texel and the last row's tail only.
         auto pass = [](int x, int y) { return (x == 2 && y == 1) || (y == 2 && x >= 3) ? 1 : 0; };
-        ASSERT_EQ(texture->Lock(LockMode::Write, &bits, &pitch), D3D_OK);
+        ASSERT_EQ(lock(&bits, &pitch), D3D_OK);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 if (pass(x, y))
@@ -437,6 +454,13 @@ TEST_P(SdlRenderDeviceTest, WriteLocksHonourThePitchAndKeepWhatIsNotWritten)
         if (HasFatalFailure())
             return;
     }
+    // 4-4-4-4 texels have no word form here.
+    std::unique_ptr<DeviceTexture> texture;
+    ASSERT_EQ(mDevice->CreateTexture(w, h, TEXTUREFORMAT_A4R4G4B4, texture), D3D_OK);
+    uint8_t* bits = nullptr;
+    int pitch = 0;
+    EXPECT_EQ(texture->LockWords(&bits, &pitch), DDERR_UNSUPPORTED);
+    EXPECT_FALSE(texture->IsLocked());
 }
 
 // The window's renderer goes first (the window is remade): the device lets
