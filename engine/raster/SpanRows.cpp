@@ -99,10 +99,8 @@ JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t c
         return false;
     const int* top = texels + base;
     const __m256i upper = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), du);
-    if (_mm256_testz_si256(dv, dv)) {
-        c = upper;
-        return true;
-    }
+    // Both rows always: whether a turned row's group reaches the second
+    // changes from group to group, and a branch on it mispredicts.
     const __m256i lower =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + width)), du);
     c = _mm256_blendv_epi8(upper, lower, _mm256_cmpeq_epi32(dv, Splat(1)));
@@ -130,13 +128,20 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
                   fG = Splat(uint32_t(color.g));
     const __m256i alpha = Splat(0xFF000000u);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
+    // Whether a group's texels fit a window (two rows, eight columns) is
+    // settled for the row by its steps: a group spans less than one texel
+    // down and less than seven across, so only the texture's last rows
+    // fail. A row that steps further gathers throughout; choosing group by
+    // group would mispredict more than the gathers cost.
+    const bool windows = int64_t(dv) * 7 > -0x10000 && int64_t(dv) * 7 < 0x10000 && int64_t(du) * 7 > -0x70000 &&
+                         int64_t(du) * 7 < 0x70000;
     for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
         // The row's last pixels fewer than eight: the lanes past its end
         // neither read nor write.
         const bool whole = k + 8 <= n;
         const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
         __m256i c;
-        if (!whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
+        if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
             const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
             c = GatherTexels(texels, index, live, count, flip);
         }
