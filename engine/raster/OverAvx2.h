@@ -71,8 +71,8 @@ JORL_OVER_AVX2 inline __m256i OverArgb8888Avx2(__m256i D, __m256i xr, __m256i xg
 
 // The same over with the source a colour word c whose channels are not yet
 // weighted (Argb8888Layout::BlendStraight): red and blue are worked on
-// together in the two 16-bit halves of each lane, green beside them, while
-// every divisor is 255 or 256; other divisors go to OverArgb8888Avx2.
+// together in the two 16-bit halves of each lane, green beside them; only
+// the quotients by divisors other than 255 and 256 are taken lane by lane.
 JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m256i sa)
 {
     const __m256i redBlue = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
@@ -85,10 +85,6 @@ JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m
     const __m256i xG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), sa), 8);
     const __m256i da = _mm256_srli_epi32(D, 24);
     const __m256i k = OverDivisorAvx2(da, sa);
-    const __m256i at256 = _mm256_cmpeq_epi32(k, whole);
-    const __m256i at255 = _mm256_cmpeq_epi32(k, _mm256_set1_epi32(255));
-    if (_mm256_movemask_epi8(_mm256_or_si256(at256, at255)) != -1)
-        return OverArgb8888Avx2(D, _mm256_srli_epi32(xRB, 16), xG, _mm256_and_si256(xRB, byte), sa);
     // The destination's share: (channel x da) >> 8 times 256 - sa, which is
     // at most 256 x 254; the numerator stays below 2^16.
     const __m256i da2 = both(da), rest2 = both(_mm256_sub_epi32(whole, sa));
@@ -96,14 +92,31 @@ JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m
     const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(D, 8), byte), da), 8);
     const __m256i nRB = _mm256_add_epi16(_mm256_mullo_epi16(rest2, dRB), _mm256_slli_epi16(xRB, 8));
     const __m256i nG = _mm256_add_epi16(_mm256_mullo_epi16(rest2, dG), _mm256_slli_epi16(xG, 8));
+    const __m256i alpha = _mm256_slli_epi32(_mm256_sub_epi32(k, _mm256_set1_epi32(1)), 24);
+    const __m256i at256 = _mm256_cmpeq_epi32(k, whole);
+    const __m256i at255 = _mm256_cmpeq_epi32(k, _mm256_set1_epi32(255));
+    if (_mm256_movemask_epi8(_mm256_or_si256(at256, at255)) == -1) {
+        auto quotient = [&](__m256i n) JORL_OVER_AVX2 {
+            const __m256i by255 = _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(int16_t(0x8081))), 7);
+            return _mm256_blendv_epi8(by255, _mm256_srli_epi16(n, 8), at256);
+        };
+        const __m256i qRB = _mm256_and_si256(quotient(nRB), redBlue);
+        const __m256i qG = _mm256_and_si256(quotient(nG), byte);
+        return _mm256_or_si256(_mm256_or_si256(alpha, qRB), _mm256_slli_epi32(qG, 8));
+    }
+    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(k));
+    const __m256 half = _mm256_set1_ps(0.5f);
     auto quotient = [&](__m256i n) JORL_OVER_AVX2 {
-        const __m256i by255 = _mm256_srli_epi16(_mm256_mulhi_epu16(n, _mm256_set1_epi16(int16_t(0x8081))), 7);
-        return _mm256_blendv_epi8(by255, _mm256_srli_epi16(n, 8), at256);
+        const __m256i q = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(n), half), inverse));
+        return _mm256_and_si256(q, byte);
     };
-    const __m256i qRB = _mm256_and_si256(quotient(nRB), redBlue);
-    const __m256i qG = _mm256_and_si256(quotient(nG), byte);
-    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(_mm256_sub_epi32(k, _mm256_set1_epi32(1)), 24), qRB),
-                           _mm256_slli_epi32(qG, 8));
+    const __m256i mask16 = _mm256_set1_epi32(0xFFFF);
+    const __m256i out = _mm256_or_si256(
+        _mm256_or_si256(alpha, _mm256_slli_epi32(quotient(_mm256_srli_epi32(nRB, 16)), 16)),
+        _mm256_or_si256(_mm256_slli_epi32(quotient(_mm256_and_si256(nG, mask16)), 8),
+                        quotient(_mm256_and_si256(nRB, mask16))));
+    // Nothing over nothing (divisor 0) leaves the pixel.
+    return _mm256_blendv_epi8(out, D, _mm256_cmpeq_epi32(k, _mm256_setzero_si256()));
 }
 
 #undef JORL_OVER_AVX2
