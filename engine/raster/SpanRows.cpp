@@ -162,7 +162,7 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         // Texels written opaque throughout (and so none skipped): nothing
         // of the destination is read.
-        if (_mm256_testc_si256(opaque, live)) {
+        if (kBlended && _mm256_testc_si256(opaque, live)) {
             StorePixels(at, whole, live, _mm256_or_si256(c, alpha));
             continue;
         }
