@@ -160,8 +160,10 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
-        // Texels written opaque throughout (and so none skipped): nothing
-        // of the destination is read.
+        // Blended texels written opaque throughout (and so none skipped):
+        // the destination need not be read. Plain textured rows read it all
+        // the same: stores alone, each waiting for its line, are slower
+        // than loads that fetch the lines ahead of them.
         if (kBlended && _mm256_testc_si256(opaque, live)) {
             StorePixels(at, whole, live, _mm256_or_si256(c, alpha));
             continue;
