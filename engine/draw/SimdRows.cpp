@@ -123,8 +123,36 @@ __attribute__((target("avx2"))) int KeepAndAdd32Avx2(uint32_t* dst, int n, uint3
     return i;
 }
 
+// CompositeOver (Fill.h) of eight pixels of any alpha. Its two divisions
+// have numerators below 2^16 ((255 - da) t and 255 t) and divisors of 1 to
+// 255: (n + 1/2) times the single-precision 1 / k truncates to the integer
+// quotient (engine/raster/OverAvx2.h says why). Every channel's sum of
+// products is at most 255 x 256: 16-bit lanes, red and blue together.
+__attribute__((target("avx2"), always_inline)) inline __m256i CompositeOverAny32Avx2(__m256i d, uint32_t color,
+                                                                                      uint32_t t)
+{
+    const __m256i byte = _mm256_set1_epi32(0xFF), redBlue = _mm256_set1_epi32(0xFF00FF);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i da = _mm256_srli_epi32(d, 24);
+    const __m256i cover = _mm256_mullo_epi16(_mm256_sub_epi32(byte, da), _mm256_set1_epi32(int(t)));
+    const __m256i na = _mm256_add_epi32(
+        da, _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(cover), half), _mm256_set1_ps(1.0f / 255.0f))));
+    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(na));
+    const __m256i w = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(float(t * 255) + 0.5f), inverse));
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i keep2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    const __m256i cRB = _mm256_set1_epi32(int(color & 0xFF00FFu)), cG = _mm256_set1_epi32(int((color >> 8) & 0xFFu));
+    const __m256i rb = _mm256_srli_epi16(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, redBlue), keep2), _mm256_mullo_epi16(cRB, w2)), 8);
+    const __m256i g = _mm256_and_si256(
+        _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), byte), keep2),
+                         _mm256_mullo_epi16(cG, w2)),
+        _mm256_set1_epi32(0xFF00));
+    return _mm256_or_si256(_mm256_or_si256(_mm256_slli_epi32(na, 24), _mm256_and_si256(rb, redBlue)), g);
+}
+
 // Over an opaque pixel the composite keeps alpha 255 and weighs each channel
-// by t and 256 - t; a block with any other alpha is left to the formula.
+// by t and 256 - t; a block with any other alpha takes the whole formula.
 __attribute__((target("avx2"))) int CompositeOverOpaque32Avx2(uint32_t* dst, int n, uint32_t color, uint32_t t)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -136,8 +164,7 @@ __attribute__((target("avx2"))) int CompositeOverOpaque32Avx2(uint32_t* dst, int
     for (; i + 8 <= n; i += 8) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), alpha)) != -1) {
-            for (int j = i; j < i + 8; ++j)
-                dst[j] = CompositeOver(dst[j], color, t);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), CompositeOverAny32Avx2(d, color, t));
             continue;
         }
         const __m256i lo = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), keep), add), 8);

@@ -60,12 +60,13 @@ struct VertexColourStage {
             Layout::BlendVertex(p, ReadChannel(q[1]), ReadChannel(q[2]), ReadChannel(q[3]), a >> 16);
     }
 
-    // The 32-bit layouts' rows at once (SpanRows.h); how many were drawn.
+    // A row's pixels at once (SpanRows.h); how many were drawn.
     int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
     {
         if constexpr (sizeof(Pixel) == 4)
             return VertexColourRowAvx2(std::is_same_v<Layout, Argb8888Layout>, p, n, q, dq);
-        return 0;
+        else
+            return VertexColourRow16Avx2(std::is_same_v<Layout, Rgb565Layout>, p, n, q, dq);
     }
 };
 

@@ -27,16 +27,27 @@ JORL_AVX2 inline __m256i Splat(uint32_t v)
     return _mm256_set1_epi32(int(v));
 }
 
-// ((x & mask) x f) >> 8 & mask: a channel weighted by f.
-JORL_AVX2 inline __m256i Scale(__m256i x, uint32_t mask, __m256i f)
+// Each colour channel of x times its factor, divided by 256 (the alpha
+// byte drops): red and blue in the 16-bit halves of a lane, with the
+// factors fRB = fr << 16 | fb, and green with fg. The factors are at most
+// 256, so each product fits its half.
+JORL_AVX2 inline __m256i Modulate(__m256i x, __m256i fRB, __m256i fG)
 {
-    return _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_and_si256(x, Splat(mask)), f), 8), Splat(mask));
+    const __m256i rb = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(x, Splat(0xFF00FF)), fRB), 8);
+    const __m256i g = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(x, 8), Splat(0xFF)), fG), 8);
+    return _mm256_or_si256(rb, _mm256_slli_epi32(g, 8));
 }
 
-// ScaleRgb888 lane by lane.
+// A lane's value in both its 16-bit halves.
+JORL_AVX2 inline __m256i BothHalves(__m256i x)
+{
+    return _mm256_or_si256(x, _mm256_slli_epi32(x, 16));
+}
+
+// ScaleRgb888 lane by lane, a being at most 256.
 JORL_AVX2 inline __m256i ScaleRgb(__m256i x, __m256i a)
 {
-    return _mm256_or_si256(Scale(x, 0xFF00FF, a), Scale(x, 0xFF00, a));
+    return Modulate(x, BothHalves(a), a);
 }
 
 // A group's eight pixels, or its live lanes at the row's end.
@@ -88,10 +99,8 @@ JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t c
         return false;
     const int* top = texels + base;
     const __m256i upper = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), du);
-    if (_mm256_testz_si256(dv, dv)) {
-        c = upper;
-        return true;
-    }
+    // Both rows always: whether a turned row's group reaches the second
+    // changes from group to group, and a branch on it mispredicts.
     const __m256i lower =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + width)), du);
     c = _mm256_blendv_epi8(upper, lower, _mm256_cmpeq_epi32(dv, Splat(1)));
@@ -115,17 +124,24 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
     const __m256i flip = Splat(0x80000000u);
     const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
     const uint64_t texelCount = uint32_t(texture.texelCount);
-    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
-                  fb = Splat(uint32_t(color.b));
+    const __m256i fa = Splat(uint32_t(color.a)), fRB = Splat(uint32_t(color.r) << 16 | uint32_t(color.b)),
+                  fG = Splat(uint32_t(color.g));
     const __m256i alpha = Splat(0xFF000000u);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
+    // Whether a group's texels fit a window (two rows, eight columns) is
+    // settled for the row by its steps: a group spans less than one texel
+    // down and less than seven across, so only the texture's last rows
+    // fail. A row that steps further gathers throughout; choosing group by
+    // group would mispredict more than the gathers cost.
+    const bool windows = int64_t(dv) * 7 > -0x10000 && int64_t(dv) * 7 < 0x10000 && int64_t(du) * 7 > -0x70000 &&
+                         int64_t(du) * 7 < 0x70000;
     for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
         // The row's last pixels fewer than eight: the lanes past its end
         // neither read nor write.
         const bool whole = k + 8 <= n;
         const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
         __m256i c;
-        if (!whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
+        if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
             const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
             c = GatherTexels(texels, index, live, count, flip);
         }
@@ -139,22 +155,26 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
                 continue;
         }
         if constexpr (kModulated) {
-            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
-            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
+            sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
+            c = Modulate(c, fRB, fG);
         }
         int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = LoadPixels(at, whole, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        // Blended texels written opaque throughout (and so none skipped):
+        // the destination need not be read. Plain textured rows read it all
+        // the same: stores alone, each waiting for its line, are slower
+        // than loads that fetch the lines ahead of them.
+        if (kBlended && _mm256_testc_si256(opaque, live)) {
+            StorePixels(at, whole, live, _mm256_or_si256(c, alpha));
+            continue;
+        }
+        const __m256i D = LoadPixels(at, whole, live);
         __m256i blended;
-        if constexpr (kArgb8888) {
-            auto weighted = [&](int shift) JORL_AVX2 {
-                return _mm256_srli_epi32(Mul(_mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(0xFF)), sa), 8);
-            };
-            blended = OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), sa);
-        } else {
+        if constexpr (kArgb8888)
+            blended = OverStraightArgb8888Avx2(D, c, sa);
+        else
             blended = _mm256_or_si256(
                 _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
-        }
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
         if constexpr (kBlended)
             result = _mm256_blendv_epi8(result, D, skip);
@@ -178,8 +198,8 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
     const __m256i width = Splat(widthValue);
     const __m256i flip = Splat(0x80000000u);
     const __m256i count = _mm256_xor_si256(Splat(uint32_t(texture.texelCount)), flip);
-    const __m256i fa = Splat(uint32_t(color.a)), fr = Splat(uint32_t(color.r)), fg = Splat(uint32_t(color.g)),
-                  fb = Splat(uint32_t(color.b));
+    const __m256i fa = Splat(uint32_t(color.a)), fRB = Splat(uint32_t(color.r) << 16 | uint32_t(color.b)),
+                  fG = Splat(uint32_t(color.g));
     const __m256i alpha = Splat(0xFF000000u), one = Splat(0x10000u), fraction = Splat(0xFFFEu), byte = Splat(0xFF);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
     const uint64_t texelCount = uint32_t(texture.texelCount);
@@ -243,9 +263,8 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
                 continue;
         }
         if (kind.modulated) {
-            sa = _mm256_srli_epi32(Mul(sa, fa), 8);
-            c = _mm256_or_si256(_mm256_or_si256(Scale(c, 0xFF0000, fr), Scale(c, 0xFF00, fg)), Scale(c, 0xFF, fb));
-            c = ScaleRgb(c, fa);
+            sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
+            c = ScaleRgb(Modulate(c, fRB, fG), fa);
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i D = LoadPixels(at, whole, live);
@@ -266,9 +285,41 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
     return n;
 }
 
-__attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, int64_t n, const int32_t* q,
-                                                   const int32_t* dq)
+// The 5-6-5 or 5-5-5 word of each lane's colour word (Fields565::Pack,
+// Fields555::Pack); the same packs the scaled source of a blend.
+template <bool k565>
+JORL_AVX2 inline __m256i Pack16(__m256i c)
 {
+    auto field = [&](int shift, uint32_t mask) JORL_AVX2 {
+        return _mm256_and_si256(_mm256_srli_epi32(c, shift), Splat(mask));
+    };
+    return k565 ? _mm256_or_si256(_mm256_or_si256(field(8, 0xF800), field(5, 0x07E0)), field(3, 0x001F))
+                : _mm256_or_si256(_mm256_or_si256(field(9, 0x7C00), field(6, 0x03E0)), field(3, 0x001F));
+}
+
+// Eight 16-bit pixels widened to lanes, and back.
+JORL_AVX2 inline __m256i Load16(const uint16_t* at)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+JORL_AVX2 inline void Store16(uint16_t* at, __m256i x)
+{
+    const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(x, x), 0x08);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm256_castsi256_si128(packed));
+}
+
+enum class VertexForm { Argb8888, Rgb888, Rgb565, Rgb555 };
+
+// The vertex colour stage's rows. The 32-bit layouts take the row's last
+// pixels with masked loads and stores; the 16-bit ones have none, so they
+// draw whole groups of eight and leave the rest to the stage.
+template <VertexForm kForm, class Pixel>
+__attribute__((target("avx2"))) int64_t VertexRows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq)
+{
+    constexpr bool kWide = sizeof(Pixel) == 4;
+    if constexpr (!kWide)
+        n &= ~int64_t(7);
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i zero = _mm256_setzero_si256(), top = Splat(0xFFFFFFu), byte = Splat(0xFF);
     const __m256i alpha = Splat(0xFF000000u);
@@ -289,27 +340,55 @@ __attribute__((target("avx2"))) int64_t VertexRows(bool argb8888, uint32_t* p, i
         const __m256i a = ch[0], r = ch[1], g = ch[2], b = ch[3];
         const __m256i opaque = _mm256_cmpgt_epi32(a, Splat(0xF00000u));
         const __m256i drawn = _mm256_cmpgt_epi32(a, Splat(0x80000u));
+        // Nothing drawn in the group: the pixels stay.
+        if (_mm256_testz_si256(drawn, live))
+            continue;
         const __m256i sa = _mm256_srli_epi32(a, 16);
         // PackVertexChannels.
         const __m256i packed = _mm256_or_si256(
             _mm256_or_si256(_mm256_and_si256(r, Splat(0xFF0000u)), _mm256_and_si256(_mm256_srli_epi32(g, 8), Splat(0xFF00u))),
             _mm256_and_si256(_mm256_srli_epi32(b, 16), byte));
-        int* at = reinterpret_cast<int*>(p + k);
-        const __m256i D = LoadPixels(at, whole, live);
+        const __m256i written = kWide ? _mm256_or_si256(packed, alpha) : Pack16<kForm == VertexForm::Rgb565>(packed);
+        auto store = [&](__m256i result) JORL_AVX2 {
+            if constexpr (kWide)
+                StorePixels(reinterpret_cast<int*>(p + k), whole, live, result);
+            else
+                Store16(p + k, result);
+        };
+        // Opaque throughout: the destination is not read.
+        if (_mm256_testc_si256(opaque, live)) {
+            store(written);
+            continue;
+        }
+        __m256i D;
+        if constexpr (kWide)
+            D = LoadPixels(reinterpret_cast<const int*>(p + k), whole, live);
+        else
+            D = Load16(p + k);
         __m256i blended;
-        if (argb8888) {
+        if constexpr (kForm == VertexForm::Argb8888) {
             // The terms' high bytes of BlendVertex; red's fraction bits take part.
             const __m256i xr = _mm256_srli_epi32(Mul(r, sa), 24);
             const __m256i xg = _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_srli_epi32(g, 8), sa), 16), byte);
-            const __m256i xb = _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_srli_epi32(b, 16), sa), 8), byte);
+            const __m256i xb = _mm256_srli_epi32(MulBelow15Avx2(_mm256_srli_epi32(b, 16), sa), 8);
             blended = OverArgb8888Avx2(D, xr, xg, xb, sa);
-        } else {
+        } else if constexpr (kForm == VertexForm::Rgb888) {
             blended = _mm256_or_si256(
                 _mm256_add_epi32(ScaleRgb(packed, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
+        } else {
+            // Rgb16Layout::BlendScaled: the scaled source packed, plus
+            // (255 - A) >> 3 thirty-seconds of each destination field.
+            constexpr bool k565 = kForm == VertexForm::Rgb565;
+            const uint32_t redBlue = k565 ? 0xF81Fu : 0x7C1Fu, green = k565 ? 0x07E0u : 0x03E0u;
+            const __m256i w = _mm256_srli_epi32(_mm256_sub_epi32(Splat(255), sa), 3);
+            auto share = [&](uint32_t mask) JORL_AVX2 {
+                return _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_and_si256(D, Splat(mask)), w), 5), Splat(mask));
+            };
+            blended = _mm256_add_epi32(Pack16<k565>(ScaleRgb(packed, sa)), _mm256_or_si256(share(redBlue), share(green)));
+            blended = _mm256_and_si256(blended, Splat(0xFFFF));
         }
         __m256i result = _mm256_blendv_epi8(D, blended, drawn);
-        result = _mm256_blendv_epi8(result, _mm256_or_si256(packed, alpha), opaque);
-        StorePixels(at, whole, live, result);
+        store(_mm256_blendv_epi8(result, written, opaque));
     }
     return n;
 }
@@ -320,7 +399,14 @@ int64_t VertexColourRowAvx2(bool argb8888, uint32_t* p, int64_t n, const int32_t
 {
     if (n <= 0 || !CpuHasAvx2())
         return 0;
-    return VertexRows(argb8888, p, n, q, dq);
+    return argb8888 ? VertexRows<VertexForm::Argb8888>(p, n, q, dq) : VertexRows<VertexForm::Rgb888>(p, n, q, dq);
+}
+
+int64_t VertexColourRow16Avx2(bool rgb565, uint16_t* p, int64_t n, const int32_t* q, const int32_t* dq)
+{
+    if (n <= 0 || !CpuHasAvx2())
+        return 0;
+    return rgb565 ? VertexRows<VertexForm::Rgb565>(p, n, q, dq) : VertexRows<VertexForm::Rgb555>(p, n, q, dq);
 }
 
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
@@ -342,6 +428,11 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
 #else
 
 int64_t VertexColourRowAvx2(bool, uint32_t*, int64_t, const int32_t*, const int32_t*)
+{
+    return 0;
+}
+
+int64_t VertexColourRow16Avx2(bool, uint16_t*, int64_t, const int32_t*, const int32_t*)
 {
     return 0;
 }

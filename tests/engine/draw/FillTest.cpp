@@ -151,6 +151,38 @@ TEST(MemoryFill, TranslucentRowsMatchThePixelFormulaOnRandomGrounds)
     SetSimdLevel(2);
 }
 
+// Every destination alpha under every translucent fill alpha (255 is
+// stored), channels at and beside
+// their ends: the vector rows' two divisions and mix match the formula's
+// wherever the ground is not opaque (a shade over a screen that earlier
+// layers left translucent).
+TEST(MemoryFill, TranslucentRowsMatchTheFormulaForEveryAlphaPair)
+{
+    const uint32_t colours[] = {0x000000, 0xFFFFFF, 0x01FE7F, 0x80FF01};
+    for (int level : {1, 2}) {
+        SetSimdLevel(level);
+        for (uint32_t colour : colours)
+            for (uint32_t ground : colours) {
+                TestPixels p(256, 254);
+                for (int t = 1; t < 255; ++t)
+                    for (int da = 0; da < 256; ++da)
+                        p.At(da, t - 1) = uint32_t(da) << 24 | ground;
+                std::vector<uint32_t> expected = p.All();
+                for (int t = 1; t < 255; ++t) {
+                    const Color c(int(colour >> 16), int((colour >> 8) & 255), int(colour & 255), t);
+                    MemoryFillRect(p.View(), Rect(0, t - 1, 256, 1), c);
+                    for (int da = 0; da < 256; ++da) {
+                        uint32_t& e = expected[size_t(t - 1) * 256 + size_t(da)];
+                        e = CompositeOver(e, c.ToInt(), uint32_t(t));
+                    }
+                }
+                ASSERT_EQ(p.All(), expected) << std::hex << "colour " << colour << " ground " << ground
+                                             << " level " << level;
+            }
+    }
+    SetSimdLevel(2);
+}
+
 TEST(MemoryFill, OpaqueStoresTranslucentCompositesAdditiveSaturates)
 {
     struct Case {

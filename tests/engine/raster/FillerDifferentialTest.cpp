@@ -3,20 +3,31 @@
 #include "RasterFixtures.h"
 #include "RasterReference.h"
 
+#include "engine/util/CpuFeatures.h"
+
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace Jorl;
 
 namespace {
 
-class FillerDifferentialTest : public ::testing::TestWithParam<int> {
+// Each group at every level the rows' dispatch can pick: the vector rows
+// where the processor has them, and the stages alone.
+class FillerDifferentialTest : public ::testing::TestWithParam<std::tuple<int, bool>> {
 protected:
-    void SetUp() override { InitSpanFillers(); }
+    void SetUp() override
+    {
+        InitSpanFillers();
+        AllowWiderCpuForms(std::get<1>(GetParam()));
+    }
+    void TearDown() override { AllowWiderCpuForms(true); }
 };
 
 TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
 {
-    const int group = GetParam();
+    const int group = std::get<0>(GetParam());
     const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
     std::mt19937 random(1000 + group);
     constexpr int kSize = 48;
@@ -50,7 +61,7 @@ TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
 // pixels at a time (and the pixels they leave to the stage) are many.
 TEST_P(FillerDifferentialTest, WideRowsOverOpaquePixelsMatchTheReference)
 {
-    const int group = GetParam();
+    const int group = std::get<0>(GetParam());
     const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
     std::mt19937 random(2000 + group);
     constexpr int kSize = 96;
@@ -80,12 +91,13 @@ TEST_P(FillerDifferentialTest, WideRowsOverOpaquePixelsMatchTheReference)
     }
 }
 
-std::string GroupName(const ::testing::TestParamInfo<int>& info)
+std::string GroupName(const ::testing::TestParamInfo<std::tuple<int, bool>>& info)
 {
     static const char* const kNames[] = {"Argb8888", "Rgb888", "Rgb565", "Rgb555"};
-    return kNames[info.param];
+    return std::string(kNames[std::get<0>(info.param)]) + (std::get<1>(info.param) ? "Wide" : "Baseline");
 }
 
-INSTANTIATE_TEST_SUITE_P(Groups, FillerDifferentialTest, ::testing::Values(0, 1, 2, 3), GroupName);
+INSTANTIATE_TEST_SUITE_P(Groups, FillerDifferentialTest,
+                         ::testing::Combine(::testing::Values(0, 1, 2, 3), ::testing::Bool()), GroupName);
 
 } // namespace

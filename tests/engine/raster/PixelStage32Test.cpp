@@ -174,10 +174,11 @@ TEST(PixelStage32Test, AChannelThatUndershootsZeroReadsAsZero)
 
 #if defined(__x86_64__) || defined(__i386__)
 // Every source and destination alpha with channels at and beside the ends:
-// the vector "over" takes one reciprocal for its three quotients, which
-// must truncate to the scalar division's quotient every time.
+// the vector "over" takes one reciprocal for its three quotients, or a
+// shift or a multiply for the divisors 256 and 255, which must give the
+// scalar division's quotient every time.
 __attribute__((target("avx2"))) void CompareOverForAlphas(uint32_t sa, uint32_t c, uint32_t d, uint32_t* vector,
-                                                           uint32_t* scalar)
+                                                           uint32_t* straight, uint32_t* uniform, uint32_t* scalar)
 {
     alignas(32) uint32_t destination[8];
     alignas(32) int32_t alphas[8];
@@ -195,6 +196,17 @@ __attribute__((target("avx2"))) void CompareOverForAlphas(uint32_t sa, uint32_t 
         };
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(vector + da),
                             Jorl::OverArgb8888Avx2(D, weighted(16), weighted(8), weighted(0), a));
+        // From the colour word: the 16-bit halves while the divisors are 255
+        // and 256 (one lane of another divisor sends all eight the long way).
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(straight + da),
+                            Jorl::OverStraightArgb8888Avx2(D, _mm256_set1_epi32(int(c | 0xAB000000u)), a));
+    }
+    // Eight lanes of one destination alpha, so that every divisor takes
+    // the short way where it can.
+    for (uint32_t da = 0; da < 256; ++da) {
+        const __m256i D = _mm256_set1_epi32(int(da << 24 | d));
+        const __m256i over = Jorl::OverStraightArgb8888Avx2(D, _mm256_set1_epi32(int(c)), _mm256_set1_epi32(int(sa)));
+        uniform[da] = uint32_t(_mm256_extract_epi32(over, 5));
     }
 }
 
@@ -206,11 +218,16 @@ TEST(PixelStage32Test, VectorOverMatchesTheScalarOverForEveryAlpha)
     for (uint32_t sa = 0; sa < 256; ++sa)
         for (uint32_t c : channels)
             for (uint32_t d : channels) {
-                uint32_t vector[256], scalar[256];
-                CompareOverForAlphas(sa, c, d, vector, scalar);
-                for (int da = 0; da < 256; ++da)
+                uint32_t vector[256], straight[256], uniform[256], scalar[256];
+                CompareOverForAlphas(sa, c, d, vector, straight, uniform, scalar);
+                for (int da = 0; da < 256; ++da) {
                     ASSERT_EQ(vector[da], scalar[da]) << std::hex << "sa " << sa << " da " << da << " c " << c
                                                       << " d " << d;
+                    ASSERT_EQ(straight[da], scalar[da]) << std::hex << "straight, sa " << sa << " da " << da
+                                                        << " c " << c << " d " << d;
+                    ASSERT_EQ(uniform[da], scalar[da]) << std::hex << "uniform, sa " << sa << " da " << da
+                                                       << " c " << c << " d " << d;
+                }
             }
 }
 #endif

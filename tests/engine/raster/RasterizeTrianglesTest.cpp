@@ -5,6 +5,7 @@
 
 #include "engine/raster/RasterizeTriangles.h"
 #include "engine/raster/TriangleClipper.h"
+#include "engine/util/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,7 @@ std::vector<TriVertex> RotatedQuad(float w, float h, double angle, float cx, flo
 class RasterizeTest : public ::testing::Test {
 protected:
     void SetUp() override { InitSpanFillers(); }
+    void TearDown() override { AllowWiderCpuForms(true); }
 };
 
 TEST_F(RasterizeTest, ATexturedQuadMatchesTheReferencePixelForPixel)
@@ -97,11 +99,14 @@ TEST_F(RasterizeTest, TurnedScaledSoftPicturesLayerOnLayerMatchTheReference)
             puff[size_t(y) * kTexture + size_t(x)] = std::min(a, 255u) << 24 | (random() & 0xFFFFFF);
         }
     const RasterTexture texture{puff.data(), kTexture, kTexture, true, false};
-    for (int group = 0; group < 4; ++group) {
+    // At every level the rows' dispatch can pick.
+    for (bool wide : {true, false}) {
+        AllowWiderCpuForms(wide);
+        for (int group = 0; group < 4; ++group) {
         const int32_t format = RasterTest::FormatOfGroup(group);
         const int bytes = RasterTest::BytesPerPixelOfGroup(group);
         for (bool filter : {false, true}) {
-            SCOPED_TRACE(testing::Message() << std::hex << format << " filter " << filter);
+            SCOPED_TRACE(testing::Message() << std::hex << format << " filter " << filter << " wide " << wide);
             RasterTest::GuardedSurface actual(kSize, kSize, bytes);
             actual.FillRandom(random);
             if (bytes == 4)
@@ -126,6 +131,7 @@ TEST_F(RasterizeTest, TurnedScaledSoftPicturesLayerOnLayerMatchTheReference)
                 ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "layer " << layer;
             }
             ASSERT_TRUE(actual.GuardIntact());
+        }
         }
     }
 }
