@@ -128,23 +128,35 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             else if (name == "check" && count == 1 && named && !rest.empty())
                 probe->mChecks.push_back({int(values[0]), rest});
             else if (name == "drag" && count == 1 && named) {
-                // NAME,DX,DY: the offsets are the last two fields.
-                const size_t second = rest.rfind(',');
-                const size_t first = second == std::string::npos || second == 0 ? std::string::npos
-                                                                                  : rest.rfind(',', second - 1);
-                long long dx = 0;
-                long long dy = 0;
-                size_t at = first + 1;
-                size_t atY = second + 1;
-                if (first != std::string::npos && first > 0 && ReadNumber(rest, at, dx) && at == second &&
-                    ReadNumber(rest, atY, dy) && atY == rest.size() && std::llabs(dx) < 10000 &&
-                    std::llabs(dy) < 10000) {
-                    const std::string object = rest.substr(0, first);
+                // NAME,DX,DY[,DX,DY...]: the name, then pairs of offsets
+                // from its centre, each a step of the carried pointer.
+                std::vector<std::pair<int, int>> steps;
+                const size_t comma = rest.find(',');
+                bool good = comma != std::string::npos && comma > 0;
+                for (size_t at = comma; good && at != std::string::npos && at < rest.size();) {
+                    long long dx = 0;
+                    long long dy = 0;
+                    size_t cursor = at + 1;
+                    good = ReadNumber(rest, cursor, dx) && cursor < rest.size() && rest[cursor] == ',';
+                    ++cursor;
+                    good = good && ReadNumber(rest, cursor, dy) && (cursor == rest.size() || rest[cursor] == ',') &&
+                           std::llabs(dx) < 10000 && std::llabs(dy) < 10000 && steps.size() < 100;
+                    if (good)
+                        steps.emplace_back(int(dx), int(dy));
+                    at = cursor == rest.size() ? std::string::npos : cursor;
+                }
+                if (good && !steps.empty()) {
+                    const std::string object = rest.substr(0, comma);
                     const int u = int(values[0]);
                     probe->mAims.push_back({u, Pointer::DragDown, object});
-                    probe->mAims.push_back({u + 1, Pointer::DragMove, object, int(dx), int(dy)});
-                    probe->mAims.push_back({u + 2, Pointer::DragUp, object, int(dx), int(dy)});
+                    int after = u;
+                    for (const auto& [dx, dy] : steps)
+                        probe->mAims.push_back({++after, Pointer::DragMove, object, dx, dy});
+                    probe->mAims.push_back({after + 1, Pointer::DragUp, object, steps.back().first, steps.back().second});
                 }
+            } else if (name == "seed" && count == 2 && pos == item.size() && values[0] >= 0 &&
+                       values[0] < 100000000 && values[1] >= 0 && values[1] <= 0xFFFFFFFFll) {
+                probe->mReseeds.push_back({int(values[0]), uint32_t(values[1])});
             }
         }
         if (end == std::string::npos)
@@ -315,6 +327,13 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
         }
     }
     const int update = app.mUpdateCount;
+    // Not input: a playback reseeds where the recorded run did.
+    for (const Reseed& reseed : mReseeds) {
+        if (reseed.mAfter == update) {
+            SeedRandom(int(reseed.mSeed));
+            std::srand(reseed.mSeed);
+        }
+    }
     if (!app.mPlayingDemo) {
         for (const Post& post : mPosts) {
             if (post.mUpdate == update)

@@ -11,9 +11,11 @@
 //                      of the named object's screen bounds (the game names
 //                      its objects, see RunProbeGame);
 //   click=U,NAME       the same, then the left button goes down and up;
-//   drag=U,NAME,DX,DY  the button goes down at the object's centre after
-//                      update U, the mouse moves by DX,DY after U+1 and the
-//                      button comes up there after U+2;
+//   drag=U,NAME,DX,DY[,DX,DY...]  the button goes down at the object's
+//                      centre after update U, the mouse moves to each DX,DY
+//                      from there in turn after U+1, U+2, ..., and the
+//                      button comes up at the last one after the next
+//                      update (a die carried through several cells);
 //   check=U,LABEL      after update U, one line "PROBE check LABEL <update>
 //                      ..." with the state;
 //   wait=U,N           nothing is drawn from update U until update U+N
@@ -23,6 +25,11 @@
 //   frames=DIR         each check's frame is also written as DIR/LABEL.png;
 //   seed=N             the engine's generator and the C library's rand
 //                      start from N;
+//   seed=U,N           both start again from N once update U has run (a
+//                      played-back demo too): what a puzzle deals and
+//                      draws from there on no longer hangs on the run's
+//                      earlier randomness, so its moves can be worked out
+//                      on the bench from the same seed;
 //   steady             the clock steps by itself: time passes only while
 //                      the main loop waits for its next update and by a
 //                      fixed step per draw, a loading thread started in an
@@ -105,6 +112,10 @@ public:
         int mAfter = 0;
         int mUpdates = 0;
     };
+    struct Reseed {
+        int mAfter = 0;
+        uint32_t mSeed = 0;
+    };
 
     RunProbe();
     ~RunProbe();
@@ -137,6 +148,7 @@ public:
     std::vector<Aim> mAims;
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
+    std::vector<Reseed> mReseeds;
     std::vector<std::string> mWhere;
     std::string mFramesFolder;
     bool mSeeded = false;

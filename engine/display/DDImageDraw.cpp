@@ -522,6 +522,37 @@ void DDImage::SurfaceBlit(Image* source, int x, int y, const Rect& sourceRect, c
     EndSurfaceRoutine();
 }
 
+bool DDImage::BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, int count, const Rect& clip,
+                             const Color& color)
+{
+    // The choices BlitImage and SurfaceBlit make, once for all the parts.
+    ScanAlphaFlags();
+    if (!source || source == this || Is3DDrawTarget() || FullFormMemoryPath() || IsCursorAreaImage())
+        return false;
+    source->ScanAlphaFlags();
+    auto* ddSource = dynamic_cast<DDImage*>(source);
+    const bool white = color == WhiteColor;
+    if ((source->mDynamic && !(ddSource && ddSource->mSurface) && !mSurfaceOnly && white) ||
+        (!source->mHasAlpha && white))
+        return false;
+    MarkUsed(source);
+    if (BeginSurfaceRoutine(true)) {
+        const Draw::BlitSource forms = source->DisplayForms(mDisplay, false);
+        const Draw::SurfaceView view = LockedView();
+        for (int i = 0; i < count; ++i) {
+            const Draw::BlitPlace& part = parts[i];
+            const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+            if (d.mWidth < 1 || d.mHeight < 1)
+                continue;
+            const Rect from(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight);
+            Draw::SurfaceBlitRuns(view, forms, Draw::BlitPlace{d.mX, d.mY, from, false}, color);
+        }
+        EndSurfaceRoutine();
+    }
+    FreeMemoryCopies();
+    return true;
+}
+
 void DDImage::SurfaceBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     MarkUsed(source);

@@ -146,6 +146,7 @@ int DDInterface::Init(WindowHandle window, bool windowed)
     mFullScreenBitDepth = mApplication->GetFullScreenBitDepth();
     mWindowed = windowed;
     mCursorDrawn = false;
+    mPrimaryBehind = false;
     SendSize(L"Application requests %4lu x %4lu [%2d:%2d]\n", mDrawWidth, mDrawHeight, mDrawAspect);
 
     if (const int code = InitSurfaces(windowed); code != RESULT_OK)
@@ -391,6 +392,7 @@ void DDInterface::Cleanup()
     mOldCursorAreaSurface.reset();
     mNewCursorAreaSurface.reset();
     mCursorDrawn = false;
+    mPrimaryBehind = false;
     delete mScreenImage;
     mScreenImage = nullptr;
     mDrawSurface.reset();

@@ -97,6 +97,9 @@ public:
     int mPreviousCursorY = 0;
     Image* mCursorImage = nullptr;
     bool mCursorDrawn = false;
+    // The window shows the draw surface's last frame, which the primary's
+    // pixels do not hold (a windowed present without a cursor picture).
+    bool mPrimaryBehind = false;
     Platform::SurfacePtr mOldCursorAreaSurface;
     Platform::SurfacePtr mNewCursorAreaSurface;
     DDImage* mOldCursorAreaImage = nullptr; // owned

@@ -85,6 +85,23 @@ bool DDInterface::Redraw(const Rect* rect)
     }
     if (mWindowed) {
         RememberCursorPosition(GetCursorX(), GetCursorY());
+        const WinRect whole{0, 0, mDrawWidth, mDrawHeight};
+        if (!mDrawInVideoMemory && !mCursorImage && !m3DOn && source == dest &&
+            mPrimarySurface->Bounds() == whole && mDrawSurface->Bounds() == whole &&
+            mPrimarySurface->GetPixelFormat() == mDrawSurface->GetPixelFormat()) {
+            // Nothing goes over the frame on the primary: the window shows
+            // the draw surface itself, without a copy of the frame.
+            mCursorDrawn = false;
+            result = mPrimarySurface->PresentFrom(*mDrawSurface, dest);
+            mPrimaryBehind = mPrimaryBehind || !Failed(result);
+            mPresenting = false;
+            return !CheckResult(result, "Redraw Windowed");
+        }
+        if (mPrimaryBehind) {
+            // The primary catches up with the frame before the cursor is
+            // drawn there or a part of a frame is copied in.
+            mPrimaryBehind = Failed(mPrimarySurface->Blt(&whole, mDrawSurface.get(), &whole, DDBLT_WAIT, nullptr));
+        }
         if (!mDrawInVideoMemory) {
             DrawCursor(mDrawSurface.get(), false);
             result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
@@ -162,6 +179,12 @@ void DDInterface::MoveCursor(int x, int y)
     if (mPresenting)
         return; // the present under way draws the cursor at the new place
     SectionLock lock(mDisplayLock);
+    if (mPrimaryBehind) {
+        // The primary does not hold the frame shown: the next present,
+        // which copies it in, draws the cursor.
+        RememberCursorPosition(x, y);
+        return;
+    }
     if (mCursorDrawn) {
         MoveCursorArea(mPrimarySurface.get(), true, x, y);
     } else {

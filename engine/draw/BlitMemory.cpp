@@ -67,6 +67,9 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
         // pass, which outruns the piece walk and needs no run data.
         if (loops == Loops::Fastest && words.Contiguous(0)) {
             const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+            if (BlendByKind32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
+                                  p.source.mWidth, p.source.mHeight))
+                return;
             MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
                     p.source.mHeight, [](uint32_t D, uint32_t P) {
                         const uint32_t a = P >> 24;
@@ -101,6 +104,11 @@ void MemoryBlitComposite(const MemoryView& view, const BlitSource& source, const
     if (!Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        if (loops == Loops::Fastest && words.Contiguous(origin) &&
+            CompositeWhite32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
+                                 p.source.mWidth, p.source.mHeight))
+            return;
         if (loops == Loops::Reference)
             CompositeLoop<Quotients<true>>(view, source, p, words, WhiteMix{}, loops);
         else
@@ -116,7 +124,14 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
     if (!Usable(view, source, p))
         return;
     WithColourWords(source, [&](auto words) {
-        WithTintMix(Clamped(color), loops, [&](auto quotients, const auto& mix) {
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        const Color c = Clamped(color);
+        if (loops == Loops::Fastest && words.Contiguous(origin) &&
+            CompositeTint32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
+                                p.source.mWidth, p.source.mHeight, uint32_t(c.mRed), uint32_t(c.mGreen),
+                                uint32_t(c.mBlue), uint32_t(c.mAlpha)))
+            return;
+        WithTintMix(c, loops, [&](auto quotients, const auto& mix) {
             CompositeLoop<decltype(quotients)>(view, source, p, words, mix, loops);
         });
     });
@@ -135,6 +150,9 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
         const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
         if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && words.Contiguous(origin)) {
             // The common case in its own vector rows: bytes weighted by their alpha, added saturating.
+            if (AddWeighted32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
+                                  p.source.mWidth, p.source.mHeight))
+                return;
             RunRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
                     p.source.mHeight, [](uint32_t* d, const uint32_t* s, int n) { AddWeighted32Row(d, s, n); });
             return;

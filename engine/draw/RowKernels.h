@@ -2,6 +2,7 @@
 // Per-pixel formulas of the hot fill and blit loops, and whole-row forms of
 // them that use SIMD where the processor has it. A row form gives exactly what
 // the per-pixel formula gives on every pixel; the tests hold it to that.
+#include <cstddef>
 #include <cstdint>
 
 namespace Jorl::Draw::detail {
@@ -83,5 +84,23 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
 // The same with a word a pixel.
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);
 void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n);
+
+// Whole rectangles of memory pixels (the destination's rows `pitch` words
+// apart, the source's `stride`) in one AVX2 pass that takes its form eight
+// pixels at a time: blocks of clear pixels are skipped, and a row's last
+// few go through masked loads and stores, so short rows take the vector
+// form too. Each returns false, having drawn nothing, below AVX2 or where
+// the two rectangles share words (an image drawn onto itself is read as it
+// is written by the row loops).
+// Composite<Quotients<false>> with WhiteMix (MemoryPixels.h).
+bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// Composite<Quotients<false>> with TintMix of the clamped colour r, g, b, ca.
+bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                         uint32_t r, uint32_t g, uint32_t b, uint32_t ca);
+// By each pixel's kind: alpha 0 leaves the pixel, 255 stores the word,
+// anything else BlendOverOpaque.
+bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// AddWeighted32.
+bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 
 } // namespace Jorl::Draw::detail

@@ -5,7 +5,9 @@
 // what the 32-bit word formula gives.
 #include "engine/draw/RowKernels.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 #include "engine/draw/Fill.h"
 #include "engine/draw/Simd.h"
@@ -228,6 +230,279 @@ __attribute__((target("avx2"))) int GatherAvx2(uint32_t* out, const uint32_t* wo
     return i;
 }
 
+// --- Whole rectangles of memory pixels, eight pixels a step ---
+
+// Eight words of a row from `at` on, the first `count` of them (all when
+// count >= 8): lanes past the row read as 0 and are not written.
+__attribute__((target("avx2"))) inline __m256i TailMask(int count)
+{
+    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+}
+
+// Runs step(d, s, mask) over a rectangle, eight pixels at a time; a row's
+// last few go through masked loads and stores, so rows of any width take
+// the vector form (and short rows need no packing). A step returns whether
+// it changed the pixels, and the result to store.
+template <typename Step>
+__attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                                  ptrdiff_t stride, int w, int h, const Step& step)
+{
+    // Long rows go in three parts, so that the vectors in the middle store
+    // onto whole 32-byte stretches of the destination: the pixels up to
+    // such a boundary, whole vectors, the rest; the two ends masked. Short
+    // rows would spend more on the extra end than they save.
+    constexpr int kAligned = 256;
+    // The destination's rows a few ahead are asked for early: a sprite's
+    // rows lie a screen's width apart, each a few lines the processor
+    // would otherwise wait for one row at a time. Long rows are streams
+    // the processor follows by itself.
+    const int ahead = w <= 32 ? 8 : 0;
+    auto fetch = [&](int row) {
+        const char* line = reinterpret_cast<const char*>(dst + ptrdiff_t(row) * pitch);
+        for (int i = 0; i < w * 4; i += 64)
+            _mm_prefetch(line + i, _MM_HINT_T0);
+        _mm_prefetch(line + w * 4 - 1, _MM_HINT_T0);
+    };
+    for (int j = 0; j < ahead && j < h; ++j)
+        fetch(j);
+    auto masked = [&](int i, __m256i mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
+        __m256i out;
+        if (step(dst + i, s, out, mask))
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, out);
+    };
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        if (j + ahead < h && ahead)
+            fetch(ahead);
+        const int head = w >= kAligned ? int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4 : 0;
+        const int whole = head + (w - head) / 8 * 8;
+        if (head > 0)
+            masked(0, TailMask(head));
+        for (int i = head; i < whole; i += 8) {
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            __m256i out;
+            if (step(dst + i, s, out))
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+        }
+        if (whole < w)
+            masked(whole, TailMask(w - whole));
+    }
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d)
+{
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d, __m256i mask)
+{
+    return _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
+}
+
+// WhiteMix::Channels for eight pixels at weights w (0 to 255, one a 32-bit
+// lane): per channel d x (256 - w) + p x w in 16-bit lanes, where both
+// products fit, blue and red in the even bytes' lanes, green (and alpha)
+// in the odd ones'. Red and green are shifted once, blue term by term, as
+// the word formula does. The alpha byte is cleared. Weight 0 gives d.
+__attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteAvx2(__m256i d, __m256i s, __m256i w)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF);
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i k2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    // Blue's terms lose their low bytes before the sum (the even pair's low lane).
+    const __m256i cut = _mm256_set1_epi32(int(0xFFFFFF00u));
+    const __m256i blueRed =
+        _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(d, even), k2), cut),
+                                           _mm256_and_si256(_mm256_mullo_epi16(_mm256_and_si256(s, even), w2), cut)),
+                          8);
+    const __m256i green = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2),
+                                           _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), w2));
+    return _mm256_or_si256(blueRed, _mm256_and_si256(green, _mm256_set1_epi32(0x0000FF00)));
+}
+
+// MixWhiteAvx2 at weight 255 (the pixel opaque, or the ground clear) in
+// bytes: red and green are (d + 255 p) >> 8, which is p less one where
+// d < p; blue is d >> 8 plus 255 p >> 8, which is p less one unless 0. The
+// alpha byte is cleared.
+__attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteWhole(__m256i d, __m256i s)
+{
+    const __m256i below = _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_max_epu8(d, s), d), _mm256_set1_epi8(-1));
+    const __m256i redGreen = _mm256_add_epi8(s, below); // adding 0xFF takes one away
+    const __m256i blue = _mm256_subs_epu8(s, _mm256_set1_epi32(1));
+    return _mm256_and_si256(_mm256_blendv_epi8(redGreen, blue, _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(0x00FFFFFF));
+}
+
+// Composite<Quotients<false>> with WhiteMix. The new alpha A and the weight
+// a x 255 / A need no quotient where A is 255 (the ground opaque, or the
+// pixel) or A is a (the ground clear): weight a, or 255. Elsewhere the
+// weight is CompositeWeight's single-precision quotient, the same
+// operations on eight lanes.
+__attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                            ptrdiff_t stride, int w, int h)
+{
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i by255 = _mm256_set1_epi32(0x8081), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        if (_mm256_testz_si256(s, alpha))
+            return false; // nothing to lay
+        const __m256i d = LoadRow(at, mask...);
+        // Opaque pixels (a picture's inside) give alpha 255 at weight 255 over any ground.
+        if (_mm256_testc_si256(s, alpha)) {
+            out = _mm256_or_si256(MixWhiteWhole(d, s), alpha);
+            return true;
+        }
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        // Over an opaque ground the new alpha is 255, the weight a.
+        if (_mm256_testc_si256(d, alpha)) {
+            out = _mm256_or_si256(MixWhiteAvx2(d, s, a), alpha);
+            return true;
+        }
+        // Over a clear ground (a picture being made) the new alpha is a, the weight 255.
+        if (_mm256_testz_si256(d, alpha)) {
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixWhiteWhole(d, s), _mm256_and_si256(s, alpha)), d,
+                                     _mm256_cmpeq_epi32(a, zero));
+            return true;
+        }
+        const __m256i da = _mm256_srli_epi32(d, 24);
+        // (255 - da) x a is below 2^16: the 16-bit multiply gives it whole
+        // in 32-bit lanes, and its quotient by 255 is the high half of its
+        // product with 0x8081, shifted by 7.
+        const __m256i x = _mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a);
+        const __m256i A = _mm256_add_epi32(_mm256_srli_epi32(_mm256_mulhi_epu16(x, by255), 7), da);
+        // Exact for every 1 <= a <= A <= 255 (CompositeWeight), so also
+        // where A is 255; clear pixels get 0 (over A, or 1 where A is 0).
+        const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
+                                                                 _mm256_cvtepi32_ps(_mm256_max_epi32(A, one))));
+        out = _mm256_or_si256(MixWhiteAvx2(d, s, weight), _mm256_slli_epi32(A, 24)); // a = 0: weight 0, A = da
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// TintMix::Channels for eight pixels at weights w, the colour's channels
+// r, g, b: d x (256 - w) and the pixel's term per channel in 16-bit lanes,
+// blue and red in the even bytes' lanes, green in the odd ones'. Each
+// term's quotients are high halves of 16-bit products: a x b >> 16 is
+// mulhi(a, b), a x c >> 8 is mulhi(a, c << 8). The alpha byte is cleared;
+// weight 0 gives d.
+template <bool Grey>
+__attribute__((target("avx2"), always_inline)) inline __m256i MixTintAvx2(__m256i d, __m256i s, __m256i w, __m256i evenColour,
+                                                                        __m256i oddColour)
+{
+    const __m256i even = _mm256_set1_epi32(0x00FF00FF), cut = _mm256_set1_epi32(int(0xFFFFFF00u));
+    const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+    const __m256i k2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    const __m256i keptEven = _mm256_mullo_epi16(_mm256_and_si256(d, even), k2);
+    const __m256i keptOdd = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2);
+    // Green: (d x (256 - w) + (p x w x g >> 8)) >> 8, in place in its byte.
+    const __m256i green = _mm256_and_si256(
+        _mm256_add_epi16(keptOdd, _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), w2), oddColour)),
+        _mm256_set1_epi32(0x0000FF00));
+    __m256i blueRed;
+    if constexpr (Grey) {
+        // The pixel's channel first scaled by the grey (p x c >> 8), then
+        // weighted: red is shifted once, blue term by term.
+        const __m256i scaled = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), evenColour);
+        const __m256i term = _mm256_mullo_epi16(scaled, w2);
+        blueRed = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(keptEven, cut), _mm256_and_si256(term, cut)), 8);
+    } else {
+        // Blue: d x (256 - w) >> 8 plus p x w x b >> 16; red as green.
+        const __m256i term = _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_and_si256(s, even), w2), evenColour);
+        const __m256i once = _mm256_srli_epi16(_mm256_add_epi16(keptEven, term), 8);
+        const __m256i apart = _mm256_add_epi16(_mm256_srli_epi16(keptEven, 8), term);
+        blueRed = _mm256_blend_epi16(once, apart, 0x55);
+    }
+    return _mm256_or_si256(blueRed, green);
+}
+
+// Composite<Quotients<false>> with TintMix: the pixel's weight is its alpha
+// times the colour's over 255; then as the untinted composite, an opaque
+// ground taking the weight as it is and a clear one weight 255.
+template <bool Grey>
+__attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                           ptrdiff_t stride, int w, int h, uint32_t r, uint32_t g,
+                                                           uint32_t b, uint32_t ca)
+{
+    const __m256i zero = _mm256_setzero_si256(), byte = _mm256_set1_epi32(255), one = _mm256_set1_epi32(1);
+    const __m256i by255 = _mm256_set1_epi32(0x8081), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    const __m256i colourAlpha = _mm256_set1_epi32(int(ca));
+    // The multipliers of each lane's term: grey scales blue and red by the
+    // grey alone; otherwise blue by b (>> 16), red and green by c << 8 (>> 8).
+    const __m256i evenColour = Grey ? _mm256_set1_epi16(short(r)) : _mm256_set1_epi32(int(b | (r << 24)));
+    const __m256i oddColour = _mm256_set1_epi32(int(Grey ? r << 8 : g << 8));
+    auto by255Of = [&](__m256i x) __attribute__((target("avx2"), always_inline)) {
+        return _mm256_srli_epi32(_mm256_mulhi_epu16(x, by255), 7); // x below 2^16
+    };
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i a = by255Of(_mm256_mullo_epi16(_mm256_srli_epi32(s, 24), colourAlpha));
+        if (_mm256_testz_si256(a, a))
+            return false;
+        const __m256i d = LoadRow(at, mask...);
+        if (_mm256_testc_si256(d, alpha)) {
+            // An opaque ground: alpha 255, weight a (0 leaves the pixel).
+            out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, a, evenColour, oddColour), alpha);
+            return true;
+        }
+        if (_mm256_testz_si256(d, alpha)) {
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixTintAvx2<Grey>(d, s, byte, evenColour, oddColour),
+                                                     _mm256_slli_epi32(a, 24)),
+                                     d, _mm256_cmpeq_epi32(a, zero));
+            return true;
+        }
+        const __m256i da = _mm256_srli_epi32(d, 24);
+        const __m256i A = _mm256_add_epi32(by255Of(_mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a)), da);
+        const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
+                                                                 _mm256_cvtepi32_ps(_mm256_max_epi32(A, one))));
+        out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, weight, evenColour, oddColour), _mm256_slli_epi32(A, 24));
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// MemoryBlitRuns' rule by each pixel's kind: alpha 0 leaves the pixel, 255
+// stores the word, anything else is BlendOverOpaque.
+__attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                         ptrdiff_t stride, int w, int h)
+{
+    const __m256i zero = _mm256_setzero_si256(), alpha = _mm256_set1_epi32(int(0xFF000000u));
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i top = _mm256_and_si256(s, alpha);
+        if (_mm256_testz_si256(top, top))
+            return false;
+        const __m256i full = _mm256_cmpeq_epi32(top, alpha);
+        if (_mm256_movemask_epi8(full) == -1) {
+            out = s;
+            return true;
+        }
+        const __m256i d = LoadRow(at, mask...);
+        const __m256i blended = _mm256_or_si256(MixWhiteAvx2(d, s, _mm256_srli_epi32(s, 24)), alpha);
+        out = _mm256_blendv_epi8(_mm256_blendv_epi8(blended, d, _mm256_cmpeq_epi32(top, zero)), s, full);
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// AddWeighted32: each channel c of the pixel weighted as c x a >> 8, which
+// is the high half of (c << 8) x a, then added saturating.
+__attribute__((target("avx2"))) void AddWeightedRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                         ptrdiff_t stride, int w, int h)
+{
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), green = _mm256_set1_epi32(0x0000FF00);
+    // Each pixel's alpha byte into both of its 16-bit lanes.
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        if (_mm256_testz_si256(s, alpha))
+            return false; // every term 0
+        const __m256i a = _mm256_shuffle_epi8(s, spread);
+        const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a); // blue, red
+        const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(s, green), a); // green; the alpha's term 0
+        out = _mm256_adds_epu8(LoadRow(at, mask...), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+        return true;
+    };
+    RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) static uint32_t AndAvx2(const uint32_t* row, int n)
@@ -379,7 +654,76 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
         dst[i] = BlendWhite32ByKind(dst[i], src[i]);
 }
 
+namespace {
+
+// Whether the words a rectangle's rows span, in the destination and the
+// source, share any.
+bool RectsOverlap(const uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    const uint32_t* dEnd = dst + (h - 1) * pitch + w;
+    const uint32_t* sEnd = src + (h - 1) * stride + w;
+    return src < dEnd && dst < sEnd;
+}
+
+template <typename Kernel>
+bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    if (SimdLevel() < 2 || w <= 0 || h <= 0 || RectsOverlap(dst, pitch, src, stride, w, h))
+        return false;
+    kernel(dst, pitch, src, stride, w, h);
+    return true;
+}
+
+} // namespace
+
+bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(CompositeWhiteRectAvx2, dst, pitch, src, stride, w, h);
+}
+
+bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                         uint32_t r, uint32_t g, uint32_t b, uint32_t ca)
+{
+    const bool grey = r == g && g == b;
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            (grey ? CompositeTintRectAvx2<true> : CompositeTintRectAvx2<false>)(d, dp, s, sp, ww, hh, r, g, b, ca);
+        },
+        dst, pitch, src, stride, w, h);
+}
+
+bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(BlendByKindRectAvx2, dst, pitch, src, stride, w, h);
+}
+
+bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(AddWeightedRectAvx2, dst, pitch, src, stride, w, h);
+}
+
 #else
+
+bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool BlendByKind32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool CompositeTint32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, uint32_t, uint32_t,
+                         uint32_t)
+{
+    return false;
+}
+
+bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
 
 bool AllOpaque(const uint32_t* row, int n)
 {

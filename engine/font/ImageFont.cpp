@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <typeinfo>
 
+#include "engine/display/DDImage.h"
 #include "engine/font/FontData.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
@@ -23,6 +26,7 @@ struct FontRenderCommand {
     int mX = 0;
     int mY = 0;
     Rect mSourceRect;
+    Rect mInk; // the part of mSourceRect with visible pixels
     int mDrawMode = -1;
     Color mColor{0, 0, 0, 255};
     FontRenderCommand* mNext = nullptr;
@@ -38,6 +42,8 @@ struct FontOrderBucket {
 struct FontDrawQueue {
     CriticalSection mLock;
     FontRenderCommand mPool[ImageFont::kRenderCommandPoolSize];
+    // A row of pieces drawn together.
+    Draw::BlitPlace mParts[ImageFont::kRenderCommandPoolSize];
     FontOrderBucket mBuckets[ImageFont::kOrderBucketCount];
 };
 
@@ -114,10 +120,55 @@ Rect ActiveFontLayer::SourceRect(wchar_t c) const
     return source == mSourceRects.end() ? Rect() : source->second;
 }
 
+Rect ActiveFontLayer::InkRect(wchar_t c) const
+{
+    if (mInkFound && uint32_t(c) < uint32_t(kAhead))
+        return mAheadInk[size_t(c)];
+    return SourceRect(c);
+}
+
+void ActiveFontLayer::RefreshInk()
+{
+    if (!mAhead || !mImage || (mInkFound && mInkStamp == mImage->mContentStamp))
+        return;
+    mInkStamp = mImage->mContentStamp;
+    mInkFound = true;
+    mAheadInk = mAheadRects;
+    // The alpha is read from whichever form holds the picture, without
+    // making another. Alpha flags that were set rather than scanned, or
+    // pixels that change often, may send a draw down a route that does not
+    // skip transparent pixels: those pictures keep whole rectangles.
+    const MemoryImage& image = *mImage;
+    const uint32_t* pixels = image.mPixels.get();
+    const uint32_t* palette = image.mPalette.get();
+    const uint8_t* indices = image.mPaletteIndices.get();
+    if ((!pixels && !(palette && indices)) || image.mExplicitAlphaMode || image.mDynamic)
+        return;
+    auto visible = [&](int x, int y) {
+        const size_t i = size_t(y) * size_t(image.mWidth) + size_t(x);
+        return ((pixels ? pixels[i] : palette[indices[i]]) >> 24) != 0;
+    };
+    for (Rect& ink : mAheadInk) {
+        const Rect r = ink;
+        if (r.mWidth < 1 || r.mHeight < 1 || r.mX < 0 || r.mY < 0 || int64_t(r.mX) + r.mWidth > image.mWidth ||
+            int64_t(r.mY) + r.mHeight > image.mHeight)
+            continue;
+        int left = r.mX + r.mWidth, right = r.mX, top = r.mY + r.mHeight, bottom = r.mY;
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x)
+                if (visible(x, y)) {
+                    left = std::min(left, x), right = std::max(right, x + 1);
+                    top = std::min(top, y), bottom = std::max(bottom, y + 1);
+                }
+        ink = left < right ? Rect(left, top, right - left, bottom - top) : Rect(r.mX, r.mY, 0, 0);
+    }
+}
+
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& other)
     : mLayer(other.mLayer), mImage(other.mImage), mOwnsImage(other.mOwnsImage), mSourceRects(other.mSourceRects),
       mMult(other.mMult), mDiv(other.mDiv), mAhead(other.mAhead), mAheadChars(other.mAheadChars),
-      mAheadRects(other.mAheadRects)
+      mAheadRects(other.mAheadRects), mAheadInk(other.mAheadInk), mInkStamp(other.mInkStamp),
+      mInkFound(other.mInkFound)
 {
     if (mOwnsImage && mImage)
         mImage = new MemoryImage(*other.mImage);
@@ -377,6 +428,8 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
         return;
     }
     Prepare();
+    for (ActiveFontLayer& active : mActiveLayers)
+        active.RefreshInk();
     const bool tinted = g->GetTintImages();
     g->SetTintImages(true);
 
@@ -410,6 +463,7 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
             command.mX = X;
             command.mY = Y;
             command.mSourceRect = active.SourceRect(c);
+            command.mInk = active.InkRect(c);
             command.mDrawMode = layer.mDrawMode;
             command.mColor = pieceColor;
             command.mNext = nullptr;
@@ -431,18 +485,72 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
     if (width)
         *width = ClampToInt(pen - x);
 
+    // A piece drawn normally leaves the destination as it is under its
+    // transparent pixels, so it is drawn from its ink rectangle alone: the
+    // same pixels, fewer of them. Moving the corner by the cut moves the
+    // drawn pixels alike only at whole-pixel translations without scaling,
+    // and a 3-D target samples textures: there the whole piece is drawn.
+    constexpr float kNear = float(1 << 28);
+    const auto whole = [](float t) { return t == std::trunc(t) && std::fabs(t) < kNear; };
+    Image* target = g->mDestination ? DrawRecorder::DrawTargetOf(g->mDestination) : nullptr;
+    const bool inkOnly = g->mScaleX == 1.0f && g->mScaleY == 1.0f && whole(g->mTranslationX) &&
+                         whole(g->mTranslationY) && !DDImage::Is3DDrawTargetImage(target);
+    // Onto a display image itself, cut pieces of one picture and colour in
+    // a row go to it together: their route is chosen and their surface
+    // locked once. The pieces lie in the picture and at whole pixels.
+    auto* surface = g->mDestination && typeid(*g->mDestination) == typeid(DDImage)
+                        ? static_cast<DDImage*>(g->mDestination)
+                        : nullptr;
+    const int tx = inkOnly ? int(g->mTranslationX) : 0, ty = inkOnly ? int(g->mTranslationY) : 0;
+    const FontRenderCommand* run = nullptr;
+    int runLength = 0;
+    auto drawRun = [&] {
+        if (runLength == 0)
+            return;
+        if (!surface->BlitImageParts(run->mImage, queue.mParts, runLength, g->mClipRect, run->mColor)) {
+            g->SetDrawMode(DRAWMODE_NORMAL);
+            g->SetColor(run->mColor);
+            for (int i = 0; i < runLength; ++i) {
+                const Draw::BlitPlace& p = queue.mParts[i];
+                g->DrawImagePart(run->mImage, p.x - tx, p.y - ty, p.source);
+            }
+        }
+        runLength = 0;
+    };
+
     const Color savedColor = g->GetColor();
+    const int savedMode = g->GetDrawMode();
     for (const FontOrderBucket& bucket : queue.mBuckets) {
         for (const FontRenderCommand* command = bucket.mHead; command; command = command->mNext) {
-            const int savedMode = g->GetDrawMode();
-            if (command->mDrawMode != -1)
-                g->SetDrawMode(command->mDrawMode);
+            const int mode = command->mDrawMode != -1 ? command->mDrawMode : savedMode;
+            int X = command->mX, Y = command->mY;
+            Rect part = command->mSourceRect;
+            const bool cut = inkOnly && mode == DRAWMODE_NORMAL && std::abs(int64_t(X)) < int64_t(kNear) &&
+                             std::abs(int64_t(Y)) < int64_t(kNear);
+            if (cut) {
+                if (command->mInk.mWidth < 1 || command->mInk.mHeight < 1)
+                    continue;
+                X += command->mInk.mX - part.mX;
+                Y += command->mInk.mY - part.mY;
+                part = command->mInk;
+            }
+            if (surface && cut && command->mImage) {
+                if (runLength > 0 && (run->mImage != command->mImage || !(run->mColor == command->mColor)))
+                    drawRun();
+                run = command;
+                queue.mParts[runLength++] = Draw::BlitPlace{X + tx, Y + ty, part, false};
+                continue;
+            }
+            drawRun();
+            g->SetDrawMode(mode);
             g->SetColor(command->mColor);
             if (command->mImage)
-                g->DrawImagePart(command->mImage, command->mX, command->mY, command->mSourceRect);
+                g->DrawImagePart(command->mImage, X, Y, part);
             g->SetDrawMode(savedMode);
         }
     }
+    drawRun();
+    g->SetDrawMode(savedMode);
     g->SetColor(savedColor);
     g->SetTintImages(tinted);
 }

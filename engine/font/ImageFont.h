@@ -46,6 +46,14 @@ public:
     const FontCharData* Char(wchar_t c) const;
     Rect SourceRect(wchar_t c) const;
     void LookUpAhead();
+    // Where a character's visible pixels lie in mImage: its source
+    // rectangle cut to the rows and columns holding a pixel of any alpha
+    // (empty when it has none). The rectangle stands uncut for characters
+    // from 256 on, for a rectangle not wholly inside the picture, and for
+    // a picture whose alpha cannot be read without rebuilding its pixels.
+    // Refreshed by RefreshInk when the picture changed.
+    Rect InkRect(wchar_t c) const;
+    void RefreshInk();
     // An owned image is copied whole, so each record deletes its own.
     ActiveFontLayer(const ActiveFontLayer& other);
     ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
@@ -60,6 +68,10 @@ private:
     bool mAhead = false;
     std::array<const FontCharData*, kAhead> mAheadChars{};
     std::array<Rect, kAhead> mAheadRects{};
+    std::array<Rect, kAhead> mAheadInk{};
+    // The picture's content stamp the ink rectangles were found for.
+    uint64_t mInkStamp = 0;
+    bool mInkFound = false;
 };
 
 class ImageFont : public Font {

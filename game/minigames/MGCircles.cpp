@@ -24,24 +24,16 @@ constexpr int kCellX[MGCircles::kCells] = {248, 347, 149, 248, 347, 446, 50,  14
                                            50,  149, 248, 347, 446, 545, 149, 248, 347, 446, 248, 347};
 constexpr int kCellY[MGCircles::kCells] = {53,  53,  152, 152, 152, 152, 251, 251, 251, 251, 251, 251,
                                            350, 350, 350, 350, 350, 350, 449, 449, 449, 449, 548, 548};
-// The gem colour each cell holds when solved, which is also the board
-// before the shuffle.
-constexpr int kSolvedColour[MGCircles::kCells] = {1, 1, 0, 1, 1, 0, 3, 3, 2, 2, 5, 5,
-                                                  3, 3, 2, 2, 5, 5, 0, 4, 4, 0, 4, 4};
-
 struct RingSpec {
     int x, y;
     int colour; // the ring's own colour number
-    int path[4];
     int overlaps[5];
     int overlapCount;
 };
 constexpr RingSpec kRingSpecs[MGCircles::kRings] = {
-    {296, 100, 1, {0, 1, 4, 3}, {0, 1, 2}, 3},        {196, 200, 0, {2, 3, 8, 7}, {1, 0, 3, 4}, 4},
-    {396, 200, 0, {4, 5, 10, 9}, {2, 0, 4, 5}, 4},    {96, 300, 2, {6, 7, 13, 12}, {3, 1, 6}, 3},
-    {296, 300, 3, {8, 9, 15, 14}, {4, 1, 2, 6, 7}, 5}, {496, 300, 4, {10, 11, 17, 16}, {5, 2, 7}, 3},
-    {196, 400, 0, {13, 14, 19, 18}, {6, 3, 4, 8}, 4}, {396, 400, 0, {15, 16, 21, 20}, {7, 4, 5, 8}, 4},
-    {296, 500, 5, {19, 20, 23, 22}, {8, 6, 7}, 3},
+    {296, 100, 1, {0, 1, 2}, 3},    {196, 200, 0, {1, 0, 3, 4}, 4}, {396, 200, 0, {2, 0, 4, 5}, 4},
+    {96, 300, 2, {3, 1, 6}, 3},     {296, 300, 3, {4, 1, 2, 6, 7}, 5}, {496, 300, 4, {5, 2, 7}, 3},
+    {196, 400, 0, {6, 3, 4, 8}, 4}, {396, 400, 0, {7, 4, 5, 8}, 4}, {296, 500, 5, {8, 6, 7}, 3},
 };
 // A ring's colour number as the gem colour number the pictures go by.
 constexpr int kRingToGemColour[MGCircles::kGemColours] = {0, 1, 3, 2, 5, 4};
@@ -111,6 +103,13 @@ void DrawThrough(Jorl::Graphics* g, Jorl::Image* image, const Jorl::LazyTransfor
 }
 
 } // namespace
+
+const int MGCircles::kRingCells[kRings][4] = {
+    {0, 1, 4, 3}, {2, 3, 8, 7}, {4, 5, 10, 9}, {6, 7, 13, 12}, {8, 9, 15, 14},
+    {10, 11, 17, 16}, {13, 14, 19, 18}, {15, 16, 21, 20}, {19, 20, 23, 22},
+};
+const int MGCircles::kSolvedColours[kCells] = {1, 1, 0, 1, 1, 0, 3, 3, 2, 2, 5, 5,
+                                               3, 3, 2, 2, 5, 5, 0, 4, 4, 0, 4, 4};
 
 MiniGameBase* MakeMGCircles(const std::wstring& name, const std::wstring& onWin)
 {
@@ -203,7 +202,7 @@ MGCircles::MGCircles(const std::wstring& name, const std::wstring& onWin) : Mini
         mRings.emplace_back(spec.x, spec.y, spec.colour);
     for (int k = 0; k < kCells; ++k) {
         mGems[k].cell = k;
-        mGems[k].colour = kSolvedColour[k];
+        mGems[k].colour = kSolvedColours[k];
         mGems[k].x = float(kCellX[k]);
         mGems[k].y = float(kCellY[k]);
     }
@@ -216,7 +215,7 @@ void MGCircles::RotateRing(int ring)
     Ring& r = mRings[size_t(ring)];
     r.turnTime = 0;
     r.targetAngle = r.startAngle - 90;
-    CycleGems(kRingSpecs[ring].path);
+    CycleGems(kRingCells[ring]);
 }
 
 void MGCircles::CycleGems(const int (&path)[4])
@@ -251,7 +250,7 @@ bool MGCircles::IsSolved() const
         if (!ring.Rests())
             return false;
     for (int k = 0; k < kCells; ++k)
-        if (kSolvedColour[k] != 0 && mGems[k].colour != kSolvedColour[k])
+        if (kSolvedColours[k] != 0 && mGems[k].colour != kSolvedColours[k])
             return false;
     return true;
 }
@@ -415,7 +414,7 @@ void MGCircles::MouseDown(int x, int y, bool right)
 void MGCircles::Skip()
 {
     for (int k = 0; k < kCells; ++k)
-        mGems[k].colour = kSolvedColour[k];
+        mGems[k].colour = kSolvedColours[k];
 }
 
 std::wstring MGCircles::GetSpecData()
@@ -651,7 +650,7 @@ void MGCircles::DrawWinFlash(Jorl::Graphics* g)
     }
     g->Translate(-dx, -dy);
     for (int k = 0; k < kCells; ++k)
-        if (Jorl::DDImage* image = mImgGems[kSolvedColour[k]].get())
+        if (Jorl::DDImage* image = mImgGems[kSolvedColours[k]].get())
             g->DrawImage(image, kCellX[k], kCellY[k]);
     g->Translate(dx, dy);
     g->SetDrawMode(Jorl::DRAWMODE_NORMAL);

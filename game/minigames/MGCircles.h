@@ -22,6 +22,13 @@ class Graphics;
 class MGCircles : public MiniGameBase {
 public:
     enum { kGemColours = 6, kCells = 24, kRings = 9 };
+    // Each ring's cells in the order a turn moves the gems on: the gem of
+    // each cell goes to the next.
+    static const int kRingCells[kRings][4];
+    // The gem colour each cell holds when solved, which is also the board
+    // before the shuffle; the grey cells (0) are not checked, the other
+    // twenty decide.
+    static const int kSolvedColours[kCells];
 
     struct Spark {
         float x, y, age, life;

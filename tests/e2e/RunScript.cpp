@@ -78,6 +78,18 @@ std::string AfterUpdate(const std::string& line, size_t skipWords)
     return at == std::string::npos ? std::string() : line.substr(at);
 }
 
+// A drag's words after its name: whole numbers.
+bool Offsets(const std::vector<std::string>& arg)
+{
+    for (size_t i = 1; i < arg.size(); ++i) {
+        char* end = nullptr;
+        std::strtol(arg[i].c_str(), &end, 10);
+        if (arg[i].empty() || *end != '\0')
+            return false;
+    }
+    return true;
+}
+
 std::string SourceRuns() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/"; }
 
 std::string BuildFolder() { return std::string(JORL_TEST_BINARY_DIR); }
@@ -148,8 +160,14 @@ Script ParseScript(const std::string& text)
             items.push_back(Post(update, kActivateApp, 1));
         } else if ((action == "click" || action == "move") && arg.size() == 1) {
             items.push_back(action + "=" + u + "," + arg[0]);
-        } else if (action == "drag" && arg.size() == 3) {
-            items.push_back("drag=" + u + "," + arg[0] + "," + arg[1] + "," + arg[2]);
+        } else if (action == "drag" && arg.size() >= 3 && arg.size() % 2 == 1 && Offsets(arg)) {
+            std::string item = "drag=" + u;
+            for (const std::string& word : arg)
+                item += "," + word;
+            items.push_back(item);
+        } else if (action == "seed" && arg.size() == 1 && arg[0].find_first_not_of("0123456789") == std::string::npos &&
+                   arg[0].size() <= 9) {
+            items.push_back("seed=" + u + "," + arg[0]);
         } else if (action == "key" && arg.size() == 1 && KeyCode(arg[0]) > 0) {
             items.push_back(Post(update, kKeyDown, KeyCode(arg[0])));
             items.push_back(Post(update, kKeyUp, KeyCode(arg[0])));

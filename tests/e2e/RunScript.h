@@ -6,7 +6,9 @@
 //   activate              the window system makes the program active
 //   click NAME            a left click at the centre of the named thing
 //   move NAME             the mouse to its centre
-//   drag NAME DX DY       pressed at its centre, moved by DX,DY, released
+//   drag NAME DX DY [DX DY...]  pressed at its centre, moved by each DX,DY
+//                         from there in turn, an update apart, released at
+//                         the last one the update after
 //   key KEY               a key pressed and let go (a virtual-key number or
 //                         RETURN, SHIFT, CTRL, ALT, ESCAPE, SPACE, F6)
 //   keydown KEY, keyup KEY  a key held, and let go
@@ -15,6 +17,9 @@
 //   wait N                the next N updates run without being drawn, so
 //                         a long wait (a skip bar's charge) costs little
 //   close                 the window's close box
+//   seed N                the engine's generator and the C library's rand
+//                         start again from N (before a puzzle is made, so
+//                         its bench deals and plays it from the same seed)
 // and "#" starts a comment. A line "include FILE" reads the lines of FILE
 // (beside the script) in its place: the moves written for a puzzle. Names are the game's (see game/program/RunProbeState).
 // The script becomes the program's JORL_RUN_PROBE setting, with fixed

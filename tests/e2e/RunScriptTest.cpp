@@ -20,6 +20,9 @@ TEST(RunScriptTest, ActionsBecomeProbeItemsAtTheirUpdates)
         {"160 click splash  # the logos", "click=160,splash"},
         {"5 move book", "move=5,book"},
         {"7 drag gamemenu.music -60 0", "drag=7,gamemenu.music,-60,0"},
+        // Carried through several points, each from the press.
+        {"7 drag at.300.200 58 0 116 0 116 -57", "drag=7,at.300.200,58,0,116,0,116,-57"},
+        {"12 seed 4357", "seed=12,4357"},
         {"9 key F6", "post=9,256,117,0;post=9,257,117,0"},
         {"9 key 0x41", "post=9,256,65,0;post=9,257,65,0"},
         {"9 keydown CTRL", "post=9,256,17,0"},
@@ -50,8 +53,9 @@ TEST(RunScriptTest, WrongLinesAreNamed)
 {
     const Script script =
         ParseScript("x click a\n1 jump\n2 click\n3 drag a 1\n4 key NOSUCHKEY\n5 type \xC5\n6 check a b\n7 close now\n"
-                    "8 wait\n9 wait 0\n10 wait -5\n11 wait 12x\n");
-    for (int line = 1; line <= 12; ++line)
+                    "8 wait\n9 wait 0\n10 wait -5\n11 wait 12x\n12 drag a 1 2 3\n13 drag a 1 x\n14 seed -1\n"
+                    "15 seed\n16 seed 1 2\n");
+    for (int line = 1; line <= 16; ++line)
         EXPECT_NE(script.mErrors.find("line " + std::to_string(line) + ":"), std::string::npos)
             << line << "\n" << script.mErrors;
     EXPECT_EQ(script.mProbe, "");

@@ -97,8 +97,8 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 
 // The adventure from a new game (crafted, the player Tess), its puzzles
 // played with the moves their solvers wrote (runs/moves/) or skipped (the
-// train's skip completes at once, the dice's leaves the plate to the
-// player, the juke box asks for its coins), from loose files
+// train's skip completes at once, the tilting board's leaves the last press
+// to the player, the juke box asks for its coins), from loose files
 // or from main.pak alone: both runs are held to the same pins, so they give
 // the same probe lines and frames; the second is also recorded and played
 // back.

@@ -330,6 +330,23 @@ Result Surface::Blt(const WinRect* destRect, Surface* source, const WinRect* sou
     return DD_OK;
 }
 
+Result Surface::PresentFrom(const Surface& frame, const WinRect& area) const
+{
+    if (Result r = Check(int(DisplayOp::Blt)); Failed(r))
+        return r;
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || frame.mWidth != mWidth || frame.mHeight != mHeight ||
+        !(frame.mFormat == mFormat))
+        return DDERR_INVALIDPARAMS;
+    if (mLocked || frame.mLocked)
+        return DDERR_SURFACEBUSY;
+    if (area.Width() <= 0 || area.Height() <= 0 || !Inside(area, Bounds()))
+        return DDERR_INVALIDRECT;
+    const WinRect visible = Intersect(area, ClipBounds());
+    if (visible.Width() > 0 && mState && mWindow != kNoWindow)
+        mState->Present(mWindow, frame, visible);
+    return DD_OK;
+}
+
 Result Surface::Flip(Surface*, uint32_t)
 {
     if (Result r = Check(int(DisplayOp::Flip)); Failed(r))

@@ -153,6 +153,12 @@ public:
     // system cannot show the device's frame directly: the caller then reads
     // the frame back and copies it in.
     Result ShowRenderTarget(RenderDevice& device, const WinRect& destRect, const WinRect& sourceRect, int op);
+    // On a primary: shows `area` of another surface of the primary's size
+    // and format in the primary's window, as a Blt of that area from it
+    // would show it, without writing the primary. The primary's pixels
+    // then no longer hold what the window shows: the caller copies the
+    // frame in before anything draws onto the primary or reads it.
+    Result PresentFrom(const Surface& frame, const WinRect& area) const;
     // A primary's presents wait for the display's vertical blank (on) or
     // not; false when the window system cannot make them wait.
     bool WaitForVerticalBlank(bool on);

@@ -25,11 +25,14 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
         "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
-        "holdloading;"
+        "holdloading;seed=300,9;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed, waits without a length, of none
         // or with more after it, a where without a name, a tally of none.
-        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0");
+        "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0;"
+        // A drag with an offset left alone or a trailing comma; a reseed
+        // with more after it.
+        "drag=82,knob,5,6,7;drag=83,knob,5,6,;seed=4,5,6");
     EXPECT_EQ(probe->mEvery, 25);
     EXPECT_EQ(probe->mTally, 100);
     EXPECT_TRUE(probe->mHoldLoading);
@@ -61,6 +64,9 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     EXPECT_EQ(probe->mWaits[0].mAfter, 100);
     EXPECT_EQ(probe->mWaits[0].mUpdates, 18000);
     EXPECT_EQ(probe->mWhere, std::vector<std::string>{"menu.options"});
+    ASSERT_EQ(probe->mReseeds.size(), 1u);
+    EXPECT_EQ(probe->mReseeds[0].mAfter, 300);
+    EXPECT_EQ(probe->mReseeds[0].mSeed, 9u);
 
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);
@@ -161,6 +167,27 @@ TEST_F(RunProbeAppTest, AClickAndADragGoToTheNamedObjectsCentre)
     EXPECT_EQ(buttons(), (std::vector<std::string>{"release 1 90,214"}));
 }
 
+// A carried drag: one press, a move to each offset from the centre on
+// successive updates, the release at the last one.
+TEST_F(RunProbeAppTest, ADragThroughSeveralPointsMovesOnceAnUpdate)
+{
+    mApp.mRunProbe = RunProbe::Parse("drag=3,box,58,0,116,0,116,-57");
+    RunTo(2);
+    mWidget.mEvents.clear();
+    std::vector<std::string> seen;
+    for (int update = 3; update <= 7; ++update) {
+        RunTo(update);
+        // The manager's own move to where the button comes up left out.
+        for (const std::string& event : mWidget.mEvents)
+            if ((event.rfind("drag", 0) == 0 && (seen.empty() || seen.back().find(event.substr(5)) == std::string::npos)) ||
+                event.rfind("press", 0) == 0 || event.rfind("release", 0) == 0)
+                seen.push_back(std::to_string(update) + " " + event);
+        mWidget.mEvents.clear();
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"3 press 1 120,210", "4 drag 178,210", "5 drag 236,210",
+                                              "6 drag 236,153", "7 release 1 236,153"}));
+}
+
 TEST_F(RunProbeAppTest, AnAimedClickIsNotSentWhileADemoPlays)
 {
     mApp.mRunProbe = RunProbe::Parse("click=1,box");
@@ -183,6 +210,27 @@ TEST_F(RunProbeAppTest, TheSeedFixesBothGeneratorsAndIsKeptForARecording)
     probe->Start(mApp);
     EXPECT_EQ(GlobalRandom().Next(), first);
     EXPECT_EQ(std::rand(), firstRand);
+}
+
+// Reseeded after its update, while a demo plays too: both generators go on
+// from the seed, the recording's seed stays the run's.
+TEST_F(RunProbeAppTest, ASeedAtAnUpdateRestartsBothGenerators)
+{
+    SeedRandom(41);
+    std::srand(41);
+    const uint32_t first = GlobalRandom().Next();
+    const int firstRand = std::rand();
+    mApp.mRunProbe = RunProbe::Parse("seed=77;seed=5,41");
+    mApp.mRunProbe->Start(mApp);
+    mApp.mPlayingDemo = true;
+    RunTo(4);
+    const uint32_t before = GlobalRandom().Next();
+    RunTo(5);
+    mApp.mPlayingDemo = false;
+    EXPECT_NE(before, first);
+    EXPECT_EQ(GlobalRandom().Next(), first);
+    EXPECT_EQ(std::rand(), firstRand);
+    EXPECT_EQ(mApp.mRandomSeed, 77);
 }
 
 TEST_F(RunProbeAppTest, TheSteadyClockIsVirtualForTheProbesLife)

@@ -238,6 +238,53 @@ TEST_F(DDCursorTest, APresentShowsTheCursorAndKeepsTheDrawSurfaceClean)
     EXPECT_TRUE(Display().mCursorDrawn);
 }
 
+// Without a cursor picture the window is shown the draw surface itself and
+// the primary is not written; once a picture is set the primary catches up
+// before the cursor is drawn there, so no stale pixels ever show.
+TEST_F(DDCursorTest, WithoutAPictureTheDrawSurfaceIsShownAndThePrimaryCatchesUpForOne)
+{
+    Surface& primary = *Display().mPrimarySurface;
+    ASSERT_TRUE(Display().Redraw(nullptr));
+    HeadlessPresenter::Frame frame = Frame();
+    EXPECT_EQ(frame.At(0, 0), 0x404040u);
+    EXPECT_EQ(frame.At(1023, 767), 0x404040u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(primary, 500, 400), 0u) << "no copy of the frame";
+
+    // A partial present shows its rectangle.
+    FillSurfaceRect(*Display().mDrawSurface, WinRect{300, 300, 340, 320}, 0x808080);
+    const Rect part(300, 300, 40, 20);
+    ASSERT_TRUE(Display().Redraw(&part));
+    frame = Frame();
+    EXPECT_EQ(frame.lastArea, (WinRect{300, 300, 340, 320}));
+    EXPECT_EQ(frame.At(300, 300), 0x808080u);
+    EXPECT_EQ(frame.At(299, 300), 0x404040u);
+
+    // A move before the next present only records the position.
+    Display().SetCursorImage(picture.get());
+    const int presents = frame.presentCount;
+    Display().MoveCursor(10, 20);
+    EXPECT_EQ(Frame().presentCount, presents);
+    EXPECT_EQ(Frame().At(11, 20), 0x404040u);
+
+    // Even a partial present brings the whole primary up to date first.
+    const Rect corner(0, 0, 50, 50);
+    ASSERT_TRUE(Display().Redraw(&corner));
+    frame = Frame();
+    EXPECT_EQ(frame.At(11, 20), 0xFFFFFFu);
+    EXPECT_EQ(frame.At(320, 310), 0x808080u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(primary, 500, 400), 0x404040u);
+    EXPECT_EQ(DisplayTest::SurfaceAt(primary, 320, 310), 0x808080u);
+
+    // Between frames the cursor moves on the primary: each place it leaves
+    // gets the frame back.
+    Display().MoveCursor(100, 200);
+    Display().MoveCursor(500, 400);
+    frame = Frame();
+    EXPECT_EQ(frame.At(11, 20), 0x404040u);
+    EXPECT_EQ(frame.At(101, 200), 0x404040u);
+    EXPECT_EQ(frame.At(501, 400), 0xFFFFFFu);
+}
+
 TEST_F(DDCursorTest, TheCursorThreadMovesWhileTheMainThreadPresents)
 {
     Display().SetCursorImage(picture.get());

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Jorl;
 using namespace Jorl::Draw;
 using namespace DrawTest;
@@ -449,6 +451,59 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
         draw(selfReference, onItself(selfReference), Loops::Reference);
         ASSERT_EQ(self.All(), selfReference.All()) << "onto itself, run " << run << " route " << route;
     }
+}
+
+// Every pair of the pixel's alpha and the ground's, at every SIMD level,
+// against the plain loops' divisions: in runs of eight (whole vectors of
+// one kind: skipped, opaque, over a clear or an opaque ground) and
+// shuffled (mixed vectors, which take the quotient), each row a few pixels
+// longer than whole vectors.
+TEST(MemoryBlit, EveryPairOfAlphasGivesThePlainLoopsPixels)
+{
+    std::mt19937 random(2063);
+    const int W = 256 * 8 + 5, H = 256;
+    for (bool shuffled : {false, true}) {
+        std::vector<uint32_t> alphas(size_t(W), 0);
+        for (int x = 0; x < W; ++x)
+            alphas[size_t(x)] = uint32_t(x / 8 % 256);
+        if (shuffled)
+            std::shuffle(alphas.begin(), alphas.end(), random);
+        std::vector<uint32_t> pixels(size_t(W) * H);
+        TestPixels ground(W, H);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                pixels[size_t(y) * W + size_t(x)] = (alphas[size_t(x)] << 24) | (uint32_t(random()) & 0xFFFFFF);
+                const uint32_t groundAlpha = shuffled ? uint32_t(random()) % 256 : uint32_t(y);
+                ground.At(x, y) = (groundAlpha << 24) | (uint32_t(random()) & 0xFFFFFF);
+            }
+        const TestSource src(W, H, std::move(pixels), kXrgb8888);
+        const BlitPlace place = At(1, 0, Rect(0, 0, W - 1, H));
+        for (int level : {0, 1, 2}) {
+            SetSimdLevel(level);
+            // The runs, composite and additive routes, then tints: in colour,
+            // grey (a fade), translucent.
+            const Color tints[] = {Color(255, 160, 64, 255), Color(90, 90, 90, 200), Color(13, 200, 255, 77)};
+            for (int route = 0; route < 6; ++route) {
+                TestPixels fast = ground, reference = ground;
+                auto draw = [&](TestPixels& pixels, Loops loops) {
+                    if (route == 0)
+                        MemoryBlitRuns(pixels.View(), src.Alpha(), place, loops);
+                    else if (route == 1)
+                        MemoryBlitComposite(pixels.View(), src.Alpha(), place, loops);
+                    else if (route == 2)
+                        MemoryBlitAdditive(pixels.View(), DefaultAdditiveClamp(), src.Alpha(), place, WhiteColor,
+                                           true, loops);
+                    else
+                        MemoryBlitColourised(pixels.View(), src.Alpha(), place, tints[route - 3], loops);
+                };
+                draw(fast, Loops::Fastest);
+                draw(reference, Loops::Reference);
+                ASSERT_EQ(fast.All(), reference.All()) << "route " << route << " level " << level
+                                                       << (shuffled ? " shuffled" : " in runs");
+            }
+        }
+    }
+    SetSimdLevel(2);
 }
 
 // The copy route: every display word stored, or, keyed, every word whose

@@ -4,13 +4,13 @@
 // locks on hemmed-in demons), the cooldown, failure and the reset, the
 // line through a save file, help and skip, the mended faults, and frames.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGAngelsVsDemons.h"
 #include "game/sprite/ExtSprite.h"
 #include "game/sprite/ExtSpriteActions.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 #include <vector>
 
@@ -24,123 +24,7 @@ constexpr const wchar_t* kKey = L"L06_AngelsDemons";
 int PointX(int p) { return 198 + int(MGAngelsVsDemons::CentreX(p)); }
 int PointY(int p) { return 24 + int(MGAngelsVsDemons::CentreY(p)); }
 
-// What the demons may answer a position with: the jumps of the lowest
-// demon that has one, else every step of every demon.
-std::vector<Board> DemonAnswers(const Board& board)
-{
-    std::vector<Board> answers;
-    std::vector<int> options;
-    for (int pass = 0; pass < 2 && answers.empty(); ++pass) {
-        for (int k = 0; k < MGAngelsVsDemons::kDemons; ++k) {
-            const int from = board.demonPoints[k];
-            board.DemonOptions(from, options);
-            for (int to : options) {
-                const bool jump = !MGAngelsVsDemons::AreNeighbours(from, to);
-                if (jump != (pass == 0))
-                    continue;
-                Board next = board;
-                if (jump)
-                    for (int m : MGAngelsVsDemons::Neighbours(from))
-                        if (MGAngelsVsDemons::AreNeighbours(to, m) && next.AngelOn(m) >= 0) {
-                            next.angelPoints[next.AngelOn(m)] = MGAngelsVsDemons::kStruck;
-                            next.pointFree[m] = 1;
-                            break;
-                        }
-                next.pointFree[from] = 1;
-                next.pointFree[to] = 0;
-                next.demonPoints[k] = to;
-                answers.push_back(next);
-            }
-            if (pass == 0 && !answers.empty())
-                break;
-        }
-    }
-    return answers;
-}
-
-// Higher is better for the angels.
-int Score(const Board& board)
-{
-    if (board.AllBlocked())
-        return 1000000;
-    int score = 0;
-    std::vector<int> options;
-    for (int point : board.angelPoints)
-        if (point == MGAngelsVsDemons::kStruck)
-            score -= 10000;
-    for (int k = 0; k < MGAngelsVsDemons::kDemons; ++k) {
-        const int from = board.demonPoints[k];
-        if (board.IsBlocked(k))
-            score += 300;
-        board.DemonOptions(from, options);
-        for (int to : options)
-            score -= MGAngelsVsDemons::AreNeighbours(from, to) ? 20 : 2000;
-    }
-    return score;
-}
-
-struct Turn {
-    int from = -1; // -1: the angel in hand from home
-    int to = -1;
-};
-
-// The move whose worst answer leaves the best position, looking one more
-// move of ours and its worst answer ahead.
-int Worst(const Board& board, int depth, Turn* best);
-
-std::vector<std::pair<Turn, Board>> PlayerMoves(const Board& board)
-{
-    std::vector<std::pair<Turn, Board>> moves;
-    int home = -1;
-    for (int i = 0; i < MGAngelsVsDemons::kAngels && home < 0; ++i)
-        if (board.angelPoints[i] == MGAngelsVsDemons::kHome)
-            home = i;
-    for (int to = 0; to < MGAngelsVsDemons::kPoints; ++to) {
-        if (!board.pointFree[to])
-            continue;
-        if (home >= 0) {
-            Board next = board;
-            next.angelPoints[home] = to;
-            next.pointFree[to] = 0;
-            moves.push_back({{-1, to}, next});
-            continue;
-        }
-        for (int from : MGAngelsVsDemons::Neighbours(to)) {
-            const int angel = board.AngelOn(from);
-            if (angel < 0 || board.pointFree[from])
-                continue;
-            Board next = board;
-            next.angelPoints[angel] = to;
-            next.pointFree[to] = 0;
-            next.pointFree[from] = 1;
-            moves.push_back({{from, to}, next});
-        }
-    }
-    return moves;
-}
-
-int Worst(const Board& board, int depth, Turn* best)
-{
-    int bestScore = INT_MIN;
-    for (const auto& [move, next] : PlayerMoves(board)) {
-        int worst = INT_MAX;
-        if (next.AllBlocked()) {
-            worst = Score(next);
-        } else {
-            for (const Board& answer : DemonAnswers(next))
-                worst = std::min(worst, depth > 1 && !answer.AllBlocked() ? Worst(answer, depth - 1, nullptr)
-                                                                          : Score(answer));
-            if (worst == INT_MAX)
-                worst = Score(next);
-        }
-        if (worst > bestScore) {
-            bestScore = worst;
-            if (best)
-                *best = move;
-        }
-    }
-    return bestScore == INT_MIN ? Score(board) : bestScore;
-}
+using namespace PuzzleTest::Angels;
 
 // A line of the demons' points and the twenty angels', "%d " each.
 std::wstring Line(std::vector<int> points)

@@ -3,6 +3,7 @@
 // the niches; the line through a save and back; the help, the skip; a book
 // rising into its niche.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGBooks.h"
 #include "game/sprite/ExtSprite.h"
@@ -17,29 +18,6 @@ using PuzzleTest::PuzzleBench;
 int CellX(int column) { return 184 + 65 * column; }
 int CellY(int row) { return 198 + 250 * row; }
 constexpr int kSkipX = 512, kSkipY = 612;
-
-struct Step {
-    int fromColumn, fromRow, toColumn, toRow;
-};
-// A sorting of the shelf, one cell a drag. Searching the shelf's orders
-// in a test takes far too long under the sanitizers: these 126 drags were
-// found by a best-first search over single-cell moves guided by how far
-// each book stands from its place; the test plays them through the puzzle.
-constexpr Step kSorting[] = {
-    {4,1,4,0}, {3,1,4,1}, {2,1,3,1}, {8,1,9,1}, {7,1,8,1}, {6,1,7,1}, {5,1,6,1}, {4,1,5,1}, {3,1,4,1}, {6,1,6,0},
-    {5,1,6,1}, {4,1,5,1}, {4,0,4,1}, {4,1,3,1}, {3,1,2,1}, {5,1,4,1}, {6,1,5,1}, {7,1,6,1}, {4,1,4,0}, {5,1,4,1},
-    {6,1,5,1}, {6,0,6,1}, {4,1,3,1}, {5,1,4,1}, {8,1,7,1}, {9,1,8,1}, {6,1,5,1}, {7,1,6,1}, {8,1,7,1}, {6,1,6,0},
-    {7,1,6,1}, {2,1,2,0}, {3,1,2,1}, {4,1,3,1}, {5,1,4,1}, {6,1,5,1}, {6,0,6,1}, {6,1,7,1}, {7,1,8,1}, {5,1,6,1},
-    {4,1,5,1}, {4,0,4,1}, {6,1,6,0}, {5,1,6,1}, {4,1,5,1}, {6,1,7,1}, {5,1,6,1}, {8,1,9,1}, {7,1,8,1}, {6,1,7,1},
-    {6,0,6,1}, {6,1,5,1}, {5,1,4,1}, {4,1,4,0}, {3,1,4,1}, {2,1,3,1}, {1,1,2,1}, {7,1,6,1}, {8,1,7,1}, {6,1,5,1},
-    {7,1,6,1}, {6,1,6,0}, {5,1,6,1}, {6,1,7,1}, {4,1,5,1}, {3,1,4,1}, {2,1,3,1}, {2,0,2,1}, {5,1,6,1}, {4,1,5,1},
-    {3,1,4,1}, {7,1,8,1}, {6,1,7,1}, {5,1,6,1}, {4,1,5,1}, {4,0,4,1}, {4,1,3,1}, {5,1,4,1}, {6,1,5,1}, {7,1,6,1},
-    {8,1,7,1}, {9,1,8,1}, {2,1,1,1}, {3,1,2,1}, {2,1,2,0}, {1,1,2,1}, {0,1,1,1}, {4,1,3,1}, {5,1,4,1}, {4,1,4,0},
-    {3,1,4,1}, {4,1,5,1}, {2,1,3,1}, {3,1,4,1}, {1,1,2,1}, {2,1,3,1}, {2,0,2,1}, {2,1,1,1}, {1,1,0,1}, {3,1,2,1},
-    {2,1,1,1}, {4,1,3,1}, {3,1,2,1}, {4,0,4,1}, {4,1,3,1}, {5,1,4,1}, {6,1,5,1}, {4,1,4,0}, {5,1,4,1}, {2,1,2,0},
-    {3,1,2,1}, {4,1,3,1}, {4,0,4,1}, {4,1,5,1}, {3,1,4,1}, {2,1,3,1}, {2,0,2,1}, {5,1,6,1}, {4,1,5,1}, {3,1,4,1},
-    {4,1,4,0}, {5,1,4,1}, {4,1,3,1}, {4,0,4,1}, {6,1,5,1}, {6,0,6,1}
-};
 
 class MGBooksTest : public PuzzleBench {
 protected:
@@ -99,7 +77,7 @@ TEST_F(MGBooksTest, SortedByDrags)
 {
     MGBooks& books = AllBrought();
     mQuiet = true;
-    for (const Step& s : kSorting) {
+    for (const PuzzleTest::Slide& s : PuzzleTest::kBookSorting) {
         const int book = At2(s.fromColumn, s.fromRow);
         ASSERT_GE(book, 0);
         DragBy(s.fromColumn, s.fromRow, 60 * (s.toColumn - s.fromColumn), 60 * (s.toRow - s.fromRow));

@@ -1,141 +1,23 @@
 // The dice on the cloister's plate on the bench: the missing die, the steps
-// of a carried die by their thresholds, the groups swapped by a solver in
-// the test and played as drags, the flashes, the plate sliding away and the
+// of a carried die by their thresholds, the groups swapped by the shared
+// solver and played as drags, the flashes, the plate sliding away and the
 // plate given, a release after the flash that must not win again, the
 // saved lines through a save file, refused restored lines, the skip, and
 // the frames.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGDice.h"
 #include "game/minigames/PuzzleHelpers.h"
 
 #include <algorithm>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
 using PuzzleTest::PuzzleBench;
 
-// The middle of a cell on the canvas while the plate rests.
-int CentreX(int column) { return 38 + 152 + 50 + 58 * column + 29; }
-int CentreY(int row) { return 25 + 135 + 70 + 57 * row + 28; }
-int Column(int position) { return position / 3; }
-int Row(int position) { return position % 3; }
-
-// A carried die's way through neighbouring cells, board positions in
-// order.
-using Path = std::vector<int>;
-
-// Swaps the groups a die at a time: each die in turn, from the ends of the
-// plate inwards and each pocket before the cell in front of it, is brought
-// home by a breadth-first search over the positions of that die and of the
-// others taken as alike, the dice already home standing still. Single steps
-// of one die in a row make one drag.
-class DiceSolver {
-public:
-    explicit DiceSolver(const MGDice::Board& board) : mBoard(board) {}
-
-    std::vector<Path> Solve()
-    {
-        const MGDice::Board goal = MGDice::GoalBoard();
-        auto at = [](int c, int r) { return c * 3 + r; };
-        const int order[] = {at(0, 2), at(1, 2), at(1, 1), at(2, 0), at(2, 1),
-                             at(8, 2), at(7, 2), at(7, 1), at(6, 0), at(6, 1)};
-        for (int target : order) {
-            if (!Stage(goal[size_t(target)], target))
-                return {};
-            mFrozen |= 1ull << target;
-        }
-        return mDrags;
-    }
-
-private:
-    static std::vector<int> Neighbours(int p)
-    {
-        std::vector<int> n;
-        const int c = Column(p), r = Row(p);
-        if (c > 0)
-            n.push_back(p - 3);
-        if (c < 8)
-            n.push_back(p + 3);
-        if (r > 0)
-            n.push_back(p - 1);
-        if (r < 2)
-            n.push_back(p + 1);
-        return n;
-    }
-
-    bool Stage(int value, int target)
-    {
-        using Key = uint64_t;
-        int from = -1;
-        uint64_t others = 0;
-        for (int p = 0; p < 27; ++p) {
-            if (mBoard[size_t(p)] == value)
-                from = p;
-            else if (mBoard[size_t(p)] > 0 && !(mFrozen >> p & 1))
-                others |= 1ull << p;
-        }
-        auto key = [](int t, uint64_t mask) { return Key(t) << 32 | mask; };
-        struct Step {
-            Key parent;
-            int from, to;
-        };
-        std::unordered_map<Key, Step> seen;
-        std::deque<Key> queue{key(from, others)};
-        seen[queue.front()] = {0, -1, -1};
-        Key found = 0;
-        bool done = from == target;
-        while (!queue.empty() && !done) {
-            const Key k = queue.front();
-            queue.pop_front();
-            const int t = int(k >> 32);
-            const uint64_t mask = k & 0xffffffffull;
-            for (int p = 0; p < 27 && !done; ++p) {
-                if (p != t && !(mask >> p & 1))
-                    continue;
-                for (int q : Neighbours(p)) {
-                    const bool free = mBoard[size_t(q)] != MGDice::kHole && q != t && !(mask >> q & 1) &&
-                                      !(mFrozen >> q & 1);
-                    if (!free)
-                        continue;
-                    const Key next = p == t ? key(q, mask) : key(t, (mask & ~(1ull << p)) | 1ull << q);
-                    if (seen.count(next))
-                        continue;
-                    seen[next] = {k, p, q};
-                    if (int(next >> 32) == target) {
-                        found = next;
-                        done = true;
-                        break;
-                    }
-                    queue.push_back(next);
-                }
-            }
-        }
-        if (!done)
-            return false;
-        std::vector<std::pair<int, int>> steps;
-        for (Key k = found; from != target && seen[k].from >= 0; k = seen[k].parent)
-            steps.emplace_back(seen[k].from, seen[k].to);
-        std::reverse(steps.begin(), steps.end());
-        for (auto [a, b] : steps) {
-            if (!mDrags.empty() && mDrags.back().back() == a && mLastDie == mBoard[size_t(a)])
-                mDrags.back().push_back(b);
-            else
-                mDrags.push_back({a, b});
-            mLastDie = mBoard[size_t(a)];
-            std::swap(mBoard[size_t(a)], mBoard[size_t(b)]);
-        }
-        return true;
-    }
-
-    MGDice::Board mBoard;
-    uint64_t mFrozen = 0;
-    std::vector<Path> mDrags;
-    int mLastDie = -1;
-};
+using namespace PuzzleTest::Dice;
 
 class MGDiceTest : public PuzzleBench {
 protected:
@@ -259,7 +141,7 @@ TEST_F(MGDiceTest, ACarriedDieStepsPastHalfACellIntoFreeNeighboursOnly)
 TEST_F(MGDiceTest, TheGroupsSwappedByDragsFlashSlideAndGiveThePlateOnce)
 {
     MGDice& dice = Placed();
-    const std::vector<Path> drags = DiceSolver(dice.mBoard).Solve();
+    const std::vector<Path> drags = Solver(dice.mBoard).Solve();
     ASSERT_FALSE(drags.empty());
     for (size_t i = 0; i < drags.size(); ++i) {
         ASSERT_LT(dice.mFlashAll, 0.0f) << "solved early, at drag " << i;

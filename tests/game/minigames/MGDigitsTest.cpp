@@ -4,6 +4,7 @@
 // block refused; the line through a save and back with a block on the
 // pointer, and numbers that name no block; the help and the skip.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGDigits.h"
 #include "game/sprite/ExtSprite.h"
@@ -50,38 +51,6 @@ protected:
     }
 };
 
-// Every filling of the frame that obeys the edges, by backtracking place
-// by place in reading order: the block in each place (column x 3 + row).
-std::vector<std::array<int, 9>> Fillings()
-{
-    std::vector<std::array<int, 9>> found;
-    std::array<int, 9> grid{};
-    std::array<bool, 9> used{};
-    auto fill = [&](auto&& self, int at) -> void {
-        if (at == 9) {
-            found.push_back(grid);
-            return;
-        }
-        const int column = at % 3, row = at / 3;
-        for (int block = 0; block < 9; ++block) {
-            if (used[size_t(block)])
-                continue;
-            if (column > 0 && MGDigits::kEdges[grid[size_t((column - 1) * 3 + row)]][MGDigits::kRight] !=
-                                  MGDigits::kEdges[block][MGDigits::kLeft])
-                continue;
-            if (row > 0 && MGDigits::kEdges[grid[size_t(column * 3 + row - 1)]][MGDigits::kBottom] !=
-                               MGDigits::kEdges[block][MGDigits::kTop])
-                continue;
-            grid[size_t(column * 3 + row)] = block;
-            used[size_t(block)] = true;
-            self(self, at + 1);
-            used[size_t(block)] = false;
-        }
-    };
-    fill(fill, 0);
-    return found;
-}
-
 TEST_F(MGDigitsTest, TheFourthBlockIsTakenByName)
 {
     MGDigits& digits = Opened();
@@ -109,7 +78,7 @@ TEST_F(MGDigitsTest, TheFourthBlockIsTakenByName)
 // later.
 TEST_F(MGDigitsTest, TheOneFillingPlacedByDrags)
 {
-    const auto fillings = Fillings();
+    const auto fillings = PuzzleTest::DigitFillings();
     ASSERT_EQ(fillings.size(), 1u) << "unique";
     const std::array<int, 9>& grid = fillings[0];
     EXPECT_EQ(grid, (std::array<int, 9>{8, 1, 5, 3, 0, 7, 2, 6, 4})) << "8 3 2 / 1 0 6 / 5 7 4 by rows";

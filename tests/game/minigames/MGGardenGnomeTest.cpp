@@ -4,20 +4,19 @@
 // turns that restore the grid; the line through a save and back; the help
 // and the skip; a ring drawn mid-turn.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGGardenGnome.h"
 #include "game/sprite/ExtSprite.h"
 
 #include <algorithm>
 #include <array>
-#include <map>
-#include <queue>
 #include <vector>
 
 namespace {
 
 using PuzzleTest::PuzzleBench;
-using Kinds = std::array<int, MGGardenGnome::kTiles>;
+using PuzzleTest::GardenGnome::Kinds;
 
 // A tile's centre on the canvas.
 int TileX(int column) { return 81 + MGGardenGnome::CentreX(column); }
@@ -60,59 +59,6 @@ protected:
     }
 };
 
-Kinds Turned(const Kinds& kinds, int c, int r)
-{
-    const int ring[8][2] = {{c - 1, r - 1}, {c, r - 1}, {c + 1, r - 1}, {c + 1, r},
-                            {c + 1, r + 1}, {c, r + 1}, {c - 1, r + 1}, {c - 1, r}};
-    Kinds turned = kinds;
-    for (int i = 0; i < 8; ++i) {
-        const int* to = ring[(i + 1) % 8];
-        turned[size_t(to[0] * 6 + to[1])] = kinds[size_t(ring[i][0] * 6 + ring[i][1])];
-    }
-    return turned;
-}
-
-int Misplaced(const Kinds& kinds)
-{
-    int misplaced = 0;
-    for (int c = 0; c < 6; ++c)
-        for (int r = 0; r < 6; ++r)
-            misplaced += kinds[size_t(c * 6 + r)] != MGGardenGnome::QuadrantKind(c, r);
-    return misplaced;
-}
-
-// A best-first search over the sixteen pivots, guided by the tiles out of
-// their quadrant; the pivots of the turns found, in order.
-std::vector<std::pair<int, int>> Solve(const Kinds& start)
-{
-    using Entry = std::pair<int, Kinds>;
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<>> open;
-    std::map<Kinds, std::pair<Kinds, int>> from;
-    std::map<Kinds, int> cost{{start, 0}};
-    open.push({Misplaced(start), start});
-    while (!open.empty()) {
-        const Kinds kinds = open.top().second;
-        open.pop();
-        if (Misplaced(kinds) == 0) {
-            std::vector<std::pair<int, int>> turns;
-            for (Kinds at = kinds; at != start; at = from[at].first)
-                turns.insert(turns.begin(), {from[at].second / 6, from[at].second % 6});
-            return turns;
-        }
-        for (int c = 1; c <= 4; ++c)
-            for (int r = 1; r <= 4; ++r) {
-                const Kinds next = Turned(kinds, c, r);
-                const int g = cost[kinds] + 1;
-                if (auto it = cost.find(next); it != cost.end() && it->second <= g)
-                    continue;
-                cost[next] = g;
-                from[next] = {kinds, c * 6 + r};
-                open.push({g + Misplaced(next) / 2, next});
-            }
-    }
-    return {};
-}
-
 TEST_F(MGGardenGnomeTest, TheTileIsTakenByNameAndNothingElse)
 {
     MGGardenGnome& gnome = Opened();
@@ -144,7 +90,7 @@ TEST_F(MGGardenGnomeTest, SolvedByTurnsThenTheGemTaken)
 {
     MGGardenGnome& gnome = Unlocked();
     mQuiet = true;
-    const auto turns = Solve(KindsNow());
+    const auto turns = PuzzleTest::GardenGnome::Solve(KindsNow());
     ASSERT_FALSE(turns.empty());
     for (size_t i = 0; i < turns.size(); ++i) {
         Move(TileX(turns[i].first), TileY(turns[i].second));

@@ -4,6 +4,7 @@
 // turn, nothing more once the water flows, a completion that waits for the
 // panel; nothing saved; help and skip; the frame of the water flowing.
 #include "tests/game/minigames/PuzzleBench.h"
+#include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGPipes.h"
 #include "game/sprite/ExtSprite.h"
@@ -18,26 +19,6 @@ namespace {
 using PuzzleTest::PuzzleBench;
 
 constexpr int kOriginX = 117, kOriginY = 30;
-enum { kLeftSide, kTopSide, kRightSide, kBottomSide };
-// The sides each elbow turn joins.
-constexpr int kElbow[4][2] = {
-    {kLeftSide, kBottomSide}, {kLeftSide, kTopSide}, {kTopSide, kRightSide}, {kBottomSide, kRightSide}};
-// The fixed cells' two pipes each, by sides.
-struct Fixed {
-    int column, row;
-    int joins[2][2];
-};
-constexpr Fixed kFixed[] = {
-    {1, 0, {{kLeftSide, kBottomSide}, {kTopSide, kRightSide}}},
-    {4, 1, {{kLeftSide, kTopSide}, {kBottomSide, kRightSide}}},
-    {0, 2, {{kLeftSide, kTopSide}, {kBottomSide, kRightSide}}},
-    {3, 0, {{kLeftSide, kRightSide}, {kTopSide, kBottomSide}}},
-    {2, 2, {{kLeftSide, kRightSide}, {kTopSide, kBottomSide}}},
-};
-constexpr int kStep[4][2] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-
-int Other(const int (&join)[2], int side) { return join[0] == side ? join[1] : join[1] == side ? join[0] : -1; }
-
 class MGPipesTest : public PuzzleBench {
 protected:
     MGPipes& Opened()
@@ -66,49 +47,6 @@ protected:
                 pipes.CellAt(t[0], t[1]).Rotate();
         pipes.RebuildNetwork();
     }
-
-    // The turns that lead the water from the inlet into the outlet: a
-    // search along the chain, cell by cell, each elbow taking either turn
-    // that meets the side the water comes in by.
-    bool Search(int column, int row, int in, std::set<std::pair<int, int>>& used, std::vector<std::vector<int>>& turns)
-    {
-        if (column < 0 || column >= MGPipes::kColumns || row < 0 || row >= MGPipes::kRows)
-            return false;
-        std::vector<int> outs;
-        const Fixed* fixed = nullptr;
-        for (const Fixed& f : kFixed)
-            if (f.column == column && f.row == row)
-                fixed = &f;
-        std::vector<int> turnsFor;
-        if (fixed) {
-            for (const auto& join : fixed->joins)
-                if (Other(join, in) >= 0) {
-                    outs.push_back(Other(join, in));
-                    turnsFor.push_back(-1);
-                }
-        } else if (!used.count({column, row})) {
-            for (int turn = 0; turn < 4; ++turn)
-                if (Other(kElbow[turn], in) >= 0) {
-                    outs.push_back(Other(kElbow[turn], in));
-                    turnsFor.push_back(turn);
-                }
-        }
-        for (size_t i = 0; i < outs.size(); ++i) {
-            if (turnsFor[i] >= 0) {
-                used.insert({column, row});
-                turns.push_back({column, row, turnsFor[i]});
-            }
-            if (column == MGPipes::kColumns - 1 && row == MGPipes::kRows - 1 && outs[i] == kRightSide)
-                return true;
-            if (Search(column + kStep[outs[i]][0], row + kStep[outs[i]][1], (outs[i] + 2) % 4, used, turns))
-                return true;
-            if (turnsFor[i] >= 0) {
-                used.erase({column, row});
-                turns.pop_back();
-            }
-        }
-        return false;
-    }
 };
 
 TEST_F(MGPipesTest, ASearchAlongTheChainFromTheRandomStartLetsTheWaterThrough)
@@ -116,7 +54,7 @@ TEST_F(MGPipesTest, ASearchAlongTheChainFromTheRandomStartLetsTheWaterThrough)
     MGPipes& pipes = Opened();
     std::set<std::pair<int, int>> used;
     std::vector<std::vector<int>> turns;
-    ASSERT_TRUE(Search(0, 1, kLeftSide, used, turns));
+    ASSERT_TRUE(PuzzleTest::Pipes::Search(0, 1, PuzzleTest::Pipes::kLeftSide, used, turns));
     bool pressed = false;
     for (const auto& t : turns)
         while (pipes.CellAt(t[0], t[1]).rotation != t[2] && pipes.mCompletionTime < 0) {

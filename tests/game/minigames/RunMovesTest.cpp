@@ -9,7 +9,11 @@
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
+#include "game/minigames/MGBooks.h"
+#include "game/minigames/MGCircles.h"
+#include "game/minigames/MGDigits.h"
 #include "game/minigames/MGFence.h"
+#include "game/minigames/MGGardenGnome.h"
 #include "game/minigames/MGGorgon.h"
 #include "game/minigames/MGHCopters.h"
 #include "game/minigames/MGJukeBox.h"
@@ -47,6 +51,29 @@ std::string PinnedState(const std::string& label)
         if (line.rfind(label + " ", 0) == 0)
             return line.substr(label.size() + 1);
     return {};
+}
+
+// The seed the run sets last before the check (a "seed N" line of
+// adventure.run), if any: the puzzle opened after it is made and played
+// from that seed, so the bench deals and plays it from the same.
+bool RunSeed(const std::string& label, uint32_t& seed)
+{
+    std::istringstream in(ReadText(Runs() + "adventure.run"));
+    bool found = false;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream words(line);
+        std::string at, action, argument;
+        words >> at >> action >> argument;
+        if (at.empty() || at[0] == '#')
+            continue;
+        if (action == "check" && argument == label)
+            return found;
+        if (action == "seed") {
+            seed = uint32_t(std::stoul(argument));
+            found = true;
+        }
+    }
+    return false;
 }
 
 // A probe word back to its text: "\uXXXX" and "\UXXXXXXXX" escapes.
@@ -357,12 +384,217 @@ Lines HCoptersMoves(MiniGameBase& puzzle)
     return lines;
 }
 
+// Moves played with nothing drawn until the last: a long solution costs
+// the run little, and the checks after it draw again. The first move comes
+// an update later, so that the wait is under way.
+Lines Undrawn(Lines lines)
+{
+    if (lines.empty())
+        return lines;
+    int total = 0;
+    for (const std::string& line : lines)
+        total += std::stoi(line.substr(1));
+    const int first = std::stoi(lines[0].substr(1));
+    lines[0] = "+" + std::to_string(first > 0 ? first - 1 : 0) + lines[0].substr(lines[0].find(' '));
+    lines.insert(lines.begin(), "+1 wait " + std::to_string(total - 1));
+    return lines;
+}
+
+// The solver's turns, each ring pressed as soon as the rings it shares a
+// cell with (itself too) have come to rest from the turns before; then the
+// jaw let drop and the lever put in and pulled.
+Lines RingsMoves(MiniGameBase& puzzle)
+{
+    auto& rings = dynamic_cast<MGCircles&>(puzzle);
+    std::array<int, MGCircles::kCells> board{};
+    for (int cell = 0; cell < MGCircles::kCells; ++cell)
+        board[size_t(cell)] = rings.mGems[cell].colour;
+    const std::vector<int> turns = PuzzleTest::RingTurns(board);
+    if (turns.empty())
+        return {};
+    auto share = [](int a, int b) {
+        for (int cell : MGCircles::kRingCells[a])
+            if (std::count(std::begin(MGCircles::kRingCells[b]), std::end(MGCircles::kRingCells[b]), cell))
+                return true;
+        return false;
+    };
+    // A turn takes 0.6 s, its ring at rest in the 61st update; one more for
+    // a margin.
+    constexpr int kTurnUpdates = 62;
+    std::vector<int> pressed;
+    Lines lines;
+    int last = 0;
+    for (size_t i = 0; i < turns.size(); ++i) {
+        int at = i == 0 ? 1 : pressed.back() + 1;
+        for (size_t j = 0; j < i; ++j)
+            if (share(turns[i], turns[j]))
+                at = std::max(at, pressed[j] + kTurnUpdates);
+        const MGCircles::Ring& ring = rings.mRings[size_t(turns[i])];
+        lines.push_back("+" + std::to_string(at - last) + " click " +
+                        At(rings.mPlayRect.x + ring.centreX, rings.mPlayRect.y + ring.centreY));
+        pressed.push_back(at);
+        last = at;
+    }
+    // The jaw waits a second and drops over another.
+    lines.push_back("+260 move panel");
+    lines.push_back("+60 click inventory.Lever_for_L06");
+    lines.push_back("+50 click " + At(rings.mPlayRect.x + 700, rings.mPlayRect.y + 400));
+    lines.push_back("+10 click " + At(rings.mPlayRect.x + 720, rings.mPlayRect.y + 200));
+    return Undrawn(lines);
+}
+
+// The tiles turned about the pivots the search found, each slide let end
+// (0.03 of the way an update); the panels let open over the gem, which a
+// press takes.
+Lines GardenGnomeMoves(MiniGameBase& puzzle)
+{
+    auto& gnome = dynamic_cast<MGGardenGnome&>(puzzle);
+    PuzzleTest::GardenGnome::Kinds kinds{};
+    for (int i = 0; i < MGGardenGnome::kTiles; ++i)
+        kinds[size_t(i)] = gnome.mTiles[size_t(i)]->kind;
+    Lines lines;
+    for (const auto& [column, row] : PuzzleTest::GardenGnome::Solve(kinds))
+        lines.push_back("+35 click " + At(gnome.mOriginX + MGGardenGnome::CentreX(column),
+                                          gnome.mOriginY + MGGardenGnome::CentreY(row)));
+    if (lines.empty())
+        return {};
+    // The glow a second, the panels' slide three.
+    lines.push_back("+450 click " + At(512, 300));
+    return Undrawn(lines);
+}
+
+// The one filling the edges allow, each block carried from its tray place
+// to its place in the frame.
+Lines DigitsMoves(MiniGameBase& puzzle)
+{
+    auto& digits = dynamic_cast<MGDigits&>(puzzle);
+    const auto fillings = PuzzleTest::DigitFillings();
+    if (fillings.size() != 1)
+        return {};
+    auto middle = [&](float x, float y) { return At(digits.mOriginX + int(x) + 42, digits.mOriginY + int(y) + 42); };
+    Lines lines;
+    for (int place = 0; place < MGDigits::kBlocks; ++place) {
+        const int block = fillings[0][size_t(place)];
+        if (digits.mGrid[size_t(place)] == block)
+            continue;
+        const auto tray = std::find(digits.mTray.begin(), digits.mTray.end(), block);
+        if (tray == digits.mTray.end() || digits.mGrid[size_t(place)] >= 0 || digits.mDragged >= 0)
+            return {};
+        lines.push_back("+20 click " + middle(MGDigits::TrayX(int(tray - digits.mTray.begin())), 482));
+        lines.push_back("+20 click " + middle(MGDigits::SlotX(place / 3), MGDigits::SlotY(place % 3)));
+    }
+    return Undrawn(lines);
+}
+
+// The shelf's fixed sorting as drags of 60 pixels from each cell's middle.
+Lines BooksMoves(MiniGameBase& puzzle)
+{
+    auto& books = dynamic_cast<MGBooks&>(puzzle);
+    Lines lines;
+    for (const PuzzleTest::Slide& step : PuzzleTest::kBookSorting)
+        lines.push_back("+4 drag " +
+                        At(books.mOriginX + int(MGBooks::BookX(step.fromColumn)) + 29,
+                           books.mOriginY + int(MGBooks::BookY(step.fromRow)) + 118) +
+                        " " + std::to_string(60 * (step.toColumn - step.fromColumn)) + " " +
+                        std::to_string(60 * (step.toRow - step.fromRow)));
+    return Undrawn(lines);
+}
+
+// Plays lines of moves on the bench as the run would.
+using Player = std::function<void(const Lines&)>;
+
 struct RunPuzzle {
     const wchar_t* key;
     // The check of adventure.run that pins the deal.
     const char* label;
     std::function<Lines(MiniGameBase&)> solve;
+    // Instead, for a puzzle that answers the moves at random: the solver
+    // plays each move as it finds it, seeing the answer before the next.
+    std::function<Lines(MiniGameBase&, const Player&)> play = nullptr;
 };
+
+// The dice put in, each group's dice carried home a cell an update through
+// the ways the solver found, then the plate taken once it has slid far
+// enough.
+Lines DiceMoves(MiniGameBase& puzzle)
+{
+    using namespace PuzzleTest::Dice;
+    auto& dice = dynamic_cast<MGDice&>(puzzle);
+    const std::vector<Path> drags = Solver(dice.mBoard).Solve();
+    if (drags.empty())
+        return {};
+    Lines lines;
+    // The first drag waits for the die's fixing sound; each next one for
+    // the last to be let go.
+    size_t previous = 0;
+    for (const Path& path : drags) {
+        const int x = CentreX(Column(path[0])), y = CentreY(Row(path[0]));
+        std::string line = "+" + std::to_string(previous + 3) + " drag " + At(x, y);
+        for (size_t i = 1; i < path.size(); ++i)
+            line += " " + std::to_string(CentreX(Column(path[i])) - x) + " " + std::to_string(CentreY(Row(path[i])) - y);
+        lines.push_back(line);
+        previous = path.size() - 1;
+    }
+    // The flash, then the plate a third of its way down.
+    lines.push_back("+200 click at.512.300");
+    return lines;
+}
+
+// The turns the search along the chain found, each elbow pressed round to
+// its turn; should the deal already let the water through, a press off the
+// way tests it.
+Lines PipesMoves(MiniGameBase& puzzle)
+{
+    auto& pipes = dynamic_cast<MGPipes&>(puzzle);
+    std::set<std::pair<int, int>> used;
+    std::vector<std::vector<int>> turns;
+    if (!PuzzleTest::Pipes::Search(0, 1, PuzzleTest::Pipes::kLeftSide, used, turns))
+        return {};
+    auto press = [&](int column, int row) {
+        return "+5 click " + At(pipes.mOriginX + 108 + 125 * column + 62, pipes.mOriginY + 74 + 125 * row + 62);
+    };
+    Lines lines;
+    for (const auto& t : turns)
+        for (int n = (t[2] - pipes.CellAt(t[0], t[1]).rotation + 4) % 4; n > 0; --n)
+            lines.push_back(press(t[0], t[1]));
+    for (int c = 0; c < MGPipes::kColumns && lines.empty(); ++c)
+        for (int r = 0; r < MGPipes::kRows && lines.empty(); ++r)
+            if (pipes.CellAt(c, r).IsElbow() && !used.count({c, r}))
+                lines.push_back(press(c, r));
+    return lines;
+}
+
+// The player that looks a move and the demons' worst answer ahead, played
+// against the demons as they answer, each move and its answer let end.
+Lines AngelsMoves(MiniGameBase& puzzle, const Player& play)
+{
+    using namespace PuzzleTest::Angels;
+    auto& game = dynamic_cast<MGAngelsVsDemons&>(puzzle);
+    auto point = [&](int p) {
+        return At(game.mPlayRect.x + int(MGAngelsVsDemons::CentreX(p)),
+                  game.mPlayRect.y + int(MGAngelsVsDemons::CentreY(p)));
+    };
+    Lines lines;
+    for (int turns = 0; game.mWinTimer < 0 && turns < 80; ++turns) {
+        if (game.mFailFadeIn >= 0)
+            return {};
+        Turn move;
+        Worst(game.mBoard, 1, &move);
+        Lines next;
+        // A second after the last move, when presses count again; the
+        // run draws none of the frames between.
+        next.push_back("+1 wait 108");
+        if (move.from >= 0) {
+            next.push_back("+109 click " + point(move.from));
+            next.push_back("+5 click " + point(move.to));
+        } else {
+            next.push_back("+109 click " + point(move.to));
+        }
+        play(next);
+        lines.insert(lines.end(), next.begin(), next.end());
+    }
+    return game.mWinTimer >= 0 ? lines : Lines{};
+}
 
 const std::vector<RunPuzzle>& Puzzles()
 {
@@ -377,6 +609,13 @@ const std::vector<RunPuzzle>& Puzzles()
         {L"MGFence", "fence-open", FenceMoves},
         {L"L15_Star", "star-open", StarMoves},
         {L"CE01_HCopters", "hcopters-open", HCoptersMoves},
+        {L"L06_Dice", "dice-dealt", DiceMoves},
+        {L"CE06_MGPipes", "pipes-open", PipesMoves},
+        {L"L06_AngelsDemons", "angels-dealt", nullptr, AngelsMoves},
+        {L"L06_Circles", "rings-open", RingsMoves},
+        {L"L19_GardenGnome", "gnome-dealt", GardenGnomeMoves},
+        {L"CE03_MgDigits", "digits-dealt", DigitsMoves},
+        {L"CE07_MGBooks", "books-dealt", BooksMoves},
     };
     return puzzles;
 }
@@ -395,6 +634,8 @@ protected:
         const RunPuzzle& p = GetParam();
         std::wstring line;
         EXPECT_TRUE(DealtLine(PinnedState(p.label), p.key, line)) << "no deal of the puzzle pinned at " << p.label;
+        if (uint32_t seed = 0; RunSeed(p.label, seed))
+            FixSeeds(seed);
         MiniGameBase& puzzle = Open(p.key);
         puzzle.SetSpecData(line);
         Updates(51);
@@ -423,21 +664,27 @@ protected:
             if (action == "click" && point) {
                 Click(x, y);
             } else if (action == "drag" && point) {
-                int dx = 0, dy = 0;
-                words >> dx >> dy;
-                // Down, moved in the next update, let go in the one after.
+                std::vector<std::pair<int, int>> steps;
+                for (int dx = 0, dy = 0; words >> dx >> dy;)
+                    steps.emplace_back(dx, dy);
+                ASSERT_FALSE(steps.empty()) << "a drag goes somewhere: " << line;
+                // Down, moved to each point an update apart, let go in the
+                // update after the last.
                 Press(x, y);
+                for (const auto& [dx, dy] : steps) {
+                    UpdatesUndrawn(1);
+                    Move(x + dx, y + dy);
+                }
                 UpdatesUndrawn(1);
-                Move(x + dx, y + dy);
-                UpdatesUndrawn(1);
-                Release(x + dx, y + dy);
+                Release(x + steps.back().first, y + steps.back().second);
             } else if (action == "click" && name.rfind("inventory.", 0) == 0) {
                 const std::string item = name.substr(10);
                 Hold(std::wstring(item.begin(), item.end()));
             } else if (action == "move" && name == "panel") {
                 // Raises the panel in the game; nothing of the puzzle's.
             } else if (action == "wait") {
-                UpdatesUndrawn(std::stoi(name));
+                // The run leaves those updates undrawn and counts on from
+                // the line, as the bench does: nothing more to run.
             } else {
                 ADD_FAILURE() << "line " << number << ": not a move the bench plays: " << line;
             }
@@ -449,10 +696,17 @@ TEST_P(RunMovesTest, TheWrittenMovesSolveThePinnedDeal)
 {
     const RunPuzzle& p = GetParam();
     const std::string file = Runs() + "moves/" + std::string(p.key, p.key + std::wcslen(p.key)) + ".run";
-    MiniGameBase& puzzle = Dealt();
+    MiniGameBase* puzzle = &Dealt();
     const char* write = std::getenv("JORL_MOVES_WRITE");
     if (write && *write && std::string(write) != "0") {
-        const Lines lines = p.solve(puzzle);
+        const Lines lines = p.play ? p.play(*puzzle,
+                                            [&](const Lines& moves) {
+                                                std::string text;
+                                                for (const std::string& move : moves)
+                                                    text += move + "\n";
+                                                Play(text);
+                                            })
+                                   : p.solve(*puzzle);
         ASSERT_FALSE(lines.empty()) << "the solver found no moves";
         std::string text = "# The moves of " + std::string(p.key, p.key + std::wcslen(p.key)) +
                            ", written by its solver from the deal pinned at " + p.label +
@@ -461,12 +715,19 @@ TEST_P(RunMovesTest, TheWrittenMovesSolveThePinnedDeal)
             text += line + "\n";
         std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
         std::printf("wrote %s\n", file.c_str());
+        if (p.play) {
+            // Played already: dealt again for the written moves.
+            UpdatesUntilClosed(1000);
+            Scene().UnloadMiniGame(p.key);
+            Dealt();
+        }
     }
     const std::string moves = ReadText(file);
     ASSERT_FALSE(moves.empty()) << "no moves in " << file;
+    const int before = Wins();
     Play(moves);
     UpdatesUntilClosed(1000);
-    EXPECT_EQ(Wins(), 1) << "the moves win the puzzle, once";
+    EXPECT_EQ(Wins() - before, 1) << "the moves win the puzzle, once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Adventure, RunMovesTest, ::testing::ValuesIn(Puzzles()),

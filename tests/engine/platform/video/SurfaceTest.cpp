@@ -261,6 +261,43 @@ TEST_F(DisplayObjectTest, WindowedPrimaryIsTheClientAreaAndPresentsWhatIsWritten
     EXPECT_EQ(frame.At(299, 199), 0u);
 }
 
+TEST_F(DisplayObjectTest, APrimaryPresentsAnotherSurfaceOfItsShapeWithoutTakingItsPixels)
+{
+    DisplayDriver driver(backend);
+    std::unique_ptr<DisplaySurfaces> dd;
+    ASSERT_EQ(driver.DirectDrawCreate(dd), DD_OK);
+    ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
+    SurfaceDesc desc;
+    desc.flags = DDSD_CAPS;
+    desc.caps = DDSCAPS_PRIMARYSURFACE;
+    SurfacePtr primary, frame, small;
+    ASSERT_EQ(dd->CreateSurface(desc, primary), DD_OK);
+    SurfaceDesc off;
+    off.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    off.caps = DDSCAPS_OFFSCREENPLAIN;
+    off.width = 320;
+    off.height = 200;
+    ASSERT_EQ(dd->CreateSurface(off, frame), DD_OK);
+    off.width = 40;
+    ASSERT_EQ(dd->CreateSurface(off, small), DD_OK);
+    Write(*frame, std::vector<uint32_t>(320 * 200, 0x00336699));
+
+    const WinRect area{10, 20, 30, 40};
+    ASSERT_EQ(primary->PresentFrom(*frame, area), DD_OK);
+    const HeadlessPresenter::Frame shown = backend.GetHeadlessPresenter().GetFrame(window);
+    EXPECT_EQ(shown.presentCount, 1);
+    EXPECT_EQ(shown.lastArea, area);
+    EXPECT_EQ(shown.At(10, 20), 0x336699u);
+    EXPECT_EQ(shown.At(30, 20), 0u);
+    EXPECT_EQ(Read(*primary)[20 * 320 + 10], 0u) << "the primary keeps its own pixels";
+
+    // Only a primary, only a surface of its shape, only inside it.
+    EXPECT_EQ(frame->PresentFrom(*primary, area), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(primary->PresentFrom(*small, WinRect{0, 0, 40, 200}), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(primary->PresentFrom(*frame, WinRect{300, 0, 330, 10}), DDERR_INVALIDRECT);
+    EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).presentCount, 1);
+}
+
 TEST_F(DisplayObjectTest, FullScreenPrimaryFlipsWithItsBackBuffer)
 {
     DisplayDriver driver(backend, {EmulatedDepth::Rgb565});
