@@ -124,9 +124,9 @@ TEST_F(DebugKeysTest, KeysDoTheirWorkAndSayWhetherTheyUsedTheKeyUp)
 
     // Alt+R with no marked constants: the re-read warns, and the keys it
     // kept from the game are forgotten.
-    mApp.mWidgetManager->mKeyDown['R'] = true;
+    mApp.mWidgetManager->mKeyDown[size_t('R')] = true;
     EXPECT_FALSE(Press('R', false, false, true));
-    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown['R']);
+    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown[size_t('R')]);
 }
 
 TEST_F(DebugKeysTest, EachSingleStepRunsOneUpdateAndDraws)

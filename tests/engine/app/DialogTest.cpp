@@ -170,10 +170,10 @@ TEST_F(DialogTest, MessageBoxesAreFramedAndAnswered)
     HeadlessBackend& backend = mApp.Headless();
     backend.QueueMessageBoxAnswer(IDYES);
     mApp.mTimeAccumulator = 150;
-    mApp.mWidgetManager->mKeyDown['K'] = true;
+    mApp.mWidgetManager->mKeyDown[size_t('K')] = true;
     EXPECT_EQ(mApp.ShowMessageBox(L"Keep it?", L"Question", MB_YESNO), IDYES);
     EXPECT_EQ(mApp.mTimeAccumulator, 0) << "time in the box is not caught up";
-    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown['K']) << "keys released in the box do not stay down";
+    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown[size_t('K')]) << "keys released in the box do not stay down";
 
     mApp.ShowFatalErrorBox(L"It broke");
     mApp.ShowFatalErrorBoxNarrow("Narrow broke");

@@ -184,7 +184,7 @@ TEST_F(WindowProcTest, KeysReachTheFocusWidgetAndTheKeyTable)
     mApp.ProcessDeferredMessages(false);
     EXPECT_EQ(mWidget.mEvents, (std::vector<std::string>{"down 16", "down 81", "char 81", "up 81"}));
     EXPECT_TRUE(mApp.mWidgetManager->mKeyDown[VK_SHIFT]);
-    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown['Q']);
+    EXPECT_FALSE(mApp.mWidgetManager->mKeyDown[size_t('Q')]);
     mApp.ClearKeysDown();
     EXPECT_FALSE(mApp.mWidgetManager->mKeyDown[VK_SHIFT]);
 }

@@ -20,7 +20,7 @@
 
 namespace TesterTest {
 
-class TesterHost : public Jorl::DisplayHost {
+class TesterHost final : public Jorl::DisplayHost {
 public:
     bool mTest3D = true;
     bool mAutoEnable3D = false;

@@ -265,14 +265,13 @@ TEST(DrawRecorderTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
     MemoryImage target;
     target.CreateEmpty(kWidth, kHeight);
     DrawRecorder recorder;
-    int inPart = 0, still = 0;
+    int inPart = 0;
     for (int frame = 0; frame < 20; ++frame) {
         SCOPED_TRACE(frame);
         recorder.BeginFrame(&target);
         scene(recorder, frame);
         recorder.EndFrame();
         inPart += recorder.LastFrameDrawnInPart();
-        still += recorder.LastFrameHeldBack();
         MemoryImage whole;
         whole.CreateEmpty(kWidth, kHeight);
         scene(whole, frame);

@@ -338,10 +338,12 @@ TEST_F(MiniGameHostingTest, ThePlainPanelFadesInAndClosesOnAPressOutside)
 {
     std::unique_ptr<MiniGameBase> panel(CreateMiniGame(L"CE99_Broken", L"Won"));
     ASSERT_TRUE(panel);
-    EXPECT_EQ(typeid(*panel), typeid(TestPuzzle)) << "the tests' maker comes first";
+    const MiniGameBase& made = *panel;
+    EXPECT_EQ(typeid(made), typeid(TestPuzzle)) << "the tests' maker comes first";
     SetMiniGameMakerForTests(nullptr);
     panel.reset(CreateMiniGame(L"CE99_Broken", L"Won"));
-    EXPECT_EQ(typeid(*panel), typeid(MiniGameBase));
+    const MiniGameBase& plain = *panel;
+    EXPECT_EQ(typeid(plain), typeid(MiniGameBase));
     EXPECT_EQ(panel->mOnWin, L"Won");
 
     panel->Open();
