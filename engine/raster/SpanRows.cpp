@@ -107,10 +107,37 @@ JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t c
     return true;
 }
 
+// What AdditiveStage does to D in each lane: the pixel that the write makes
+// of a clear one, added weighted by its alpha. The colour x (0x00RRGGBB)
+// is the source terms' high bytes and sa its weight; over a clear pixel the
+// divisor is sa and the alpha written sa - 1, so each channel becomes
+// (x << 8) / sa (the quotient as OverArgb8888Avx2 takes it, exact) and adds
+// that times sa - 1, over 255 (by 0x8081, exact below 2^16). Lanes in
+// `opaque` add the colour c as it is; lanes in `none`, and lanes of weight
+// 0, add nothing.
+JORL_AVX2 inline __m256i AddOverClear(__m256i D, __m256i x, __m256i sa, __m256i c, __m256i opaque, __m256i none)
+{
+    const __m256i byte = Splat(0xFF);
+    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(sa));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i alpha = _mm256_sub_epi32(sa, Splat(1));
+    // Weight 0 makes the inverse infinite and every quotient's low byte 0.
+    auto term = [&](int shift) JORL_AVX2 {
+        const __m256i n = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(x, shift), byte), 8);
+        const __m256i q = _mm256_and_si256(
+            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(n), half), inverse)), byte);
+        const __m256i weighted = _mm256_mulhi_epu16(_mm256_mullo_epi16(q, alpha), Splat(0x8081));
+        return _mm256_slli_epi32(_mm256_srli_epi32(weighted, 7), shift);
+    };
+    __m256i added = _mm256_or_si256(_mm256_or_si256(term(16), term(8)), term(0));
+    added = _mm256_blendv_epi8(added, _mm256_and_si256(c, Splat(0xFFFFFFu)), opaque);
+    return _mm256_adds_epu8(D, _mm256_andnot_si256(none, added));
+}
+
 // The stage's form is fixed for the whole row: one body per form, so no
 // choice is made per pixel and nothing is reread from the caller's
 // records after a store.
-template <bool kArgb8888, bool kBlended, bool kModulated>
+template <bool kArgb8888, bool kBlended, bool kModulated, bool kAdded = false>
 __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du, int32_t dv,
                                              const SpanTexture& texture, const SpanColor& color)
 {
@@ -160,6 +187,11 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        if constexpr (kAdded) {
+            const __m256i D = LoadPixels(at, whole, live);
+            StorePixels(at, whole, live, AddOverClear(D, ScaleRgb(c, sa), sa, c, opaque, skip));
+            continue;
+        }
         // Blended texels written opaque throughout (and so none skipped):
         // the destination need not be read. Plain textured rows read it all
         // the same: stores alone, each waiting for its line, are slower
@@ -269,6 +301,11 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i D = LoadPixels(at, whole, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        if (kind.added) {
+            // The colour is premultiplied: its channels are the terms.
+            StorePixels(at, whole, live, AddOverClear(D, c, sa, c, opaque, skip));
+            continue;
+        }
         __m256i blended;
         if (kind.argb8888) {
             blended = OverArgb8888Avx2(D, _mm256_and_si256(_mm256_srli_epi32(c, 16), byte),
@@ -416,6 +453,15 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
         return 0;
     if (kind.filtered)
         return FilteredRows(kind, p, n, u, v, du, dv, texture, color);
+    if (kind.added) {
+        if (!kind.argb8888)
+            return 0;
+        using Added = int64_t (*)(uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t, const SpanTexture&,
+                                  const SpanColor&);
+        static constexpr Added kAddedForms[4] = {Rows<true, false, false, true>, Rows<true, false, true, true>,
+                                                 Rows<true, true, false, true>, Rows<true, true, true, true>};
+        return kAddedForms[(kind.blended ? 2 : 0) | (kind.modulated ? 1 : 0)](p, n, u, v, du, dv, texture, color);
+    }
     using Form = int64_t (*)(uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t, const SpanTexture&,
                              const SpanColor&);
     static constexpr Form kForms[8] = {Rows<false, false, false>, Rows<false, false, true>, Rows<false, true, false>,
