@@ -78,29 +78,34 @@ JORL_AVX2 inline __m256i FilterBase(__m256i v)
     return _mm256_sub_epi32(whole, _mm256_andnot_si256(_mm256_cmpgt_epi32(v, _mm256_setzero_si256()), Splat(0x10000u)));
 }
 
-// The eight texels at index when they lie on two neighbouring texture rows
-// within eight columns of each other (a picture drawn at its size or
-// larger, turned or not): two loads and shuffles. Gives false, leaving c,
-// where they do not or where the loads would leave the texel array.
+// The eight texels when they lie on two neighbouring texture rows within
+// eight columns of each other (a picture drawn at its size or larger,
+// turned or not): two loads and shuffles. u0, u7, v0 and v7 are the first
+// and last lanes' columns and rows; the lanes step evenly by less than the
+// window (the caller's row test), so those two bound them all, and a group
+// whose positions wrap spreads too far to pass. Gives false, leaving c,
+// where they do not fit or where the loads would leave the texel array.
 JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t count, __m256i U, __m256i V,
-                                   __m256i& c)
+                                   uint32_t u0, uint32_t u7, uint32_t v0, uint32_t v7, bool level, __m256i& c)
 {
-    const __m256i tu = _mm256_srli_epi32(U, 16), tv = _mm256_srli_epi32(V, 16);
-    // The lanes step evenly: the least column and row are the first or
-    // last lane's, and the checks below hold whatever was picked.
-    const uint32_t u0 = uint32_t(_mm256_cvtsi256_si32(tu)), u7 = uint32_t(_mm256_extract_epi32(tu, 7));
-    const uint32_t v0 = uint32_t(_mm256_cvtsi256_si32(tv)), v7 = uint32_t(_mm256_extract_epi32(tv, 7));
     const uint32_t uMin = u0 < u7 ? u0 : u7, vMin = v0 < v7 ? v0 : v7;
-    const __m256i du = _mm256_sub_epi32(tu, Splat(uMin)), dv = _mm256_sub_epi32(tv, Splat(vMin));
-    const __m256i fits = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(du, Splat(7)), du),
-                                          _mm256_cmpeq_epi32(_mm256_min_epu32(dv, Splat(1)), dv));
+    const uint32_t uMax = u0 < u7 ? u7 : u0, vMax = v0 < v7 ? v7 : v0;
     const uint64_t base = uint64_t(width) * vMin + uMin;
-    if (_mm256_movemask_epi8(fits) != -1 || base + width + 8 > count)
+    if (uMax - uMin > 7 || vMax - vMin > 1 || base + width + 8 > count)
         return false;
+    const __m256i du = _mm256_sub_epi32(_mm256_srli_epi32(U, 16), Splat(uMin));
     const int* top = texels + base;
     const __m256i upper = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), du);
+    // A level row (one that steps a row down or up only every few hundred
+    // pixels) keeps to one row nearly always, and the branch on it is
+    // foreseen.
+    if (level && v0 == v7) {
+        c = upper;
+        return true;
+    }
     // Both rows always: whether a turned row's group reaches the second
     // changes from group to group, and a branch on it mispredicts.
+    const __m256i dv = _mm256_sub_epi32(_mm256_srli_epi32(V, 16), Splat(vMin));
     const __m256i lower =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + width)), du);
     c = _mm256_blendv_epi8(upper, lower, _mm256_cmpeq_epi32(dv, Splat(1)));
@@ -162,13 +167,27 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
     // group would mispredict more than the gathers cost.
     const bool windows = int64_t(dv) * 7 > -0x10000 && int64_t(dv) * 7 < 0x10000 && int64_t(du) * 7 > -0x70000 &&
                          int64_t(du) * 7 < 0x70000;
+    // A row at about the texture's own scale and about level: a group whose
+    // last lane is seven columns on from its first and on its row reads
+    // eight neighbours of one texture row, by one load (each step moves at
+    // most one column, and nothing wraps: the columns and rows are the
+    // lanes' own).
+    const bool neighbours = windows && du > 0 && du <= 0x10000;
+    const bool level = dv > -0x100 && dv < 0x100;
     for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
         // The row's last pixels fewer than eight: the lanes past its end
         // neither read nor write.
         const bool whole = k + 8 <= n;
         const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
         __m256i c;
-        if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
+        const uint32_t u0 = uint32_t(u) + uint32_t(k) * uint32_t(du), u7 = u0 + 7u * uint32_t(du);
+        const uint32_t v0 = uint32_t(v) + uint32_t(k) * uint32_t(dv), v7 = v0 + 7u * uint32_t(dv);
+        const uint32_t first = widthValue * (v0 >> 16) + (u0 >> 16);
+        if (neighbours && whole && (u7 >> 16) - (u0 >> 16) == 7 && (v7 >> 16) == (v0 >> 16) &&
+            uint64_t(first) + 8 <= texelCount)
+            c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+        else if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, u0 >> 16, u7 >> 16, v0 >> 16,
+                                                         v7 >> 16, level, c)) {
             const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
             c = GatherTexels(texels, index, live, count, flip);
         }

@@ -101,8 +101,13 @@ TEST_P(AdditiveFillerTest, TurnedScaledClippedStripsAddWhatTheNormalDrawMakesOfA
         const bool filter = trial % 2 == 1;
         const uint32_t c = trial % 3 == 0 ? 0xFFFFFFFFu : RasterTest::RandomColor(random);
         const Color colour(int((c >> 16) & 255), int((c >> 8) & 255), int(c & 255), int(c >> 24));
-        const double angle = trial % 5 == 0 ? 0.0 : double(random() % 6283) / 1000.0;
-        const double scale = 0.3 + double(random() % 300) / 100.0;
+        // Level and nearly level, at the picture's own size and about it,
+        // now and then: each group's texels neighbours on one texture row.
+        const double angle = trial % 5 == 0   ? 0.0
+                             : trial % 5 == 1 ? (double(random() % 200) - 100.0) / 100000.0
+                                              : double(random() % 6283) / 1000.0;
+        const double scale = trial % 4 == 0 ? 1.0 + (double(random() % 200) - 100.0) / 100000.0
+                                            : 0.3 + double(random() % 300) / 100.0;
         const double cx = double(random() % (kSize * 100)) / 100.0, cy = double(random() % (kSize * 100)) / 100.0;
         const double cs = std::cos(angle) * scale, sn = std::sin(angle) * scale;
         TriVertex strip[4];
