@@ -404,11 +404,7 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
         TestPixels fast(W, H);
         fast.Randomise(random);
         const uint32_t ground = random() % 3;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                fast.At(x, y) = ground == 0 ? fast.At(x, y) | 0xFF000000u
-                                : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
-                                              : fast.At(x, y);
+        fast.SetGround(ground);
         TestPixels reference = fast;
         Color color = random() % 2 ? WhiteColor : RandomColor(random);
         // Greys (a fade, a shadow) take rows of their own.

@@ -469,11 +469,7 @@ TEST(StretchedBlit, QuickStretchesOntoMemoryMatchThePlainLoopAtEveryLevel)
             for (int route = 0; route < 5; ++route) {
                 TestPixels fast(W, H);
                 fast.Randomise(random);
-                for (int y = 0; y < H; ++y)
-                    for (int x = 0; x < W; ++x)
-                        fast.At(x, y) = ground == 0 ? fast.At(x, y) | 0xFF000000u
-                                        : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
-                                                      : fast.At(x, y);
+                fast.SetGround(ground);
                 TestPixels reference = fast;
                 const Color color = colours[route % 4];
                 const bool additive = route == 4;
