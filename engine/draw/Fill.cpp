@@ -32,6 +32,72 @@ bool Saturating8(const ChannelInfo& info)
     return true;
 }
 
+// An opaque fill's run of `count` pixels: one value stored. With vectors,
+// the run's two ends are each one unaligned vector and everything between
+// goes in aligned vectors (overlapping the ends), so no store crosses a
+// cache line and no lane is stored through a mask or a loop. Runs shorter
+// than a vector, or pixels not on their own size's boundary, are stored one
+// by one.
+#if defined(__x86_64__) || defined(__i386__)
+template <typename Pixel>
+__attribute__((target("avx2"))) bool StoreRunAvx2(Pixel* run, size_t count, uint32_t value)
+{
+    const size_t bytes = count * sizeof(Pixel);
+    if (bytes < 32)
+        return false;
+    const __m256i v = sizeof(Pixel) == 2 ? _mm256_set1_epi16(short(value)) : _mm256_set1_epi32(int(value));
+    auto* first = reinterpret_cast<uint8_t*>(run);
+    uint8_t* const end = first + bytes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+    for (uint8_t* p = first + (32 - (reinterpret_cast<uintptr_t>(first) & 31)); p + 32 <= end; p += 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    return true;
+}
+
+template <typename Pixel>
+bool StoreRunSse2(Pixel* run, size_t count, uint32_t value)
+{
+    const size_t bytes = count * sizeof(Pixel);
+    if (bytes < 16)
+        return false;
+    const __m128i v = sizeof(Pixel) == 2 ? _mm_set1_epi16(short(value)) : _mm_set1_epi32(int(value));
+    auto* first = reinterpret_cast<uint8_t*>(run);
+    uint8_t* const end = first + bytes;
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
+    for (uint8_t* p = first + (16 - (reinterpret_cast<uintptr_t>(first) & 15)); p + 16 <= end; p += 16)
+        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+    return true;
+}
+#endif
+
+// Long runs go as the processor's own string store, which writes whole
+// cache lines without reading them first.
+template <typename Pixel>
+void StoreRun(Pixel* run, size_t count, uint32_t value, int level)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr size_t kStringBytes = 2048;
+    if (reinterpret_cast<uintptr_t>(run) % sizeof(Pixel) == 0 && level >= 1) {
+        if (count * sizeof(Pixel) >= kStringBytes) {
+            void* to = run;
+            size_t n = count;
+            if constexpr (sizeof(Pixel) == 2)
+                asm volatile("rep stosw" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+            else
+                asm volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+            return;
+        }
+        if (level >= 2 && StoreRunAvx2(run, count, value))
+            return;
+        if (StoreRunSse2(run, count, value))
+            return;
+    }
+#endif
+    std::fill(run, run + count, Pixel(value));
+}
+
 // The fill's colour terms differ by depth: 16 bits round up by the whole
 // mask and premultiply with +128, 32 bits store 255 as 254, premultiply
 // with +127 and keep without rounding.
@@ -46,10 +112,24 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
                                       ScaleToMask(c.mBlue, f.B(), f.B()))
                                    : (ScaleToMask(c.mRed, f.R(), 0) | ScaleToMask(c.mGreen, f.G(), 0) |
                                       ScaleToMask(c.mBlue, f.B(), 0));
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-            Pixel* row = PixelRow<Format>(view, y) + r.mX;
-            std::fill(row, row + r.mWidth, Pixel(value));
+        if constexpr (std::is_same_v<Format, Generic16> || std::is_same_v<Format, Generic32>) {
+            // The mask loops, which every faster loop is held to.
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+                Pixel* row = PixelRow<Format>(view, y) + r.mX;
+                std::fill(row, row + r.mWidth, Pixel(value));
+            }
+            return;
         }
+        if (r.mWidth <= 0 || r.mHeight <= 0)
+            return;
+        const int level = SimdLevel();
+        // Whole rows with nothing between them are one run.
+        if (ptrdiff_t(r.mWidth) * ptrdiff_t(sizeof(Pixel)) == view.pitch) {
+            StoreRun(PixelRow<Format>(view, r.mY), size_t(r.mWidth) * size_t(r.mHeight), value, level);
+            return;
+        }
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            StoreRun(PixelRow<Format>(view, y) + r.mX, size_t(r.mWidth), value, level);
         return;
     }
     const uint32_t round = k16 ? 128 : 127;
