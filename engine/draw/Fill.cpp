@@ -1,6 +1,7 @@
 #include "engine/draw/Fill.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/draw/BlitWalk.h"
@@ -98,6 +99,24 @@ void StoreRun(Pixel* run, size_t count, uint32_t value, int level)
     std::fill(run, run + count, Pixel(value));
 }
 
+// The rectangle's rows as runs of pixels: whole rows with nothing between
+// them (the rectangle as wide as the pitch) are one run, so a full-screen
+// fill is one call of its row loop.
+template <typename Format, typename Fn>
+void ForEachRun(const SurfaceView& view, const Rect& r, Fn&& fn)
+{
+    using Pixel = typename Format::Pixel;
+    if (r.mWidth <= 0 || r.mHeight <= 0)
+        return;
+    const size_t whole = size_t(r.mWidth) * size_t(r.mHeight);
+    if (ptrdiff_t(r.mWidth) * ptrdiff_t(sizeof(Pixel)) == view.pitch && whole <= size_t(INT32_MAX)) {
+        fn(PixelRow<Format>(view, r.mY), whole);
+        return;
+    }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+        fn(PixelRow<Format>(view, y) + r.mX, size_t(r.mWidth));
+}
+
 // The fill's colour terms differ by depth: 16 bits round up by the whole
 // mask and premultiply with +128, 32 bits store 255 as 254, premultiply
 // with +127 and keep without rounding.
@@ -120,16 +139,8 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
             }
             return;
         }
-        if (r.mWidth <= 0 || r.mHeight <= 0)
-            return;
         const int level = SimdLevel();
-        // Whole rows with nothing between them are one run.
-        if (ptrdiff_t(r.mWidth) * ptrdiff_t(sizeof(Pixel)) == view.pitch) {
-            StoreRun(PixelRow<Format>(view, r.mY), size_t(r.mWidth) * size_t(r.mHeight), value, level);
-            return;
-        }
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            StoreRun(PixelRow<Format>(view, y) + r.mX, size_t(r.mWidth), value, level);
+        ForEachRun<Format>(view, r, [&](Pixel* run, size_t n) { StoreRun(run, n, value, level); });
         return;
     }
     const uint32_t round = k16 ? 128 : 127;
@@ -138,8 +149,8 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
         ScaleToMask((uint32_t(c.mGreen) * a + round) >> 8, f.G(), f.G()) +
         ScaleToMask((uint32_t(c.mBlue) * a + round) >> 8, f.B(), f.B());
     if constexpr (std::is_same_v<Format, Xrgb8888>) {
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            detail::KeepAndAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, 256 - a, source);
+        ForEachRun<Format>(view, r,
+                           [&](uint32_t* run, size_t n) { detail::KeepAndAdd32Row(run, int(n), 256 - a, source); });
         return;
     }
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
@@ -209,8 +220,9 @@ void FillAdditive(const SurfaceView& view, const DisplayChannels& ch, const Rect
     if constexpr (std::is_same_v<Format, Xrgb8888>) {
         // Tables that saturate at 255 make each channel a saturating byte add.
         if (Saturating8(ch.red) && Saturating8(ch.green) && Saturating8(ch.blue)) {
-            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-                detail::SaturatingAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, (sr << 16) | (sg << 8) | sb);
+            ForEachRun<Format>(view, r, [&](uint32_t* run, size_t n) {
+                detail::SaturatingAdd32Row(run, int(n), (sr << 16) | (sg << 8) | sb);
+            });
             return;
         }
     }

@@ -116,12 +116,12 @@ TEST(SurfaceFill, FastLoopsMatchTheMaskLoopOnRandomPictures)
     SetSimdLevel(2);
 }
 
-// Opaque fills of long rows, at every SIMD level: rows that start on any
-// pixel (so the aligned vectors start anywhere in the row), rows long
-// enough for the string store, and whole surfaces whose rows lie end to
-// end (filled as one run) beside padded ones. The padding after each row
-// stays untouched.
-TEST(SurfaceFill, OpaqueLongRowsMatchTheMaskLoop)
+// Fills of long rows, at every SIMD level: rows that start on any pixel (so
+// the aligned vectors start anywhere in the row), rows long enough for the
+// string store, and whole surfaces whose rows lie end to end (filled as one
+// run) beside padded ones; opaque, translucent and additive colours. The
+// padding after each row stays untouched.
+TEST(SurfaceFill, LongRowsMatchTheMaskLoop)
 {
     std::mt19937 random(4321);
     for (int level : {0, 1, 2}) {
@@ -136,11 +136,18 @@ TEST(SurfaceFill, OpaqueLongRowsMatchTheMaskLoop)
                 const Rect r = whole ? Rect(0, 0, width, height)
                                      : Rect(int(random() % 5), int(random() % 2), width - int(random() % 9), height);
                 Color c = RandomColor(random);
-                c.mAlpha = 255;
-                SurfaceFillRect(fast.View(), r, c);
-                SurfaceFillRect(reference.View(), r, c, Loops::Reference);
+                const int kind = int(random() % 3);
+                if (kind == 0)
+                    c.mAlpha = 255;
+                if (kind == 2) {
+                    SurfaceFillRectAdditive(fast.View(), fast.Channels(), r, c);
+                    SurfaceFillRectAdditive(reference.View(), reference.Channels(), r, c, Loops::Reference);
+                } else {
+                    SurfaceFillRect(fast.View(), r, c);
+                    SurfaceFillRect(reference.View(), r, c, Loops::Reference);
+                }
                 ASSERT_EQ(fast.Bytes(), reference.Bytes())
-                    << f.name << " width " << width << " run " << run << " level " << level;
+                    << f.name << " width " << width << " run " << run << " kind " << kind << " level " << level;
             }
     }
     SetSimdLevel(2);
