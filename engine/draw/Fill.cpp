@@ -33,12 +33,11 @@ bool Saturating8(const ChannelInfo& info)
     return true;
 }
 
-// An opaque fill's run of `count` pixels: one value stored. With vectors,
-// the run's two ends are each one unaligned vector and everything between
-// goes in aligned vectors (overlapping the ends), so no store crosses a
-// cache line and no lane is stored through a mask or a loop. Runs shorter
-// than a vector, or pixels not on their own size's boundary, are stored one
-// by one.
+// An opaque fill's run of `count` pixels: one value stored. With AVX2, the
+// run's two ends are each one unaligned vector and everything between goes
+// in aligned vectors (overlapping the ends), so no store crosses a cache
+// line and no lane is stored through a mask or a loop. Runs shorter than a
+// vector, or pixels not on their own size's boundary, take the plain loop.
 #if defined(__x86_64__) || defined(__i386__)
 template <typename Pixel>
 __attribute__((target("avx2"))) bool StoreRunAvx2(Pixel* run, size_t count, uint32_t value)
@@ -53,22 +52,6 @@ __attribute__((target("avx2"))) bool StoreRunAvx2(Pixel* run, size_t count, uint
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
     for (uint8_t* p = first + (32 - (reinterpret_cast<uintptr_t>(first) & 31)); p + 32 <= end; p += 32)
         _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
-    return true;
-}
-
-template <typename Pixel>
-bool StoreRunSse2(Pixel* run, size_t count, uint32_t value)
-{
-    const size_t bytes = count * sizeof(Pixel);
-    if (bytes < 16)
-        return false;
-    const __m128i v = sizeof(Pixel) == 2 ? _mm_set1_epi16(short(value)) : _mm_set1_epi32(int(value));
-    auto* first = reinterpret_cast<uint8_t*>(run);
-    uint8_t* const end = first + bytes;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(first), v);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(end - 16), v);
-    for (uint8_t* p = first + (16 - (reinterpret_cast<uintptr_t>(first) & 15)); p + 16 <= end; p += 16)
-        _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
     return true;
 }
 #endif
@@ -91,8 +74,6 @@ void StoreRun(Pixel* run, size_t count, uint32_t value, int level)
             return;
         }
         if (level >= 2 && StoreRunAvx2(run, count, value))
-            return;
-        if (StoreRunSse2(run, count, value))
             return;
     }
 #endif
