@@ -319,7 +319,17 @@ bool UploadPiece(D3DInterface* device, DeviceTexture* texture, MemoryImage* imag
         std::optional<PaletteTexels> fromPalette;
         if (paletteForm)
             fromPalette.emplace(image->mPalette.get(), format);
-        for (int row = 0; row < copyHeight; ++row) {
+        // Rows that lie end to end on both sides, with no edge texel
+        // between them, are one conversion.
+        int row = 0;
+        if (words && copyWidth == width && copyWidth == image->mWidth && pitch == copyWidth * 4) {
+            PixelsToTexelWords(pixels + size_t(y) * size_t(copyWidth), reinterpret_cast<uint32_t*>(bits),
+                               copyWidth * copyHeight, format, scan ? &scan->alpha : nullptr);
+            if (scan)
+                scan->pixels += size_t(copyWidth) * size_t(copyHeight);
+            row = copyHeight;
+        }
+        for (; row < copyHeight; ++row) {
             uint8_t* out = bits + size_t(row) * size_t(pitch);
             const size_t sourceIndex = size_t(y + row) * size_t(image->mWidth) + size_t(x);
             if (fromPalette) {

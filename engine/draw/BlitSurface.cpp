@@ -20,34 +20,38 @@ namespace {
 
 // The keyed copy of straight rows of 32-bit words: a word whose alpha is
 // not 0 is stored, the others leave the pixel under them. The whole
-// rectangle in one call, a lane-wise select per vector; a small sprite's
-// rows are each a vector or two, so the row's tail is a masked vector too
-// rather than a loop.
+// rectangle in one call, by the kind of each vector of words: a vector
+// that is all clear is skipped (the destination is neither read nor
+// written), one with no clear word is stored whole, and only a mixed one,
+// on a sprite's edge, stores its kept lanes through a mask. A small
+// sprite's rows are each a vector or two, so the row's tail is a masked
+// vector too rather than a loop.
 #if defined(__x86_64__) || defined(__i386__)
-__attribute__((target("avx2"))) inline __m256i KeyedSelect(__m256i S, __m256i D)
-{
-    const __m256i clear =
-        _mm256_cmpeq_epi32(_mm256_and_si256(S, _mm256_set1_epi32(int(0xFF000000u))), _mm256_setzero_si256());
-    return _mm256_blendv_epi8(S, D, clear);
-}
-
 __attribute__((target("avx2"))) void KeyedRowsAvx2(uint8_t* d, ptrdiff_t pitch, const uint32_t* s, size_t stride,
                                                    int w, int h)
 {
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), zero = _mm256_setzero_si256();
     const int tail = w & 7;
     const __m256i tailLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(tail), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    // Lanes whose word is kept: alpha not 0.
+    auto kept = [&](__m256i S) __attribute__((always_inline, target("avx2"))) {
+        return _mm256_xor_si256(_mm256_cmpeq_epi32(_mm256_and_si256(S, alpha), zero), _mm256_set1_epi32(-1));
+    };
     for (int j = 0; j < h; ++j, d += pitch, s += stride) {
         auto* row = reinterpret_cast<uint32_t*>(d);
         int i = 0;
         for (; i + 8 <= w; i += 8) {
             const __m256i S = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
-            const __m256i D = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), KeyedSelect(S, D));
+            const __m256i keep = kept(S);
+            const int lanes = _mm256_movemask_ps(_mm256_castsi256_ps(keep));
+            if (lanes == 0xFF)
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), S);
+            else if (lanes != 0)
+                _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), keep, S);
         }
         if (tail) {
             const __m256i S = _mm256_maskload_epi32(reinterpret_cast<const int*>(s + i), tailLanes);
-            const __m256i D = _mm256_maskload_epi32(reinterpret_cast<const int*>(row + i), tailLanes);
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), tailLanes, KeyedSelect(S, D));
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(row + i), _mm256_and_si256(tailLanes, kept(S)), S);
         }
     }
 }
@@ -60,10 +64,16 @@ void KeyedRowsSse2(uint8_t* d, ptrdiff_t pitch, const uint32_t* s, size_t stride
         int i = 0;
         for (; i + 4 <= w; i += 4) {
             const __m128i S = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-            const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
             const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(S, alpha), zero);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i),
-                             _mm_or_si128(_mm_and_si128(clear, D), _mm_andnot_si128(clear, S)));
+            const int lanes = _mm_movemask_ps(_mm_castsi128_ps(clear));
+            if (lanes == 0xF)
+                continue;
+            __m128i out = S;
+            if (lanes != 0) {
+                const __m128i D = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+                out = _mm_or_si128(_mm_and_si128(clear, D), _mm_andnot_si128(clear, S));
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), out);
         }
         for (; i < w; ++i)
             if ((s[i] >> 24) != 0)

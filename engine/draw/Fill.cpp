@@ -1,6 +1,7 @@
 #include "engine/draw/Fill.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <type_traits>
 
 #include "engine/draw/BlitWalk.h"
@@ -32,6 +33,71 @@ bool Saturating8(const ChannelInfo& info)
     return true;
 }
 
+// An opaque fill's run of `count` pixels: one value stored. With AVX2, the
+// run's two ends are each one unaligned vector and everything between goes
+// in aligned vectors (overlapping the ends), so no store crosses a cache
+// line and no lane is stored through a mask or a loop. Runs shorter than a
+// vector, or pixels not on their own size's boundary, take the plain loop.
+#if defined(__x86_64__) || defined(__i386__)
+template <typename Pixel>
+__attribute__((target("avx2"))) bool StoreRunAvx2(Pixel* run, size_t count, uint32_t value)
+{
+    const size_t bytes = count * sizeof(Pixel);
+    if (bytes < 32)
+        return false;
+    const __m256i v = sizeof(Pixel) == 2 ? _mm256_set1_epi16(short(value)) : _mm256_set1_epi32(int(value));
+    auto* first = reinterpret_cast<uint8_t*>(run);
+    uint8_t* const end = first + bytes;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(first), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(end - 32), v);
+    for (uint8_t* p = first + (32 - (reinterpret_cast<uintptr_t>(first) & 31)); p + 32 <= end; p += 32)
+        _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+    return true;
+}
+#endif
+
+// Long runs go as the processor's own string store, which writes whole
+// cache lines without reading them first.
+template <typename Pixel>
+void StoreRun(Pixel* run, size_t count, uint32_t value, int level)
+{
+#if defined(__x86_64__) || defined(__i386__)
+    constexpr size_t kStringBytes = 2048;
+    if (reinterpret_cast<uintptr_t>(run) % sizeof(Pixel) == 0 && level >= 1) {
+        if (count * sizeof(Pixel) >= kStringBytes) {
+            void* to = run;
+            size_t n = count;
+            if constexpr (sizeof(Pixel) == 2)
+                asm volatile("rep stosw" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+            else
+                asm volatile("rep stosl" : "+D"(to), "+c"(n) : "a"(value) : "memory");
+            return;
+        }
+        if (level >= 2 && StoreRunAvx2(run, count, value))
+            return;
+    }
+#endif
+    std::fill(run, run + count, Pixel(value));
+}
+
+// The rectangle's rows as runs of pixels: whole rows with nothing between
+// them (the rectangle as wide as the pitch) are one run, so a full-screen
+// fill is one call of its row loop.
+template <typename Format, typename Fn>
+void ForEachRun(const SurfaceView& view, const Rect& r, Fn&& fn)
+{
+    using Pixel = typename Format::Pixel;
+    if (r.mWidth <= 0 || r.mHeight <= 0)
+        return;
+    const size_t whole = size_t(r.mWidth) * size_t(r.mHeight);
+    if (ptrdiff_t(r.mWidth) * ptrdiff_t(sizeof(Pixel)) == view.pitch && whole <= size_t(INT32_MAX)) {
+        fn(PixelRow<Format>(view, r.mY), whole);
+        return;
+    }
+    for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+        fn(PixelRow<Format>(view, y) + r.mX, size_t(r.mWidth));
+}
+
 // The fill's colour terms differ by depth: 16 bits round up by the whole
 // mask and premultiply with +128, 32 bits store 255 as 254, premultiply
 // with +127 and keep without rounding.
@@ -46,10 +112,16 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
                                       ScaleToMask(c.mBlue, f.B(), f.B()))
                                    : (ScaleToMask(c.mRed, f.R(), 0) | ScaleToMask(c.mGreen, f.G(), 0) |
                                       ScaleToMask(c.mBlue, f.B(), 0));
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
-            Pixel* row = PixelRow<Format>(view, y) + r.mX;
-            std::fill(row, row + r.mWidth, Pixel(value));
+        if constexpr (std::is_same_v<Format, Generic16> || std::is_same_v<Format, Generic32>) {
+            // The mask loops, which every faster loop is held to.
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
+                Pixel* row = PixelRow<Format>(view, y) + r.mX;
+                std::fill(row, row + r.mWidth, Pixel(value));
+            }
+            return;
         }
+        const int level = SimdLevel();
+        ForEachRun<Format>(view, r, [&](Pixel* run, size_t n) { StoreRun(run, n, value, level); });
         return;
     }
     const uint32_t round = k16 ? 128 : 127;
@@ -58,8 +130,8 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
         ScaleToMask((uint32_t(c.mGreen) * a + round) >> 8, f.G(), f.G()) +
         ScaleToMask((uint32_t(c.mBlue) * a + round) >> 8, f.B(), f.B());
     if constexpr (std::is_same_v<Format, Xrgb8888>) {
-        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-            detail::KeepAndAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, 256 - a, source);
+        ForEachRun<Format>(view, r,
+                           [&](uint32_t* run, size_t n) { detail::KeepAndAdd32Row(run, int(n), 256 - a, source); });
         return;
     }
     for (int y = r.mY; y < r.mY + r.mHeight; ++y) {
@@ -129,8 +201,9 @@ void FillAdditive(const SurfaceView& view, const DisplayChannels& ch, const Rect
     if constexpr (std::is_same_v<Format, Xrgb8888>) {
         // Tables that saturate at 255 make each channel a saturating byte add.
         if (Saturating8(ch.red) && Saturating8(ch.green) && Saturating8(ch.blue)) {
-            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
-                detail::SaturatingAdd32Row(PixelRow<Format>(view, y) + r.mX, r.mWidth, (sr << 16) | (sg << 8) | sb);
+            ForEachRun<Format>(view, r, [&](uint32_t* run, size_t n) {
+                detail::SaturatingAdd32Row(run, int(n), (sr << 16) | (sg << 8) | sb);
+            });
             return;
         }
     }

@@ -3,14 +3,16 @@
 // on SDL's software renderer (pixel words straight into SDL's buffer), each
 // change leaves the same flags, format, texels and drawn picture as a fresh
 // image of the same pixels, also when the scan moves the pieces to another
-// format.
+// format; and every piece holds the texels of the pixels it shows.
 #include "D3DFixture.h"
 
+#include "engine/display/TexelRows.h"
 #include "engine/platform/sdl/SdlRenderDevice.h"
 #include "engine/util/CpuFeatures.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 
 using namespace D3DTest;
@@ -19,7 +21,11 @@ using namespace Jorl::Platform;
 
 namespace {
 
-constexpr int kWidth = 300, kHeight = 70; // two pieces, 256 and 64 wide, each 128 high
+constexpr int kHeight = 70; // each piece 128 high
+// 300 wide: two pieces, 256 and 64 wide, each row with an edge texel after
+// it; 256 wide: one piece whose rows lie end to end in SDL's buffer, as in
+// the image.
+constexpr int kWidths[] = {300, 256};
 
 // The fake host, making SDL's software device when asked.
 class RefillHost : public FakeHost {
@@ -37,6 +43,33 @@ public:
 private:
     bool mSdl;
 };
+
+// The texels of each piece are those of the image's pixels under them: the
+// words themselves in 8-8-8-8, their 5-6-5 texels otherwise.
+void ExpectPiecesHoldThePixels(const TexturePieceGrid& grid, const std::vector<uint32_t>& pixels, int width)
+{
+    const int height = int(pixels.size()) / width;
+    for (int row = 0; row < grid.mRows; ++row)
+        for (int column = 0; column < grid.mColumns; ++column) {
+            const DeviceTexture& texture =
+                *grid.mPieces[size_t(row) * size_t(grid.mColumns) + size_t(column)].mTexture;
+            const int x0 = column * grid.mPieceWidth, y0 = row * grid.mPieceHeight;
+            for (int y = 0; y < texture.Height() && y0 + y < height; ++y)
+                for (int x = 0; x < texture.Width() && x0 + x < width; ++x) {
+                    const uint32_t p = pixels[size_t(y0 + y) * size_t(width) + size_t(x0 + x)];
+                    const uint8_t* t = texture.Texels() + size_t(y) * size_t(texture.Pitch());
+                    uint32_t got = 0, want = p;
+                    if (texture.Format() == TEXTUREFORMAT_A8R8G8B8) {
+                        std::memcpy(&got, t + size_t(x) * 4, 4);
+                    } else {
+                        uint16_t texel;
+                        std::memcpy(&texel, t + size_t(x) * 2, 2);
+                        got = texel, want = PixelTo565(p);
+                    }
+                    ASSERT_EQ(got, want) << "piece " << column << "," << row << " texel " << x << "," << y;
+                }
+        }
+}
 
 // Every piece drawn where it lies in the image, point-sampled over black.
 std::vector<uint32_t> Drawn(D3DInterface& d3d, const TexturePieceGrid& grid)
@@ -75,18 +108,20 @@ TEST(TextureRefill, RefilledPiecesMatchAFreshImageOfTheSamePixels)
         uint32_t alpha, odd;
         int at;
     };
-    const Change changes[] = {
-        {"opaque", 0xFF, 0xFF, 0},
-        {"opaque again", 0xFF, 0xFF, 0},
-        {"one partial pixel in the last column", 0xFF, 0x80, kWidth * 40 + kWidth - 1},
-        {"partial everywhere", 0x80, 0x80, 0},
-        {"partial and one transparent", 0x80, 0x00, kWidth * kHeight - 1},
-        {"opaque but the first pixel transparent", 0xFF, 0x00, 0},
-        {"opaque once more", 0xFF, 0xFF, 0},
-    };
+    for (int kWidth : kWidths)
     for (bool sdl : {false, true}) {
+        const Change changes[] = {
+            {"opaque", 0xFF, 0xFF, 0},
+            {"opaque again", 0xFF, 0xFF, 0},
+            {"one partial pixel in the last column", 0xFF, 0x80, kWidth * 40 + kWidth - 1},
+            {"partial everywhere", 0x80, 0x80, 0},
+            {"partial and one transparent", 0x80, 0x00, kWidth * kHeight - 1},
+            {"opaque but the first pixel transparent", 0xFF, 0x00, 0},
+            {"opaque once more", 0xFF, 0xFF, 0},
+        };
         for (bool wide : {true, false}) {
-            SCOPED_TRACE(testing::Message() << (sdl ? "SDL software" : "recording") << (wide ? "" : ", baseline forms"));
+            SCOPED_TRACE(testing::Message() << kWidth << " wide, " << (sdl ? "SDL software" : "recording")
+                                            << (wide ? "" : ", baseline forms"));
             AllowWiderCpuForms(wide);
             RefillHost host(sdl);
             auto d3d = std::make_unique<D3DInterface>();
@@ -118,8 +153,11 @@ TEST(TextureRefill, RefilledPiecesMatchAFreshImageOfTheSamePixels)
                 EXPECT_EQ(got.mFormat, want.mFormat);
                 EXPECT_EQ(got.mTextureMemory, want.mTextureMemory);
                 EXPECT_EQ(got.mChangeCounter, image->mChangeCounter);
-                ASSERT_EQ(got.mPieces.size(), 2u);
-                ASSERT_EQ(want.mPieces.size(), 2u);
+                const size_t pieces = kWidth > 256 ? 2u : 1u;
+                ASSERT_EQ(got.mPieces.size(), pieces);
+                ASSERT_EQ(want.mPieces.size(), pieces);
+                ExpectPiecesHoldThePixels(got, pixels, kWidth);
+                ExpectPiecesHoldThePixels(want, pixels, kWidth);
                 for (size_t i = 0; i < got.mPieces.size(); ++i) {
                     const DeviceTexture& a = *got.mPieces[i].mTexture;
                     const DeviceTexture& b = *want.mPieces[i].mTexture;

@@ -553,9 +553,23 @@ TEST(MemoryBlit, EveryPairOfAlphasGivesThePlainLoopsPixels)
     SetSimdLevel(2);
 }
 
+// A sprite's words: long runs of clear, opaque and partial pixels, so that
+// whole vectors of one kind come up as well as mixed ones.
+std::vector<uint32_t> LongRunPicture(std::mt19937& random, size_t count)
+{
+    std::vector<uint32_t> out(count);
+    for (size_t i = 0; i < count;) {
+        const uint32_t pick = random() % 3, alpha = pick == 0 ? 0 : (pick == 1 ? 255 : 1 + random() % 254);
+        for (size_t n = 1 + random() % 40; n > 0 && i < count; --n, ++i)
+            out[i] = (alpha << 24) | (uint32_t(random()) & 0xFFFFFF);
+    }
+    return out;
+}
+
 // The copy route: every display word stored, or, keyed, every word whose
-// alpha is not 0, at every SIMD level (the keyed 32-bit rows take vectors
-// with masked tails).
+// alpha is not 0, at every SIMD level (the keyed 32-bit rows go by the
+// kind of each vector, with masked tails), for every width mod 16, padded
+// pitches and places cut at the edges.
 TEST(SurfaceBlit, CopyRowsMatchTheRule)
 {
     std::mt19937 random(64);
@@ -563,11 +577,13 @@ TEST(SurfaceBlit, CopyRowsMatchTheRule)
     for (const Format& f : kAllFormats)
         for (int run = 0; run < 60; ++run) {
             SetSimdLevel(level);
-            const int w = 1 + int(random() % 40), h = 1 + int(random() % 6), W = w + 3, H = h + 2;
-            const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), f);
+            const int w = 1 + run % 16 + 16 * int(random() % 6), h = 1 + int(random() % 6), W = w + 3, H = h + 2;
+            const size_t count = size_t(W) * size_t(H);
+            const TestSource src(W, H, run % 2 ? LongRunPicture(random, count) : RandomPicture(random, count), f);
             const bool mirrored = random() % 3 == 0, keyed = random() % 2;
-            const BlitPlace place = At(int(random() % 3), int(random() % 2), Rect(int(random() % 3), 1, w, h), mirrored);
-            TestSurface surface(f, W, H);
+            const BlitPlace place =
+                At(int(random() % 5) - 2, int(random() % 3) - 1, Rect(int(random() % 3), 1, w, h), mirrored);
+            TestSurface surface(f, W, H, int(random() % 4) * 4);
             surface.Randomise(random);
             TestSurface expected = surface;
             SurfaceBlitCopy(surface.View(), src.Alpha(), place, keyed);
@@ -575,7 +591,7 @@ TEST(SurfaceBlit, CopyRowsMatchTheRule)
                 for (int i = 0; i < w; ++i) {
                     const int x = mirrored ? place.x + w - 1 - i : place.x + i;
                     const int sx = place.source.mX + i, sy = place.source.mY + j;
-                    if (x >= W || sx >= W || sy >= H)
+                    if (x < 0 || x >= W || place.y + j < 0 || sx >= W || sy >= H)
                         continue;
                     const uint32_t word = src.Alpha().display[size_t(sy) * size_t(W) + size_t(sx)];
                     if (!keyed || (word >> 24) != 0)

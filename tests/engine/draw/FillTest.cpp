@@ -116,6 +116,43 @@ TEST(SurfaceFill, FastLoopsMatchTheMaskLoopOnRandomPictures)
     SetSimdLevel(2);
 }
 
+// Fills of long rows, at every SIMD level: rows that start on any pixel (so
+// the aligned vectors start anywhere in the row), rows long enough for the
+// string store, and whole surfaces whose rows lie end to end (filled as one
+// run) beside padded ones; opaque, translucent and additive colours. The
+// padding after each row stays untouched.
+TEST(SurfaceFill, LongRowsMatchTheMaskLoop)
+{
+    std::mt19937 random(4321);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats)
+            for (int run = 0; run < 24; ++run) {
+                const int width = 16 + run % 16 + 64 * int(random() % 18), height = 1 + int(random() % 3);
+                const bool whole = run % 3 == 0;
+                TestSurface fast(f, width, height, whole ? 0 : int(random() % 4) * 4);
+                fast.Randomise(random);
+                TestSurface reference = fast;
+                const Rect r = whole ? Rect(0, 0, width, height)
+                                     : Rect(int(random() % 5), int(random() % 2), width - int(random() % 9), height);
+                Color c = RandomColor(random);
+                const int kind = int(random() % 3);
+                if (kind == 0)
+                    c.mAlpha = 255;
+                if (kind == 2) {
+                    SurfaceFillRectAdditive(fast.View(), fast.Channels(), r, c);
+                    SurfaceFillRectAdditive(reference.View(), reference.Channels(), r, c, Loops::Reference);
+                } else {
+                    SurfaceFillRect(fast.View(), r, c);
+                    SurfaceFillRect(reference.View(), r, c, Loops::Reference);
+                }
+                ASSERT_EQ(fast.Bytes(), reference.Bytes())
+                    << f.name << " width " << width << " run " << run << " kind " << kind << " level " << level;
+            }
+    }
+    SetSimdLevel(2);
+}
+
 // A translucent fill over memory pixels at every SIMD level gives what the
 // per-pixel composite gives: grounds mostly opaque, as a screen is, with
 // translucent and clear pixels scattered so that blocks of each kind and
