@@ -5,6 +5,7 @@
 #include "engine/draw/BlitWalk.h"
 #include "engine/draw/RowKernels.h"
 #include "engine/draw/SurfacePixels.h"
+#include "engine/draw/SurfaceRows.h"
 
 #include <cstring>
 
@@ -162,6 +163,10 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
         // branch-free vector pass instead of a copy or a blend per piece).
         const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
         if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch % 4 == 0) {
+            if (view.pitch > 0 && BlendWhite32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4,
+                                                   words.Contiguous(origin), s.width, p.source.mWidth,
+                                                   p.source.mHeight))
+                return;
             RunRect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
                     p.source.mWidth, p.source.mHeight,
                     [](uint32_t* d, const uint32_t* from, int n) { BlendWhite32ByKindRow(d, from, n); });
@@ -214,6 +219,12 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
         return;
     }
     if (view.bitsPerPixel == 32 && grey) {
+        const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch > 0 &&
+            view.pitch % 4 == 0 &&
+            TintGrey32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
+                           p.source.mWidth, p.source.mHeight, cr, tint.ca))
+            return;
         RunsLoop<uint32_t>(view, s, p, words, opaquePieces,
                            [cr](uint32_t S) {
                                return (((S & 0xFF00FF) * cr >> 8) & 0xFF00FF) + (((S & 0xFF00) * cr >> 8) & 0xFF00);
