@@ -62,10 +62,8 @@ __attribute__((target("avx2"))) void TintGreyRectAvx2(uint32_t* dst, ptrdiff_t p
         const __m256i q = _mm256_srli_epi32(_mm256_add_epi32(_mm256_add_epi32(x, one), _mm256_srli_epi32(x, 8)), 8);
         const __m256i k2 = BothLanesAvx2(_mm256_sub_epi32(full, q));
         if constexpr (Black) {
-            __m256i kept = KeepChannelsAvx2(d, k2);
-            if constexpr (OpaqueColour)
-                kept = _mm256_andnot_si256(_mm256_cmpeq_epi32(top, alpha), kept);
-            out = _mm256_blendv_epi8(kept, d, _mm256_cmpeq_epi32(top, zero));
+            // Alpha 255 under an opaque black keeps 1/256 of the ground: 0, the opaque rule's result.
+            out = _mm256_blendv_epi8(KeepChannelsAvx2(d, k2), d, _mm256_cmpeq_epi32(top, zero));
             return true;
         }
         const __m256i termEven = _mm256_mullo_epi16(_mm256_and_si256(s, evenBytes), grey);
@@ -99,7 +97,7 @@ bool TintGrey32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff
 {
     return RunRectAvx2(
         [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
-            auto kernel = cr == 0 ? (ca == 255 ? TintGreyRectAvx2<true, true> : TintGreyRectAvx2<false, true>)
+            auto kernel = cr == 0 ? TintGreyRectAvx2<false, true>
                                   : (ca == 255 ? TintGreyRectAvx2<true, false> : TintGreyRectAvx2<false, false>);
             kernel(d, dp, s, sp, ww, hh, cr, ca);
         },

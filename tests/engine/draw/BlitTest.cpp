@@ -54,6 +54,13 @@ public:
         return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAdditiveRuns.data()};
     }
     uint32_t Word(int i) const { return mDisplay[size_t(i)]; }
+    // Every display word's colour bits random, its alpha kept: words no
+    // picture gives (channels above the alpha), which the rules take all the same.
+    void ScrambleDisplay(std::mt19937& random)
+    {
+        for (uint32_t& word : mDisplay)
+            word = (word & 0xFF000000u) | (uint32_t(random()) & 0x00FFFFFFu);
+    }
     const std::vector<uint8_t>& AlphaRuns() const { return mAlphaRuns; }
 
 private:
@@ -297,6 +304,80 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                 ASSERT_EQ(fast.Bytes(), reference.Bytes())
                     << f.name << " width " << w << " route " << route << " level " << level;
             }
+        }
+    }
+    SetSimdLevel(2);
+}
+
+// A glyph's rectangle in whole-rectangle kernels: every alpha against the
+// plain loops, untinted and through greys (black as a text's shadow, opaque
+// and translucent), on both 32-bit layouts and onto memory grounds that are
+// opaque, clear or mixed, at every width a glyph has and a long row, cut at
+// each edge of the destination, at every SIMD level. The surface's words
+// are also scrambled, so that sums passing a lane's 16 bits come up.
+TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
+{
+    std::mt19937 random(4063);
+    const Color colours[] = {WhiteColor,           Color(0, 0, 0, 255),     Color(0, 0, 0, 153),
+                             Color(0, 0, 0, 0),    Color(200, 200, 200, 255), Color(77, 77, 77, 1),
+                             Color(255, 255, 255, 128), Color(30, 140, 250, 200)};
+    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 300};
+    // Where the area lies against the destination (W x H = width + 4 x 20):
+    // inside, cut on the left, the right, the top, the bottom.
+    const int edges[][2] = {{2, 2}, {-3, 2}, {5, 2}, {2, -4}, {2, 9}};
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int w : widths)
+        for (const auto& edge : edges) {
+            const int W = w + 4, H = 20, h = 16;
+            // Each row's alphas: all 256 shuffled over the rectangle, runs of clear and opaque among them.
+            std::vector<uint32_t> pixels(size_t(W) * H);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t pick = uint32_t(random() % 4);
+                const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : uint32_t(i * 97 % 256);
+                pixels[i] = (alpha << 24) | (uint32_t(random()) & 0xFFFFFF);
+            }
+            const BlitPlace place = At(edge[0], edge[1], Rect(1, 2, w, h));
+            for (const Format& f : {kXrgb8888, kXbgr8888}) {
+                TestSource src(W, H, pixels, f);
+                if (random() % 2)
+                    src.ScrambleDisplay(random);
+                for (const Color& colour : colours) {
+                    TestSurface fast(f, W, H);
+                    fast.Randomise(random);
+                    TestSurface reference = fast;
+                    SurfaceBlitRuns(fast.View(), src.Alpha(), place, colour);
+                    SurfaceBlitRuns(reference.View(), src.Alpha(), place, colour, Loops::Reference);
+                    ASSERT_EQ(fast.Bytes(), reference.Bytes())
+                        << f.name << " width " << w << " at " << edge[0] << "," << edge[1] << " colour "
+                        << colour.ToInt() << " level " << level;
+                }
+            }
+            const TestSource src(W, H, pixels, kXrgb8888);
+            for (int ground = 0; ground < 3; ++ground)
+                for (const Color& colour : colours) {
+                    TestPixels fast(W, H);
+                    fast.Randomise(random);
+                    for (int y = 0; y < H; ++y)
+                        for (int x = 0; x < W; ++x)
+                            fast.At(x, y) = ground == 0   ? fast.At(x, y) | 0xFF000000u
+                                            : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
+                                                          : fast.At(x, y);
+                    TestPixels reference = fast;
+                    auto draw = [&](TestPixels& p, Loops loops) {
+                        if (colour == WhiteColor && ground == 0)
+                            MemoryBlitRuns(p.View(), src.Alpha(), place, loops);
+                        else if (colour == WhiteColor)
+                            MemoryBlitComposite(p.View(), src.Alpha(), place, loops);
+                        else
+                            MemoryBlitColourised(p.View(), src.Alpha(), place, colour, loops);
+                    };
+                    draw(fast, Loops::Fastest);
+                    draw(reference, Loops::Reference);
+                    ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " width " << w << " at "
+                                                           << edge[0] << "," << edge[1] << " colour "
+                                                           << colour.ToInt() << " level " << level;
+                }
         }
     }
     SetSimdLevel(2);
