@@ -237,6 +237,15 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                            loops);
         return;
     }
+    // Any other colour on the two byte layouts of 32 bits: whole rectangles,
+    // each channel with its own colour.
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF, bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
+    if (loops == Loops::Fastest && view.bitsPerPixel == 32 && view.greenMask == 0xFF00 && (rgb || bgr) &&
+        !p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0 &&
+        TintColour32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
+                         p.source.mWidth, p.source.mHeight, rgb ? cb : cr, cg, rgb ? cr : cb, tint.ca))
+        return;
     // Any other colour or mask: the surface's own masks, channel by channel.
     auto generic = [&](auto format) {
         using Pixel = typename decltype(format)::Pixel;

@@ -21,4 +21,10 @@ bool BlendWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdi
 bool TintGrey32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h, uint32_t cr,
                     uint32_t ca);
 
+// Tinted by any colour, each channel by itself with its own premultiplied
+// colour: `low` for the channel in bits 0-7, `middle` 8-15, `high` 16-23;
+// otherwise as the grey.
+bool TintColour32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                      uint32_t low, uint32_t middle, uint32_t high, uint32_t ca);
+
 } // namespace Jorl::Draw::detail
