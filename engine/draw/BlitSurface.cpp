@@ -201,6 +201,14 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
     const bool grey = cr == cg && cg == cb;
     const bool opaquePieces = tint.ca == 255;
     auto keepOf = [tint](uint32_t S) { return tint.Keep(S); };
+    // Rows up to a few hundred pixels on 32 bits (text, small sprites) go
+    // through whole-rectangle kernels, each pixel by its own kind; longer
+    // ones keep the run walk, whose opaque pieces take the cheaper rule.
+    constexpr int kRectRow = 256;
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    const bool rect = loops == Loops::Fastest && view.bitsPerPixel == 32 && p.source.mWidth < kRectRow &&
+                      !p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0;
+    uint32_t* const corner = rect ? RowOf<uint32_t>(view, p, 0).first : nullptr;
     if (view.bitsPerPixel == 16 && grey && (view.greenMask == 0x07E0 || view.greenMask == 0x03E0)) {
         const uint32_t k = cr >> 3;
         auto run = [&](auto spreadMask) {
@@ -219,11 +227,8 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
         return;
     }
     if (view.bitsPerPixel == 32 && grey) {
-        const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch > 0 &&
-            view.pitch % 4 == 0 &&
-            TintGrey32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
-                           p.source.mWidth, p.source.mHeight, cr, tint.ca))
+        if (rect && TintGrey32Rect(corner, view.pitch / 4, words.Contiguous(origin), s.width, p.source.mWidth,
+                                   p.source.mHeight, cr, tint.ca))
             return;
         RunsLoop<uint32_t>(view, s, p, words, opaquePieces,
                            [cr](uint32_t S) {
@@ -237,14 +242,12 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                            loops);
         return;
     }
-    // Any other colour on the two byte layouts of 32 bits: whole rectangles,
-    // each channel with its own colour.
-    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF, bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
-    if (loops == Loops::Fastest && view.bitsPerPixel == 32 && view.greenMask == 0xFF00 && (rgb || bgr) &&
-        !p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0 &&
-        TintColour32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
-                         p.source.mWidth, p.source.mHeight, rgb ? cb : cr, cg, rgb ? cr : cb, tint.ca))
+    // Any other colour on the two byte layouts of 32 bits: each channel with its own colour.
+    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
+    const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
+    if (rect && view.greenMask == 0xFF00 && (rgb || bgr) &&
+        TintColour32Rect(corner, view.pitch / 4, words.Contiguous(origin), s.width, p.source.mWidth,
+                         p.source.mHeight, rgb ? cb : cr, cg, rgb ? cr : cb, tint.ca))
         return;
     // Any other colour or mask: the surface's own masks, channel by channel.
     auto generic = [&](auto format) {

@@ -321,7 +321,7 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
     const Color colours[] = {WhiteColor,           Color(0, 0, 0, 255),     Color(0, 0, 0, 153),
                              Color(0, 0, 0, 0),    Color(200, 200, 200, 255), Color(77, 77, 77, 1),
                              Color(255, 255, 255, 128), Color(30, 140, 250, 200)};
-    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 300};
+    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 255, 300};
     // Where the area lies against the destination (W x H = width + 4 x 20):
     // inside, cut on the left, the right, the top, the bottom.
     const int edges[][2] = {{2, 2}, {-3, 2}, {5, 2}, {2, -4}, {2, 9}};
