@@ -89,6 +89,20 @@ BlitPlace At(int x, int y, Rect source, bool mirrored = false)
     return BlitPlace{x, y, source, mirrored};
 }
 
+// Random memory pixels whose alphas are all opaque (kind 0), all clear (1)
+// or left mixed (2): the grounds the composite routes tell apart.
+TestPixels RandomGround(std::mt19937& random, int width, int height, uint32_t kind)
+{
+    TestPixels pixels(width, height);
+    pixels.Randomise(random);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels.At(x, y) = kind == 0   ? pixels.At(x, y) | 0xFF000000u
+                              : kind == 1 ? pixels.At(x, y) & 0x00FFFFFFu
+                                          : pixels.At(x, y);
+    return pixels;
+}
+
 // One row: opaque, transparent, partial.
 const std::vector<uint32_t> kRow = {0xFF204080, 0xFF204080, 0x00FFFFFF, 0x00000000, 0x80FF0000, 0x80FF0000};
 
@@ -356,13 +370,7 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
             const TestSource src(W, H, pixels, kXrgb8888);
             for (int ground = 0; ground < 3; ++ground)
                 for (const Color& colour : colours) {
-                    TestPixels fast(W, H);
-                    fast.Randomise(random);
-                    for (int y = 0; y < H; ++y)
-                        for (int x = 0; x < W; ++x)
-                            fast.At(x, y) = ground == 0   ? fast.At(x, y) | 0xFF000000u
-                                            : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
-                                                          : fast.At(x, y);
+                    TestPixels fast = RandomGround(random, W, H, uint32_t(ground));
                     TestPixels reference = fast;
                     auto draw = [&](TestPixels& p, Loops loops) {
                         if (colour == WhiteColor && ground == 0)
@@ -482,14 +490,8 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
         const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), kXrgb8888);
         const BlitPlace place = At(int(random() % 5) - 2, int(random() % 4) - 1,
                                    Rect(int(random() % 3), int(random() % 2), w, h));
-        TestPixels fast(W, H);
-        fast.Randomise(random);
         const uint32_t ground = random() % 3;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                fast.At(x, y) = ground == 0 ? fast.At(x, y) | 0xFF000000u
-                                : ground == 1 ? fast.At(x, y) & 0x00FFFFFFu
-                                              : fast.At(x, y);
+        TestPixels fast = RandomGround(random, W, H, ground);
         TestPixels reference = fast;
         Color color = random() % 2 ? WhiteColor : RandomColor(random);
         // Greys (a fade, a shadow) take rows of their own.
