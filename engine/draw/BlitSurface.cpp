@@ -163,10 +163,6 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
         // branch-free vector pass instead of a copy or a blend per piece).
         const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
         if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch % 4 == 0) {
-            if (view.pitch > 0 && BlendWhite32Rect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4,
-                                                   words.Contiguous(origin), s.width, p.source.mWidth,
-                                                   p.source.mHeight))
-                return;
             RunRect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
                     p.source.mWidth, p.source.mHeight,
                     [](uint32_t* d, const uint32_t* from, int n) { BlendWhite32ByKindRow(d, from, n); });
@@ -201,14 +197,6 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
     const bool grey = cr == cg && cg == cb;
     const bool opaquePieces = tint.ca == 255;
     auto keepOf = [tint](uint32_t S) { return tint.Keep(S); };
-    // Rows up to a few hundred pixels on 32 bits (text, small sprites) go
-    // through whole-rectangle kernels, each pixel by its own kind; longer
-    // ones keep the run walk, whose opaque pieces take the cheaper rule.
-    constexpr int kRectRow = 256;
-    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-    const bool rect = loops == Loops::Fastest && view.bitsPerPixel == 32 && p.source.mWidth < kRectRow &&
-                      !p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0;
-    uint32_t* const corner = rect ? RowOf<uint32_t>(view, p, 0).first : nullptr;
     if (view.bitsPerPixel == 16 && grey && (view.greenMask == 0x07E0 || view.greenMask == 0x03E0)) {
         const uint32_t k = cr >> 3;
         auto run = [&](auto spreadMask) {
@@ -227,9 +215,6 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
         return;
     }
     if (view.bitsPerPixel == 32 && grey) {
-        if (rect && TintGrey32Rect(corner, view.pitch / 4, words.Contiguous(origin), s.width, p.source.mWidth,
-                                   p.source.mHeight, cr, tint.ca))
-            return;
         RunsLoop<uint32_t>(view, s, p, words, opaquePieces,
                            [cr](uint32_t S) {
                                return (((S & 0xFF00FF) * cr >> 8) & 0xFF00FF) + (((S & 0xFF00) * cr >> 8) & 0xFF00);
@@ -242,13 +227,6 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                            loops);
         return;
     }
-    // Any other colour on the two byte layouts of 32 bits: each channel with its own colour.
-    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
-    const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
-    if (rect && view.greenMask == 0xFF00 && (rgb || bgr) &&
-        TintColour32Rect(corner, view.pitch / 4, words.Contiguous(origin), s.width, p.source.mWidth,
-                         p.source.mHeight, rgb ? cb : cr, cg, rgb ? cr : cb, tint.ca))
-        return;
     // Any other colour or mask: the surface's own masks, channel by channel.
     auto generic = [&](auto format) {
         using Pixel = typename decltype(format)::Pixel;
@@ -258,6 +236,34 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
                         loops);
     };
     WithLoops(view, loops, generic);
+}
+
+// The run route on 32 bits by the whole-rectangle kernels, each pixel by
+// its own kind, where they serve the part: straight direct words going
+// right, untinted at any width; tinted (grey, or any colour on the two
+// byte layouts) below a few hundred pixels, as text and small sprites are:
+// longer tinted rows keep the run walk, whose opaque pieces take the
+// cheaper rule. False, having drawn nothing, where they do not.
+bool RunsRect32(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, const Color& clamped)
+{
+    constexpr int kRectRow = 256;
+    if (view.bitsPerPixel != 32 || p.mirrored || s.indices || view.pitch <= 0 || view.pitch % 4 != 0)
+        return false;
+    uint32_t* const corner = RowOf<uint32_t>(view, p, 0).first;
+    const uint32_t* const from = s.display + size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    const int w = p.source.mWidth, h = p.source.mHeight;
+    if (clamped == WhiteColor)
+        return BlendWhite32Rect(corner, view.pitch / 4, from, s.width, w, h);
+    if (w >= kRectRow)
+        return false;
+    const TintTerms tint(clamped);
+    if (tint.cr == tint.cg && tint.cg == tint.cb)
+        return TintGrey32Rect(corner, view.pitch / 4, from, s.width, w, h, tint.cr, tint.ca);
+    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
+    const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
+    return view.greenMask == 0xFF00 && (rgb || bgr) &&
+           TintColour32Rect(corner, view.pitch / 4, from, s.width, w, h, rgb ? tint.cb : tint.cr, tint.cg,
+                            rgb ? tint.cr : tint.cb, tint.ca);
 }
 
 } // namespace
@@ -271,12 +277,35 @@ void SurfaceBlitRuns(const SurfaceView& view, const BlitSource& source, const Bl
     if (!ClipPlace(p, view.width, view.height, source.width, source.height))
         return;
     const Color c = Clamped(color);
+    if (loops == Loops::Fastest && RunsRect32(view, source, p, c))
+        return;
     WithDisplayWords(source, [&](auto words) {
         if (c == WhiteColor)
             RunsWhite(view, source, p, words, loops);
         else
             RunsTinted(view, source, p, words, c, loops);
     });
+}
+
+void SurfaceBlitRunParts(const SurfaceView& view, const BlitSource& source, const BlitPlace* parts, int count,
+                         const Rect& clip, const Color& color)
+{
+    if ((view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !source.display || !source.runs)
+        return;
+    const Color c = Clamped(color);
+    for (int i = 0; i < count; ++i) {
+        const BlitPlace& part = parts[i];
+        const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+        if (d.mWidth < 1 || d.mHeight < 1)
+            continue;
+        BlitPlace p{d.mX, d.mY,
+                    Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight),
+                    false};
+        if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+            continue;
+        if (!RunsRect32(view, source, p, c))
+            SurfaceBlitRuns(view, source, p, color);
+    }
 }
 
 void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, bool keyed)

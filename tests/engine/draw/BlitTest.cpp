@@ -391,6 +391,46 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
     SetSimdLevel(2);
 }
 
+// A line of glyphs as one call: each part cut to the clip and drawn as
+// the run route draws it alone, parts overlapping, running off the clip
+// and the surface, on every layout and at every SIMD level.
+TEST(SurfaceBlit, RunPartsDrawEachPartCutToTheClip)
+{
+    std::mt19937 random(1663);
+    const int W = 40, H = 12;
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats)
+            for (int line = 0; line < 6; ++line) {
+                const TestSource src(W, H, RandomPicture(random, size_t(W) * H), f);
+                std::vector<BlitPlace> parts;
+                for (int i = 0; i < 9; ++i)
+                    parts.push_back(At(int(random() % 40) - 6, int(random() % 12) - 4,
+                                       Rect(int(random() % 30), int(random() % 6), 1 + int(random() % 12),
+                                            1 + int(random() % 7))));
+                const Rect clip(int(random() % 6), int(random() % 3), 22 + int(random() % 20), 6 + int(random() % 8));
+                Color colour = line % 3 == 0 ? WhiteColor : RandomColor(random);
+                if (line % 3 == 1)
+                    colour.mGreen = colour.mBlue = colour.mRed;
+                TestSurface fast(f, 32, 10);
+                fast.Randomise(random);
+                TestSurface reference = fast;
+                SurfaceBlitRunParts(fast.View(), src.Alpha(), parts.data(), int(parts.size()), clip, colour);
+                for (const BlitPlace& part : parts) {
+                    const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+                    if (d.mWidth > 0 && d.mHeight > 0)
+                        SurfaceBlitRuns(reference.View(), src.Alpha(),
+                                        At(d.mX, d.mY,
+                                           Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y,
+                                                d.mWidth, d.mHeight)),
+                                        colour, Loops::Reference);
+                }
+                ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " line " << line << " level " << level;
+            }
+    }
+    SetSimdLevel(2);
+}
+
 TEST(MemoryBlit, EachRouteGivesTheRulesPixels)
 {
     const TestSource half(1, 1, {0x80FF0000}, kXrgb8888);
