@@ -52,21 +52,35 @@ __attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* ds
         if (step(dst + i, s, out, mask))
             _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, out);
     };
-    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
-        if (j + ahead < h && ahead)
-            fetch(ahead);
-        const int head = w >= kAligned ? int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4 : 0;
-        const int whole = head + (w - head) / 8 * 8;
-        if (head > 0)
-            masked(0, TailMask(head));
-        for (int i = head; i < whole; i += 8) {
+    auto whole = [&](int from, int to) __attribute__((target("avx2"), always_inline)) {
+        for (int i = from; i < to; i += 8) {
             const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
             __m256i out;
             if (step(dst + i, s, out))
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
         }
-        if (whole < w)
-            masked(whole, TailMask(w - whole));
+    };
+    if (w < kAligned) {
+        // Every row alike: whole vectors, then one masked end of the same lanes.
+        const int vectors = w / 8 * 8;
+        const __m256i end = TailMask(w - vectors);
+        for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+            if (j + ahead < h && ahead)
+                fetch(ahead);
+            whole(0, vectors);
+            if (vectors < w)
+                masked(vectors, end);
+        }
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        const int head = int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4;
+        const int vectors = head + (w - head) / 8 * 8;
+        if (head > 0)
+            masked(0, TailMask(head));
+        whole(head, vectors);
+        if (vectors < w)
+            masked(vectors, TailMask(w - vectors));
     }
 }
 
