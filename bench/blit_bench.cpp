@@ -157,7 +157,10 @@ Bench::Work Make(const Target& t, Route route, int size, bool quick)
     const bool tinted = route == kTinted || route == kMemoryTinted;
     const bool additive = route == kAdditive || route == kMemoryAdditive;
     f->display = f->sprite.image.DisplayForms(&f->screen.display, route == kAdditive);
-    f->colours = f->sprite.image.ColourForms(route == kMemoryRuns);
+    // The additive route reads what the image gives an additive blit: with
+    // the weighted form it keeps, as pixman is given premultiplied words.
+    f->colours = additive ? f->sprite.image.AdditiveForms(WhiteColor)
+                          : f->sprite.image.ColourForms(route == kMemoryRuns);
     f->tint = std::make_unique<Bench::PixmanTint>(tinted ? tint : WhiteColor, additive, f->sprite.w, f->sprite.h);
     Fixture* x = f.get();
     auto each = [x](auto draw) {

@@ -28,6 +28,10 @@ struct BlitSource {
     const uint32_t* display = nullptr;
     // Run-length bytes (alpha or additive kinds), one a pixel.
     const uint8_t* runs = nullptr;
+    // Beside `pixels`, optional: each pixel weighted by its alpha as the
+    // untinted additive blit adds it (WeighByAlpha), one a pixel. A picture
+    // added again and again keeps it, so that the blit only adds.
+    const uint32_t* alphaWeighted = nullptr;
 };
 
 // Where the blit lands: the destination's top-left pixel and the source rectangle.
@@ -76,6 +80,10 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
 void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
                         const BlitPlace& place, const Color& color, bool sourceHasAlpha,
                         Loops loops = Loops::Fastest);
+
+// The form `alphaWeighted` of `count` straight pixels: each colour channel c
+// as c x a >> 8, the alpha byte 0.
+void WeighByAlpha(const uint32_t* pixels, size_t count, uint32_t* out);
 
 // Exact integer quotients of the compositing rule without dividing:
 // x / 255 for x up to 255 x 255, and a x 255 / t for 1 <= a <= t <= 255.

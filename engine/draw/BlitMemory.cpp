@@ -48,6 +48,16 @@ void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace&
     });
 }
 
+// Whether the source rectangle's rows share words with the destination's:
+// a picture drawn onto itself is read as it is written, which a form made
+// before the blit cannot follow.
+bool SharesWords(const MemoryView& view, const BlitPlace& p, const uint32_t* from, int stride)
+{
+    const uint32_t* dst = view.Row(p.y) + p.x;
+    const ptrdiff_t last = ptrdiff_t(p.source.mHeight - 1);
+    return from < dst + last * view.width + p.source.mWidth && dst < from + last * stride + p.source.mWidth;
+}
+
 bool Usable(const MemoryView& view, const BlitSource& s, BlitPlace& p)
 {
     return view.pixels && (s.pixels || (s.palette && s.indices)) &&
@@ -148,6 +158,16 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
     const bool plain = loops == Loops::Fastest && IsPlainByteClamp(clamp);
     WithColourWords(source, [&](auto words) {
         const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && source.alphaWeighted &&
+            words.Contiguous(origin) && !SharesWords(view, p, words.Contiguous(origin), source.width)) {
+            // The picture's weighted form, made once: only the sums are left.
+            uint32_t* dst = view.Row(p.y) + p.x;
+            const uint32_t* add = source.alphaWeighted + origin;
+            if (!AddBytes32Rect(dst, view.width, add, source.width, p.source.mWidth, p.source.mHeight))
+                RunRect(dst, view.width, add, source.width, p.source.mWidth, p.source.mHeight,
+                        [](uint32_t* d, const uint32_t* s, int n) { AddBytes32Row(d, s, n); });
+            return;
+        }
         if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && words.Contiguous(origin)) {
             // The common case in its own vector rows: bytes weighted by their alpha, added saturating.
             if (AddWeighted32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
@@ -170,6 +190,11 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
                 dst[i] = add(dst[i], words[index + size_t(i)], [clamp](uint32_t v) { return uint32_t(clamp[v]); });
         });
     });
+}
+
+void WeighByAlpha(const uint32_t* pixels, size_t count, uint32_t* out)
+{
+    WeighByAlpha32Row(out, pixels, count);
 }
 
 } // namespace Jorl::Draw

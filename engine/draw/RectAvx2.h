@@ -24,15 +24,16 @@ __attribute__((target("avx2"))) inline __m256i TailMask(int count)
 // last few go through masked loads and stores, so rows of any width take
 // the vector form (and short rows need no packing). A step returns whether
 // it changed the pixels, and the result to store.
-template <typename Step>
+template <int kAligned = 256, typename Step>
 __attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                                   ptrdiff_t stride, int w, int h, const Step& step)
 {
-    // Long rows go in three parts, so that the vectors in the middle store
-    // onto whole 32-byte stretches of the destination: the pixels up to
-    // such a boundary, whole vectors, the rest; the two ends masked. Short
-    // rows would spend more on the extra end than they save.
-    constexpr int kAligned = 256;
+    // Rows of kAligned pixels and more go in three parts, so that the
+    // vectors in the middle store onto whole 32-byte stretches of the
+    // destination: the pixels up to such a boundary, whole vectors, the
+    // rest; the two ends masked. Short rows would spend more on the extra
+    // end than they save, unless the step is so light that stores across
+    // two cache lines are its cost.
     // The destination's rows a few ahead are asked for early: a sprite's
     // rows lie a screen's width apart, each a few lines the processor
     // would otherwise wait for one row at a time. Long rows are streams

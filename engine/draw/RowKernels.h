@@ -50,18 +50,33 @@ inline uint32_t SaturatingAdd32(uint32_t D, uint32_t add)
     return out;
 }
 
-// Each colour channel plus the pixel's channel weighted by its own alpha
-// (c x a >> 8), saturating; the destination's alpha stays: the additive
-// memory blit of an untinted picture with partial alpha.
-inline uint32_t AddWeighted32(uint32_t D, uint32_t P)
+// Each colour channel of a pixel weighted by its own alpha (c x a >> 8),
+// the alpha byte 0: what the additive memory blit of an untinted picture
+// with partial alpha adds for the pixel.
+inline uint32_t WeightedByAlpha32(uint32_t P)
 {
     const uint32_t a = P >> 24;
-    uint32_t out = D & 0xFF000000u;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const uint32_t sum = ((D >> shift) & 0xFF) + ((((P >> shift) & 0xFF) * a) >> 8);
+    return (((P >> 16 & 0xFF) * a >> 8) << 16) | (((P >> 8 & 0xFF) * a >> 8) << 8) | ((P & 0xFF) * a >> 8);
+}
+
+// Each byte of the word plus the other's, saturating: an addend whose top
+// byte is 0 leaves the destination's alpha.
+inline uint32_t AddBytes32(uint32_t D, uint32_t add)
+{
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t sum = ((D >> shift) & 0xFF) + ((add >> shift) & 0xFF);
         out |= (sum > 255 ? 255 : sum) << shift;
     }
     return out;
+}
+
+// Each colour channel plus the pixel's channel weighted by its own alpha,
+// saturating; the destination's alpha stays: the additive memory blit of
+// an untinted picture with partial alpha.
+inline uint32_t AddWeighted32(uint32_t D, uint32_t P)
+{
+    return AddBytes32(D, WeightedByAlpha32(P));
 }
 
 // out[i] = words[index[i]] for n words, every index below `limit`; indices
@@ -84,6 +99,9 @@ void SaturatingAdd32Row(uint32_t* dst, int n, uint32_t add);
 // The same with a word a pixel.
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n);
 void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n);
+void AddBytes32Row(uint32_t* dst, const uint32_t* add, int n);
+// out[i] = WeightedByAlpha32(src[i]); the two arrays apart.
+void WeighByAlpha32Row(uint32_t* out, const uint32_t* src, size_t n);
 
 // Whole rectangles of memory pixels (the destination's rows `pitch` words
 // apart, the source's `stride`) in one AVX2 pass that takes its form eight
@@ -102,5 +120,8 @@ bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, pt
 bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 // AddWeighted32.
 bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// AddBytes32: a picture's words made by WeightedByAlpha32 added as
+// AddWeighted32 adds the picture.
+bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 
 } // namespace Jorl::Draw::detail

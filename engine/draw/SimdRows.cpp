@@ -187,22 +187,37 @@ __attribute__((target("avx2"))) int SaturatingAdd32RowAvx2(uint32_t* dst, const 
     return i;
 }
 
+// WeightedByAlpha32 of eight pixels: each channel c weighted as c x a >> 8,
+// which is the high half of (c << 8) x a; the alpha's term is 0.
+__attribute__((target("avx2"), always_inline)) inline __m256i WeightedByAlphaAvx2(__m256i s)
+{
+    const __m256i green = _mm256_set1_epi32(0x0000FF00);
+    // Each pixel's alpha byte into both of its 16-bit lanes.
+    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i a = _mm256_shuffle_epi8(s, spread);
+    const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a);    // blue, red
+    const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(s, green), a); // green; the alpha's term 0
+    return _mm256_or_si256(even, _mm256_slli_epi16(odd, 8));
+}
+
 __attribute__((target("avx2"))) int AddWeighted32RowAvx2(uint32_t* dst, const uint32_t* src, int n)
 {
-    const __m256i zero = _mm256_setzero_si256();
-    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF);
     int i = 0;
     for (; i + 8 <= n; i += 8) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
         const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-        __m256i al, ah;
-        SpreadWeights256(_mm256_srli_epi32(s, 24), al, ah);
-        // Each channel times its alpha fits 16 bits.
-        const __m256i lo = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(s, zero), al), 8);
-        const __m256i hi = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(s, zero), ah), 8);
-        const __m256i terms = _mm256_and_si256(_mm256_packus_epi16(lo, hi), colour);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(d, terms));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_adds_epu8(d, WeightedByAlphaAvx2(s)));
     }
+    return i;
+}
+
+__attribute__((target("avx2"))) size_t WeighByAlpha32Avx2(uint32_t* out, const uint32_t* src, size_t n)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            WeightedByAlphaAvx2(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i))));
     return i;
 }
 
@@ -443,25 +458,34 @@ __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_
     RectAvx2(dst, pitch, src, stride, w, h, step);
 }
 
-// AddWeighted32: each channel c of the pixel weighted as c x a >> 8, which
-// is the high half of (c << 8) x a, then added saturating.
+// AddWeighted32, eight pixels a step.
 __attribute__((target("avx2"))) void AddWeightedRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                          ptrdiff_t stride, int w, int h)
 {
-    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u)), green = _mm256_set1_epi32(0x0000FF00);
-    // Each pixel's alpha byte into both of its 16-bit lanes.
-    const __m256i spread = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
-                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i alpha = _mm256_set1_epi32(int(0xFF000000u));
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
         if (_mm256_testz_si256(s, alpha))
             return false; // every term 0
-        const __m256i a = _mm256_shuffle_epi8(s, spread);
-        const __m256i even = _mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a); // blue, red
-        const __m256i odd = _mm256_mulhi_epu16(_mm256_and_si256(s, green), a); // green; the alpha's term 0
-        out = _mm256_adds_epu8(LoadRow(at, mask...), _mm256_or_si256(even, _mm256_slli_epi16(odd, 8)));
+        out = _mm256_adds_epu8(LoadRow(at, mask...), WeightedByAlphaAvx2(s));
         return true;
     };
     RectAvx2(dst, pitch, src, stride, w, h, step);
+}
+
+// AddBytes32: the words added byte by byte. Long rows skip blocks of 0
+// (a picture's clear ground), whose stores would cost more there than the
+// test; in short rows the test's mispredictions at every edge cost more.
+__attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                      ptrdiff_t stride, int w, int h)
+{
+    const bool skip = w >= 256;
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        if (skip && _mm256_testz_si256(s, s))
+            return false;
+        out = _mm256_adds_epu8(LoadRow(at, mask...), s);
+        return true;
+    };
+    RectAvx2<64>(dst, pitch, src, stride, w, h, step);
 }
 
 } // namespace
@@ -581,6 +605,29 @@ void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n)
         dst[i] = AddWeighted32(dst[i], src[i]);
 }
 
+void WeighByAlpha32Row(uint32_t* out, const uint32_t* src, size_t n)
+{
+    size_t i = SimdLevel() >= 2 ? WeighByAlpha32Avx2(out, src, n) : 0;
+    for (; i < n; ++i)
+        out[i] = WeightedByAlpha32(src[i]);
+}
+
+void AddBytes32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    const int level = SimdLevel();
+    int i = 0;
+    if (level >= 1) {
+        // Below AVX2 (where the rectangle kernel takes every row).
+        for (; i + 4 <= n; i += 4) {
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(add + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(d, a));
+        }
+    }
+    for (; i < n; ++i)
+        dst[i] = AddBytes32(dst[i], add[i]);
+}
+
 void SaturatingAdd32Row(uint32_t* dst, const uint32_t* add, int n)
 {
     const int level = SimdLevel();
@@ -644,6 +691,11 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
     return RunRectAvx2(AddWeightedRectAvx2, dst, pitch, src, stride, w, h);
 }
 
+bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+{
+    return RunRectAvx2(AddBytesRectAvx2, dst, pitch, src, stride, w, h);
+}
+
 #else
 
 bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
@@ -663,6 +715,11 @@ bool CompositeTint32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, 
 }
 
 bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
 {
     return false;
 }
@@ -699,6 +756,18 @@ void AddWeighted32Row(uint32_t* dst, const uint32_t* src, int n)
 {
     for (int i = 0; i < n; ++i)
         dst[i] = AddWeighted32(dst[i], src[i]);
+}
+
+void WeighByAlpha32Row(uint32_t* out, const uint32_t* src, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] = WeightedByAlpha32(src[i]);
+}
+
+void AddBytes32Row(uint32_t* dst, const uint32_t* add, int n)
+{
+    for (int i = 0; i < n; ++i)
+        dst[i] = AddBytes32(dst[i], add[i]);
 }
 
 void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)

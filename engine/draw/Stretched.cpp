@@ -792,13 +792,22 @@ void MemoryStretchQuick(const MemoryView& view, const uint8_t* clamp, const Blit
                 });
             return;
         }
-        // Composited as the memory blit does, by the same rows.
+        // Composited as the memory blit does, by the same rows: a row at a
+        // time through the rectangle kernels, which take each block of
+        // eight by its kinds.
         auto composite = [&](auto quotients, const auto& mix) {
             using Q = decltype(quotients);
+            constexpr bool white = std::is_same_v<std::decay_t<decltype(mix)>, WhiteMix>;
             GatherRows<uint32_t>(pixels, pitch, place, map, source.width, words,
                                  [&](uint32_t* d, const uint32_t* s, int n) {
                                      if (loops == Loops::Fastest) {
-                                         CompositeRow<Q>(d, s, n, mix);
+                                         const bool drawn =
+                                             white ? CompositeWhite32Rect(d, 0, s, 0, n, 1)
+                                                   : CompositeTint32Rect(d, 0, s, 0, n, 1, uint32_t(c.mRed),
+                                                                         uint32_t(c.mGreen), uint32_t(c.mBlue),
+                                                                         uint32_t(c.mAlpha));
+                                         if (!drawn)
+                                             CompositeRow<Q>(d, s, n, mix);
                                          return;
                                      }
                                      for (int i = 0; i < n; ++i)

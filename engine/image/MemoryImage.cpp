@@ -248,6 +248,33 @@ Draw::BlitSource MemoryImage::ColourForms(bool withRuns)
     return forms;
 }
 
+Draw::BlitSource MemoryImage::AdditiveForms(const Color& color)
+{
+    Draw::BlitSource forms = ColourForms(false);
+    if (forms.pixels && mHasAlpha && !mDynamic && Draw::Clamped(color) == WhiteColor)
+        forms.alphaWeighted = AlphaWeightedData();
+    return forms;
+}
+
+const uint32_t* MemoryImage::AlphaWeightedData()
+{
+    AlphaWeighted& form = mAlphaWeighted;
+    // Every change of the picture takes a new stamp; pixels made again from
+    // another form (which may differ from the ones the form was made of)
+    // are a new array, and dropping them drops the form too.
+    if (form.words && form.pixels == mPixels.get() && form.stamp == mContentStamp)
+        return form.words.get();
+    const size_t count = GetPixelCount();
+    if (!mPixels || count == 0)
+        return nullptr;
+    if (!form.words || form.pixels != mPixels.get())
+        form.words.reset(new uint32_t[count]);
+    Draw::WeighByAlpha(mPixels.get(), count, form.words.get());
+    form.pixels = mPixels.get();
+    form.stamp = mContentStamp;
+    return form.words.get();
+}
+
 Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns)
 {
     Draw::BlitSource forms;
@@ -332,9 +359,10 @@ void MemoryImage::BitsBlitAdditive(Image* source, int x, int y, const Rect& sour
         return;
     image->mUsedAsSource = true;
     const Draw::MemoryView view = PixelView();
-    // The source's alpha flag as it stands: no scan.
-    Draw::MemoryBlitAdditive(view, AdditiveClamp(), image->ColourForms(false), Draw::BlitPlace{x, y, sourceRect, false},
-                             color, image->mHasAlpha);
+    // The source's alpha flag as it stands: no scan. A picture added onto
+    // itself is read as it is written, not from a form made before.
+    Draw::MemoryBlitAdditive(view, AdditiveClamp(), image == this ? ColourForms(false) : image->AdditiveForms(color),
+                             Draw::BlitPlace{x, y, sourceRect, false}, color, image->mHasAlpha);
     MarkBitsChanged();
 }
 
@@ -355,6 +383,7 @@ void MemoryImage::ReleaseBits()
         GetDisplayAlphaData(display);
     }
     mPixels.reset();
+    FreeAlphaWeighted();
     if (threeD)
         FreePaletteForm();
 }
@@ -366,6 +395,7 @@ void MemoryImage::FreeDerivedData()
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
+    FreeAlphaWeighted();
 }
 
 void MemoryImage::ReleaseTextures()
@@ -402,6 +432,7 @@ void MemoryImage::MarkBitsChanged()
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
+    FreeAlphaWeighted();
 }
 
 void MemoryImage::OfferAlphaScan(bool hasTransparency, bool hasAlpha)
@@ -567,6 +598,7 @@ void MemoryImage::SetDynamic(bool dynamic)
 
 void MemoryImage::FreePaletteForm()
 {
+    FreeAlphaWeighted(); // the pixels are dropped or made again around every call
     if (mPalette)
         mDisplayFormatData.reset();
     mPalette.reset();

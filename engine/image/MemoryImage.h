@@ -156,6 +156,11 @@ public:
     // display-format words with the alpha or additive runs. A form that
     // cannot be had is null.
     Draw::BlitSource ColourForms(bool withRuns);
+    // The forms an additive blit in the colour reads: the colour forms, and
+    // for an untinted blit of pixels with partial alpha the pixels weighted
+    // by their alpha, made once and kept while the picture stays as it is
+    // (not for a dynamic picture, which changes too often to keep it).
+    Draw::BlitSource AdditiveForms(const Color& color);
     Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns = true);
 
     // The blit workers: normal and additive; each marks the bits changed
@@ -222,6 +227,18 @@ private:
         bool hasAlpha = false;
     };
     OfferedScan mOfferedScan; // not copied: a copy scans for itself
+
+    // The pixels weighted by their alpha (AdditiveForms), with the pixel
+    // array and the content stamp they were made from: kept only while
+    // both stand. Not copied: a copy makes its own.
+    struct AlphaWeighted {
+        std::unique_ptr<uint32_t[]> words;
+        const uint32_t* pixels = nullptr;
+        uint64_t stamp = 0;
+    };
+    AlphaWeighted mAlphaWeighted;
+    const uint32_t* AlphaWeightedData();
+    void FreeAlphaWeighted() { mAlphaWeighted = AlphaWeighted{}; }
 };
 
 // Sets `transparent` when some colour has alpha 0 and `partial` when some

@@ -89,20 +89,6 @@ BlitPlace At(int x, int y, Rect source, bool mirrored = false)
     return BlitPlace{x, y, source, mirrored};
 }
 
-// Random memory pixels whose alphas are all opaque (kind 0), all clear (1)
-// or left mixed (2): the grounds the composite routes tell apart.
-TestPixels RandomGround(std::mt19937& random, int width, int height, uint32_t kind)
-{
-    TestPixels pixels(width, height);
-    pixels.Randomise(random);
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            pixels.At(x, y) = kind == 0   ? pixels.At(x, y) | 0xFF000000u
-                              : kind == 1 ? pixels.At(x, y) & 0x00FFFFFFu
-                                          : pixels.At(x, y);
-    return pixels;
-}
-
 // One row: opaque, transparent, partial.
 const std::vector<uint32_t> kRow = {0xFF204080, 0xFF204080, 0x00FFFFFF, 0x00000000, 0x80FF0000, 0x80FF0000};
 
@@ -370,7 +356,9 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
             const TestSource src(W, H, pixels, kXrgb8888);
             for (int ground = 0; ground < 3; ++ground)
                 for (const Color& colour : colours) {
-                    TestPixels fast = RandomGround(random, W, H, uint32_t(ground));
+                    TestPixels fast(W, H);
+                    fast.Randomise(random);
+                    fast.SetGround(uint32_t(ground));
                     TestPixels reference = fast;
                     auto draw = [&](TestPixels& p, Loops loops) {
                         if (colour == WhiteColor && ground == 0)
@@ -530,8 +518,10 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
         const TestSource src(W, H, RandomPicture(random, size_t(W) * size_t(H)), kXrgb8888);
         const BlitPlace place = At(int(random() % 5) - 2, int(random() % 4) - 1,
                                    Rect(int(random() % 3), int(random() % 2), w, h));
+        TestPixels fast(W, H);
+        fast.Randomise(random);
         const uint32_t ground = random() % 3;
-        TestPixels fast = RandomGround(random, W, H, ground);
+        fast.SetGround(ground);
         TestPixels reference = fast;
         Color color = random() % 2 ? WhiteColor : RandomColor(random);
         // Greys (a fade, a shadow) take rows of their own.
@@ -574,6 +564,57 @@ TEST(MemoryBlit, WholeRectanglesMatchThePlainLoop)
         draw(selfReference, onItself(selfReference), Loops::Reference);
         ASSERT_EQ(self.All(), selfReference.All()) << "onto itself, run " << run << " route " << route;
     }
+}
+
+// The additive blit from a picture's weighted form (made once, kept beside
+// the pixels) only adds; at every SIMD level it gives the plain loop's
+// pixels: every alpha, grounds of any alpha, rows short and long (the long
+// ones skip clear blocks and store onto aligned stretches), clipped at
+// every edge. Where the source shares the destination's words the form is
+// stale as soon as the first row is written: the blit must read the pixels.
+TEST(MemoryBlit, AdditiveBlitsFromTheWeightedFormMatchThePlainLoop)
+{
+    std::mt19937 random(1963);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int run = 0; run < 300; ++run) {
+            const int w = run % 3 == 0 ? 250 + int(random() % 80) : 1 + int(random() % 70);
+            const int h = 1 + int(random() % 12);
+            const int W = w + 4, H = h + 3;
+            std::vector<uint32_t> pixels = RandomPicture(random, size_t(W) * size_t(H));
+            // Every alpha against channels at their ends and between.
+            for (size_t i = 0; i < pixels.size(); i += 7)
+                pixels[i] = uint32_t(i / 7 % 256) << 24 | (random() % 2 ? 0xFF01FEu : uint32_t(random()) & 0xFFFFFF);
+            std::vector<uint32_t> weighted(pixels.size());
+            WeighByAlpha(pixels.data(), pixels.size(), weighted.data());
+            BlitSource source{W, H, pixels.data()};
+            source.alphaWeighted = weighted.data();
+            const BlitPlace place = At(int(random() % 7) - 3, int(random() % 5) - 2,
+                                       Rect(int(random() % 5), int(random() % 4), w, h));
+            TestPixels fast(W, H);
+            fast.Randomise(random);
+            TestPixels reference = fast;
+            MemoryBlitAdditive(fast.View(), DefaultAdditiveClamp(), source, place, WhiteColor, true);
+            MemoryBlitAdditive(reference.View(), DefaultAdditiveClamp(), source, place, WhiteColor, true,
+                               Loops::Reference);
+            ASSERT_EQ(fast.All(), reference.All()) << "level " << level << " run " << run << " " << w << "x" << h;
+
+            // Onto itself, with the form made before the blit.
+            TestPixels self = fast, selfReference = fast;
+            auto onItself = [&](TestPixels& picture) {
+                BlitSource s{W, H, picture.View().pixels};
+                s.alphaWeighted = weighted.data();
+                WeighByAlpha(s.pixels, pixels.size(), weighted.data());
+                return s;
+            };
+            const BlitPlace shifted = At(int(random() % 3), int(random() % 2), Rect(0, 0, w, h));
+            MemoryBlitAdditive(self.View(), DefaultAdditiveClamp(), onItself(self), shifted, WhiteColor, true);
+            MemoryBlitAdditive(selfReference.View(), DefaultAdditiveClamp(), onItself(selfReference), shifted,
+                               WhiteColor, true, Loops::Reference);
+            ASSERT_EQ(self.All(), selfReference.All()) << "onto itself, level " << level << " run " << run;
+        }
+    }
+    SetSimdLevel(2);
 }
 
 // Every pair of the pixel's alpha and the ground's, at every SIMD level,

@@ -123,6 +123,13 @@ public:
             mPixels[i] = uint32_t(random());
     }
     const std::vector<uint32_t>& All() const { return mPixels; }
+    // Every pixel made opaque (kind 0: a screen), clear (1: a picture being
+    // made) or left as it is (2: mixed), as the memory kernels tell apart.
+    void SetGround(uint32_t kind)
+    {
+        for (size_t i = 0; i + 1 < mPixels.size(); ++i)
+            mPixels[i] = kind == 0 ? mPixels[i] | 0xFF000000u : kind == 1 ? mPixels[i] & 0x00FFFFFFu : mPixels[i];
+    }
 
 private:
     int mWidth, mHeight;

@@ -445,6 +445,46 @@ TEST(StretchedBlit, RandomStretchesStayInsideTheClipAndTheSource)
     }
 }
 
+// Quick stretches onto memory pixels at every SIMD level give the plain
+// loop's pixels: shrinking and growing, untinted, tinted in colour and in
+// grey, translucent, additive; onto grounds opaque (a screen), clear (a
+// picture being made) or mixed, with every texel alpha; rows of any width
+// so that the vector rows' masked ends come up.
+TEST(StretchedBlit, QuickStretchesOntoMemoryMatchThePlainLoopAtEveryLevel)
+{
+    std::mt19937 random(2063);
+    const Color colours[] = {WhiteColor, Color(255, 160, 64, 255), Color(90, 90, 90, 200), Color(13, 200, 255, 77)};
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int run = 0; run < 120; ++run) {
+            const int sw = 1 + int(random() % 60), sh = 1 + int(random() % 8);
+            std::vector<uint32_t> pixels = RandomPicture(random, size_t(sw) * size_t(sh));
+            for (size_t i = 0; i < pixels.size(); i += 5)
+                pixels[i] = uint32_t(random() % 256) << 24 | (uint32_t(random()) & 0xFFFFFF);
+            const BlitSource source = Colours(pixels, sw, sh);
+            const int W = 1 + int(random() % 90), H = 1 + int(random() % 6);
+            const StretchPlace place = Place(Rect(0, 0, sw, sh), Rect(0, 0, W, H), Rect(0, 0, W, H),
+                                             random() % 2 == 0, random() % 2 == 0);
+            const uint32_t ground = random() % 3;
+            for (int route = 0; route < 5; ++route) {
+                TestPixels fast(W, H);
+                fast.Randomise(random);
+                fast.SetGround(ground);
+                TestPixels reference = fast;
+                const Color color = colours[route % 4];
+                const bool additive = route == 4;
+                MemoryStretchQuick(fast.View(), DefaultAdditiveClamp(), source, place, color, additive);
+                MemoryStretchQuick(reference.View(), DefaultAdditiveClamp(), source, place, color, additive,
+                                   Loops::Reference);
+                ASSERT_EQ(fast.All(), reference.All())
+                    << "level " << level << " run " << run << " route " << route << " " << sw << "x" << sh << " to "
+                    << W << "x" << H;
+            }
+        }
+    }
+    SetSimdLevel(2);
+}
+
 // The rows of a stretch are gathered eight words at a time where the
 // columns rise slowly enough: at every level, any slope, up to the end.
 TEST(StretchedBlit, GatheredRowsAreTheWordsUnderTheColumns)

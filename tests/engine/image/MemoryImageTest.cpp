@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
 #include <vector>
 
 #include "ImageFixtures.h"
+#include "engine/draw/Simd.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 
@@ -469,4 +473,103 @@ TEST_F(MemoryImageTest, CopyIsDeepAndCopiesAReleasedPictureAsPixels)
     EXPECT_EQ(paletteCopy.mPixels, nullptr);
     EXPECT_EQ(paletteCopy.mDisplayFormatData[1], 0xFF00FF00u);
     EXPECT_EQ(Pixels(paletteCopy), (std::vector<uint32_t>{0xFF0000FF, 0xFF00FF00}));
+}
+
+// An untinted additive blit keeps the source weighted by its alpha between
+// blits: after every way the source's pixels change, the next blit adds
+// what the pixels are then, at every SIMD level; so does a dynamic
+// picture (which keeps no form) and a picture added onto itself.
+TEST_F(MemoryImageTest, AdditiveBlitsFollowEveryChangeOfTheSource)
+{
+    constexpr int W = 37, H = 9;
+    std::mt19937 random(4063);
+    auto picture = [&](bool opaque) {
+        std::vector<uint32_t> out(size_t(W) * H);
+        for (uint32_t& p : out)
+            p = uint32_t(random()) | (opaque ? 0xFF000000u : 0);
+        return out;
+    };
+    // Each channel plus the pixel's times its alpha over 256, at most 255;
+    // the ground's alpha stays.
+    auto add = [](uint32_t D, uint32_t P) {
+        uint32_t sum = D & 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            sum |= std::min<uint32_t>(((D >> shift) & 0xFF) + (((P >> shift) & 0xFF) * (P >> 24) >> 8), 255) << shift;
+        return sum;
+    };
+    // The whole source added at (dx, dy), pixel by pixel in rows from the
+    // top, each read as the ones before left it.
+    auto added = [&](std::vector<uint32_t> out, const std::vector<uint32_t>* source, int dx, int dy) {
+        for (int y = 0; y + dy < H; ++y)
+            for (int x = 0; x + dx < W; ++x) {
+                const uint32_t P = (source ? *source : out)[size_t(y) * W + size_t(x)];
+                uint32_t& D = out[size_t(y + dy) * W + size_t(x + dx)];
+                D = add(D, P);
+            }
+        return out;
+    };
+    FakeDisplay display32 = FakeDisplay::Rgb888();
+    mRegistry.mDisplay = &display32;
+    // Each change of the source, then what its pixels are.
+    struct Change {
+        const char* name;
+        std::function<void(MemoryImage&)> apply;
+    };
+    const Change changes[] = {
+        {"written and marked",
+         [&](MemoryImage& s) {
+             s.GetPixels()[3] = 0x80FFFFFFu;
+             s.GetPixels()[W + 5] = 0xFF000000u;
+             s.MarkBitsChanged();
+         }},
+        {"filled", [&](MemoryImage& s) { s.FillRect(Rect(2, 1, 20, 4), Color(200, 10, 90, 100), 0); }},
+        {"assigned", [&](MemoryImage& s) { s.AssignPixels(picture(false).data(), W, H, true); }},
+        {"blitted onto",
+         [&](MemoryImage& s) {
+             auto other = Make(W, H, picture(false));
+             s.BlitImage(other.get(), 3, 2, Rect(0, 0, W, H), Jorl::WhiteColor, 0);
+         }},
+        {"released and made again from the display form", [&](MemoryImage& s) { s.ReleaseBits(); }},
+        {"palettised and back",
+         [&](MemoryImage& s) {
+             std::vector<uint32_t> few = picture(false);
+             for (uint32_t& p : few)
+                 p = few[p % 200];
+             s.AssignPixels(few.data(), W, H, true);
+             ASSERT_TRUE(s.ConvertToPalette());
+         }},
+        {"cleared", [&](MemoryImage& s) { s.ClearRect(Rect(0, 0, W, 3)); }},
+    };
+    for (int level : {0, 1, 2}) {
+        Jorl::Draw::SetSimdLevel(level);
+        for (bool dynamic : {false, true}) {
+            auto source = Make(W, H, picture(false));
+            source->SetDynamic(dynamic);
+            auto check = [&](const char* after) {
+                SCOPED_TRACE(::testing::Message() << after << ", level " << level << (dynamic ? ", dynamic" : ""));
+                // Twice: the second blit reads what the first one kept.
+                for (int time = 0; time < 2; ++time) {
+                    const std::vector<uint32_t> ground = picture(random() % 2 == 0);
+                    auto target = Make(W, H, ground);
+                    target->BlitImage(source.get(), 1, 2, Rect(0, 0, W, H), Jorl::WhiteColor, Jorl::DRAWMODE_ADDITIVE);
+                    const std::vector<uint32_t> now = Pixels(*source);
+                    ASSERT_EQ(Pixels(*target), added(ground, &now, 1, 2));
+                }
+            };
+            check("made");
+            for (const Change& change : changes) {
+                change.apply(*source);
+                check(change.name);
+            }
+            // Onto itself, a row down and a column right: each row adds the
+            // one above as the blit before left it.
+            source->AssignPixels(picture(false).data(), W, H, true);
+            check("before drawn onto itself");
+            const std::vector<uint32_t> expected = added(Pixels(*source), nullptr, 1, 1);
+            source->BlitImage(source.get(), 1, 1, Rect(0, 0, W - 1, H - 1), Jorl::WhiteColor, Jorl::DRAWMODE_ADDITIVE);
+            ASSERT_EQ(Pixels(*source), expected) << "onto itself, level " << level;
+            check("drawn onto itself");
+        }
+    }
+    Jorl::Draw::SetSimdLevel(2);
 }
