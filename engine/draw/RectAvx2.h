@@ -104,8 +104,12 @@ inline bool RectsOverlap(const uint32_t* dst, ptrdiff_t pitch, const uint32_t* s
     return src < dEnd && dst < sEnd;
 }
 
+// Runs a rectangle kernel where it may: AVX2 at hand, something to draw,
+// and the rectangles apart (an image drawn onto itself is read as it is
+// written by the row loops). False, having drawn nothing, otherwise.
 template <typename Kernel>
-inline bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+inline bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w,
+                        int h)
 {
     if (SimdLevel() < 2 || w <= 0 || h <= 0 || RectsOverlap(dst, pitch, src, stride, w, h))
         return false;
@@ -113,13 +117,13 @@ inline bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uin
     return true;
 }
 
-
 // Each channel of d (alpha cleared) times k2 (the pixel's weight in both
 // 16-bit lanes of its word) over 256: red and blue in place, green as the
 // low lane's product with its low byte cut.
 __attribute__((target("avx2"), always_inline)) inline __m256i KeepChannelsAvx2(__m256i d, __m256i k2)
 {
-    const __m256i blueRed = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF)), k2), 8);
+    const __m256i even = _mm256_and_si256(d, _mm256_set1_epi32(0x00FF00FF));
+    const __m256i blueRed = _mm256_srli_epi16(_mm256_mullo_epi16(even, k2), 8);
     const __m256i green = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2);
     return _mm256_or_si256(blueRed, _mm256_and_si256(green, _mm256_set1_epi32(0x0000FF00)));
 }
