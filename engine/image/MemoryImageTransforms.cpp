@@ -189,11 +189,11 @@ void MemoryImage::BlitTexturedTriangles(Image* source, const TriVertex (*triangl
 
 namespace {
 
-// The software rasteriser only composites. An additive draw is made into a
-// transparent picture over the shape's bounds first, and that picture's
-// colours are then added to the destination weighted by their alpha, each
-// channel saturating, as the 3-D device adds them. (Drawn straight, an
-// additive shape came out as a normal one.)
+// An additive draw adds the shape as drawn into a transparent picture over
+// its bounds, the picture's colours weighted by their alpha, each channel
+// saturating, as the 3-D device adds them. (Drawn straight, an additive
+// shape came out as a normal one.) 32-bit pixels take it in one pass; the
+// 16-bit ones draw the picture first.
 void Rasterize(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour, int drawMode,
                const Rect& clip, uint8_t* destination, int32_t pitch, int32_t format, bool filter, bool vertexColours)
 {
@@ -231,6 +231,13 @@ void Rasterize(const TriVertex* vertices, int count, const RasterTexture* textur
         moved[i] = vertices[i];
         moved[i].x -= float(x0);
         moved[i].y -= float(y0);
+    }
+    // On 32-bit pixels the rasteriser adds each pixel of the shape as it
+    // draws it, with the same result and without the picture.
+    if (format == kFormatArgb8888 || format == kFormatRgb888) {
+        AddTriangles(moved, count, texture, colour, Rect(0, 0, w, h),
+                     destination + ptrdiff_t(y0) * pitch + ptrdiff_t(x0) * 4, pitch, filter, vertexColours);
+        return;
     }
     // Kept from draw to draw, and grown well ahead, so that a frame of
     // additive sprites turning and growing allocates nothing.

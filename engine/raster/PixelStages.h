@@ -131,15 +131,60 @@ struct TexturedStage {
     }
 
     // A row's first pixels at once where a vector form exists (SpanRows.h);
-    // how many were drawn.
+    // how many were drawn. With `added` each pixel is drawn onto a clear
+    // one and added (AdditiveStage).
     static constexpr bool kHasRows = sizeof(Pixel) == 4 && !kVertexColours;
-    int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
+    int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq, bool added = false) const
     {
         if constexpr (kHasRows) {
             const SpanColor color{int32_t(mColor[0]), int32_t(mColor[1]), int32_t(mColor[2]), int32_t(mColor[3])};
-            return TexturedRowAvx2(SpanRowKind{std::is_same_v<Layout, Argb8888Layout>, kBlended, kModulated, kFiltered}, p, n,
-                                   q[0], q[1], dq[0], dq[1], mTexture, color);
+            return TexturedRowAvx2(SpanRowKind{std::is_same_v<Layout, Argb8888Layout>, kBlended, kModulated, kFiltered,
+                                               added},
+                                   p, n, q[0], q[1], dq[0], dq[1], mTexture, color);
         }
+        return 0;
+    }
+};
+
+// A pixel the argb8888 channel sum adds in: c's channels weighted by its
+// alpha (x a / 255, exact) added to d's, each held to 255; d's alpha stays.
+inline uint32_t AddWeighted(uint32_t d, uint32_t c)
+{
+    const uint32_t a = c >> 24;
+    auto channel = [&](int shift) {
+        const uint32_t sum = ((d >> shift) & 0xFFu) + ((c >> shift) & 0xFFu) * a / 255u;
+        return (sum < 255u ? sum : 255u) << shift;
+    };
+    return (d & 0xFF000000u) | channel(16) | channel(8) | channel(0);
+}
+
+// An argb8888 stage drawn additively: each pixel is what the stage makes
+// of a clear pixel, added to the destination by AddWeighted. The same as
+// drawing the triangle into a clear picture and adding the picture, since
+// the walk visits a pixel once.
+template <class Inner>
+struct AdditiveStage {
+    using Pixel = uint32_t;
+    static_assert(std::is_same_v<typename Inner::Pixel, uint32_t>);
+    static constexpr int kFirstAttribute = Inner::kFirstAttribute;
+    static constexpr int kAttributeCount = Inner::kAttributeCount;
+    static constexpr bool kScalesVertexColours = Inner::kScalesVertexColours;
+
+    Inner mInner;
+
+    AdditiveStage(const SpanTexture* texture, const SpanColor* color) : mInner(texture, color) {}
+
+    void operator()(Pixel* p, const int32_t* q) const
+    {
+        uint32_t drawn = 0;
+        mInner(&drawn, q);
+        *p = AddWeighted(*p, drawn);
+    }
+
+    int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
+    {
+        if constexpr (requires { Inner::kHasRows; })
+            return mInner.Rows(p, n, q, dq, true);
         return 0;
     }
 };

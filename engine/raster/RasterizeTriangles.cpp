@@ -31,13 +31,13 @@ struct ClipBox {
     int32_t fixedLeft, fixedRight, fixedTop, fixedBottom;
 };
 
-} // namespace
-
-void RasterizeTriangles(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour,
-                        int /*drawMode*/, const Rect& clip, uint8_t* destination, int32_t pitch, int32_t format,
-                        bool filter, bool vertexColours)
+// The strip clipped, in fixed point, each triangle of its fans handed to
+// fill(vertices, textured, blended, modulated, spanTexture, spanColor).
+template <class Fill>
+void ClipAndFill(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour,
+                 const Rect& clip, bool vertexColours, bool filter, const Fill& fill)
 {
-    if (count < 3 || clip.mWidth <= 0 || clip.mHeight <= 0 || SpanFormatGroup(format) < 0)
+    if (count < 3 || clip.mWidth <= 0 || clip.mHeight <= 0)
         return;
 
     // A closed rectangle: right and bottom are the last column and row.
@@ -99,15 +99,40 @@ void RasterizeTriangles(const TriVertex* vertices, int count, const RasterTextur
             }
         }
         SpanVertex fan[3] = {polygon[0], polygon[1], polygon[2]};
-        DispatchSpanFiller(textured, blended, vertexColours, modulated, fan, destination, pitch, &spanTexture,
-                           &spanColor, format, filter);
+        fill(fan, textured, blended, modulated, spanTexture, spanColor);
         for (int m = 2; m + 1 < n; ++m) {
             fan[1] = polygon[m];
             fan[2] = polygon[m + 1];
-            DispatchSpanFiller(textured, blended, vertexColours, modulated, fan, destination, pitch, &spanTexture,
-                               &spanColor, format, filter);
+            fill(fan, textured, blended, modulated, spanTexture, spanColor);
         }
     }
+}
+
+} // namespace
+
+void RasterizeTriangles(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour,
+                        int /*drawMode*/, const Rect& clip, uint8_t* destination, int32_t pitch, int32_t format,
+                        bool filter, bool vertexColours)
+{
+    if (SpanFormatGroup(format) < 0)
+        return;
+    ClipAndFill(vertices, count, texture, colour, clip, vertexColours, filter,
+                [&](const SpanVertex* fan, bool textured, bool blended, bool modulated, const SpanTexture& spanTexture,
+                    const SpanColor& spanColor) {
+                    DispatchSpanFiller(textured, blended, vertexColours, modulated, fan, destination, pitch,
+                                       &spanTexture, &spanColor, format, filter);
+                });
+}
+
+void AddTriangles(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour,
+                  const Rect& clip, uint8_t* destination, int32_t pitch, bool filter, bool vertexColours)
+{
+    ClipAndFill(vertices, count, texture, colour, clip, vertexColours, filter,
+                [&](const SpanVertex* fan, bool textured, bool blended, bool modulated, const SpanTexture& spanTexture,
+                    const SpanColor& spanColor) {
+                    DispatchAdditiveSpanFiller(textured, blended, vertexColours, modulated, fan, destination, pitch,
+                                               &spanTexture, &spanColor, filter);
+                });
 }
 
 } // namespace Jorl

@@ -41,4 +41,13 @@ void RasterizeTriangles(const TriVertex* vertices, int count, const RasterTextur
                         int drawMode, const Rect& clip, uint8_t* destination, int32_t pitch, int32_t format,
                         bool filter, bool vertexColours);
 
+// The same strip drawn additively onto 32-bit pixels (argb8888 or 8-8-8):
+// each pixel the normal draw would make of a clear argb8888 pixel is added
+// to the destination's, its channels weighted by that pixel's alpha (x a /
+// 255, exact), each sum held to 255 and the destination's alpha kept. The
+// result is that of drawing into a clear picture over the clip and adding
+// the picture, without the picture.
+void AddTriangles(const TriVertex* vertices, int count, const RasterTexture* texture, const Color& colour,
+                  const Rect& clip, uint8_t* destination, int32_t pitch, bool filter, bool vertexColours);
+
 } // namespace Jorl

@@ -2,6 +2,7 @@
 
 #include "engine/raster/PixelStages.h"
 
+#include <array>
 #include <type_traits>
 #include <utility>
 
@@ -116,6 +117,37 @@ void DispatchSpanFiller(bool textured, bool blended, bool vertexColours, bool mo
                            (textured ? kSpanTextured : 0) | unsigned(group) << 5;
     if (SpanFiller filler = SpanFillerTable[index])
         filler(vertices, destination, pitch, texture, color);
+}
+
+namespace {
+
+template <unsigned kFlags>
+void AdditiveSpanFill(const SpanVertex* vertices, uint8_t* destination, int32_t pitch, const SpanTexture* texture,
+                      const SpanColor* color)
+{
+    SpanWalk<AdditiveStage<StageFor<kSpanGroupArgb8888, CanonicalFlags(kFlags)>>>(vertices, destination, pitch,
+                                                                                texture, color);
+}
+
+template <size_t... kFlags>
+constexpr std::array<SpanFiller, sizeof...(kFlags)> AdditiveFillers(std::index_sequence<kFlags...>)
+{
+    return {&AdditiveSpanFill<unsigned(kFlags)>...};
+}
+
+// By the feature bits alone: one layout.
+constexpr std::array<SpanFiller, 32> kAdditiveFillers = AdditiveFillers(std::make_index_sequence<32>());
+
+} // namespace
+
+void DispatchAdditiveSpanFiller(bool textured, bool blended, bool vertexColours, bool modulated,
+                                const SpanVertex* vertices, uint8_t* destination, int32_t pitch,
+                                const SpanTexture* texture, const SpanColor* color, bool filter)
+{
+    const unsigned index = (filter ? kSpanFiltered : 0) | (modulated ? kSpanModulated : 0) |
+                           (vertexColours ? kSpanVertexColours : 0) | (blended ? kSpanBlended : 0) |
+                           (textured ? kSpanTextured : 0);
+    kAdditiveFillers[index](vertices, destination, pitch, texture, color);
 }
 
 std::string SpanFillerName(int index)

@@ -27,6 +27,12 @@ void DispatchSpanFiller(bool textured, bool blended, bool vertexColours, bool mo
                         const SpanVertex* vertices, uint8_t* destination, int32_t pitch,
                         const SpanTexture* texture, const SpanColor* color, int32_t format, bool filter);
 
+// Draws one triangle additively onto 32-bit pixels (AddTriangles): the
+// argb8888 filler of its features drawn onto a clear pixel, added.
+void DispatchAdditiveSpanFiller(bool textured, bool blended, bool vertexColours, bool modulated,
+                                const SpanVertex* vertices, uint8_t* destination, int32_t pitch,
+                                const SpanTexture* texture, const SpanColor* color, bool filter);
+
 // The filler's name, SpanFill_<Format>_<Flags> (flags in the order T, B, G,
 // M, F, or Flat), 32 and 16 standing for a filler that both groups of one
 // pixel width share.

@@ -78,39 +78,71 @@ JORL_AVX2 inline __m256i FilterBase(__m256i v)
     return _mm256_sub_epi32(whole, _mm256_andnot_si256(_mm256_cmpgt_epi32(v, _mm256_setzero_si256()), Splat(0x10000u)));
 }
 
-// The eight texels at index when they lie on two neighbouring texture rows
-// within eight columns of each other (a picture drawn at its size or
-// larger, turned or not): two loads and shuffles. Gives false, leaving c,
-// where they do not or where the loads would leave the texel array.
+// The eight texels when they lie on two neighbouring texture rows within
+// eight columns of each other (a picture drawn at its size or larger,
+// turned or not): two loads and shuffles. u0, u7, v0 and v7 are the first
+// and last lanes' columns and rows; the lanes step evenly by less than the
+// window (the caller's row test), so those two bound them all, and a group
+// whose positions wrap spreads too far to pass. Gives false, leaving c,
+// where they do not fit or where the loads would leave the texel array.
 JORL_AVX2 inline bool WindowTexels(const int* texels, uint32_t width, uint64_t count, __m256i U, __m256i V,
-                                   __m256i& c)
+                                   uint32_t u0, uint32_t u7, uint32_t v0, uint32_t v7, bool level, __m256i& c)
 {
-    const __m256i tu = _mm256_srli_epi32(U, 16), tv = _mm256_srli_epi32(V, 16);
-    // The lanes step evenly: the least column and row are the first or
-    // last lane's, and the checks below hold whatever was picked.
-    const uint32_t u0 = uint32_t(_mm256_cvtsi256_si32(tu)), u7 = uint32_t(_mm256_extract_epi32(tu, 7));
-    const uint32_t v0 = uint32_t(_mm256_cvtsi256_si32(tv)), v7 = uint32_t(_mm256_extract_epi32(tv, 7));
     const uint32_t uMin = u0 < u7 ? u0 : u7, vMin = v0 < v7 ? v0 : v7;
-    const __m256i du = _mm256_sub_epi32(tu, Splat(uMin)), dv = _mm256_sub_epi32(tv, Splat(vMin));
-    const __m256i fits = _mm256_and_si256(_mm256_cmpeq_epi32(_mm256_min_epu32(du, Splat(7)), du),
-                                          _mm256_cmpeq_epi32(_mm256_min_epu32(dv, Splat(1)), dv));
+    const uint32_t uMax = u0 < u7 ? u7 : u0, vMax = v0 < v7 ? v7 : v0;
     const uint64_t base = uint64_t(width) * vMin + uMin;
-    if (_mm256_movemask_epi8(fits) != -1 || base + width + 8 > count)
+    if (uMax - uMin > 7 || vMax - vMin > 1 || base + width + 8 > count)
         return false;
+    const __m256i du = _mm256_sub_epi32(_mm256_srli_epi32(U, 16), Splat(uMin));
     const int* top = texels + base;
     const __m256i upper = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top)), du);
+    // A level row (one that steps a row down or up only every few hundred
+    // pixels) keeps to one row nearly always, and the branch on it is
+    // foreseen.
+    if (level && v0 == v7) {
+        c = upper;
+        return true;
+    }
     // Both rows always: whether a turned row's group reaches the second
     // changes from group to group, and a branch on it mispredicts.
+    const __m256i dv = _mm256_sub_epi32(_mm256_srli_epi32(V, 16), Splat(vMin));
     const __m256i lower =
         _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + width)), du);
     c = _mm256_blendv_epi8(upper, lower, _mm256_cmpeq_epi32(dv, Splat(1)));
     return true;
 }
 
+// What AdditiveStage does to D in each lane: the pixel that the write makes
+// of a clear one, added weighted by its alpha. The colour x (0x00RRGGBB)
+// is the source terms' high bytes and sa its weight; over a clear pixel the
+// divisor is sa and the alpha written sa - 1, so each channel becomes
+// (x << 8) / sa (the quotient as OverArgb8888Avx2 takes it, exact) and adds
+// that times sa - 1, over 255 (by 0x8081, exact below 2^16). Lanes in
+// `opaque` add the colour c as it is; lanes in `none`, and lanes of weight
+// 0, add nothing.
+JORL_AVX2 inline __m256i AddOverClear(__m256i D, __m256i x, __m256i sa, __m256i c, __m256i opaque, __m256i none)
+{
+    const __m256i byte = Splat(0xFF);
+    const __m256 inverse = _mm256_div_ps(_mm256_set1_ps(1.0f), _mm256_cvtepi32_ps(sa));
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256i alpha = _mm256_sub_epi32(sa, Splat(1));
+    // Weight 0 makes the inverse infinite and every quotient's low byte 0.
+    auto term = [&](int shift) JORL_AVX2 {
+        const __m256i n = _mm256_slli_epi32(_mm256_and_si256(_mm256_srli_epi32(x, shift), byte), 8);
+        const __m256i q = _mm256_and_si256(
+            _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(n), half), inverse)), byte);
+        const __m256i weighted = _mm256_mulhi_epu16(_mm256_mullo_epi16(q, alpha), Splat(0x8081));
+        return _mm256_slli_epi32(_mm256_srli_epi32(weighted, 7), shift);
+    };
+    __m256i added = _mm256_or_si256(_mm256_or_si256(term(16), term(8)), term(0));
+    added = _mm256_blendv_epi8(added, _mm256_and_si256(c, Splat(0xFFFFFFu)), opaque);
+    return _mm256_adds_epu8(D, _mm256_andnot_si256(none, added));
+}
+
 // The stage's form is fixed for the whole row: one body per form, so no
 // choice is made per pixel and nothing is reread from the caller's
 // records after a store.
-template <bool kArgb8888, bool kBlended, bool kModulated>
+template <bool kArgb8888, bool kBlended, bool kModulated, bool kAdded = false>
 __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du, int32_t dv,
                                              const SpanTexture& texture, const SpanColor& color)
 {
@@ -135,13 +167,27 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
     // group would mispredict more than the gathers cost.
     const bool windows = int64_t(dv) * 7 > -0x10000 && int64_t(dv) * 7 < 0x10000 && int64_t(du) * 7 > -0x70000 &&
                          int64_t(du) * 7 < 0x70000;
+    // A row at about the texture's own scale and about level: a group whose
+    // last lane is seven columns on from its first and on its row reads
+    // eight neighbours of one texture row, by one load (each step moves at
+    // most one column, and nothing wraps: the columns and rows are the
+    // lanes' own).
+    const bool neighbours = windows && du > 0 && du <= 0x10000;
+    const bool level = dv > -0x100 && dv < 0x100;
     for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
         // The row's last pixels fewer than eight: the lanes past its end
         // neither read nor write.
         const bool whole = k + 8 <= n;
         const __m256i live = _mm256_cmpgt_epi32(Splat(uint32_t(whole ? 8 : n - k)), lanes);
         __m256i c;
-        if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, c)) {
+        const uint32_t u0 = uint32_t(u) + uint32_t(k) * uint32_t(du), u7 = u0 + 7u * uint32_t(du);
+        const uint32_t v0 = uint32_t(v) + uint32_t(k) * uint32_t(dv), v7 = v0 + 7u * uint32_t(dv);
+        const uint32_t first = widthValue * (v0 >> 16) + (u0 >> 16);
+        if (neighbours && whole && (u7 >> 16) - (u0 >> 16) == 7 && (v7 >> 16) == (v0 >> 16) &&
+            uint64_t(first) + 8 <= texelCount)
+            c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + first));
+        else if (!windows || !whole || !WindowTexels(texels, widthValue, texelCount, U, V, u0 >> 16, u7 >> 16, v0 >> 16,
+                                                         v7 >> 16, level, c)) {
             const __m256i index = _mm256_add_epi32(Mul(width, _mm256_srli_epi32(V, 16)), _mm256_srli_epi32(U, 16));
             c = GatherTexels(texels, index, live, count, flip);
         }
@@ -160,6 +206,11 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        if constexpr (kAdded) {
+            const __m256i D = LoadPixels(at, whole, live);
+            StorePixels(at, whole, live, AddOverClear(D, ScaleRgb(c, sa), sa, c, opaque, skip));
+            continue;
+        }
         // Blended texels written opaque throughout (and so none skipped):
         // the destination need not be read. Plain textured rows read it all
         // the same: stores alone, each waiting for its line, are slower
@@ -269,6 +320,11 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i D = LoadPixels(at, whole, live);
         const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
+        if (kind.added) {
+            // The colour is premultiplied: its channels are the terms.
+            StorePixels(at, whole, live, AddOverClear(D, c, sa, c, opaque, skip));
+            continue;
+        }
         __m256i blended;
         if (kind.argb8888) {
             blended = OverArgb8888Avx2(D, _mm256_and_si256(_mm256_srli_epi32(c, 16), byte),
@@ -416,6 +472,15 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
         return 0;
     if (kind.filtered)
         return FilteredRows(kind, p, n, u, v, du, dv, texture, color);
+    if (kind.added) {
+        if (!kind.argb8888)
+            return 0;
+        using Added = int64_t (*)(uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t, const SpanTexture&,
+                                  const SpanColor&);
+        static constexpr Added kAddedForms[4] = {Rows<true, false, false, true>, Rows<true, false, true, true>,
+                                                 Rows<true, true, false, true>, Rows<true, true, true, true>};
+        return kAddedForms[(kind.blended ? 2 : 0) | (kind.modulated ? 1 : 0)](p, n, u, v, du, dv, texture, color);
+    }
     using Form = int64_t (*)(uint32_t*, int64_t, int32_t, int32_t, int32_t, int32_t, const SpanTexture&,
                              const SpanColor&);
     static constexpr Form kForms[8] = {Rows<false, false, false>, Rows<false, false, true>, Rows<false, true, false>,

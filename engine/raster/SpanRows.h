@@ -17,6 +17,7 @@ struct SpanRowKind {
     bool blended;  // the texel's alpha is used
     bool modulated;
     bool filtered; // the four-texel filter
+    bool added = false; // drawn onto a clear argb8888 pixel and added (AdditiveStage)
 };
 
 // Draws the row's n pixels from p, their texel positions (u, v) stepping

@@ -201,6 +201,7 @@ TEST_F(TransformedBlitTest, AMatrixBlitLaysTheSourceAboutItsCentre)
 
 // Random matrices, huge and degenerate ones among them, into every
 // destination layout: nothing outside the clip changes.
+// Normal and additive draws alike.
 TEST_F(TransformedBlitTest, RandomMatricesStayInsideTheClip)
 {
     auto source = Ramp(9, 7);
@@ -230,8 +231,8 @@ TEST_F(TransformedBlitTest, RandomMatricesStayInsideTheClip)
         const Rect clip(int(random() % 10), int(random() % 10), int(random() % 30), int(random() % 20));
         MemoryImage scratch(nullptr);
         scratch.BitsBlitMatrix(source.get(), float(random() % 40), float(random() % 30), m, clip,
-                               random() % 2 ? WhiteColor : Color(200, 100, 50, 128), 0, Rect(1, 1, 7, 5), pixels.data(),
-                               pitch, format, random() % 2);
+                               random() % 2 ? WhiteColor : Color(200, 100, 50, 128), (run / 5) % 2, Rect(1, 1, 7, 5),
+                               pixels.data(), pitch, format, random() % 2);
         for (int y = 0; y < H; ++y)
             for (int x = 0; x < pitch; ++x) {
                 const bool inside = x / bytes >= clip.mX && x / bytes < clip.mX + clip.mWidth && x < W * bytes &&

@@ -136,6 +136,53 @@ TEST_F(RasterizeTest, TurnedScaledSoftPicturesLayerOnLayerMatchTheReference)
     }
 }
 
+// Pictures drawn at about their own size, level or nearly so, at
+// fractional places: the vector rows read a group's texels as eight
+// neighbours of one texture row, or from one row of their window, up to
+// the texture's last texels.
+TEST_F(RasterizeTest, LevelPicturesAtAboutTheirSizeMatchTheReference)
+{
+    std::mt19937 random(163);
+    // The reference draws without clipping: the pictures stay inside.
+    constexpr int kSize = 120;
+    for (bool wide : {true, false}) {
+        AllowWiderCpuForms(wide);
+        for (int trial = 0; trial < 48; ++trial) {
+            const int group = trial % 4;
+            const int32_t format = RasterTest::FormatOfGroup(group);
+            const int bytes = RasterTest::BytesPerPixelOfGroup(group);
+            const int tw = 9 + int(random() % 52), th = 2 + int(random() % 40);
+            std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+            const bool hasAlpha = trial % 3 != 0;
+            if (!hasAlpha)
+                for (uint32_t& t : texels)
+                    t |= 0xFF000000u;
+            const bool filter = trial % 8 >= 6;
+            const uint32_t colour = trial % 2 ? 0xFFFFFFFFu : RasterTest::RandomColor(random);
+            const double scale = trial % 3 == 2 ? 1.6 : 1.0 + (double(random() % 200) - 100.0) / 100000.0;
+            const double angle = trial % 5 < 2 ? 0.0 : (double(random() % 400) - 200.0) / 100000.0;
+            const float cx = float(tw * scale / 2 + 2.0 + double(random() % 1000) / 100.0);
+            const float cy = float(th * scale / 2 + 2.0 + double(random() % 1000) / 100.0);
+            SCOPED_TRACE(testing::Message() << "trial " << trial << " wide " << wide << " scale " << scale
+                                            << " angle " << angle);
+            RasterTest::GuardedSurface actual(kSize, kSize, bytes);
+            actual.FillRandom(random);
+            RasterTest::GuardedSurface expected = actual;
+            const std::vector<TriVertex> quad =
+                RotatedQuad(float(tw * scale), float(th * scale), angle, cx, cy);
+            const RasterTexture texture{texels.data(), tw, th, hasAlpha, false};
+            const Color color(int((colour >> 16) & 255), int((colour >> 8) & 255), int(colour & 255),
+                              int(colour >> 24));
+            RasterizeTriangles(quad.data(), 4, &texture, color, 0, Rect(0, 0, kSize, kSize), actual.Origin(),
+                               actual.Pitch(), format, filter, false);
+            RasterReference::DrawStrip(quad.data(), 4, texels.data(), tw, th, hasAlpha, colour, expected.Origin(),
+                                       expected.Pitch(), format, filter, false);
+            ASSERT_EQ(actual.Bytes(), expected.Bytes());
+            ASSERT_TRUE(actual.GuardIntact());
+        }
+    }
+}
+
 TEST_F(RasterizeTest, FourVerticesDrawTheTrianglesZeroOneTwoAndOneThreeTwo)
 {
     const TriVertex strip[4] = {V(1, 1, 0, 0, 0xFFFF0000), V(20, 2, 0, 0, 0xFF00FF00), V(3, 18, 0, 0, 0xFF0000FF),
