@@ -21,6 +21,7 @@
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
 #include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/text/TextFace.h"
 #include "engine/util/DebugOutput.h"
@@ -36,21 +37,26 @@ constexpr uint32_t kGround = 0xFF203040u;
 const std::wstring kLine = L"Sixty characters of text: AVA To Ta, the quick brown fox 123";
 const Color kWhite(255, 255, 255, 255);
 
-// Our destinations: a memory image and a 32-bit display surface.
+// Our destinations: a memory image and a 32-bit display surface, plain
+// as the game's own; and a memory image of the same ground that notes the
+// blits of a line once, for pixman's replay (its notes cost ours nothing).
 struct Destinations {
     Platform::HeadlessBackend backend;
     DisplayTest::TestHost host{backend};
-    std::unique_ptr<Bench::RecordingImage> memory;
+    std::unique_ptr<MemoryImage> memory;
+    std::unique_ptr<Bench::RecordingImage> recorder;
     std::unique_ptr<DDImage> surface;
 
     Destinations()
     {
         SetDebugSink([](const std::string&) {});
         host.Display().Init(host.MakeWindow(true), true);
-        memory = std::make_unique<Bench::RecordingImage>();
+        memory = std::make_unique<MemoryImage>();
+        recorder = std::make_unique<Bench::RecordingImage>();
         surface = std::make_unique<DDImage>(&host.Display());
         const std::vector<uint32_t> ground(size_t(kWidth) * kHeight, kGround);
         memory->AssignPixels(ground.data(), kWidth, kHeight, true);
+        recorder->AssignPixels(ground.data(), kWidth, kHeight, true);
         surface->AssignPixels(ground.data(), kWidth, kHeight, true);
         surface->GetSurface();
     }
@@ -113,12 +119,12 @@ Bench::Work ImageFontLine(bool onSurface)
     static FileFontHost host;
     static ImageFont font(&host, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt");
     Destinations& d = Ours();
-    Graphics recorder(d.memory.get());
-    d.memory->mCalls.clear();
-    d.memory->mRecording = true;
+    Graphics recorder(d.recorder.get());
+    d.recorder->mCalls.clear();
+    d.recorder->mRecording = true;
     font.DrawString(&recorder, kX, kBaseline, kLine, kWhite, Rect(0, 0, kWidth, kHeight));
-    d.memory->mRecording = false;
-    auto replay = std::make_shared<Bench::PixmanReplay>(d.memory->mCalls, kWidth, kHeight,
+    d.recorder->mRecording = false;
+    auto replay = std::make_shared<Bench::PixmanReplay>(d.recorder->mCalls, kWidth, kHeight,
                                                         onSurface ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8);
     Bench::PixmanReplay* r = replay.get();
     return Line(

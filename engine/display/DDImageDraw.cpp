@@ -537,16 +537,7 @@ bool DDImage::BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, 
         return false;
     MarkUsed(source);
     if (BeginSurfaceRoutine(true)) {
-        const Draw::BlitSource forms = source->DisplayForms(mDisplay, false);
-        const Draw::SurfaceView view = LockedView();
-        for (int i = 0; i < count; ++i) {
-            const Draw::BlitPlace& part = parts[i];
-            const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
-            if (d.mWidth < 1 || d.mHeight < 1)
-                continue;
-            const Rect from(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight);
-            Draw::SurfaceBlitRuns(view, forms, Draw::BlitPlace{d.mX, d.mY, from, false}, color);
-        }
+        Draw::SurfaceBlitRunParts(LockedView(), source->DisplayForms(mDisplay, false), parts, count, clip, color);
         EndSurfaceRoutine();
     }
     FreeMemoryCopies();

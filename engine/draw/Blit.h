@@ -48,6 +48,10 @@ struct BlitPlace {
 // tinted, both are weighted. 5-6-5 and 5-5-5 are chosen by the green mask.
 void SurfaceBlitRuns(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, const Color& color,
                      Loops loops = Loops::Fastest);
+// SurfaceBlitRuns for each of many parts of one source in one colour (a
+// line of text's glyphs), each first cut to `clip`; unmirrored.
+void SurfaceBlitRunParts(const SurfaceView& view, const BlitSource& source, const BlitPlace* parts, int count,
+                         const Rect& clip, const Color& color);
 // The software copy of a source without partial alpha: every display word
 // stored, or, with `keyed`, every word whose alpha is not 0.
 void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, bool keyed);

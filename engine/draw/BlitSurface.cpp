@@ -5,6 +5,7 @@
 #include "engine/draw/BlitWalk.h"
 #include "engine/draw/RowKernels.h"
 #include "engine/draw/SurfacePixels.h"
+#include "engine/draw/SurfaceRows.h"
 
 #include <cstring>
 
@@ -247,6 +248,34 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
     WithLoops(view, loops, generic);
 }
 
+// The run route on 32 bits by the whole-rectangle kernels, each pixel by
+// its own kind, where they serve the part: straight direct words going
+// right, untinted at any width; tinted (grey, or any colour on the two
+// byte layouts) below a few hundred pixels, as text and small sprites are:
+// longer tinted rows keep the run walk, whose opaque pieces take the
+// cheaper rule. False, having drawn nothing, where they do not.
+bool RunsRect32(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, const Color& clamped)
+{
+    constexpr int kRectRow = 256;
+    if (view.bitsPerPixel != 32 || p.mirrored || s.indices || view.pitch <= 0 || view.pitch % 4 != 0)
+        return false;
+    uint32_t* const corner = RowOf<uint32_t>(view, p, 0).first;
+    const uint32_t* const from = s.display + size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    const int w = p.source.mWidth, h = p.source.mHeight;
+    if (clamped == WhiteColor)
+        return BlendWhite32Rect(corner, view.pitch / 4, from, s.width, w, h);
+    if (w >= kRectRow)
+        return false;
+    const TintTerms tint(clamped);
+    if (tint.cr == tint.cg && tint.cg == tint.cb)
+        return TintGrey32Rect(corner, view.pitch / 4, from, s.width, w, h, tint.cr, tint.ca);
+    const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
+    const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
+    return view.greenMask == 0xFF00 && (rgb || bgr) &&
+           TintColour32Rect(corner, view.pitch / 4, from, s.width, w, h, rgb ? tint.cb : tint.cr, tint.cg,
+                            rgb ? tint.cr : tint.cb, tint.ca);
+}
+
 } // namespace
 
 void SurfaceBlitRuns(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, const Color& color,
@@ -258,12 +287,35 @@ void SurfaceBlitRuns(const SurfaceView& view, const BlitSource& source, const Bl
     if (!ClipPlace(p, view.width, view.height, source.width, source.height))
         return;
     const Color c = Clamped(color);
+    if (loops == Loops::Fastest && RunsRect32(view, source, p, c))
+        return;
     WithDisplayWords(source, [&](auto words) {
         if (c == WhiteColor)
             RunsWhite(view, source, p, words, loops);
         else
             RunsTinted(view, source, p, words, c, loops);
     });
+}
+
+void SurfaceBlitRunParts(const SurfaceView& view, const BlitSource& source, const BlitPlace* parts, int count,
+                         const Rect& clip, const Color& color)
+{
+    if ((view.bitsPerPixel != 16 && view.bitsPerPixel != 32) || !source.display || !source.runs)
+        return;
+    const Color c = Clamped(color);
+    for (int i = 0; i < count; ++i) {
+        const BlitPlace& part = parts[i];
+        const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+        if (d.mWidth < 1 || d.mHeight < 1)
+            continue;
+        BlitPlace p{d.mX, d.mY,
+                    Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight),
+                    false};
+        if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+            continue;
+        if (!RunsRect32(view, source, p, c))
+            SurfaceBlitRuns(view, source, p, color);
+    }
 }
 
 void SurfaceBlitCopy(const SurfaceView& view, const BlitSource& source, const BlitPlace& place, bool keyed)

@@ -4,6 +4,7 @@
 // channel times a weight of at most 256 fits exactly, so every lane gives
 // what the 32-bit word formula gives.
 #include "engine/draw/RowKernels.h"
+#include "engine/draw/RectAvx2.h"
 
 #include <algorithm>
 #include <atomic>
@@ -272,76 +273,6 @@ __attribute__((target("avx2"))) int GatherAvx2(uint32_t* out, const uint32_t* wo
     return i;
 }
 
-// --- Whole rectangles of memory pixels, eight pixels a step ---
-
-// Eight words of a row from `at` on, the first `count` of them (all when
-// count >= 8): lanes past the row read as 0 and are not written.
-__attribute__((target("avx2"))) inline __m256i TailMask(int count)
-{
-    return _mm256_cmpgt_epi32(_mm256_set1_epi32(count), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-}
-
-// Runs step(d, s, mask) over a rectangle, eight pixels at a time; a row's
-// last few go through masked loads and stores, so rows of any width take
-// the vector form (and short rows need no packing). A step returns whether
-// it changed the pixels, and the result to store.
-template <int kAligned = 256, typename Step>
-__attribute__((target("avx2"), always_inline)) inline void RectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
-                                                                  ptrdiff_t stride, int w, int h, const Step& step)
-{
-    // Rows of kAligned pixels and more go in three parts, so that the
-    // vectors in the middle store onto whole 32-byte stretches of the
-    // destination: the pixels up to such a boundary, whole vectors, the
-    // rest; the two ends masked. Short rows would spend more on the extra
-    // end than they save, unless the step is so light that stores across
-    // two cache lines are its cost.
-    // The destination's rows a few ahead are asked for early: a sprite's
-    // rows lie a screen's width apart, each a few lines the processor
-    // would otherwise wait for one row at a time. Long rows are streams
-    // the processor follows by itself.
-    const int ahead = w <= 32 ? 8 : 0;
-    auto fetch = [&](int row) {
-        const char* line = reinterpret_cast<const char*>(dst + ptrdiff_t(row) * pitch);
-        for (int i = 0; i < w * 4; i += 64)
-            _mm_prefetch(line + i, _MM_HINT_T0);
-        _mm_prefetch(line + w * 4 - 1, _MM_HINT_T0);
-    };
-    for (int j = 0; j < ahead && j < h; ++j)
-        fetch(j);
-    auto masked = [&](int i, __m256i mask) __attribute__((target("avx2"), always_inline)) {
-        const __m256i s = _mm256_maskload_epi32(reinterpret_cast<const int*>(src + i), mask);
-        __m256i out;
-        if (step(dst + i, s, out, mask))
-            _mm256_maskstore_epi32(reinterpret_cast<int*>(dst + i), mask, out);
-    };
-    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
-        if (j + ahead < h && ahead)
-            fetch(ahead);
-        const int head = w >= kAligned ? int((32 - (reinterpret_cast<uintptr_t>(dst) & 31)) & 31) / 4 : 0;
-        const int whole = head + (w - head) / 8 * 8;
-        if (head > 0)
-            masked(0, TailMask(head));
-        for (int i = head; i < whole; i += 8) {
-            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-            __m256i out;
-            if (step(dst + i, s, out))
-                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
-        }
-        if (whole < w)
-            masked(whole, TailMask(w - whole));
-    }
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d)
-{
-    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-}
-
-__attribute__((target("avx2"), always_inline)) inline __m256i LoadRow(const uint32_t* d, __m256i mask)
-{
-    return _mm256_maskload_epi32(reinterpret_cast<const int*>(d), mask);
-}
-
 // WhiteMix::Channels for eight pixels at weights w (0 to 255, one a 32-bit
 // lane): per channel d x (256 - w) + p x w in 16-bit lanes, where both
 // products fit, blue and red in the even bytes' lanes, green (and alpha)
@@ -428,13 +359,15 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
 // term's quotients are high halves of 16-bit products: a x b >> 16 is
 // mulhi(a, b), a x c >> 8 is mulhi(a, c << 8). The alpha byte is cleared;
 // weight 0 gives d.
-template <bool Grey>
+template <bool Grey, bool Black>
 __attribute__((target("avx2"), always_inline)) inline __m256i MixTintAvx2(__m256i d, __m256i s, __m256i w, __m256i evenColour,
                                                                         __m256i oddColour)
 {
     const __m256i even = _mm256_set1_epi32(0x00FF00FF), cut = _mm256_set1_epi32(int(0xFFFFFF00u));
     const __m256i w2 = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
     const __m256i k2 = _mm256_sub_epi16(_mm256_set1_epi16(256), w2);
+    if constexpr (Black)
+        return KeepChannelsAvx2(d, k2); // every term 0
     const __m256i keptEven = _mm256_mullo_epi16(_mm256_and_si256(d, even), k2);
     const __m256i keptOdd = _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), k2);
     // Green: (d x (256 - w) + (p x w x g >> 8)) >> 8, in place in its byte.
@@ -461,7 +394,7 @@ __attribute__((target("avx2"), always_inline)) inline __m256i MixTintAvx2(__m256
 // Composite<Quotients<false>> with TintMix: the pixel's weight is its alpha
 // times the colour's over 255; then as the untinted composite, an opaque
 // ground taking the weight as it is and a clear one weight 255.
-template <bool Grey>
+template <bool Grey, bool Black>
 __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                            ptrdiff_t stride, int w, int h, uint32_t r, uint32_t g,
                                                            uint32_t b, uint32_t ca)
@@ -483,11 +416,11 @@ __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdif
         const __m256i d = LoadRow(at, mask...);
         if (_mm256_testc_si256(d, alpha)) {
             // An opaque ground: alpha 255, weight a (0 leaves the pixel).
-            out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, a, evenColour, oddColour), alpha);
+            out = _mm256_or_si256(MixTintAvx2<Grey, Black>(d, s, a, evenColour, oddColour), alpha);
             return true;
         }
         if (_mm256_testz_si256(d, alpha)) {
-            out = _mm256_blendv_epi8(_mm256_or_si256(MixTintAvx2<Grey>(d, s, byte, evenColour, oddColour),
+            out = _mm256_blendv_epi8(_mm256_or_si256(MixTintAvx2<Grey, Black>(d, s, byte, evenColour, oddColour),
                                                      _mm256_slli_epi32(a, 24)),
                                      d, _mm256_cmpeq_epi32(a, zero));
             return true;
@@ -496,7 +429,7 @@ __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdif
         const __m256i A = _mm256_add_epi32(by255Of(_mm256_mullo_epi16(_mm256_sub_epi32(byte, da), a)), da);
         const __m256i weight = _mm256_cvttps_epi32(_mm256_div_ps(_mm256_cvtepi32_ps(_mm256_mullo_epi16(a, byte)),
                                                                  _mm256_cvtepi32_ps(_mm256_max_epi32(A, one))));
-        out = _mm256_or_si256(MixTintAvx2<Grey>(d, s, weight, evenColour, oddColour), _mm256_slli_epi32(A, 24));
+        out = _mm256_or_si256(MixTintAvx2<Grey, Black>(d, s, weight, evenColour, oddColour), _mm256_slli_epi32(A, 24));
         return true;
     };
     RectAvx2(dst, pitch, src, stride, w, h, step);
@@ -729,27 +662,6 @@ void BlendWhite32ByKindRow(uint32_t* dst, const uint32_t* src, int n)
         dst[i] = BlendWhite32ByKind(dst[i], src[i]);
 }
 
-namespace {
-
-// Whether the words a rectangle's rows span, in the destination and the
-// source, share any.
-bool RectsOverlap(const uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
-{
-    const uint32_t* dEnd = dst + (h - 1) * pitch + w;
-    const uint32_t* sEnd = src + (h - 1) * stride + w;
-    return src < dEnd && dst < sEnd;
-}
-
-template <typename Kernel>
-bool RunRectAvx2(Kernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
-{
-    if (SimdLevel() < 2 || w <= 0 || h <= 0 || RectsOverlap(dst, pitch, src, stride, w, h))
-        return false;
-    kernel(dst, pitch, src, stride, w, h);
-    return true;
-}
-
-} // namespace
 
 bool CompositeWhite32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
 {
@@ -762,7 +674,9 @@ bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, pt
     const bool grey = r == g && g == b;
     return RunRectAvx2(
         [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
-            (grey ? CompositeTintRectAvx2<true> : CompositeTintRectAvx2<false>)(d, dp, s, sp, ww, hh, r, g, b, ca);
+            auto kernel = !grey ? CompositeTintRectAvx2<false, false>
+                                : (r == 0 ? CompositeTintRectAvx2<true, true> : CompositeTintRectAvx2<true, false>);
+            kernel(d, dp, s, sp, ww, hh, r, g, b, ca);
         },
         dst, pitch, src, stride, w, h);
 }

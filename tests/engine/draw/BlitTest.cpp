@@ -54,6 +54,13 @@ public:
         return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAdditiveRuns.data()};
     }
     uint32_t Word(int i) const { return mDisplay[size_t(i)]; }
+    // Every display word's colour bits random, its alpha kept: words no
+    // picture gives (channels above the alpha), which the rules take all the same.
+    void ScrambleDisplay(std::mt19937& random)
+    {
+        for (uint32_t& word : mDisplay)
+            word = (word & 0xFF000000u) | (uint32_t(random()) & 0x00FFFFFFu);
+    }
     const std::vector<uint8_t>& AlphaRuns() const { return mAlphaRuns; }
 
 private:
@@ -298,6 +305,116 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                     << f.name << " width " << w << " route " << route << " level " << level;
             }
         }
+    }
+    SetSimdLevel(2);
+}
+
+// A glyph's rectangle in whole-rectangle kernels: every alpha against the
+// plain loops, untinted and through greys (black as a text's shadow, opaque
+// and translucent), on both 32-bit layouts and onto memory grounds that are
+// opaque, clear or mixed, at every width a glyph has and a long row, cut at
+// each edge of the destination, at every SIMD level. The surface's words
+// are also scrambled, so that sums passing a lane's 16 bits come up.
+TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
+{
+    std::mt19937 random(4063);
+    const Color colours[] = {WhiteColor,           Color(0, 0, 0, 255),     Color(0, 0, 0, 153),
+                             Color(0, 0, 0, 0),    Color(200, 200, 200, 255), Color(77, 77, 77, 1),
+                             Color(255, 255, 255, 128), Color(30, 140, 250, 200)};
+    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 255, 300};
+    // Where the area lies against the destination (W x H = width + 4 x 20):
+    // inside, cut on the left, the right, the top, the bottom.
+    const int edges[][2] = {{2, 2}, {-3, 2}, {5, 2}, {2, -4}, {2, 9}};
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int w : widths)
+        for (const auto& edge : edges) {
+            const int W = w + 4, H = 20, h = 16;
+            // Each row's alphas: all 256 shuffled over the rectangle, runs of clear and opaque among them.
+            std::vector<uint32_t> pixels(size_t(W) * H);
+            for (size_t i = 0; i < pixels.size(); ++i) {
+                const uint32_t pick = uint32_t(random() % 4);
+                const uint32_t alpha = pick == 0 ? 0 : pick == 1 ? 255 : uint32_t(i * 97 % 256);
+                pixels[i] = (alpha << 24) | (uint32_t(random()) & 0xFFFFFF);
+            }
+            const BlitPlace place = At(edge[0], edge[1], Rect(1, 2, w, h));
+            for (const Format& f : {kXrgb8888, kXbgr8888}) {
+                TestSource src(W, H, pixels, f);
+                if (random() % 2)
+                    src.ScrambleDisplay(random);
+                for (const Color& colour : colours) {
+                    TestSurface fast(f, W, H);
+                    fast.Randomise(random);
+                    TestSurface reference = fast;
+                    SurfaceBlitRuns(fast.View(), src.Alpha(), place, colour);
+                    SurfaceBlitRuns(reference.View(), src.Alpha(), place, colour, Loops::Reference);
+                    ASSERT_EQ(fast.Bytes(), reference.Bytes())
+                        << f.name << " width " << w << " at " << edge[0] << "," << edge[1] << " colour "
+                        << colour.ToInt() << " level " << level;
+                }
+            }
+            const TestSource src(W, H, pixels, kXrgb8888);
+            for (int ground = 0; ground < 3; ++ground)
+                for (const Color& colour : colours) {
+                    TestPixels fast(W, H);
+                    fast.Randomise(random);
+                    fast.SetGround(uint32_t(ground));
+                    TestPixels reference = fast;
+                    auto draw = [&](TestPixels& p, Loops loops) {
+                        if (colour == WhiteColor && ground == 0)
+                            MemoryBlitRuns(p.View(), src.Alpha(), place, loops);
+                        else if (colour == WhiteColor)
+                            MemoryBlitComposite(p.View(), src.Alpha(), place, loops);
+                        else
+                            MemoryBlitColourised(p.View(), src.Alpha(), place, colour, loops);
+                    };
+                    draw(fast, Loops::Fastest);
+                    draw(reference, Loops::Reference);
+                    ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " width " << w << " at "
+                                                           << edge[0] << "," << edge[1] << " colour "
+                                                           << colour.ToInt() << " level " << level;
+                }
+        }
+    }
+    SetSimdLevel(2);
+}
+
+// A line of glyphs as one call: each part cut to the clip and drawn as
+// the run route draws it alone, parts overlapping, running off the clip
+// and the surface, on every layout and at every SIMD level.
+TEST(SurfaceBlit, RunPartsDrawEachPartCutToTheClip)
+{
+    std::mt19937 random(1663);
+    const int W = 40, H = 12;
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats)
+            for (int line = 0; line < 6; ++line) {
+                const TestSource src(W, H, RandomPicture(random, size_t(W) * H), f);
+                std::vector<BlitPlace> parts;
+                for (int i = 0; i < 9; ++i)
+                    parts.push_back(At(int(random() % 40) - 6, int(random() % 12) - 4,
+                                       Rect(int(random() % 30), int(random() % 6), 1 + int(random() % 12),
+                                            1 + int(random() % 7))));
+                const Rect clip(int(random() % 6), int(random() % 3), 22 + int(random() % 20), 6 + int(random() % 8));
+                Color colour = line % 3 == 0 ? WhiteColor : RandomColor(random);
+                if (line % 3 == 1)
+                    colour.mGreen = colour.mBlue = colour.mRed;
+                TestSurface fast(f, 32, 10);
+                fast.Randomise(random);
+                TestSurface reference = fast;
+                SurfaceBlitRunParts(fast.View(), src.Alpha(), parts.data(), int(parts.size()), clip, colour);
+                for (const BlitPlace& part : parts) {
+                    const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+                    if (d.mWidth > 0 && d.mHeight > 0)
+                        SurfaceBlitRuns(reference.View(), src.Alpha(),
+                                        At(d.mX, d.mY,
+                                           Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y,
+                                                d.mWidth, d.mHeight)),
+                                        colour, Loops::Reference);
+                }
+                ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " line " << line << " level " << level;
+            }
     }
     SetSimdLevel(2);
 }
