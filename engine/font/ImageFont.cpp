@@ -495,11 +495,15 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
     Image* target = g->mDestination ? DrawRecorder::DrawTargetOf(g->mDestination) : nullptr;
     const bool inkOnly = g->mScaleX == 1.0f && g->mScaleY == 1.0f && whole(g->mTranslationX) &&
                          whole(g->mTranslationY) && !DDImage::Is3DDrawTargetImage(target);
-    // Onto a display image itself, cut pieces of one picture and colour in
-    // a row go to it together: their route is chosen and their surface
-    // locked once. The pieces lie in the picture and at whole pixels.
-    auto* surface = g->mDestination && typeid(*g->mDestination) == typeid(DDImage)
-                        ? static_cast<DDImage*>(g->mDestination)
+    // Onto a memory or display image itself, cut pieces of one picture and
+    // colour in a row go to it together: their route is chosen (and a
+    // surface locked) once. The pieces lie in the picture and at whole
+    // pixels. An image of another kind may draw or note each blit its own
+    // way: it is given each piece.
+    Image* const destination = g->mDestination;
+    auto* surface = destination && (typeid(*destination) == typeid(DDImage) ||
+                                    typeid(*destination) == typeid(MemoryImage))
+                        ? static_cast<MemoryImage*>(destination)
                         : nullptr;
     const int tx = inkOnly ? int(g->mTranslationX) : 0, ty = inkOnly ? int(g->mTranslationY) : 0;
     const FontRenderCommand* run = nullptr;
