@@ -436,7 +436,11 @@ __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdif
 }
 
 // MemoryBlitRuns' rule by each pixel's kind: alpha 0 leaves the pixel, 255
-// stores the word, anything else is BlendOverOpaque.
+// stores the word, anything else is BlendOverOpaque. `WholeOpaque` stores
+// eight opaque words without reading the ground: a large sprite's inside.
+// In a glyph's short rows the kind changes every few pixels, and that test
+// mispredicts more than it saves.
+template <bool WholeOpaque>
 __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                          ptrdiff_t stride, int w, int h)
 {
@@ -446,7 +450,7 @@ __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_
         if (_mm256_testz_si256(top, top))
             return false;
         const __m256i full = _mm256_cmpeq_epi32(top, alpha);
-        if (_mm256_movemask_epi8(full) == -1) {
+        if (WholeOpaque && _mm256_movemask_epi8(full) == -1) {
             out = s;
             return true;
         }
@@ -683,7 +687,10 @@ bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, pt
 
 bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
 {
-    return RunRectAvx2(BlendByKindRectAvx2, dst, pitch, src, stride, w, h);
+    // Rows this short (a glyph's, a small sprite's) seldom hold eight opaque pixels in a vector.
+    constexpr int kShortRow = 32;
+    return RunRectAvx2(w < kShortRow ? BlendByKindRectAvx2<false> : BlendByKindRectAvx2<true>, dst, pitch, src,
+                       stride, w, h);
 }
 
 bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
