@@ -137,8 +137,7 @@ TEST_P(XvfbNoSoundTest, TheGameReachesTheMenuAndAnswersClicks)
     ASSERT_TRUE(game.Started());
 
     // Clicks `name` with the X server's pointer until the stage is `next`.
-    auto clickUntil = [&](const std::string& stage, const std::string& name, const std::string& next,
-                          const std::string& waitFor) {
+    auto clickUntil = [&](const std::string& stage, const std::string& name, const std::string& next) {
         const auto deadline = Clock::now() + std::chrono::seconds(120);
         auto lastClick = Clock::time_point();
         while (Clock::now() < deadline && game.Running()) {
@@ -149,7 +148,6 @@ TEST_P(XvfbNoSoundTest, TheGameReachesTheMenuAndAnswersClicks)
             const size_t own = state.find(" where=" + name + ":");
             int x = 0, y = 0, rootX = 0, rootY = 0;
             if (Value(state, "stage") == stage && own != std::string::npos &&
-                (waitFor.empty() || errors.find(waitFor) != std::string::npos) &&
                 std::sscanf(state.c_str() + own + 8 + name.size(), "%d,%d", &x, &y) == 2 &&
                 FindGameWindow(display, rootX, rootY) && Clock::now() - lastClick > std::chrono::seconds(3)) {
                 XTestFakeMotionEvent(display, -1, rootX + x, rootY + y, 0);
@@ -163,11 +161,17 @@ TEST_P(XvfbNoSoundTest, TheGameReachesTheMenuAndAnswersClicks)
         return false;
     };
     // The lost device is waited for before the first click, so the clicks
-    // come after the loss.
+    // come after the loss. The splash may give way to the menu by itself
+    // before the device is lost, so the loss is waited for on its own.
     const bool lostLater = fault.fileLimit != 0;
-    EXPECT_TRUE(clickUntil("splash", "splash", "menu", lostLater ? fault.said : ""))
+    if (lostLater) {
+        const auto deadline = Clock::now() + std::chrono::seconds(120);
+        while (Clock::now() < deadline && game.Running() && game.Errors().find(fault.said) == std::string::npos)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    EXPECT_TRUE(clickUntil("splash", "splash", "menu"))
         << LastState(game.Errors()) << "\n" << game.Errors().substr(0, 4000);
-    EXPECT_TRUE(clickUntil("menu", "menu.options", "options", ""))
+    EXPECT_TRUE(clickUntil("menu", "menu.options", "options"))
         << LastState(game.Errors()) << "\n" << game.Errors().substr(0, 4000);
     EXPECT_EQ(Value(LastState(game.Errors()), "active"), "1");
     EXPECT_NE(game.Errors().find(fault.said), std::string::npos) << game.Errors().substr(0, 4000);
