@@ -123,5 +123,8 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
 // AddBytes32: a picture's words made by WeightedByAlpha32 added as
 // AddWeighted32 adds the picture.
 bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// The additive display words of a picture onto a 32-bit surface: a word
+// whose colour is black leaves the pixel, any other SaturatingAdd32.
+bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 
 } // namespace Jorl::Draw::detail

@@ -309,6 +309,46 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
     SetSimdLevel(2);
 }
 
+// The additive route's whole rectangle against the run walk: pictures with
+// clear grounds (black words, whole vectors of them skipped) and black
+// words of a faint alpha among lit ones, rows long enough for the aligned
+// stores and short ones, cut at every edge, mirrored now and then, tinted
+// now and then, on every layout (the 16-bit ones keep the walk) and at
+// every SIMD level. The surface's top bytes are random: a black word
+// leaves its pixel's, a lit one clears it.
+TEST(SurfaceBlit, AdditiveRectanglesMatchTheRunWalk)
+{
+    std::mt19937 random(6363);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats)
+        for (int run = 0; run < 120; ++run) {
+            const int w = run % 3 == 0 ? 250 + int(random() % 80) : 1 + int(random() % 70);
+            const int h = 1 + int(random() % 6);
+            const int W = w + 4, H = h + 3;
+            std::vector<uint32_t> pixels = RandomPicture(random, size_t(W) * size_t(H));
+            // Clear stretches, a picture's ground, of a vector and more.
+            for (int k = 0; k < W * H / 40; ++k) {
+                const size_t at = random() % pixels.size(), n = 8 + random() % 40;
+                std::fill(pixels.begin() + long(at), pixels.begin() + long(std::min(pixels.size(), at + n)), 0u);
+            }
+            const TestSource src(W, H, pixels, f);
+            const BlitPlace place = At(int(random() % 7) - 3, int(random() % 5) - 2,
+                                       Rect(int(random() % 5), int(random() % 4), w, h), random() % 6 == 0);
+            const Color color = random() % 5 == 0 ? RandomColor(random) : WhiteColor;
+            TestSurface fast(f, W, H);
+            fast.Randomise(random);
+            TestSurface reference = fast;
+            SurfaceBlitAdditive(fast.View(), fast.Channels(), src.Additive(), place, color);
+            SurfaceBlitAdditive(reference.View(), reference.Channels(), src.Additive(), place, color,
+                                Loops::Reference);
+            ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " run " << run << " " << w << "x" << h
+                                                       << " level " << level;
+        }
+    }
+    SetSimdLevel(2);
+}
+
 // A glyph's rectangle in whole-rectangle kernels: every alpha against the
 // plain loops, untinted and through greys (black as a text's shadow, opaque
 // and translucent), on both 32-bit layouts and onto memory grounds that are
