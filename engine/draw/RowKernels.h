@@ -125,6 +125,10 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
 bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 // The additive display words of a picture onto a 32-bit surface: a word
 // whose colour is black leaves the pixel, any other SaturatingAdd32.
-bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// `spans`, when given, are BlitSource::rowSpans from the rectangle's first
+// row on and `column` the rectangle's first column in them: each row is
+// drawn only between its first and last lit words.
+bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                  const int32_t* spans = nullptr, int column = 0);
 
 } // namespace Jorl::Draw::detail

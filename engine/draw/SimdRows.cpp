@@ -492,7 +492,8 @@ __attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t p
 // add their colour saturating and clear the top byte. A block of black
 // words, a picture's clear ground, is neither read under nor stored.
 __attribute__((target("avx2"))) void AddLitRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
-                                                    ptrdiff_t stride, int w, int h)
+                                                    ptrdiff_t stride, int w, int h, const int32_t* spans,
+                                                    int column)
 {
     const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
@@ -504,7 +505,16 @@ __attribute__((target("avx2"))) void AddLitRectAvx2(uint32_t* dst, ptrdiff_t pit
         out = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(c, zero));
         return true;
     };
-    RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+    if (!spans) {
+        RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+        return;
+    }
+    // Row by row, only the stretch between the first and last lit words.
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        const int from = std::max(spans[2 * j] - column, 0), to = std::min(spans[2 * j + 1] - column, w);
+        if (from < to)
+            RectAvx2<64>(dst + from, pitch, src + from, stride, to - from, 1, step);
+    }
 }
 
 } // namespace
@@ -715,9 +725,14 @@ bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff
     return RunRectAvx2(AddBytesRectAvx2, dst, pitch, src, stride, w, h);
 }
 
-bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                  const int32_t* spans, int column)
 {
-    return RunRectAvx2(AddLitRectAvx2, dst, pitch, src, stride, w, h);
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            AddLitRectAvx2(d, dp, s, sp, ww, hh, spans, column);
+        },
+        dst, pitch, src, stride, w, h);
 }
 
 #else
@@ -748,7 +763,7 @@ bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
     return false;
 }
 
-bool AddLit32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+bool AddLit32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int)
 {
     return false;
 }
