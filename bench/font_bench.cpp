@@ -40,6 +40,8 @@ const Color kWhite(255, 255, 255, 255);
 // Our destinations: a memory image and a 32-bit display surface, plain
 // as the game's own; and a memory image of the same ground that notes the
 // blits of a line once, for pixman's replay (its notes cost ours nothing).
+// Not being a plain memory image, the recorder is handed each glyph as a
+// blit of its own, where the plain one takes the line's glyphs in one call.
 struct Destinations {
     Platform::HeadlessBackend backend;
     DisplayTest::TestHost host{backend};

@@ -110,16 +110,10 @@ public:
     virtual void SurfaceBlitMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color);
     virtual void SurfaceBlitMirroredAdditive(Image* source, int x, int y, const Rect& sourceRect,
                                              const Color& color);
-    // Parts of one picture drawn one after another in the normal mode with
-    // one colour (the glyphs of a line of text), each given as the drawing
-    // context would hand it to BlitImage before its clip: at whole pixels,
-    // its source rectangle inside the picture. Each is cut to `clip` and
-    // drawn as BlitImage draws it, with the picture's route and forms found
-    // once and the surface locked once. False, with nothing drawn, when
-    // BlitImage would take another route than the run-length one: the
-    // caller then draws the parts one by one.
+    // The parts onto the surface, locked once. False, with nothing drawn,
+    // when BlitImage would take another route than the run-length one.
     bool BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, int count, const Rect& clip,
-                        const Color& color);
+                        const Color& color) override;
     // Nested: the surface is locked by the outermost call only.
     virtual bool LockSurface();
     virtual bool UnlockSurface();

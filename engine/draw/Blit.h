@@ -80,6 +80,13 @@ void MemoryBlitComposite(const MemoryView& view, const BlitSource& source, const
 // Tinted by the colour, compositing with the destination's alpha.
 void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, const BlitPlace& place,
                           const Color& color, Loops loops = Loops::Fastest);
+// Each of many parts of one source in one colour (a line of text's
+// glyphs), first cut to `clip`, drawn as a memory image's normal blit draws
+// it alone: tinted (any colour but white as given) MemoryBlitColourised;
+// untinted MemoryBlitRuns onto an `opaque` picture, MemoryBlitComposite
+// onto any other. Unmirrored; the route and colour are settled once.
+void MemoryBlitParts(const MemoryView& view, const BlitSource& source, const BlitPlace* parts, int count,
+                     const Rect& clip, const Color& color, bool opaque);
 // Saturating sums through the byte clamp table; the destination's alpha
 // stays. With `sourceHasAlpha` each pixel's colour is weighted by its alpha.
 void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,

@@ -147,6 +147,42 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
     });
 }
 
+void MemoryBlitParts(const MemoryView& view, const BlitSource& source, const BlitPlace* parts, int count,
+                     const Rect& clip, const Color& color, bool opaque)
+{
+    if (!view.pixels)
+        return;
+    enum class Route { Runs, Composite, Colourised };
+    const Route route = !(color == WhiteColor) ? Route::Colourised : opaque ? Route::Runs : Route::Composite;
+    const Color c = Clamped(color);
+    for (int i = 0; i < count; ++i) {
+        BlitPlace p;
+        if (!ClipPart(parts[i], clip, p, view.width, view.height, source.width, source.height))
+            continue;
+        // Straight pixels go to the whole-rectangle kernels directly; the
+        // single blits take what those leave (a palette, no AVX2, overlap).
+        if (source.pixels) {
+            uint32_t* dst = view.Row(p.y) + p.x;
+            const uint32_t* from = source.pixels + size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+            const int w = p.source.mWidth, h = p.source.mHeight;
+            const bool drawn =
+                route == Route::Runs        ? BlendByKind32Rect(dst, view.width, from, source.width, w, h)
+                : route == Route::Composite ? CompositeWhite32Rect(dst, view.width, from, source.width, w, h)
+                                            : CompositeTint32Rect(dst, view.width, from, source.width, w, h,
+                                                                  uint32_t(c.mRed), uint32_t(c.mGreen),
+                                                                  uint32_t(c.mBlue), uint32_t(c.mAlpha));
+            if (drawn)
+                continue;
+        }
+        if (route == Route::Runs)
+            MemoryBlitRuns(view, source, p);
+        else if (route == Route::Composite)
+            MemoryBlitComposite(view, source, p);
+        else
+            MemoryBlitColourised(view, source, p, color);
+    }
+}
+
 void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const BlitSource& source,
                         const BlitPlace& place, const Color& color, bool sourceHasAlpha, Loops loops)
 {

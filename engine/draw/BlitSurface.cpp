@@ -304,14 +304,8 @@ void SurfaceBlitRunParts(const SurfaceView& view, const BlitSource& source, cons
         return;
     const Color c = Clamped(color);
     for (int i = 0; i < count; ++i) {
-        const BlitPlace& part = parts[i];
-        const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
-        if (d.mWidth < 1 || d.mHeight < 1)
-            continue;
-        BlitPlace p{d.mX, d.mY,
-                    Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight),
-                    false};
-        if (!ClipPlace(p, view.width, view.height, source.width, source.height))
+        BlitPlace p;
+        if (!ClipPart(parts[i], clip, p, view.width, view.height, source.width, source.height))
             continue;
         if (!RunsRect32(view, source, p, c))
             SurfaceBlitRuns(view, source, p, color);

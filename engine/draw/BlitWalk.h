@@ -69,6 +69,19 @@ inline bool ClipPlace(BlitPlace& p, int destWidth, int destHeight, int sourceWid
     return r.mWidth > 0 && r.mHeight > 0 && p.x >= 0 && p.y >= 0;
 }
 
+// One of many unmirrored parts (a line's glyphs) cut to `clip`, then as
+// ClipPlace cuts it; false when nothing is left to draw.
+inline bool ClipPart(const BlitPlace& part, const Rect& clip, BlitPlace& p, int destWidth, int destHeight,
+                     int sourceWidth, int sourceHeight)
+{
+    const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+    if (d.mWidth < 1 || d.mHeight < 1)
+        return false;
+    p = BlitPlace{d.mX, d.mY,
+                  Rect(part.source.mX + d.mX - part.x, part.source.mY + d.mY - part.y, d.mWidth, d.mHeight), false};
+    return ClipPlace(p, destWidth, destHeight, sourceWidth, sourceHeight);
+}
+
 // A source form read pixel by pixel: a word array, or a 256-entry table
 // through the index bytes.
 struct DirectWords {

@@ -306,6 +306,18 @@ __attribute__((target("avx2"), always_inline)) inline __m256i MixWhiteWhole(__m2
     return _mm256_and_si256(_mm256_blendv_epi8(redGreen, blue, _mm256_set1_epi32(0xFF)), _mm256_set1_epi32(0x00FFFFFF));
 }
 
+// `bits` in the lanes a masked step reads, for tests of the ground: lanes
+// past the row read as 0, which would make an opaque ground's end look
+// mixed and take the quotients there.
+__attribute__((target("avx2"), always_inline)) inline __m256i LiveLanes(__m256i bits)
+{
+    return bits;
+}
+__attribute__((target("avx2"), always_inline)) inline __m256i LiveLanes(__m256i bits, __m256i mask)
+{
+    return _mm256_and_si256(bits, mask);
+}
+
 // Composite<Quotients<false>> with WhiteMix. The new alpha A and the weight
 // a x 255 / A need no quotient where A is 255 (the ground opaque, or the
 // pixel) or A is a (the ground clear): weight a, or 255. Elsewhere the
@@ -327,7 +339,7 @@ __attribute__((target("avx2"))) void CompositeWhiteRectAvx2(uint32_t* dst, ptrdi
         }
         const __m256i a = _mm256_srli_epi32(s, 24);
         // Over an opaque ground the new alpha is 255, the weight a.
-        if (_mm256_testc_si256(d, alpha)) {
+        if (_mm256_testc_si256(d, LiveLanes(alpha, mask...))) {
             out = _mm256_or_si256(MixWhiteAvx2(d, s, a), alpha);
             return true;
         }
@@ -414,7 +426,7 @@ __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdif
         if (_mm256_testz_si256(a, a))
             return false;
         const __m256i d = LoadRow(at, mask...);
-        if (_mm256_testc_si256(d, alpha)) {
+        if (_mm256_testc_si256(d, LiveLanes(alpha, mask...))) {
             // An opaque ground: alpha 255, weight a (0 leaves the pixel).
             out = _mm256_or_si256(MixTintAvx2<Grey, Black>(d, s, a, evenColour, oddColour), alpha);
             return true;
@@ -436,7 +448,11 @@ __attribute__((target("avx2"))) void CompositeTintRectAvx2(uint32_t* dst, ptrdif
 }
 
 // MemoryBlitRuns' rule by each pixel's kind: alpha 0 leaves the pixel, 255
-// stores the word, anything else is BlendOverOpaque.
+// stores the word, anything else is BlendOverOpaque. `WholeOpaque` stores
+// eight opaque words without reading the ground: a large sprite's inside.
+// In a glyph's short rows the kind changes every few pixels, and that test
+// mispredicts more than it saves.
+template <bool WholeOpaque>
 __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
                                                          ptrdiff_t stride, int w, int h)
 {
@@ -446,7 +462,7 @@ __attribute__((target("avx2"))) void BlendByKindRectAvx2(uint32_t* dst, ptrdiff_
         if (_mm256_testz_si256(top, top))
             return false;
         const __m256i full = _mm256_cmpeq_epi32(top, alpha);
-        if (_mm256_movemask_epi8(full) == -1) {
+        if (WholeOpaque && _mm256_movemask_epi8(full) == -1) {
             out = s;
             return true;
         }
@@ -712,7 +728,10 @@ bool CompositeTint32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, pt
 
 bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
 {
-    return RunRectAvx2(BlendByKindRectAvx2, dst, pitch, src, stride, w, h);
+    // Rows this short (a glyph's, a small sprite's) seldom hold eight opaque pixels in a vector.
+    constexpr int kShortRow = 32;
+    return RunRectAvx2(w < kShortRow ? BlendByKindRectAvx2<false> : BlendByKindRectAvx2<true>, dst, pitch, src,
+                       stride, w, h);
 }
 
 bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)

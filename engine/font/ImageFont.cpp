@@ -45,6 +45,9 @@ struct FontDrawQueue {
     // A row of pieces drawn together.
     Draw::BlitPlace mParts[ImageFont::kRenderCommandPoolSize];
     FontOrderBucket mBuckets[ImageFont::kOrderBucketCount];
+    // The buckets the last line filled lie in lowest..highest.
+    int mLowest = 0;
+    int mHighest = ImageFont::kOrderBucketCount - 1;
 };
 
 FontDrawQueue& DrawQueue()
@@ -418,8 +421,13 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
 {
     FontDrawQueue& queue = DrawQueue();
     SectionLock lock(queue.mLock);
-    for (FontOrderBucket& bucket : queue.mBuckets)
-        bucket = FontOrderBucket();
+    // Only the buckets the last line filled are emptied, and only those
+    // this line fills are walked.
+    if (queue.mHighest >= queue.mLowest)
+        std::fill(queue.mBuckets + queue.mLowest, queue.mBuckets + queue.mHighest + 1, FontOrderBucket());
+    int& lowest = queue.mLowest;
+    int& highest = queue.mHighest;
+    lowest = kOrderBucketCount, highest = -1;
     if (rectangles)
         rectangles->clear();
     if (!mFontData->mLoaded) {
@@ -468,7 +476,9 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
             command.mColor = pieceColor;
             command.mNext = nullptr;
 
-            FontOrderBucket& bucket = queue.mBuckets[std::clamp(order + 128, 0, kOrderBucketCount - 1)];
+            const int index = std::clamp(order + 128, 0, kOrderBucketCount - 1);
+            lowest = std::min(lowest, index), highest = std::max(highest, index);
+            FontOrderBucket& bucket = queue.mBuckets[index];
             if (bucket.mTail)
                 bucket.mTail->mNext = &command;
             else
@@ -495,11 +505,15 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
     Image* target = g->mDestination ? DrawRecorder::DrawTargetOf(g->mDestination) : nullptr;
     const bool inkOnly = g->mScaleX == 1.0f && g->mScaleY == 1.0f && whole(g->mTranslationX) &&
                          whole(g->mTranslationY) && !DDImage::Is3DDrawTargetImage(target);
-    // Onto a display image itself, cut pieces of one picture and colour in
-    // a row go to it together: their route is chosen and their surface
-    // locked once. The pieces lie in the picture and at whole pixels.
-    auto* surface = g->mDestination && typeid(*g->mDestination) == typeid(DDImage)
-                        ? static_cast<DDImage*>(g->mDestination)
+    // Onto a memory or display image itself, cut pieces of one picture and
+    // colour in a row go to it together: their route is chosen (and a
+    // surface locked) once. The pieces lie in the picture and at whole
+    // pixels. An image of another kind may draw or note each blit its own
+    // way: it is given each piece.
+    Image* const destination = g->mDestination;
+    auto* surface = destination && (typeid(*destination) == typeid(DDImage) ||
+                                    typeid(*destination) == typeid(MemoryImage))
+                        ? static_cast<MemoryImage*>(destination)
                         : nullptr;
     const int tx = inkOnly ? int(g->mTranslationX) : 0, ty = inkOnly ? int(g->mTranslationY) : 0;
     const FontRenderCommand* run = nullptr;
@@ -520,8 +534,8 @@ void ImageFont::DrawStringLayered(Graphics* g, int x, int y, const std::wstring&
 
     const Color savedColor = g->GetColor();
     const int savedMode = g->GetDrawMode();
-    for (const FontOrderBucket& bucket : queue.mBuckets) {
-        for (const FontRenderCommand* command = bucket.mHead; command; command = command->mNext) {
+    for (int b = lowest; b <= highest; ++b) {
+        for (const FontRenderCommand* command = queue.mBuckets[b].mHead; command; command = command->mNext) {
             const int mode = command->mDrawMode != -1 ? command->mDrawMode : savedMode;
             int X = command->mX, Y = command->mY;
             Rect part = command->mSourceRect;

@@ -355,6 +355,23 @@ void MemoryImage::BitsBlit(Image* source, int x, int y, const Rect& sourceRect, 
     MarkBitsChanged();
 }
 
+bool MemoryImage::BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, int count, const Rect& clip,
+                                 const Color& color)
+{
+    // BitsBlit's choices, once for all the parts.
+    if (!source || source == this)
+        return false;
+    const Draw::MemoryView view = PixelView();
+    if (!view.pixels)
+        return false;
+    source->mUsedAsSource = true;
+    const bool opaque = !mHasAlpha && !mHasTransparency;
+    const bool runs = color == WhiteColor && opaque && source->mPalette && source->mPaletteIndices;
+    Draw::MemoryBlitParts(view, source->ColourForms(runs), parts, count, clip, color, opaque);
+    MarkBitsChanged();
+    return true;
+}
+
 void MemoryImage::BitsBlitAdditive(Image* source, int x, int y, const Rect& sourceRect, const Color& color)
 {
     auto* image = dynamic_cast<MemoryImage*>(source);

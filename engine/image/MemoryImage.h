@@ -99,6 +99,15 @@ public:
     // Mirrored as on the display's surfaces: the source's columns right to left.
     void BlitImageMirrored(Image* source, int x, int y, const Rect& sourceRect, const Color& color,
                            int drawMode) override;
+    // Parts of one picture drawn one after another in the normal mode with
+    // one colour (the glyphs of a line of text), each given as the drawing
+    // context would hand it to BlitImage before its clip: at whole pixels,
+    // its source rectangle inside the picture. Each is cut to `clip` and
+    // drawn as BlitImage draws it, the route and forms found once. False,
+    // with nothing drawn, when the parts must go one by one: the caller
+    // then draws them so.
+    virtual bool BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, int count, const Rect& clip,
+                                const Color& color);
     void BlitImageStretchedMirrored(Image* source, const Rect& destRect, const Rect& sourceRect,
                                     const Rect& clipRect, const Color& color, int drawMode,
                                     bool quickStretch) override;

@@ -481,6 +481,62 @@ TEST(SurfaceBlit, RunPartsDrawEachPartCutToTheClip)
     SetSimdLevel(2);
 }
 
+// The memory image's line of glyphs as one call: each part cut to the clip
+// and drawn as the single blit of its route draws it alone (the plain
+// loops), parts overlapping and running off every edge of the clip and of
+// the pixels, over opaque, clear and mixed grounds, at every SIMD level.
+TEST(MemoryBlit, PartsDrawEachPartCutToTheClip)
+{
+    std::mt19937 random(2663);
+    const int W = 40, H = 14;
+    const Color colours[] = {WhiteColor, Color(0, 0, 0, 255), Color(0, 0, 0, 127), Color(77, 77, 77, 200),
+                             Color(30, 140, 250, 255), Color(255, 255, 255, 128), Color(9, 9, 9, 0)};
+    // Past the left, right, top and bottom of a clip at the pixels' edges.
+    const BlitPlace edges[] = {At(-3, 2, Rect(1, 1, 8, 5)), At(27, 3, Rect(20, 2, 9, 5)),
+                               At(6, -3, Rect(3, 4, 7, 6)), At(12, 7, Rect(30, 0, 10, 6))};
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (int line = 0; line < 12; ++line) {
+            const TestSource src(W, H, RandomPicture(random, size_t(W) * H), kXrgb8888);
+            std::vector<BlitPlace> parts(std::begin(edges), std::end(edges));
+            for (int i = 0; i < 9; ++i)
+                parts.push_back(At(int(random() % 40) - 6, int(random() % 12) - 4,
+                                   Rect(int(random() % 28), int(random() % 7), 1 + int(random() % 12),
+                                        1 + int(random() % 7))));
+            // The whole pixels and beyond, or a window cutting the parts.
+            const Rect clip = line % 2 == 0 ? Rect(-5, -5, 50, 30)
+                                            : Rect(int(random() % 6), int(random() % 3), 10 + int(random() % 20),
+                                                   3 + int(random() % 6));
+            for (int ground = 0; ground < 3; ++ground)
+                for (const Color& colour : colours) {
+                    TestPixels fast(32, 10);
+                    fast.Randomise(random);
+                    fast.SetGround(uint32_t(ground));
+                    TestPixels reference = fast;
+                    // Told opaque (as an opaque picture is) over the opaque ground only.
+                    const bool opaque = ground == 0;
+                    MemoryBlitParts(fast.View(), src.Alpha(), parts.data(), int(parts.size()), clip, colour, opaque);
+                    for (const BlitPlace& part : parts) {
+                        const Rect d = Rect(part.x, part.y, part.source.mWidth, part.source.mHeight).Intersection(clip);
+                        if (d.mWidth < 1 || d.mHeight < 1)
+                            continue;
+                        const BlitPlace cut = At(d.mX, d.mY, Rect(part.source.mX + d.mX - part.x,
+                                                                  part.source.mY + d.mY - part.y, d.mWidth, d.mHeight));
+                        if (!(colour == WhiteColor))
+                            MemoryBlitColourised(reference.View(), src.Alpha(), cut, colour, Loops::Reference);
+                        else if (opaque)
+                            MemoryBlitRuns(reference.View(), src.Alpha(), cut, Loops::Reference);
+                        else
+                            MemoryBlitComposite(reference.View(), src.Alpha(), cut, Loops::Reference);
+                    }
+                    ASSERT_EQ(fast.All(), reference.All()) << "line " << line << " ground " << ground << " colour "
+                                                           << colour.ToInt() << " level " << level;
+                }
+        }
+    }
+    SetSimdLevel(2);
+}
+
 TEST(MemoryBlit, EachRouteGivesTheRulesPixels)
 {
     const TestSource half(1, 1, {0x80FF0000}, kXrgb8888);

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/display/DDImage.h"
+#include "engine/draw/Simd.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
@@ -166,17 +167,22 @@ const Draw kDraws[] = {
     {Color(120, 60, 250, 255), 4, 20, 0, 0, Rect(0, 0, kWidth, kHeight), 1, Jorl::DRAWMODE_ADDITIVE},
 };
 
+// Into a plain memory image a line's pieces go to it together (one call a
+// picture and colour); at every SIMD level they leave what each piece
+// drawn alone leaves.
 TEST_F(ImageFontInkTest, InkPiecesDrawAsWholePiecesInMemory)
 {
+    for (const int level : {0, 1, 2})
     for (const bool partial : {true, false})
         for (const bool palette : {false, true}) {
+            Jorl::Draw::SetSimdLevel(level);
             MemoryImage* glyphs = Glyphs(mRandom, partial, palette);
             if (palette)
                 ASSERT_TRUE(glyphs->ConvertToPalette());
             auto font = Make(glyphs, partial ? (palette ? L"pp" : L"p") : (palette ? L"op" : L"o"));
             for (const Draw& d : kDraws)
                 for (const bool opaque : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << "partial " << partial << " palette " << palette << " colour "
+                    SCOPED_TRACE(testing::Message() << "level " << level << " partial " << partial << " palette " << palette << " colour "
                                                     << std::hex << d.color.ToInt() << std::dec << " at " << d.x
                                                     << "," << d.y << " opaque " << opaque);
                     const std::vector<uint32_t> ground = Noise(mRandom, opaque);
@@ -189,6 +195,7 @@ TEST_F(ImageFontInkTest, InkPiecesDrawAsWholePiecesInMemory)
                         ASSERT_NE(Read(drawn), ground) << "the text shows";
                 }
         }
+    Jorl::Draw::SetSimdLevel(2);
 }
 
 TEST_F(ImageFontInkTest, InkPiecesDrawAsWholePiecesOnEverySurface)
