@@ -460,6 +460,20 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
         if (plain && white && view.bitsPerPixel == 32 && R.bits == 8 && G.bits == 8 && B.bits == 8 &&
             view.redMask == 0xFF0000 && view.greenMask == 0xFF00 && view.blueMask == 0xFF) {
             // Each channel a saturating byte sum, the top byte cleared.
+            // The runs only tell black words from the others, which the
+            // words tell themselves: straight rows go as one rectangle,
+            // with no walk of the run table. Long rows are cut to the
+            // stretch between their first and last lit words, so that a
+            // picture's clear sides are not read at all.
+            constexpr int kSpannedRow = 256;
+            const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+            const int32_t* spans = source.rowSpans && p.source.mWidth >= kSpannedRow
+                                       ? source.rowSpans + 2 * ptrdiff_t(p.source.mY)
+                                       : nullptr;
+            if (!p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0 &&
+                AddLit32Rect(reinterpret_cast<uint32_t*>(view.Row(p.y)) + p.x, view.pitch / 4, words.Contiguous(origin),
+                             source.width, p.source.mWidth, p.source.mHeight, spans, p.source.mX))
+                return;
             WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
                 if ((words[index] & 0xFFFFFF) == 0)
                     return;

@@ -123,5 +123,12 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
 // AddBytes32: a picture's words made by WeightedByAlpha32 added as
 // AddWeighted32 adds the picture.
 bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// The additive display words of a picture onto a 32-bit surface: a word
+// whose colour is black leaves the pixel, any other SaturatingAdd32.
+// `spans`, when given, are BlitSource::rowSpans from the rectangle's first
+// row on and `column` the rectangle's first column in them: each row is
+// drawn only between its first and last lit words.
+bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                  const int32_t* spans = nullptr, int column = 0);
 
 } // namespace Jorl::Draw::detail

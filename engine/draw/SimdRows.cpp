@@ -504,6 +504,35 @@ __attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t p
     RectAvx2<64>(dst, pitch, src, stride, w, h, step);
 }
 
+// AddLit32: a black word leaves the pixel (top byte and all), the others
+// add their colour saturating and clear the top byte. A block of black
+// words, a picture's clear ground, is neither read under nor stored.
+__attribute__((target("avx2"))) void AddLitRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                    ptrdiff_t stride, int w, int h, const int32_t* spans,
+                                                    int column)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i c = _mm256_and_si256(s, colour);
+        if (_mm256_testz_si256(c, c))
+            return false;
+        const __m256i d = LoadRow(at, mask...);
+        const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, c), colour);
+        out = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(c, zero));
+        return true;
+    };
+    if (!spans) {
+        RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+        return;
+    }
+    // Row by row, only the stretch between the first and last lit words.
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        const int from = std::max(spans[2 * j] - column, 0), to = std::min(spans[2 * j + 1] - column, w);
+        if (from < to)
+            RectAvx2<64>(dst + from, pitch, src + from, stride, to - from, 1, step);
+    }
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) static uint32_t AndAvx2(const uint32_t* row, int n)
@@ -715,6 +744,16 @@ bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff
     return RunRectAvx2(AddBytesRectAvx2, dst, pitch, src, stride, w, h);
 }
 
+bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                  const int32_t* spans, int column)
+{
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            AddLitRectAvx2(d, dp, s, sp, ww, hh, spans, column);
+        },
+        dst, pitch, src, stride, w, h);
+}
+
 #else
 
 bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
@@ -739,6 +778,11 @@ bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, in
 }
 
 bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+{
+    return false;
+}
+
+bool AddLit32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int)
 {
     return false;
 }

@@ -132,6 +132,7 @@ MemoryImage::MemoryImage(const MemoryImage& other)
     mDisplayFormatData = CopyArray(other.mDisplayFormatData.get(), other.mPalette ? kPaletteSize : count);
     mRunLengthAlphaData = CopyArray(other.mRunLengthAlphaData.get(), count);
     mRunLengthAdditiveData = CopyArray(other.mRunLengthAdditiveData.get(), count);
+    mAdditiveRowSpans = CopyArray(other.mAdditiveRowSpans.get(), size_t(other.mHeight) * 2);
     if (mApplication)
         mApplication->AddMemoryImage(this);
 }
@@ -289,6 +290,8 @@ Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additive
     }
     if (withRuns)
         forms.runs = additiveRuns ? GetRunLengthAdditiveData(display) : GetRunLengthAlphaData();
+    if (withRuns && additiveRuns && forms.runs)
+        forms.rowSpans = mAdditiveRowSpans.get();
     return forms;
 }
 
@@ -412,6 +415,7 @@ void MemoryImage::FreeDerivedData()
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
+    mAdditiveRowSpans.reset();
     FreeAlphaWeighted();
 }
 
@@ -449,6 +453,7 @@ void MemoryImage::MarkBitsChanged()
     mDisplayFormatData.reset();
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
+    mAdditiveRowSpans.reset();
     FreeAlphaWeighted();
 }
 
@@ -492,6 +497,7 @@ void MemoryImage::FreeDisplayData()
         GetPixels();
     mDisplayFormatData.reset();
     mRunLengthAdditiveData.reset();
+    mAdditiveRowSpans.reset();
 }
 
 void MemoryImage::ClearBits()

@@ -57,6 +57,9 @@ public:
     std::unique_ptr<uint32_t[]> mDisplayFormatData;
     std::unique_ptr<uint8_t[]> mRunLengthAlphaData;
     std::unique_ptr<uint8_t[]> mRunLengthAdditiveData;
+    // Beside the additive runs, made and dropped with them: each row's first
+    // non-black column and the column after its last (0, 0 for a black row).
+    std::unique_ptr<int32_t[]> mAdditiveRowSpans;
     bool mBitsChanged = false; // the alpha flags must be rescanned
     ImageRegistry* mApplication = nullptr;
 

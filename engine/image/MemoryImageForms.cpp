@@ -60,6 +60,26 @@ void BuildRunLengths(uint8_t* out, int width, int height, KindOf kindOf)
     }
 }
 
+// Two numbers a row: the first column where `in` holds and the column after
+// the last, or 0 and 0 where it holds nowhere.
+template <typename In>
+void BuildRowSpans(int32_t* out, int width, int height, In in)
+{
+    for (int y = 0; y < height; ++y) {
+        const size_t rowStart = size_t(y) * size_t(width);
+        int first = 0, end = 0;
+        for (int x = width - 1; x >= 0; --x) {
+            if (in(rowStart + size_t(x))) {
+                first = x;
+                if (end == 0)
+                    end = x + 1;
+            }
+        }
+        out[2 * y] = first;
+        out[2 * y + 1] = end;
+    }
+}
+
 int AlphaKind(uint32_t word)
 {
     const uint32_t alpha = word >> 24;
@@ -131,14 +151,19 @@ uint8_t* MemoryImage::GetRunLengthAdditiveData(NativeDisplay* display)
     if (!words)
         return nullptr;
     auto data = std::make_unique<uint8_t[]>(GetPixelCount());
+    auto spans = std::make_unique<int32_t[]>(size_t(mHeight) * 2);
+    auto build = [&](auto lit) {
+        BuildRunLengths(data.get(), mWidth, mHeight, [&](size_t i) { return lit(i) ? 1 : 0; });
+        BuildRowSpans(spans.get(), mWidth, mHeight, lit);
+    };
     if (mPalette && mPaletteIndices) {
         const uint8_t* indices = mPaletteIndices.get();
-        BuildRunLengths(data.get(), mWidth, mHeight,
-                        [&](size_t i) { return (words[indices[i]] & 0xFFFFFF) != 0 ? 1 : 0; });
+        build([&](size_t i) { return (words[indices[i]] & 0xFFFFFF) != 0; });
     } else {
-        BuildRunLengths(data.get(), mWidth, mHeight, [&](size_t i) { return (words[i] & 0xFFFFFF) != 0 ? 1 : 0; });
+        build([&](size_t i) { return (words[i] & 0xFFFFFF) != 0; });
     }
     mRunLengthAdditiveData = std::move(data);
+    mAdditiveRowSpans = std::move(spans);
     return mRunLengthAdditiveData.get();
 }
 

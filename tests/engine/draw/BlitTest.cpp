@@ -33,6 +33,16 @@ public:
         auto kindOfAdditive = [&](size_t i) { return (mDisplay[i] & 0xFFFFFF) != 0 ? 1 : 0; };
         Runs(mAlphaRuns, kindOfAlpha);
         Runs(mAdditiveRuns, kindOfAdditive);
+        for (int y = 0; y < mHeight; ++y) {
+            int first = mWidth, end = 0;
+            for (int x = 0; x < mWidth; ++x)
+                if (kindOfAdditive(size_t(y) * size_t(mWidth) + size_t(x))) {
+                    first = std::min(first, x);
+                    end = x + 1;
+                }
+            mRowSpans.push_back(end ? first : 0);
+            mRowSpans.push_back(end);
+        }
     }
 
     // Premultiplied by (alpha + 1) / 256, each channel's top bits in the
@@ -49,9 +59,12 @@ public:
     }
 
     BlitSource Alpha() const { return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAlphaRuns.data()}; }
-    BlitSource Additive() const
+    BlitSource Additive(bool withRowSpans = false) const
     {
-        return {mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAdditiveRuns.data()};
+        BlitSource s{mWidth, mHeight, mPixels.data(), nullptr, nullptr, mDisplay.data(), mAdditiveRuns.data()};
+        if (withRowSpans)
+            s.rowSpans = mRowSpans.data();
+        return s;
     }
     uint32_t Word(int i) const { return mDisplay[size_t(i)]; }
     // Every display word's colour bits random, its alpha kept: words no
@@ -82,6 +95,7 @@ private:
     int mWidth, mHeight;
     std::vector<uint32_t> mPixels, mDisplay;
     std::vector<uint8_t> mAlphaRuns, mAdditiveRuns;
+    std::vector<int32_t> mRowSpans;
 };
 
 BlitPlace At(int x, int y, Rect source, bool mirrored = false)
@@ -304,6 +318,54 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
                 ASSERT_EQ(fast.Bytes(), reference.Bytes())
                     << f.name << " width " << w << " route " << route << " level " << level;
             }
+        }
+    }
+    SetSimdLevel(2);
+}
+
+// The additive route's whole rectangle against the run walk: pictures with
+// clear grounds (black words, whole vectors of them skipped) and black
+// words of a faint alpha among lit ones, rows long enough for the aligned
+// stores and short ones, with and without the rows' lit spans (rows with
+// clear sides, rows all clear), cut at every edge, mirrored now and then,
+// tinted now and then, on every layout (the 16-bit ones keep the walk) and
+// at every SIMD level. The surface's top bytes are random: a black word
+// leaves its pixel's, a lit one clears it.
+TEST(SurfaceBlit, AdditiveRectanglesMatchTheRunWalk)
+{
+    std::mt19937 random(6363);
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const Format& f : kAllFormats)
+        for (int run = 0; run < 120; ++run) {
+            const int w = run % 3 == 0 ? 250 + int(random() % 80) : 1 + int(random() % 70);
+            const int h = 1 + int(random() % 6);
+            const int W = w + 4, H = h + 3;
+            std::vector<uint32_t> pixels = RandomPicture(random, size_t(W) * size_t(H));
+            // Clear stretches, a picture's ground, of a vector and more.
+            for (int k = 0; k < W * H / 40; ++k) {
+                const size_t at = random() % pixels.size(), n = 8 + random() % 40;
+                std::fill(pixels.begin() + long(at), pixels.begin() + long(std::min(pixels.size(), at + n)), 0u);
+            }
+            // Clear sides, and now and then a clear row.
+            for (int y = 0; y < H; ++y) {
+                const auto row = pixels.begin() + long(y) * W;
+                const int left = int(random() % 40), right = random() % 8 == 0 ? W : int(random() % 40);
+                std::fill(row, row + std::min(left, W), 0u);
+                std::fill(row + std::max(W - right, 0), row + W, 0u);
+            }
+            const TestSource src(W, H, pixels, f);
+            const BlitPlace place = At(int(random() % 7) - 3, int(random() % 5) - 2,
+                                       Rect(int(random() % 5), int(random() % 4), w, h), random() % 6 == 0);
+            const Color color = random() % 5 == 0 ? RandomColor(random) : WhiteColor;
+            TestSurface fast(f, W, H);
+            fast.Randomise(random);
+            TestSurface reference = fast;
+            SurfaceBlitAdditive(fast.View(), fast.Channels(), src.Additive(random() % 2 == 0), place, color);
+            SurfaceBlitAdditive(reference.View(), reference.Channels(), src.Additive(), place, color,
+                                Loops::Reference);
+            ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " run " << run << " " << w << "x" << h
+                                                       << " level " << level;
         }
     }
     SetSimdLevel(2);

@@ -326,6 +326,38 @@ TEST_F(MemoryImageTest, MarkBitsChangedDropsEveryDerivedForm)
     EXPECT_EQ(Bytes(image->GetRunLengthAdditiveData(&mDisplay), 3), (std::vector<uint8_t>{1, 1, 1}));
 }
 
+// Each row's first lit display word and the column after its last, made
+// and dropped with the additive runs, the same through the palette form,
+// carried by a copy and handed to the additive blit.
+TEST_F(MemoryImageTest, AdditiveRowSpansBoundEachRowsLitWords)
+{
+    const uint32_t red = 0xFFFF0000, black = 0xFF000000, clear = 0x00FFFFFF, faint = 0x01101010;
+    auto image = Make(5, 3, {black, red, clear, red, faint, //
+                             clear, black, faint, black, clear, //
+                             red, black, black, black, red});
+    const std::vector<int32_t> spans = {1, 4, 0, 0, 0, 5};
+    image->GetRunLengthAdditiveData(&mDisplay);
+    EXPECT_EQ(std::vector<int32_t>(image->mAdditiveRowSpans.get(), image->mAdditiveRowSpans.get() + 6), spans);
+    EXPECT_EQ(image->DisplayForms(&mDisplay, true).rowSpans, image->mAdditiveRowSpans.get());
+    EXPECT_EQ(image->DisplayForms(&mDisplay, false).rowSpans, nullptr);
+    EXPECT_EQ(image->DisplayForms(&mDisplay, true, false).rowSpans, nullptr);
+
+    MemoryImage copy(*image);
+    EXPECT_EQ(std::vector<int32_t>(copy.mAdditiveRowSpans.get(), copy.mAdditiveRowSpans.get() + 6), spans);
+
+    ASSERT_TRUE(image->ConvertToPalette());
+    image->FreeDisplayData();
+    EXPECT_EQ(image->mAdditiveRowSpans, nullptr);
+    image->GetRunLengthAdditiveData(&mDisplay);
+    EXPECT_EQ(std::vector<int32_t>(image->mAdditiveRowSpans.get(), image->mAdditiveRowSpans.get() + 6), spans);
+
+    image->MarkBitsChanged();
+    EXPECT_EQ(image->mAdditiveRowSpans, nullptr);
+    image->GetRunLengthAdditiveData(&mDisplay);
+    image->FreeDerivedData();
+    EXPECT_EQ(image->mAdditiveRowSpans, nullptr);
+}
+
 TEST_F(MemoryImageTest, FreeDisplayDataKeepsRunLengthAlpha)
 {
     auto image = Make(2, 1, {0xFF000000, 0xFFFFFFFF});
