@@ -433,31 +433,28 @@ void XMLParser::ClearAttributes(XMLToken* token)
         mSpareAttributes.push_back(map.extract(map.begin()));
 }
 
-bool XMLParser::AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value)
+void XMLParser::TakeAttribute(XMLToken* token, std::wstring& name, std::wstring& value)
 {
-    // As insert_or_assign, with a spare node when there is one.
+    // As insert_or_assign; the strings change places with a spare node's,
+    // so that neither is copied and both keep their capacity.
     auto& map = token->mAttributes;
-    // Names often come in order: one comparison with the last then finds
-    // the place.
-    auto it = map.end();
-    const int last = map.empty() ? -1 : map.rbegin()->first.compare(name);
-    if (last >= 0) {
-        it = last == 0 ? std::prev(map.end()) : map.lower_bound(name);
-        if (it->first == name) {
-            it->second = value;
-            return false;
+    if (mSpareAttributes.empty()) {
+        map.insert_or_assign(name, value);
+    } else {
+        AttributeNode node = std::move(mSpareAttributes.back());
+        mSpareAttributes.pop_back();
+        node.key().swap(name);
+        node.mapped().swap(value);
+        // One walk down the tree finds the place or the attribute already
+        // there (a node that was not taken stays in the handle).
+        auto result = map.insert(std::move(node));
+        if (!result.inserted) {
+            result.position->second.swap(result.node.mapped());
+            mSpareAttributes.push_back(std::move(result.node));
         }
     }
-    if (mSpareAttributes.empty()) {
-        map.emplace_hint(it, name, value);
-        return true;
-    }
-    AttributeNode node = std::move(mSpareAttributes.back());
-    mSpareAttributes.pop_back();
-    node.key() = name;
-    node.mapped() = value;
-    map.insert(it, std::move(node));
-    return true;
+    name.clear();
+    value.clear();
 }
 
 bool XMLParser::TakePendingEnd(XMLToken* token)
@@ -524,9 +521,7 @@ bool XMLParser::NextToken(XMLToken* token)
                     if (!attrName.empty()) {
                         DecodeInPlace(attrName, nameAmp);
                         DecodeInPlace(attrValue, attrAmp);
-                        AddAttribute(&t, attrName, attrValue);
-                        attrName.clear();
-                        attrValue.clear();
+                        TakeAttribute(&t, attrName, attrValue);
                         nameAmp = attrAmp = false;
                     } else {
                         haveName = true;
@@ -608,7 +603,7 @@ bool XMLParser::NextToken(XMLToken* token)
                         // Words and names hold no line feed.
                         if (inQuotes || t.mType == XMLToken::TYPE_COMMENT || t.mType == XMLToken::TYPE_INSTRUCTION)
                             mLineNumber += int(std::count(p, stop, L'\n'));
-                        target->append(p, stop);
+                        target->append(p, size_t(stop - p));
                         p = stop;
                         continue;
                     }
@@ -734,16 +729,15 @@ bool XMLParser::NextToken(XMLToken* token)
                         if (!attrName.empty()) {
                             DecodeInPlace(attrName, nameAmp);
                             DecodeInPlace(attrValue, attrAmp);
-                            AddAttribute(&t, attrName, attrValue);
                             completed = true;
                             if (!attrValue.empty() && attrValue.back() == L'/') {
+                                // The value without its '/', decoded once
+                                // more, replaces the value as written.
                                 attrValue.pop_back();
-                                // Decoded once more, as the value was.
                                 DecodeInPlace(attrValue, attrAmp);
-                                AddAttribute(&t, attrName, attrValue);
                                 selfClosing = true;
                             }
-                            attrValue.clear();
+                            TakeAttribute(&t, attrName, attrValue);
                             attrAmp = false;
                         }
                         if (!completed && !t.mValue.empty() && t.mValue.back() == L'/') {

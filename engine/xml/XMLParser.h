@@ -97,7 +97,9 @@ private:
     ReadResult ReadUTF16Char(wchar_t* c);
     ReadResult ReadUTF16FixedChar(wchar_t* c, bool bigEndian);
     bool ReadUnit(uint16_t* unit, bool bigEndian);
-    bool AddAttribute(XMLToken* token, const std::wstring& name, const std::wstring& value);
+    // Adds or replaces the attribute; takes the strings' text and leaves
+    // them empty.
+    void TakeAttribute(XMLToken* token, std::wstring& name, std::wstring& value);
     // Moves the token's attributes into mSpareAttributes for later tokens.
     void ClearAttributes(XMLToken* token);
     bool TakePendingEnd(XMLToken* token);
