@@ -48,6 +48,52 @@ inline bool IsWordChar(wchar_t c)
     return c < 0xA0 || !IsXMLSpace(c);
 }
 
+// The first character from p on that is one of the stops, or end.
+template <wchar_t... Stops>
+inline const wchar_t* FindAny(const wchar_t* p, const wchar_t* end)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(wchar_t) == 4, "four characters to a vector");
+    while (end - p >= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i hit = _mm_setzero_si128();
+        ((hit = _mm_or_si128(hit, _mm_cmpeq_epi32(v, _mm_set1_epi32(int(Stops))))), ...);
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(hit));
+        if (mask != 0)
+            return p + __builtin_ctz(unsigned(mask));
+        p += 4;
+    }
+#endif
+    while (p < end && ((*p != Stops) && ...))
+        ++p;
+    return p;
+}
+
+// The end of the run of word characters from p on.
+inline const wchar_t* SkipWord(const wchar_t* p, const wchar_t* end)
+{
+#if defined(__SSE2__)
+    // Four at a time while they are plain ASCII word characters; the first
+    // that is not is left to the test below, which knows the rest.
+    while (end - p >= 4) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Controls and the space, and everything past ASCII.
+        __m128i bad = _mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(0x21), v), _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7F)));
+        for (int c : {'"', '<', '>', '=', '/', '?', '&'})
+            bad = _mm_or_si128(bad, _mm_cmpeq_epi32(v, _mm_set1_epi32(c)));
+        const int mask = _mm_movemask_ps(_mm_castsi128_ps(bad));
+        if (mask != 0) {
+            p += __builtin_ctz(unsigned(mask));
+            break;
+        }
+        p += 4;
+    }
+#endif
+    while (p < end && IsWordChar(*p))
+        ++p;
+    return p;
+}
+
 // Length first: the hot loop compares against short literals often.
 template <size_t N>
 inline bool Is(const std::wstring& s, const wchar_t (&literal)[N])
@@ -553,14 +599,12 @@ bool XMLParser::NextToken(XMLToken* token)
             const int type = t.mType;
             stop = p;
             if (type == XMLToken::TYPE_COMMENT) {
-                while (stop < end && *stop != L'>')
-                    ++stop;
+                stop = FindAny<L'>'>(p, end);
                 return &t.mInstruction;
             }
             if (type == XMLToken::TYPE_INSTRUCTION) {
                 if (!t.mInstruction.empty()) {
-                    while (stop < end && *stop != L'>')
-                        ++stop;
+                    stop = FindAny<L'>'>(p, end);
                     return &t.mInstruction;
                 }
                 while (stop < end && *stop != L'>' && *stop != L'&' && !IsXMLSpace(*stop))
@@ -571,17 +615,14 @@ bool XMLParser::NextToken(XMLToken* token)
                 return nullptr;
             if (inQuotes) {
                 if (type == XMLToken::TYPE_START && haveName) {
-                    while (stop < end && *stop != L'"' && *stop != L'=' && *stop != L'&')
-                        ++stop;
+                    stop = FindAny<L'"', L'=', L'&'>(p, end);
                     return inValue ? &attrValue : &attrName;
                 }
-                while (stop < end && *stop != L'"' && *stop != L'&')
-                    ++stop;
+                stop = FindAny<L'"', L'&'>(p, end);
                 return &t.mValue;
             }
             // Outside quotes: a name or a word of text.
-            while (stop < end && IsWordChar(*stop))
-                ++stop;
+            stop = SkipWord(p, end);
             if (type != XMLToken::TYPE_START || !haveName)
                 return &t.mValue;
             return inValue ? &attrValue : &attrName;
