@@ -325,3 +325,48 @@ TEST(XMLParser, FuzzRegressions)
         EXPECT_FALSE(parser.NextToken(&token));
     }
 }
+
+// Words, quoted runs, comments and instructions are scanned several
+// characters at a time: runs of every length up to past two vectors, each
+// ended by each kind of character that stops a run or only by one past
+// ASCII, give the same tokens at every offset from the start of a block of
+// decoded characters.
+TEST(XMLParser, RunsEndAlikeAtEveryLengthAndOffset)
+{
+    const char* kGaps[] = {" ", "\t", "\r\n", "  ", "\xC2\xA0", "\xE2\x80\x83"}; // the last two past ASCII
+    std::string text, words;
+    std::string tag = "<element_named_at_length_nineteen";
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (int n = 1; n <= 19; ++n) {
+        const std::string word(size_t(n), char('a' + n));
+        // U+0085 and U+00E9 do not end a word; '&' decoded inside one.
+        const std::string inner = n % 3 == 0 ? "\xC2\x85" : n % 3 == 1 ? "\xC3\xA9" : "&amp;";
+        const std::string innerDecoded = n % 3 == 0 ? "\\u0085" : n % 3 == 1 ? "\\u00E9" : "&";
+        text += word + inner + word + kGaps[n % 6];
+        words += (n > 1 ? " " : "") + word + innerDecoded + word;
+        // '=' inside quotes is dropped from a value; "&quot;" decoded.
+        const std::string value = word.substr(0, size_t(n / 2)) + "=" + word.substr(size_t(n / 2));
+        tag += " k" + std::to_string(100 + n) + "=\"" + value + (n % 4 == 0 ? "&quot;" : "") + "\"";
+        attributes.push_back({"k" + std::to_string(100 + n), word + (n % 4 == 0 ? "\"" : "")});
+    }
+    const std::string doc = "<Root>" + tag + ">" + text + "<!-- a > b -- c -->" +
+                            "</element_named_at_length_nineteen><?pi_target a > b \xC3\xA9?></Root>";
+    std::string start = "1|Root|element_named_at_length_nineteen";
+    for (const auto& [name, value] : attributes)
+        start += " " + name + "=" + value;
+    const std::vector<std::string> expected = {
+        "1||Root", start, "3|Root/element_named_at_length_nineteen|" + words,
+        "2|Root/element_named_at_length_nineteen|element_named_at_length_nineteen",
+        "4|Root|pi_target| a > b \\u00E9", "2|Root|Root"};
+
+    for (size_t block : {size_t(0), size_t(4096)}) {
+        for (size_t offset = 0; offset <= 9; ++offset) {
+            SCOPED_TRACE("offset " + std::to_string(offset) + " before block " + std::to_string(block));
+            const std::string lead(block > offset ? block - offset : offset, ' ');
+            Parsed p = ParseBytes(lead + doc, Jorl::XMLParser::ENCODING_UTF8);
+            EXPECT_FALSE(p.failed) << p.error;
+            EXPECT_EQ(p.tokens, expected);
+            EXPECT_EQ(p.line, 4); // three CR LF gaps
+        }
+    }
+}
