@@ -658,7 +658,10 @@ bool XMLParser::NextToken(XMLToken* token)
                             mLineNumber += int(std::count(p, stop, L'\n'));
                         target->append(p, size_t(stop - p));
                         p = stop;
-                        continue;
+                        // Appending changed nothing the scan depends on: it
+                        // would stop here again at once.
+                        if (p == end)
+                            break;
                     }
                     const wchar_t next = *p;
                     const int type = t.mType;
