@@ -696,7 +696,7 @@ bool XMLParser::NextToken(XMLToken* token)
                         continue;
                     }
                     // White space between words and tags only marks a gap.
-                    if (!target && !keepSpace && !(type == XMLToken::TYPE_START && Is(t.mValue, L"!--"))) {
+                    if (!keepSpace && !(type == XMLToken::TYPE_START && Is(t.mValue, L"!--"))) {
                         while (stop < end && *stop <= 0x20 && IsXMLSpace(*stop))
                             ++stop;
                         if (stop > p) {
