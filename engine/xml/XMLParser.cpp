@@ -69,31 +69,25 @@ inline const wchar_t* FindAny(const wchar_t* p, const wchar_t* end)
     return p;
 }
 
-#if defined(__SSE2__)
-// A bit for each of the four characters that is not a plain ASCII word
-// character: a control, the space, a character the token rules treat
-// apart, or anything past ASCII.
-inline int NotPlainWordMask(const wchar_t* p)
-{
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i bad = _mm_or_si128(_mm_cmpgt_epi32(_mm_set1_epi32(0x21), v), _mm_cmpgt_epi32(v, _mm_set1_epi32(0x7F)));
-    for (int c : {'"', '<', '>', '=', '/', '?', '&'})
-        bad = _mm_or_si128(bad, _mm_cmpeq_epi32(v, _mm_set1_epi32(c)));
-    return _mm_movemask_ps(_mm_castsi128_ps(bad));
-}
-#endif
-
 // The end of the run of word characters from p on.
 inline const wchar_t* SkipWord(const wchar_t* p, const wchar_t* end)
 {
 #if defined(__SSE2__)
-    // Eight at a time while they are plain ASCII word characters. The first
-    // that is not ends the word when it is ASCII; past ASCII the test below
-    // knows the rest.
+    // Eight at a time, narrowed to 16 bits (characters are UTF-16 units or
+    // bytes, so none is lost), while they are plain ASCII word characters.
+    // The first that is not ends the word when it is ASCII; past ASCII the
+    // test below knows the rest.
     while (end - p >= 8) {
-        const int mask = NotPlainWordMask(p) | NotPlainWordMask(p + 4) << 4;
+        const __m128i v = _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)));
+        // Controls and the space, everything past ASCII, and the characters
+        // the token rules treat apart.
+        __m128i bad = _mm_or_si128(_mm_cmpgt_epi16(_mm_set1_epi16(0x21), v), _mm_cmpgt_epi16(v, _mm_set1_epi16(0x7F)));
+        for (short c : {'"', '<', '>', '=', '/', '?', '&'})
+            bad = _mm_or_si128(bad, _mm_cmpeq_epi16(v, _mm_set1_epi16(c)));
+        const int mask = _mm_movemask_epi8(bad);
         if (mask != 0) {
-            p += __builtin_ctz(unsigned(mask));
+            p += __builtin_ctz(unsigned(mask)) / 2;
             if (uint32_t(*p) < 0x80)
                 return p;
             break;
