@@ -181,6 +181,23 @@ protected:
         p.proc = NoProc;
         window = backend.CreateWindow(p);
     }
+
+    static SurfaceDesc Primary()
+    {
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS;
+        desc.caps = DDSCAPS_PRIMARYSURFACE;
+        return desc;
+    }
+    static SurfaceDesc Offscreen(int width, int height)
+    {
+        SurfaceDesc desc;
+        desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+        desc.caps = DDSCAPS_OFFSCREENPLAIN;
+        desc.width = width;
+        desc.height = height;
+        return desc;
+    }
 };
 
 TEST_F(DisplayObjectTest, FormatsFollowTheDesktopDepthUnlessA16BitDisplayIsEmulated)
@@ -222,9 +239,7 @@ TEST_F(DisplayObjectTest, WindowedPrimaryIsTheClientAreaAndPresentsWhatIsWritten
     std::unique_ptr<DisplaySurfaces> dd;
     ASSERT_EQ(driver.DirectDrawCreate(dd), DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
-    SurfaceDesc desc;
-    desc.flags = DDSD_CAPS;
-    desc.caps = DDSCAPS_PRIMARYSURFACE;
+    SurfaceDesc desc = Primary();
     SurfacePtr primary, second, offscreen;
     ASSERT_EQ(dd->CreateSurface(desc, primary), DD_OK);
     EXPECT_EQ(primary->Bounds(), (WinRect{0, 0, 320, 200}));
@@ -233,21 +248,13 @@ TEST_F(DisplayObjectTest, WindowedPrimaryIsTheClientAreaAndPresentsWhatIsWritten
     primary.reset();
     EXPECT_EQ(dd->CreateSurface(desc, second), DDERR_NOEXCLUSIVEMODE);
 
-    desc = {};
-    desc.flags = DDSD_CAPS;
-    desc.caps = DDSCAPS_PRIMARYSURFACE;
-    ASSERT_EQ(dd->CreateSurface(desc, primary), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(Primary(), primary), DD_OK);
     std::shared_ptr<Clipper> clipper;
     ASSERT_EQ(dd->CreateClipper(clipper), DD_OK);
     ASSERT_EQ(clipper->SetHWnd(0, window), DD_OK);
     primary->SetClipper(clipper);
 
-    SurfaceDesc off;
-    off.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    off.caps = DDSCAPS_OFFSCREENPLAIN;
-    off.width = 40;
-    off.height = 30;
-    ASSERT_EQ(dd->CreateSurface(off, offscreen), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(Offscreen(40, 30), offscreen), DD_OK);
     Write(*offscreen, std::vector<uint32_t>(40 * 30, 0x00336699));
     // A destination that runs past the window is clipped to it.
     const WinRect dest{300, 190, 340, 220};
@@ -267,19 +274,10 @@ TEST_F(DisplayObjectTest, APrimaryPresentsAnotherSurfaceOfItsShapeWithoutTakingI
     std::unique_ptr<DisplaySurfaces> dd;
     ASSERT_EQ(driver.DirectDrawCreate(dd), DD_OK);
     ASSERT_EQ(dd->SetCooperativeLevel(window, DDSCL_NORMAL), DD_OK);
-    SurfaceDesc desc;
-    desc.flags = DDSD_CAPS;
-    desc.caps = DDSCAPS_PRIMARYSURFACE;
     SurfacePtr primary, frame, small;
-    ASSERT_EQ(dd->CreateSurface(desc, primary), DD_OK);
-    SurfaceDesc off;
-    off.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
-    off.caps = DDSCAPS_OFFSCREENPLAIN;
-    off.width = 320;
-    off.height = 200;
-    ASSERT_EQ(dd->CreateSurface(off, frame), DD_OK);
-    off.width = 40;
-    ASSERT_EQ(dd->CreateSurface(off, small), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(Primary(), primary), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(Offscreen(320, 200), frame), DD_OK);
+    ASSERT_EQ(dd->CreateSurface(Offscreen(40, 200), small), DD_OK);
     Write(*frame, std::vector<uint32_t>(320 * 200, 0x00336699));
 
     const WinRect area{10, 20, 30, 40};
@@ -357,10 +355,7 @@ TEST_F(DisplayObjectTest, SurfacesOutliveTheirDriverWithoutPresenting)
         std::unique_ptr<DisplaySurfaces> dd;
         ASSERT_EQ(driver.DirectDrawCreate(dd), DD_OK);
         dd->SetCooperativeLevel(window, DDSCL_NORMAL);
-        SurfaceDesc desc;
-        desc.flags = DDSD_CAPS;
-        desc.caps = DDSCAPS_PRIMARYSURFACE;
-        ASSERT_EQ(dd->CreateSurface(desc, primary), DD_OK);
+        ASSERT_EQ(dd->CreateSurface(Primary(), primary), DD_OK);
     }
     SurfacePtr other = Make(320, 200, primary->GetPixelFormat());
     EXPECT_EQ(primary->Blt(nullptr, other.get(), nullptr, 0, nullptr), DD_OK);
