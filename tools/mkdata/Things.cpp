@@ -701,10 +701,12 @@ Sketch Chain(const ThingLook& look)
     for (int i = 0; i < 5; ++i) {
         const double cx = 13 + i * 18.5;
         // Seen edge-on and flat in turn, the middle one edge-on.
-        if (i % 2 == 1)
-            k.Add(Oval(cx, 17, 12.5, 10) - Oval(cx, 17, 7.5, 4.8), Stuff::Metal, metal, 2.5);
-        else
-            k.Add(Rect(cx - 13, 13.5, 26, 7, 3.5), Stuff::Metal, Lit(metal, 0.08), 2.5);
+        if (i % 2 == 1) {
+            k.Add(Oval(cx, 17, 12.5, 10.5) - Oval(cx, 17, 7, 4.5), Stuff::Metal, metal, 3);
+        } else {
+            k.Add(Rect(cx - 13, 12.5, 26, 9, 4.5), Stuff::Metal, Lit(metal, 0.08), 3);
+            k.Ink(Rect(cx - 8, 16.2, 16, 1.6, 0.8), Dim(metal, 0.55));
+        }
     }
     return k;
 }
