@@ -89,16 +89,20 @@ Tint Woven(uint32_t color, uint32_t seed)
 
 Sketch Hammer(const ThingLook& look)
 {
-    // Upright: the head across the top, the claw to the right.
+    // Upright: the head across the top, the claw to the right. The head is
+    // one forged piece (face, cheeks round the handle, claw) so that it
+    // reads as a head and not as blocks stacked on the handle.
     Sketch k(64, 96);
     k.Add(Stick(30, 24, 30, 91, 6.5), Stuff::Wood, Second(look, kWood), 5);
     k.Add(Rect(24, 74, 12, 19, 6), Stuff::Cloth, Dim(kWood, 0.5), 4);
     const uint32_t iron = look.mColor;
-    k.Add(Poly({{38, 6}, {50, 7}, {59, 13}, {63, 24}, {55, 19}, {48, 17}, {40, 24}}), Stuff::Metal, Dim(iron, 0.1), 2);
-    k.Add(Rect(10, 6, 32, 18, 2), Stuff::Metal, iron, 3);
-    k.Add(Rect(1, 2, 13, 26, 3), Stuff::Metal, Lit(iron, 0.12), 3);
-    k.Add(Rect(22, 3, 16, 24, 3), Stuff::Metal, Lit(iron, 0.05), 3);
-    k.Ink(Stick(44, 14, 57, 19, 1), Dim(iron, 0.6));
+    const Form face = Rect(1, 3, 12, 24, 3);
+    const Form neck = Poly({{11, 8}, {22, 5}, {38, 5}, {38, 25}, {22, 25}, {11, 22}});
+    const Form claw = Poly({{36, 5}, {48, 6}, {57, 11}, {63, 24}, {56, 19}, {47, 16}, {36, 22}});
+    k.Add(face | neck | claw, Stuff::Metal, iron, 3);
+    // The striking face, polished by use, and the split of the claw.
+    k.Ink(Rect(2.5, 5, 3, 20, 1.5), Lit(iron, 0.45));
+    k.Ink(Stick(44, 12, 58, 19, 1), Dim(iron, 0.6));
     return k;
 }
 
@@ -910,6 +914,83 @@ Sketch Wheel(const ThingLook& look)
 // The puzzles' pieces.
 
 // A tray of sliding tiles, one place empty.
+// A hunting horn lying on its side: a curved cone from the mouthpiece at
+// the left to the bell at the right, with brass bands and a cord.
+Sketch Horn(const ThingLook& look)
+{
+    Sketch k(100, 58);
+    const uint32_t brass = look.mColor;
+    // The cone: discs along an arc, widening towards the bell.
+    auto at = [](double t, double& x, double& y, double& r) {
+        const double a = (155 - 115 * t) * kPi / 180;
+        x = 50 + std::cos(a) * 55;
+        y = -10 + std::sin(a) * 55;
+        r = 2.5 + 10 * std::pow(t, 1.6);
+    };
+    Form cone = Disc(4, 13, 2.5);
+    double x = 0, y = 0, r = 0;
+    for (int i = 0; i <= 60; ++i) {
+        at(i / 60.0, x, y, r);
+        cone = cone | Disc(x, y, r);
+    }
+    Points cord;
+    for (const double t : {0.3, 0.45, 0.6, 0.75}) {
+        at(t, x, y, r);
+        cord.emplace_back(x, y + r + 2 + 5 * std::sin(t * kPi));
+    }
+    k.Add(Path(cord, 1.2), Stuff::Cloth, 0xFF7A3024u, 1, 0.4);
+    k.Add(cone, Stuff::Metal, brass, 3);
+    for (const double t : {0.3, 0.75}) {
+        at(t, x, y, r);
+        const double deg = -(155 - 115 * t) + 90;
+        k.Add(Turned(Rect(x - 1.6, y - r - 0.8, 3.2, 2 * r + 1.6, 1), x, y, deg), Stuff::Metal, Lit(brass, 0.25), 1);
+    }
+    at(1, x, y, r);
+    k.Add(Turned(Oval(x + 1, y, 4, r + 2.5), x, y, -50), Stuff::Metal, Lit(brass, 0.15), 2);
+    k.Add(Turned(Oval(x + 2, y, 2.2, r - 0.5), x, y, -50), Stuff::Metal, Dim(brass, 0.6), 1, 0.3);
+    k.Add(Rect(0.5, 9.5, 6, 7, 2), Stuff::Metal, Dim(brass, 0.15), 1.5);
+    return k;
+}
+
+// A broken slab of honeycomb: rows of six-sided cells, some still capped.
+Sketch Honeycomb(const ThingLook& look)
+{
+    Sketch k(100, 72);
+    const uint32_t wax = look.mColor;
+    const Form slab = Poly({{6, 18}, {22, 4}, {60, 2}, {88, 10}, {97, 34}, {90, 60}, {60, 70}, {24, 68}, {4, 50}});
+    k.Add(slab, Stuff::Glaze, wax, 4);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const double cx = 10 + col * 11.6 + (row % 2) * 5.8, cy = 9 + row * 10.2;
+            Points hex;
+            for (int i = 0; i < 6; ++i)
+                hex.emplace_back(cx + std::cos((i * 60 + 30) * kPi / 180) * 4.6,
+                                 cy + std::sin((i * 60 + 30) * kPi / 180) * 4.6);
+            const bool capped = Hash(uint32_t(row * 8 + col), 91) % 3 == 0;
+            k.Ink(Poly(hex) & slab, capped ? Lit(wax, 0.3) : Dim(wax, 0.55));
+        }
+    return k;
+}
+
+// A bat hanging head down from its feet, wings folded half open.
+Sketch Bat(const ThingLook& look)
+{
+    Sketch k(90, 60);
+    const uint32_t fur = look.mColor;
+    const Form wings = Poly({{45, 12}, {30, 6}, {14, 2}, {2, 10}, {10, 16}, {8, 26}, {18, 26}, {20, 38},
+                             {32, 36}, {40, 48}}) |
+                       Poly({{45, 12}, {60, 6}, {76, 2}, {88, 10}, {80, 16}, {82, 26}, {72, 26}, {70, 38},
+                             {58, 36}, {50, 48}});
+    k.Add(wings, Stuff::Cloth, Lit(fur, 0.12), 2, 0.8);
+    k.Add(Oval(45, 26, 9, 17), Stuff::Cloth, fur, 4);
+    // Head down: the ears point to the ground.
+    k.Add(Disc(45, 46, 7.5) | Poly({{39, 48}, {36, 59}, {43, 52}}) | Poly({{51, 48}, {54, 59}, {47, 52}}),
+          Stuff::Cloth, fur, 3);
+    k.Add(Stick(41, 10, 41, 2, 1.1) | Stick(49, 10, 49, 2, 1.1), Stuff::Cloth, Dim(fur, 0.3), 1);
+    k.Ink(Disc(42, 45, 1.3) | Disc(48, 45, 1.3), 0xFFE04030u);
+    return k;
+}
+
 Sketch SlidingTiles(const ThingLook& look)
 {
     Sketch k(100, 100);
@@ -1226,6 +1307,7 @@ struct Named {
 // Every thing, by the name the data gives it.
 const Named kThings[] = {
     {"angel", Angel},
+    {"bat", Bat},
     {"blowtorch", Blowtorch},
     {"book", Book},
     {"bottle", Bottle},
@@ -1256,6 +1338,8 @@ const Named kThings[] = {
     {"hammer", Hammer},
     {"iceblock", IceBlock},
     {"helicopter", Helicopter},
+    {"honeycomb", Honeycomb},
+    {"horn", Horn},
     {"jigsaw", JigsawPiece},
     {"key", Key},
     {"lantern", Lantern},
