@@ -831,8 +831,9 @@ TEST(MkdataSpec, CursorsShowOnAnyGroundAndThePointerTipsTheMiddle)
 
 // Large objects cast a soft shadow below and to the right of them on the
 // backdrop under them, and small warm flames a pool of light round them,
-// where no later backdrop hides it; small things (which a player takes)
-// cast none, and the objects' own pictures stay as they are drawn.
+// where no later backdrop hides it; small things and things that leave
+// (taken, opened, gone) cast none, and the objects' own pictures stay as
+// they are drawn.
 TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
 {
     Write("data/S.xml", R"(<level>
@@ -840,6 +841,7 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
         <object name="wall"><state img="data/S/wall" gen="rect 1024x100 #606060 look:flat" pos="0,0" is_ghost="true"/></object>
         <object name="box"><state img="data/S/box" gen="rect 200x100 #806040 look:smooth" pos="300,300"/></object>
         <object name="coin"><state img="data/S/coin" gen="rect 20x20 #806040" pos="600,600"/></object>
+        <object name="chest"><state img="data/S/chest" gen="rect 100x80 #806040" pos="100,500"/><state name="Taken"/></object>
         <object name="flame"><state img="data/S/flame" gen="glow 40x40 #ffcc66" pos="700,200" is_add="true"/></object>
         <object name="lamp"><state img="data/S/lamp" gen="glow 40x40 #ffcc66" pos="100,30" is_add="true"/></object>
         </level>)");
@@ -855,6 +857,7 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
     EXPECT_EQ(green(*back, 900, 700), 0x60) << "far from everything";
     EXPECT_LT(green(*back, 495, 405), 0x50) << "the box's shadow";
     EXPECT_EQ(green(*back, 610, 620), 0x60) << "the coin casts none";
+    EXPECT_EQ(green(*back, 195, 585), 0x60) << "nor does a large thing that is taken";
     EXPECT_GT(green(*back, 750, 220), 0x68) << "the flame's light";
     EXPECT_GT(green(*wall, 130, 60), 0x68) << "the lamp's light on the wall";
     EXPECT_EQ(green(*back, 130, 60), 0x60) << "where the wall hides the back, nothing is cast";
