@@ -154,7 +154,6 @@ void Adventure(bool pakOnly)
         {"digits-dealt", "digits-won", "digits-again", nullptr},
         {"pipes-open", "pipes-won", "pipes-again", "CE_BookN5:1"},
         {"books-dealt", "books-won", "books-again", nullptr},
-        {"broken-open", "broken-closed", nullptr, nullptr},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;
@@ -170,6 +169,11 @@ void Adventure(bool pakOnly)
                       std::string::npos)
                 << p.won;
     }
+
+    // The bonus wing's broken machine opens no puzzle when pressed.
+    ASSERT_TRUE(checks.count("broken-machine"));
+    EXPECT_EQ(Field(checks.at("broken-machine"), "scene"), "CE00");
+    EXPECT_EQ(Field(checks.at("broken-machine"), "minigame"), "-");
 
     if (!pakOnly)
         return;
