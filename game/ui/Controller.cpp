@@ -115,10 +115,11 @@ void Controller::BuildMessageSprite()
 
 Controller::~Controller()
 {
-    // Quitting keeps the player's progress. Before loading has finished
-    // the game holds no progress of its own yet: a save then would write
-    // the first scene over the player's file.
-    if (!mLoadingScreen.load())
+    // Quitting keeps the player's progress (unless the save was made as the
+    // program was asked to end). Before loading has finished the game holds
+    // no progress of its own yet: a save then would write the first scene
+    // over the player's file.
+    if (!mLoadingScreen.load() && !mSavedForQuit)
         ProfileManager::GetInstance()->SaveGame(false);
     delete mSplashScreen;
     delete mIntro;
@@ -470,6 +471,11 @@ void Controller::TellFailedSaves()
         manager->SetFocus(this);
         delete mSaveFailedDialog;
         mSaveFailedDialog = nullptr;
+        // The player has read why the last save failed: the end asked for.
+        if (mQuitAfterNotice && Jorl::gApp) {
+            Jorl::gApp->Shutdown();
+            return;
+        }
     }
     // One notice at a time: failures while it is open are told after it.
     std::string why;
@@ -478,6 +484,24 @@ void Controller::TellFailedSaves()
         manager->AddWidget(mSaveFailedDialog);
         manager->BringToFront(mSaveFailedDialog);
     }
+}
+
+bool Controller::SaveBeforeQuitting()
+{
+    if (mQuitAfterNotice)
+        return true; // asked again while the notice shows
+    mSavedForQuit = true;
+    if (mLoadingScreen.load())
+        return true;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    // No player to save for is no failure; the last write failing is.
+    if (profiles->SaveGame(false) || profiles->GetLastWriteError().empty())
+        return true;
+    TellFailedSaves();
+    if (!mSaveFailedDialog)
+        return true;
+    mQuitAfterNotice = true;
+    return false;
 }
 
 // Every step that applies runs for the same click, in this order.
