@@ -304,7 +304,7 @@ TEST_F(ShortRunTest, ADamagedSaveThatCannotGoAsideIsReadFromItsBackup)
     EXPECT_EQ(Field(checks.at("told"), "dialog"), "save-failed");
     EXPECT_EQ(Field(checks.at("menu"), "dialog"), "-");
     EXPECT_EQ(Field(checks.at("resumed"), "scene"), "L04");
-    EXPECT_EQ(Field(checks.at("resumed"), "inventory"), "Angel:1,PuzzleTiles:1");
+    EXPECT_EQ(Field(checks.at("resumed"), "inventory"), "PuzzleTiles:1,Angel:1");
     EXPECT_EQ(Field(checks.at("quit-told"), "dialog"), "save-failed");
     EXPECT_EQ(Field(checks.at("quit-told"), "stage"), "game");
     // The end follows the notice's OK, long before the script's close box.
