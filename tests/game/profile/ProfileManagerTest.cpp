@@ -91,6 +91,16 @@ protected:
         ASSERT_TRUE(w.Commit(File("List.xml")));
     }
 
+    // The players Ann (number 0, sound 7, music 8) and "Odd" with the
+    // attributes given, then the players `after`; Ann or Odd current.
+    static void WriteListWithOdd(const std::string& path, bool oddIsCurrent, const std::string& oddAttributes,
+                                 const std::string& after = "")
+    {
+        WriteFile(path, std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") + "\" fullscreen=\"true\" >\n" +
+                            "<player name=\"Ann\" num=\"0\" sound=\"7\" music=\"8\" />\n<player name=\"Odd\" " +
+                            oddAttributes + " />\n" + after + "</list>\n");
+    }
+
     ProfileManager* pm = ProfileManager::GetInstance();
     JorlTest::TempFolder mDir;
     RecordingParts mParts;
@@ -163,11 +173,8 @@ TEST_F(Profiles, OddPlayerEntriesReadAlikeByTheCheckAndTheManager)
             SCOPED_TRACE(std::string(c.name) + (oddIsCurrent ? ", current" : ""));
             JorlTest::TempFolder dir;
             Jorl::SetAppDataFolder(dir.Path());
-            WriteFile(dir / "List.xml", std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") +
-                                            "\" fullscreen=\"true\" >\n"
-                                            "<player name=\"Ann\" num=\"0\" sound=\"7\" music=\"8\" />\n"
-                                            "<player name=\"Odd\" " + c.attributes + " />\n"
-                                            "<player name=\"Bo\" num=\"3\" sound=\"9\" music=\"10\" />\n</list>\n");
+            WriteListWithOdd(dir / "List.xml", oddIsCurrent, c.attributes,
+                             "<player name=\"Bo\" num=\"3\" sound=\"9\" music=\"10\" />\n");
             WriteFile(dir / "SaveFile_0.xml", kNewGame);
             WriteFile(dir / "SaveFile_3.xml", kNewGame);
 
@@ -481,11 +488,7 @@ TEST_F(Profiles, PlayerNumbersOutsideTheRangeAreRefused)
             SCOPED_TRACE(std::string(c.num) + (oddIsCurrent ? " current" : ""));
             JorlTest::TempFolder dir;
             Jorl::SetAppDataFolder(dir.Path());
-            WriteFile(dir / "List.xml", std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") +
-                                            "\" fullscreen=\"true\" >\n"
-                                            "<player name=\"Ann\" num=\"0\" sound=\"1\" music=\"1\" />\n"
-                                            "<player name=\"Odd\" num=\"" + c.num + "\" sound=\"1\" music=\"1\" />\n"
-                                            "</list>\n");
+            WriteListWithOdd(dir / "List.xml", oddIsCurrent, "num=\"" + std::string(c.num) + "\" sound=\"1\" music=\"1\"");
             WriteFile(dir / "SaveFile_0.xml", annSave);
             mParts.mRead.clear();
             Launch(pm);
