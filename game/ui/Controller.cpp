@@ -60,6 +60,17 @@ float Ratio(float length, Jorl::Image* image, bool height)
     return size > 0 ? length / float(size) : 1.0f;
 }
 
+// The widget is in the container's tree.
+bool InTree(const Jorl::WidgetContainer* container, const Jorl::Widget* widget)
+{
+    if (!widget)
+        return false;
+    for (const Jorl::Widget* child : container->mChildren)
+        if (child == widget || InTree(child, widget))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
@@ -468,21 +479,39 @@ void Controller::TellFailedSaves()
         return;
     if (mSaveFailedDialog && !mSaveFailedDialog->mVisible) {
         manager->RemoveWidget(mSaveFailedDialog);
-        manager->SetFocus(this);
+        // The keyboard goes back where it was (a name being typed), or to
+        // the front end.
+        manager->SetFocus(InTree(manager, mFocusBeforeNotice) ? mFocusBeforeNotice : this);
+        mFocusBeforeNotice = nullptr;
         delete mSaveFailedDialog;
         mSaveFailedDialog = nullptr;
+        // Saves that failed while it was open are what it told of.
+        std::string told;
+        ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&told);
         // The player has read why the last save failed: the end asked for.
         if (mQuitAfterNotice && Jorl::gApp) {
             Jorl::gApp->Shutdown();
             return;
         }
     }
-    // One notice at a time: failures while it is open are told after it.
+    // One notice at a time, for every save that fails while it is open.
     std::string why;
     if (!mSaveFailedDialog && ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) {
         mSaveFailedDialog = new SaveFailedDlg(why);
         manager->AddWidget(mSaveFailedDialog);
+    }
+    // Above whatever screen is up, also windows opened after it (the new
+    // player's name, the quit question), which work again once it is
+    // answered.
+    if (mSaveFailedDialog && !manager->mChildren.empty() && manager->mChildren.back() != mSaveFailedDialog) {
         manager->BringToFront(mSaveFailedDialog);
+        mSaveFailedDialog->MarkAllDirty();
+    }
+    // The keys too: none reaches a window below it.
+    if (mSaveFailedDialog && manager->mFocusWidget != mSaveFailedDialog) {
+        if (!InTree(mSaveFailedDialog, manager->mFocusWidget))
+            mFocusBeforeNotice = manager->mFocusWidget;
+        manager->SetFocus(mSaveFailedDialog);
     }
 }
 

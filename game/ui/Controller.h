@@ -115,6 +115,8 @@ private:
     // none; the program ends once its notice is answered.
     bool mSavedForQuit = false;
     bool mQuitAfterNotice = false;
+    // Where the keyboard was when the notice took it.
+    Jorl::Widget* mFocusBeforeNotice = nullptr;
     // The main menu is showing and no window is open over it.
     bool MainMenuUncovered() const;
     bool ProfilesOpen() const;

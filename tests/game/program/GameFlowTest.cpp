@@ -330,7 +330,8 @@ void WriteFrame(const std::vector<uint32_t>& frame, const std::string& name)
 }
 
 // The notice's text in the dialogs' light blue (203, 247, 255), above its
-// button and below; nothing else on these screens has that colour.
+// button and below: some 2,000 pixels; a few of the menu's drops come near
+// that colour.
 int NoticeTextPixels(const std::vector<uint32_t>& frame)
 {
     auto near = [](uint32_t value, int wanted) { return std::abs(int(value & 255) - wanted) <= 8; };
@@ -383,7 +384,7 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
     const std::string before = GameTest::ReadFile(save);
     ASSERT_TRUE(RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mSaveFailedDialog; }));
     Run(3);
-    EXPECT_GT(NoticeTextPixels(PresentedFrame(*mApp)), 200) << "over the logos";
+    EXPECT_GT(NoticeTextPixels(PresentedFrame(*mApp)), 1000) << "over the logos";
     EXPECT_EQ(ProbeDialog(), "save-failed");
 
     // The logos end by themselves (a click is the notice's); the menu comes
@@ -392,7 +393,7 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
                          2000));
     Run(60);
     const std::vector<uint32_t> shown = PresentedFrame(*mApp);
-    EXPECT_GT(NoticeTextPixels(shown), 200) << "over the menu";
+    EXPECT_GT(NoticeTextPixels(shown), 1000) << "over the menu";
     EXPECT_EQ(ProbeDialog(), "save-failed");
     EXPECT_EQ(GameTest::ReadFile(save), before);
     WriteFrame(shown, "full_disk_start_notice");
@@ -406,7 +407,7 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
     EXPECT_EQ(ProbeDialog(), "-");
     const std::vector<uint32_t> after = PresentedFrame(*mApp);
     WriteFrame(after, "full_disk_start_after_ok");
-    EXPECT_LT(NoticeTextPixels(after), 20);
+    EXPECT_LT(NoticeTextPixels(after), 300);
 
     // Start, through the window: the opening film begins.
     Run(100);
@@ -414,6 +415,39 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
     ClickThroughTheWindow(*mApp->mWidgetManager, int(start->mX) + start->mWidth / 2,
                           int(start->mY) + start->mHeight / 2);
     EXPECT_TRUE(RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 300));
+}
+
+// The same on a first start: the first-run list cannot be written, and the
+// new player's dialog the logos end in opens after the notice; the notice
+// stays above it, and once answered the dialog takes the player's name.
+class FullDiskAtFirstStartTest : public GameFlowTest {
+protected:
+    void BeforeStart() override { Jorl::Platform::SetAtomicFileByteLimitForTests(0); }
+    void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }
+};
+
+TEST_F(FullDiskAtFirstStartTest, TheNoticeStaysAboveTheNewPlayersDialog)
+{
+    ASSERT_TRUE(RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mSaveFailedDialog; }));
+    ASSERT_TRUE(RunUntil([&] { return Front().mProfilesMenu && Front().mProfilesMenu->mCreateDialog; }, 2000));
+    Run(60);
+    const std::vector<uint32_t> shown = PresentedFrame(*mApp);
+    WriteFrame(shown, "full_disk_first_start_notice");
+    EXPECT_GT(NoticeTextPixels(shown), 1000) << "over the new player's dialog";
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
+    ClickThroughTheWindow(*mApp->mWidgetManager, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
+    Run(3);
+    EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
+    EXPECT_EQ(ProbeDialog(), "new-player");
+    for (wchar_t c : std::wstring(L"Tess"))
+        mApp->mWidgetManager->KeyChar(uint16_t(c));
+    mApp->mWidgetManager->KeyDown(13);
+    mApp->mWidgetManager->KeyUp(13);
+    EXPECT_TRUE(RunUntil([&] { return Front().mProfilesMenu->IsHidden(); }, 200));
+    EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Tess");
 }
 
 // A save that fails as the program is asked to end (the close box with the
@@ -437,7 +471,7 @@ TEST_F(GameFlowTest, ASaveThatFailsAtQuitIsToldBeforeTheProgramEnds)
     EXPECT_FALSE(mApp->mClosing);
     const std::vector<uint32_t> shown = PresentedFrame(*mApp);
     WriteFrame(shown, "save_failed_at_quit");
-    EXPECT_GT(NoticeTextPixels(shown), 200);
+    EXPECT_GT(NoticeTextPixels(shown), 1000);
     EXPECT_EQ(ProbeDialog(), "save-failed");
     EXPECT_EQ(GameExitStatus(), kExitSaveFailed);
 
