@@ -90,6 +90,21 @@ protected:
         Click(352 + 160 + 60, 200 + 127);
         return RunUntil([&] { return !tips->IsWindowUp(); }, 200) && !tips->mEnabled;
     }
+    // The notice of a failed save answered: its OK clicked through the
+    // window, as the player does, and the updates that take it down.
+    void AnswerTheNotice()
+    {
+        const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
+        ClickThroughTheWindow(ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
+        Run(3);
+    }
+    // A left click as the window delivers it, through the widget manager.
+    void ClickThroughTheWindow(int x, int y)
+    {
+        mApp->mWidgetManager->MouseMove(x, y);
+        mApp->mWidgetManager->MouseDown(x, y, Jorl::MOUSE_CODE_LEFT);
+        mApp->mWidgetManager->MouseUp(x, y, Jorl::MOUSE_CODE_LEFT);
+    }
     void Click(int x, int y)
     {
         Front().MouseMove(x, y);
@@ -345,13 +360,6 @@ int NoticeTextPixels(const std::vector<uint32_t>& frame)
     return count;
 }
 
-void ClickThroughTheWindow(Jorl::WidgetManager& widgets, int x, int y)
-{
-    widgets.MouseMove(x, y);
-    widgets.MouseDown(x, y, Jorl::MOUSE_CODE_LEFT);
-    widgets.MouseUp(x, y, Jorl::MOUSE_CODE_LEFT);
-}
-
 std::string ProbeDialog()
 {
     const std::string state = GameRunProbe().Describe();
@@ -400,9 +408,7 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
 
     // OK, clicked through the window as the player does.
     Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
-    const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
-    ClickThroughTheWindow(*mApp->mWidgetManager, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
-    Run(3);
+    AnswerTheNotice();
     EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
     EXPECT_EQ(ProbeDialog(), "-");
     const std::vector<uint32_t> after = PresentedFrame(*mApp);
@@ -412,8 +418,7 @@ TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk
     // Start, through the window: the opening film begins.
     Run(100);
     const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
-    ClickThroughTheWindow(*mApp->mWidgetManager, int(start->mX) + start->mWidth / 2,
-                          int(start->mY) + start->mHeight / 2);
+    ClickThroughTheWindow(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
     EXPECT_TRUE(RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 300));
 }
 
@@ -437,9 +442,7 @@ TEST_F(FullDiskAtFirstStartTest, TheNoticeStaysAboveTheNewPlayersDialog)
     EXPECT_EQ(ProbeDialog(), "save-failed");
 
     Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
-    const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
-    ClickThroughTheWindow(*mApp->mWidgetManager, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
-    Run(3);
+    AnswerTheNotice();
     EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
     EXPECT_EQ(ProbeDialog(), "new-player");
     for (wchar_t c : std::wstring(L"Tess"))
@@ -475,9 +478,7 @@ TEST_F(GameFlowTest, ASaveThatFailsAtQuitIsToldBeforeTheProgramEnds)
     EXPECT_EQ(ProbeDialog(), "save-failed");
     EXPECT_EQ(GameExitStatus(), kExitSaveFailed);
 
-    const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
-    ClickThroughTheWindow(*mApp->mWidgetManager, ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
-    Run(2);
+    AnswerTheNotice();
     EXPECT_TRUE(mApp->mClosing);
     EXPECT_EQ(GameTest::ReadFile(save), good);
     EXPECT_EQ(GameExitStatus(), kExitSaveFailed);
