@@ -91,6 +91,19 @@ Form Lathe(double cx, double top, double bottom, const std::function<double(doub
         cx - widest, top, cx + widest, bottom);
 }
 
+namespace {
+
+// The form's box grown to take in the point.
+void Widen(Form& form, double x, double y)
+{
+    form.left = std::min(form.left, x);
+    form.top = std::min(form.top, y);
+    form.right = std::max(form.right, x);
+    form.bottom = std::max(form.bottom, y);
+}
+
+} // namespace
+
 Form OnFace(const Form& unit, double ox, double oy, double e1x, double e1y, double e2x, double e2y)
 {
     const double det = e1x * e2y - e1y * e2x;
@@ -102,13 +115,8 @@ Form OnFace(const Form& unit, double ox, double oy, double e1x, double e1y, doub
               },
               1e9, 1e9, -1e9, -1e9};
     for (const double a : {unit.left, unit.right})
-        for (const double b : {unit.top, unit.bottom}) {
-            const double x = ox + a * e1x + b * e2x, y = oy + a * e1y + b * e2y;
-            form.left = std::min(form.left, x);
-            form.top = std::min(form.top, y);
-            form.right = std::max(form.right, x);
-            form.bottom = std::max(form.bottom, y);
-        }
+        for (const double b : {unit.top, unit.bottom})
+            Widen(form, ox + a * e1x + b * e2x, oy + a * e1y + b * e2y);
     return form;
 }
 
@@ -124,11 +132,7 @@ Form Turned(const Form& form, double cx, double cy, double degrees)
     for (const double x : {form.left, form.right})
         for (const double y : {form.top, form.bottom}) {
             const double dx = x - cx, dy = y - cy;
-            const double tx = cx + dx * c - dy * s, ty = cy + dx * s + dy * c;
-            turned.left = std::min(turned.left, tx);
-            turned.top = std::min(turned.top, ty);
-            turned.right = std::max(turned.right, tx);
-            turned.bottom = std::max(turned.bottom, ty);
+            Widen(turned, cx + dx * c - dy * s, cy + dx * s + dy * c);
         }
     return turned;
 }
