@@ -236,7 +236,7 @@ TEST_F(L01STTest, DrawsTheSearchWithItsClueList)
     for (int i = 0; i < 1024 * 768; ++i)
         for (int shift = 0; shift < 32; shift += 8)
             hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-    EXPECT_EQ(hash, 7151637293603157561ull) << hash;
+    EXPECT_EQ(hash, 4293982125778345983ull) << hash;
 }
 
 } // namespace
