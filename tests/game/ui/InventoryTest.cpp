@@ -396,7 +396,7 @@ TEST_F(InventoryTest, AHoveredSlotShowsItsCaption)
         Inv().Update();
     EXPECT_FLOAT_EQ(Item(L"Angel").mHoverFade, 1.0f);
     auto frame = Frame([&](Jorl::Graphics& g) { Inv().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "inventory_caption"), 8726957762206927147ull);
+    EXPECT_EQ(Hash(*frame, "inventory_caption"), 6132952071801752710ull);
 }
 
 } // namespace
