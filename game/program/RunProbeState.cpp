@@ -223,6 +223,15 @@ std::string ProbeFileHash(const std::string& path)
     return Jorl::FormatString("%08x", unsigned(hash));
 }
 
+bool GameRunProbe::InTransition()
+{
+    // The level manager's fade shows only in the game.
+    if (Stage(Controller::GetInstance()) != "game")
+        return false;
+    LevelManager* levels = LevelManager::GetInstance();
+    return levels->IsChangePending() || levels->mTimer >= 0.0f || levels->mLoading;
+}
+
 std::string GameRunProbe::Describe()
 {
     Controller* controller = Controller::GetInstance();
