@@ -117,9 +117,10 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     };
     craft();
     const Script script = Load("adventure");
-    // A run under the sanitizers takes some 500 s of processor time: three
-    // times that is a run that went wrong, however busy the machine.
-    const int limit = 1500;
+    // Each run takes some 600 s of processor time under the sanitizers
+    // (625 at most at a load of 33): three times that is a run that went
+    // wrong, however busy the machine.
+    const int limit = 1800;
     const std::string frames = FramesFolder("adventure-loose");
     const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
