@@ -111,6 +111,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mEvery = int(values[0]);
             else if (name == "tally" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mTally = int(values[0]);
+            else if (name == "slow" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mSlowFrameMilliseconds = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
                 probe->mPosts.push_back({int(values[0]), uint32_t(values[1]), uintptr_t(values[2]), intptr_t(values[3])});
             else if (name == "seed" && count == 1 && values[0] >= 0 && values[0] <= 0xFFFFFFFFll) {
@@ -298,8 +300,15 @@ void RunProbe::AfterDraw(JorlAppBase& app)
                                        ProcessCpuNanoseconds()));
     }
     const Clock::duration draw = Clock::now() - mDrawStart;
+    const Clock::duration frame = mLongestUpdateSinceDraw + draw;
     mLongestDraw = std::max(mLongestDraw, draw);
-    mLongestFrame = std::max(mLongestFrame, mLongestUpdateSinceDraw + draw);
+    mLongestFrame = std::max(mLongestFrame, frame);
+    if (mSlowFrameMilliseconds > 0 && frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
+        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const bool change = app.mRunProbeGame && app.mRunProbeGame->InTransition();
+        OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f%s\n", app.mUpdateCount, ms(frame),
+                                       ms(mLongestUpdateSinceDraw), ms(draw), change ? " change" : ""));
+    }
     mLongestUpdateSinceDraw = {};
     // On the steady clock a draw takes a fixed time, long enough for the
     // loop to catch up with as many updates as it allows between two

@@ -53,7 +53,13 @@
 //                      cost of a screen over a stretch of time);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
-//                      screen stays up (its cost alone).
+//                      screen stays up (its cost alone);
+//   slow=N             each frame (a draw and the longest update before it)
+//                      of more than N ms of real time gives one line "PROBE
+//                      slow-frame <update> <frame ms> <update ms> <draw
+//                      ms>", followed by " change" while the game is
+//                      between two of its screens (a scene change's fade),
+//                      so a benchmark can tell where long frames fall.
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -85,6 +91,8 @@ public:
     // The screen bounds of the named object; false when nothing of that
     // name shows.
     virtual bool FindObject(const std::string& name, Rect& bounds) = 0;
+    // Whether the game is changing from one of its screens to another.
+    virtual bool InTransition() { return false; }
 };
 
 class RunProbe {
@@ -158,6 +166,7 @@ public:
     bool mLoadedReported = false;
     bool mFirstFrameReported = false;
     int mTally = 0;
+    int mSlowFrameMilliseconds = 0; // 0: no slow-frame lines
     bool mHoldLoading = false;
     bool mEnded = false;
 

@@ -85,6 +85,9 @@ App::~App()
     Tutorial::DeleteInstance();
     SoundBank::GetInstance()->Reset();
     MusicManager::GetInstance()->Reset();
+    // Every write asked for ends with the application (the saves above
+    // were waited for already; one queued at a scene change may not be).
+    ProfileManager::GetInstance()->FinishWrites();
     // A failed write no window of this application is left to tell of.
     std::string untold;
     ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&untold);
@@ -107,13 +110,15 @@ void App::Init()
     JorlAppBase::Init();
     mRunProbeGame = std::make_unique<GameRunProbe>();
 
-    mProfileCheckFailed = !CheckProfilesAndSaves();
+    // The list the check reads is the one the manager keeps: read once.
+    CheckedPlayerList checked;
+    mProfileCheckFailed = !CheckProfilesAndSaves(&checked);
     RegisterGameSaveParts();
     ProfileManager* profiles = ProfileManager::GetInstance();
     // A player without a save file gets a new game when chosen, not here:
     // a long list would cost a synced write per player before the window
     // answers.
-    mFirstRun = profiles->LoadProfileList();
+    mFirstRun = profiles->LoadProfileList(checked);
     SwitchScreenMode(profiles->mWindowed, true, false);
 
     // The window's icon, drawn at build time beside the program; without it

@@ -25,16 +25,19 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
         "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
-        "holdloading;seed=300,9;"
+        "holdloading;seed=300,9;slow=50;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed, waits without a length, of none
-        // or with more after it, a where without a name, a tally of none.
+        // or with more after it, a where without a name, a tally of none,
+        // slow frames of none or with more after it.
         "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0;"
+        "slow=0;slow=5,6;"
         // A drag with an offset left alone or a trailing comma; a reseed
         // with more after it.
         "drag=82,knob,5,6,7;drag=83,knob,5,6,;seed=4,5,6");
     EXPECT_EQ(probe->mEvery, 25);
     EXPECT_EQ(probe->mTally, 100);
+    EXPECT_EQ(probe->mSlowFrameMilliseconds, 50);
     EXPECT_TRUE(probe->mHoldLoading);
     ASSERT_EQ(probe->mPosts.size(), 1u);
     EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
@@ -71,6 +74,7 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);
     EXPECT_EQ(plain->mTally, 0);
+    EXPECT_EQ(plain->mSlowFrameMilliseconds, 0);
     EXPECT_FALSE(plain->mHoldLoading);
     EXPECT_FALSE(plain->mSteady);
     EXPECT_TRUE(plain->mAims.empty());
