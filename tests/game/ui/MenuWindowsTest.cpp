@@ -54,6 +54,17 @@ OptionsMenu* OpenOptions(FrontEnd& front)
     return front.OpenFromMainMenu(MainMenu::BUTTON_OPTIONS, &Controller::mOptionsMenu);
 }
 
+// The in-game menu, opened as in play and shown.
+GameMenu* OpenInGameMenu(FrontEnd& front)
+{
+    front.mController->mMainMenu->mShown = false; // as in play
+    GameMenu* game = front.mController->mGameMenu;
+    game->Show();
+    front.ControllerUpdates(51);
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    return game;
+}
+
 int TestSoundsPlaying()
 {
     const auto& channels = SoundBank::GetInstance()->mChannels;
@@ -346,15 +357,10 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
 {
     FrontEnd front;
     front.ToMainMenu();
-    Controller* controller = front.mController;
-    controller->mMainMenu->mShown = false; // as in play
-    GameMenu* game = controller->mGameMenu;
+    GameMenu* game = OpenInGameMenu(front);
     Jorl::JorlAppBase* app = front.mApp.get();
     using B = GameMenu;
 
-    game->Show();
-    front.ControllerUpdates(51);
-    ASSERT_EQ(game->mState, MENU_SHOWN);
     EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
     front.Click(505, 405); // to a window
     EXPECT_TRUE(app->mWindowed);
@@ -591,13 +597,9 @@ TEST(MenuWindowsTest, TheScreenSwitchFollowsAModeChangedFromTheKeyboard)
 {
     FrontEnd front;
     front.ToMainMenu();
-    Controller* controller = front.mController;
-    controller->mMainMenu->mShown = false; // as in play
-    GameMenu* game = controller->mGameMenu;
+    GameMenu* game = OpenInGameMenu(front);
     Jorl::JorlAppBase* app = front.mApp.get();
     using B = GameMenu;
-    game->Show();
-    front.ControllerUpdates(51);
     ASSERT_FALSE(app->mWindowed);
     ASSERT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
     for (const bool windowed : {true, false}) {
@@ -621,9 +623,8 @@ TEST(MenuWindowsTest, EscapeClosesTheInGameMenu)
 {
     FrontEnd front;
     front.ToMainMenu();
-    Controller* controller = front.mController;
-    controller->mMainMenu->mShown = false; // as in play
-    GameMenu* game = controller->mGameMenu;
+    front.mController->mMainMenu->mShown = false; // as in play
+    GameMenu* game = front.mController->mGameMenu;
     game->Show();
     front.Key(int(Jorl::Platform::VK_ESCAPE));
     EXPECT_EQ(game->mState, MENU_FADING_IN) << "not while it fades in";
