@@ -794,8 +794,11 @@ void DrawRecorder::RecordStretch(Op op, Image* source, const Rect& destRect, con
     PutColor(call.whole + 12, color);
     call.whole[16] = drawMode;
     call.whole[17] = quickStretch ? 1 : 0;
-    // A filtered edge may reach a pixel beyond the rectangle.
-    SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
+    // A negative size reaches towards smaller coordinates (the picture
+    // mirrored); a filtered edge may reach a pixel beyond the rectangle.
+    const double xs[2] = {double(destRect.mX), double(destRect.mX) + destRect.mWidth};
+    const double ys[2] = {double(destRect.mY), double(destRect.mY) + destRect.mHeight};
+    SetArea(call, AroundPoints(xs, ys, 2, 1.0), &clipRect);
     Record(call);
 }
 
