@@ -53,7 +53,20 @@
 //                      cost of a screen over a stretch of time);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
-//                      screen stays up (its cost alone).
+//                      screen stays up (its cost alone);
+//   redraw=N           every Nth frame shown is drawn again, whole, from the
+//                      same calls and compared pixel by pixel with what was
+//                      shown (a frame drawn only where it changed, or not
+//                      drawn at all since it repeated the last); a frame
+//                      drawn whole (its own full redraw) or one that cannot
+//                      be drawn again so hands the check to the next one
+//                      shown. A difference writes "PROBE redraw-differs
+//                      <frame> <update> <x>,<y> shown=RRGGBB whole=RRGGBB
+//                      drawn=<area>" (the first differing pixel; the part
+//                      the frame drew, or "none"), and with frames=DIR, for
+//                      the first three, both pictures as
+//                      DIR/redraw-<frame>-shown.png and -whole.png. At
+//                      shutdown "PROBE redraw <checked> <differing>".
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -160,6 +173,12 @@ public:
     int mTally = 0;
     bool mHoldLoading = false;
     bool mEnded = false;
+    // The redraw check: every how many frames shown, frames shown since the
+    // last check, frames checked and frames found differing.
+    int mRedrawEvery = 0;
+    int mShownSinceRedraw = 0;
+    int mRedrawsChecked = 0;
+    int mRedrawsDiffering = 0;
 
     // Real time spent, for the timing line.
     using Clock = std::chrono::steady_clock;
@@ -175,6 +194,12 @@ public:
 private:
     void SendPointer(JorlAppBase& app, const Aim& aim);
     void WriteCheck(JorlAppBase& app, const Check& check);
+    // Draws the frame just shown again, whole, and compares; false when it
+    // cannot be drawn again.
+    bool CheckRedraw(JorlAppBase& app);
+    void WriteFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) const;
+    // Frames written as pictures for the first differences only.
+    static constexpr int kRedrawFramesWritten = 3;
     // The time a draw takes on the steady clock.
     static constexpr int kSteadyDrawMilliseconds = 100;
     std::unique_ptr<Platform::VirtualClock> mClock;

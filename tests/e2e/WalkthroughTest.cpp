@@ -49,7 +49,9 @@ void Walkthrough(bool pakOnly)
     const std::vector<std::string> args = {"-changedir=" + program};
     const std::string suffix = pakOnly ? "-pak" : "-loose";
 
-    const Script first = Load("first-launch");
+    // Every frame of the first launch from loose files is drawn again whole
+    // and compared with what was shown.
+    const Script first = pakOnly ? Load("first-launch") : CheckingRedraws(Load("first-launch"), 1);
     const std::string firstFrames = FramesFolder("first-launch" + suffix);
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
@@ -113,7 +115,9 @@ void Adventure(bool pakOnly)
         WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
     };
     craft();
-    const Script script = Load("adventure");
+    // From loose files, every 1th frame shown is drawn again whole and
+    // compared with what was shown.
+    const Script script = pakOnly ? Load("adventure") : CheckingRedraws(Load("adventure"), 1);
     const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
     // The pak-only run is recorded and played back: one recording serves
     // the second run and the playback, the cheapest way under the
@@ -318,3 +322,4 @@ TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)
 }
 
 } // namespace
+
