@@ -200,6 +200,38 @@ TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
 
 TEST(AdventureTest, FromMainPakOnly) { Adventure(true); }
 
+// Started from a folder that holds none of its files, without -changedir,
+// the program reads its texts beside itself: the first launch's screens up
+// to the main menu are the ones pinned for it, and no text is missing.
+TEST(StartTest, FromAnotherFolderTheFirstScreensShowTheirTexts)
+{
+    TempFolder homes;
+    const std::string elsewhere = homes.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    std::string text;
+    std::istringstream in(ReadFile(Runs() + "first-launch.run"));
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        std::istringstream words(line);
+        std::string at, action, label;
+        words >> at >> action >> label;
+        if (action == "check" && label == "menu")
+            break;
+    }
+    const Script script = ParseScript(text + "+1 close\n");
+    ASSERT_EQ(script.mErrors, "");
+    ASSERT_FALSE(script.mLabels.empty());
+    ASSERT_EQ(script.mLabels.back(), "menu");
+    const Outcome run = Play(homes, "elsewhere", script, FramesFolder("elsewhere"), {}, 900, elsewhere);
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    EXPECT_EQ(run.mOutput.find("Text not found"), std::string::npos) << run.mOutput;
+    const std::map<std::string, std::string> pins = ReadPins(Runs() + "first-launch.pins");
+    const std::map<std::string, std::string> states = CheckStates(run.mOutput);
+    for (const std::string& label : script.mLabels)
+        EXPECT_EQ(states.count(label) ? states.at(label) : "(none)", pins.count(label) ? pins.at(label) : "(no pin)")
+            << label;
+}
+
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.
 TEST(WalkthroughTest, ARecordingPlaysBackToTheSameState)
