@@ -365,8 +365,12 @@ void RunProbe::AfterDraw(JorlAppBase& app)
     // of them, since the picture the checks read is drawn afresh anyway.
     if (mClock)
         mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
-    if (mRedrawEvery > 0 && ++mShownSinceRedraw >= mRedrawEvery && CheckRedraw(app))
-        mShownSinceRedraw = 0;
+    if (mRedrawEvery > 0 && ++mShownSinceRedraw >= mRedrawEvery) {
+        const long long cpu = ProcessCpuNanoseconds();
+        if (CheckRedraw(app))
+            mShownSinceRedraw = 0;
+        mRedrawCpu += ProcessCpuNanoseconds() - cpu;
+    }
 }
 
 void RunProbe::AfterUpdate(JorlAppBase& app)
@@ -435,7 +439,8 @@ void RunProbe::AtShutdown(JorlAppBase& app)
     mEnded = true;
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
     if (mRedrawEvery > 0)
-        OutputDebugString(FormatString("PROBE redraw %d %d\n", mRedrawsChecked, mRedrawsDiffering));
+        OutputDebugString(FormatString("PROBE redraw %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,
+                                       double(mRedrawCpu) / 1e6));
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     OutputDebugString(FormatString("PROBE timing wall=%.0fms updates=%d longest_update=%.2fms longest_draw=%.2fms "
                                    "longest_frame=%.2fms\n",

@@ -66,7 +66,8 @@
 //                      the frame drew, or "none"), and with frames=DIR, for
 //                      the first three, both pictures as
 //                      DIR/redraw-<frame>-shown.png and -whole.png. At
-//                      shutdown "PROBE redraw <checked> <differing>".
+//                      shutdown "PROBE redraw <checked> <differing>
+//                      <ms>ms", with the processor time the checks took.
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -179,6 +180,7 @@ public:
     int mShownSinceRedraw = 0;
     int mRedrawsChecked = 0;
     int mRedrawsDiffering = 0;
+    long long mRedrawCpu = 0; // nanoseconds
 
     // Real time spent, for the timing line.
     using Clock = std::chrono::steady_clock;
