@@ -365,11 +365,18 @@ void RunProbe::AfterDraw(JorlAppBase& app)
     // of them, since the picture the checks read is drawn afresh anyway.
     if (mClock)
         mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
-    if (mRedrawEvery > 0 && ++mShownSinceRedraw >= mRedrawEvery) {
-        const long long cpu = ProcessCpuNanoseconds();
-        if (CheckRedraw(app))
-            mShownSinceRedraw = 0;
-        mRedrawCpu += ProcessCpuNanoseconds() - cpu;
+    if (mRedrawEvery > 0) {
+        // A frame the recorder drew whole is its own full redraw.
+        Rect area;
+        const WidgetManager* widgets = app.mWidgetManager;
+        if (widgets && !widgets->mRecorder.LastFrameHeldBack() && !widgets->DrewInPart(area)) {
+            ++mShownWhole;
+        } else if (++mShownSinceRedraw >= mRedrawEvery) {
+            const long long cpu = ProcessCpuNanoseconds();
+            if (CheckRedraw(app))
+                mShownSinceRedraw = 0;
+            mRedrawCpu += ProcessCpuNanoseconds() - cpu;
+        }
     }
 }
 
@@ -439,8 +446,8 @@ void RunProbe::AtShutdown(JorlAppBase& app)
     mEnded = true;
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
     if (mRedrawEvery > 0)
-        OutputDebugString(FormatString("PROBE redraw %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,
-                                       double(mRedrawCpu) / 1e6));
+        OutputDebugString(FormatString("PROBE redraw %d %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,
+                                       mShownWhole, double(mRedrawCpu) / 1e6));
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     OutputDebugString(FormatString("PROBE timing wall=%.0fms updates=%d longest_update=%.2fms longest_draw=%.2fms "
                                    "longest_frame=%.2fms\n",

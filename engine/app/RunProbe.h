@@ -54,20 +54,23 @@
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
-//   redraw=N           every Nth frame shown is drawn again, whole, from the
-//                      same calls and compared pixel by pixel with what was
-//                      shown (a frame drawn only where it changed, or not
-//                      drawn at all since it repeated the last); a frame
-//                      drawn whole (its own full redraw) or one that cannot
-//                      be drawn again so hands the check to the next one
-//                      shown. A difference writes "PROBE redraw-differs
-//                      <frame> <update> <x>,<y> shown=RRGGBB whole=RRGGBB
+//   redraw=N           every Nth frame shown that the widget manager's
+//                      recorder did not draw whole (one drawn only where
+//                      it changed, or not drawn at all since it repeated
+//                      the last) is drawn again, whole, from the same calls
+//                      and compared pixel by pixel with what was shown; one
+//                      that cannot be drawn again so hands the check to the
+//                      next. A frame drawn whole is its own full redraw. A
+//                      difference writes "PROBE redraw-differs <frame>
+//                      <update> <x>,<y> shown=RRGGBB whole=RRGGBB
 //                      drawn=<area>" (the first differing pixel; the part
 //                      the frame drew, or "none"), and with frames=DIR, for
 //                      the first three, both pictures as
 //                      DIR/redraw-<frame>-shown.png and -whole.png. At
 //                      shutdown "PROBE redraw <checked> <differing>
-//                      <ms>ms", with the processor time the checks took.
+//                      <whole> <ms>ms": frames compared, those that
+//                      differed, frames shown drawn whole, and the
+//                      processor time the checks took.
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -175,11 +178,13 @@ public:
     bool mHoldLoading = false;
     bool mEnded = false;
     // The redraw check: every how many frames shown, frames shown since the
-    // last check, frames checked and frames found differing.
+    // last check, frames checked, frames found differing and frames shown
+    // drawn whole.
     int mRedrawEvery = 0;
     int mShownSinceRedraw = 0;
     int mRedrawsChecked = 0;
     int mRedrawsDiffering = 0;
+    int mShownWhole = 0;
     long long mRedrawCpu = 0; // nanoseconds
 
     // Real time spent, for the timing line.

@@ -53,13 +53,16 @@ void ExpectRedrawsMatch(const Script& script, const std::string& output)
         return;
     int checked = -1;
     int differing = -1;
+    int whole = -1;
     std::istringstream in(output);
     for (std::string line; std::getline(in, line);) {
         EXPECT_NE(line.rfind("PROBE redraw-differs ", 0), 0u) << "a frame shown is not the frame drawn whole: " << line;
         if (line.rfind("PROBE redraw ", 0) == 0)
-            std::sscanf(line.c_str(), "PROBE redraw %d %d", &checked, &differing);
+            std::sscanf(line.c_str(), "PROBE redraw %d %d %d", &checked, &differing, &whole);
     }
-    EXPECT_GT(checked, 0) << "no frame was drawn again";
+    // A device that cannot draw in parts gets every frame whole: each its
+    // own full redraw.
+    EXPECT_GT(checked + whole, 0) << "the check saw no frame";
     EXPECT_EQ(differing, 0);
 }
 
@@ -81,7 +84,7 @@ Outcome Play(const TempFolder& homes, const std::string& name, const Script& scr
         if (line.rfind("PROBE timing ", 0) == 0)
             std::printf("%s: %s\n", name.c_str(), line.c_str() + 13);
         else if (line.rfind("PROBE redraw ", 0) == 0)
-            std::printf("%s: frames drawn again and differing: %s\n", name.c_str(), line.c_str() + 13);
+            std::printf("%s: frames drawn again, differing, drawn whole, cost: %s\n", name.c_str(), line.c_str() + 13);
     return outcome;
 }
 

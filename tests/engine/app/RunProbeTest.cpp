@@ -351,7 +351,7 @@ TEST_F(RunProbeAppTest, TheRedrawCheckFindsAFrameThatIsNotTheFrameDrawnWhole)
               std::string::npos)
         << log;
     mApp.mRunProbe->AtShutdown(mApp);
-    EXPECT_NE(log.find("PROBE redraw 3 1 "), std::string::npos) << log;
+    EXPECT_NE(log.find("PROBE redraw 3 1 1 "), std::string::npos) << log;
     SetDebugSink({});
     mApp.mRunProbe.reset();
     mApp.mWidgetManager->RemoveWidget(&screen);
