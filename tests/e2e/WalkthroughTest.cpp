@@ -115,9 +115,11 @@ void Adventure(bool pakOnly)
         WriteFile(appData + "SaveFile_0.xml", ReadFile(Runs() + "new-game.save.xml"));
     };
     craft();
-    // From loose files, every 1th frame shown is drawn again whole and
-    // compared with what was shown.
-    const Script script = pakOnly ? Load("adventure") : CheckingRedraws(Load("adventure"), 1);
+    // From loose files, every tenth frame shown that was not drawn whole is
+    // drawn again whole and compared with what was shown: a check replays
+    // the frame's calls and copies the screen twice, a tenth of that a
+    // frame keeps the long run's time nearly as it was.
+    const Script script = pakOnly ? Load("adventure") : CheckingRedraws(Load("adventure"), 10);
     const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
     // The pak-only run is recorded and played back: one recording serves
     // the second run and the playback, the cheapest way under the
