@@ -3,6 +3,7 @@
 #include "engine/font/ImageFont.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
+#include "engine/platform/files/AppFolders.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/StringUtil.h"
@@ -33,6 +34,19 @@ void ShowMissingText(const std::wstring& text, const std::wstring& caption)
         Jorl::gApp->ShowMessageBox(text, caption, Jorl::Platform::MB_OK);
 }
 
+// The files read before the program moves to its own folder (the text
+// table, the survey mark) are found relative to the start folder when it
+// holds the text table, else beside the program, so that a start from any
+// folder reads the same texts.
+std::string StartFilesFolder()
+{
+    if (PakFile* table = PakFOpen("data/locbase.xml", "r")) {
+        PakFClose(table);
+        return std::string();
+    }
+    return Jorl::Platform::ProgramFolder();
+}
+
 } // namespace
 
 App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::move(backend))
@@ -41,8 +55,8 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
     mCompanyKey = "Quillfen";
     mProductKey = "Umbrafold_Harrowmere";
     // A survey start keeps its files, lock and notify message apart. The
-    // test is relative to the start folder: the program has not moved yet.
-    if (PakFile* survey = PakFOpen("data/srv.xml", "r")) {
+    // program has not moved to its folder yet.
+    if (PakFile* survey = PakFOpen(StartFilesFolder() + "data/srv.xml", "r")) {
         PakFClose(survey);
         mProductKey += "_Survey";
     }
@@ -98,13 +112,13 @@ App::~App()
 void App::Init()
 {
     // The text table is read before the base moves to the program's folder
-    // and adds the archive: always a loose file beside the start folder.
+    // and adds the archive: always a loose file.
     if (!gTextTable) {
         mTextTable = std::make_unique<TextTable>();
         gTextTable = mTextTable.get();
     }
     SetTextMessageHook(&ShowMissingText);
-    LoadTextTable(L"data/locbase.xml");
+    LoadTextTable(Jorl::StringToWString(StartFilesFolder() + "data/locbase.xml"));
     mTitle = GetText(L"APP_TITLE");
 
     JorlAppBase::Init();

@@ -49,7 +49,9 @@ void Walkthrough(bool pakOnly)
     const std::vector<std::string> args = {"-changedir=" + program};
     const std::string suffix = pakOnly ? "-pak" : "-loose";
 
-    const Script first = Load("first-launch");
+    // Every frame of the first launch from loose files is drawn again whole
+    // and compared with what was shown.
+    const Script first = pakOnly ? Load("first-launch") : CheckingRedraws(Load("first-launch"), 1);
     const std::string firstFrames = FramesFolder("first-launch" + suffix);
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
@@ -122,7 +124,12 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     // wrong, however busy the machine.
     const int limit = 1800;
     const std::string frames = FramesFolder("adventure-loose");
-    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + loose, "-record"}, limit);
+    // Live, every tenth frame shown that was not drawn whole is drawn again
+    // whole and compared with what was shown: a check replays the frame's
+    // calls and copies the screen twice, a tenth of that a frame keeps the
+    // long run's time nearly as it was.
+    const Outcome run =
+        Play(homes, "adventure", CheckingRedraws(script, 10), frames, {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
@@ -191,6 +198,38 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
             << label;
     EXPECT_FALSE(EndState(run.mOutput).empty());
     EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
+}
+
+// Started from a folder that holds none of its files, without -changedir,
+// the program reads its texts beside itself: the first launch's screens up
+// to the main menu are the ones pinned for it, and no text is missing.
+TEST(StartTest, FromAnotherFolderTheFirstScreensShowTheirTexts)
+{
+    TempFolder homes;
+    const std::string elsewhere = homes.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    std::string text;
+    std::istringstream in(ReadFile(Runs() + "first-launch.run"));
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        std::istringstream words(line);
+        std::string at, action, label;
+        words >> at >> action >> label;
+        if (action == "check" && label == "menu")
+            break;
+    }
+    const Script script = ParseScript(text + "+1 close\n");
+    ASSERT_EQ(script.mErrors, "");
+    ASSERT_FALSE(script.mLabels.empty());
+    ASSERT_EQ(script.mLabels.back(), "menu");
+    const Outcome run = Play(homes, "elsewhere", script, FramesFolder("elsewhere"), {}, 900, elsewhere);
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    EXPECT_EQ(run.mOutput.find("Text not found"), std::string::npos) << run.mOutput;
+    const std::map<std::string, std::string> pins = ReadPins(Runs() + "first-launch.pins");
+    const std::map<std::string, std::string> states = CheckStates(run.mOutput);
+    for (const std::string& label : script.mLabels)
+        EXPECT_EQ(states.count(label) ? states.at(label) : "(none)", pins.count(label) ? pins.at(label) : "(no pin)")
+            << label;
 }
 
 // The first launch recorded as a demo and played back with -play: the same
@@ -346,3 +385,4 @@ TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)
 }
 
 } // namespace
+
