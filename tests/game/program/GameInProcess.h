@@ -26,7 +26,7 @@ protected:
         for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
             if (entry.path().filename() != "locbase.xml")
                 mStart.LinkGeneratedData(entry.path().filename().string());
-        PrepareAppData();
+        BeforeStart();
         auto backend = std::make_unique<Jorl::Platform::HeadlessBackend>();
         mWindow = backend.get();
         mApp = std::make_unique<TestGameApp>(std::move(backend));
@@ -34,8 +34,9 @@ protected:
         mApp->StartLoadingThread();
     }
 
-    // Files the player has before the game starts (none here).
-    virtual void PrepareAppData() {}
+    // What a test lays out before the game starts (files of the player, a
+    // full disk).
+    virtual void BeforeStart() {}
 
     // Frames (one update each) until the condition holds; false after the
     // limit. Frames while the loading thread works do not count: it goes at
