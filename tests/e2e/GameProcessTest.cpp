@@ -65,8 +65,9 @@ std::pair<std::string, std::string> CachedVerdict(const TempFolder& homes)
 
 // On the dummy driver the only renderer is SDL's software renderer: the
 // start's 3-D test fails as on a machine without 3-D hardware. Chosen with
-// JORL_SOFTWARE_3D=1, the renderer is tested again (the cached verdict is a
-// failure) and the program's own video-card lists accept it.
+// JORL_SOFTWARE_3D=1 (as the other runs do), the renderer is tested again
+// (the cached verdict is a failure) and the program's own video-card lists
+// accept it.
 TEST(GameProcessTest, TheStartTestsThe3DDeviceAndKeepsItsVerdict)
 {
     TempFolder homes;
@@ -76,7 +77,7 @@ TEST(GameProcessTest, TheStartTestsThe3DDeviceAndKeepsItsVerdict)
         std::string failure;
     };
     const Run runs[] = {
-        {"software", {}, "No 3-D hardware: sdl software draws in software"},
+        {"software", {"JORL_SOFTWARE_3D=0"}, "No 3-D hardware: sdl software draws in software"},
         {"chosen", {"JORL_SOFTWARE_3D=1"}, ""},
     };
     for (const Run& run : runs) {
