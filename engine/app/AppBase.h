@@ -183,8 +183,10 @@ public:
     std::atomic<int> mMsPerRefresh{10};
     // The display shows a software-cursor picture: only then does the
     // cursor thread follow the mouse every 10 ms; otherwise it waits to be
-    // woken (or for a while).
+    // woken (or for a while). The pointer moved since the thread last
+    // looked: it waits for this while the pointer is still.
     std::atomic<bool> mCursorPictureSet{false};
+    std::atomic<bool> mCursorMoved{false};
     std::mutex mCursorWakeMutex;
     std::condition_variable mCursorWake;
 
@@ -211,6 +213,10 @@ public:
     std::atomic<int> mDrawCount{0};
     int mDrawTimeTotal = 0;
     int mSleepCount = 0;
+    // Draws in a row that found nothing to draw, and the last input seen:
+    // a screen at rest lets the loop wake less often (UpdatesPerWake).
+    int mStillDraws = 0;
+    uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
     bool mDemoPaused = false;
@@ -318,6 +324,9 @@ public:
     // This step is paced by the display's refresh: each present waits for
     // its vertical blank.
     bool RefreshLocked() const;
+    // The updates the loop lets fall due before it wakes: one, or a few
+    // once the screen rests (nothing drawn for a while, no input).
+    int UpdatesPerWake(double stepLength);
     virtual void UpdateFrame();
     virtual bool TryUpdateFrame();
     virtual void UpdateFrameFraction(float fraction);

@@ -21,6 +21,14 @@ namespace {
 
 uint32_t Now() { return Platform::GetMultimediaTime(); }
 
+// A screen rests once this many draws in a row found nothing to draw; then
+// the loop wakes once for this many updates. The game keeps its time (the
+// updates run on waking, well within the nine a draw allows), the process
+// wakes a quarter as often, and the first answer to input after a rest
+// comes at most that many updates late.
+constexpr int kStillDrawsBeforeRest = 10;
+constexpr int kUpdatesPerWakeAtRest = 4;
+
 // Sleeps up to ms to leave the loading thread its share, ending early once
 // it has finished: the first update after loading need not wait out time
 // that was meant for it. A virtual clock sleeps the whole time at once, as
@@ -284,7 +292,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
                 // rest. Sleeping to that tick exactly, rather than for the
                 // whole milliseconds left, keeps the loop from spinning
                 // through the last fraction of one.
-                const int rest = int(std::ceil(stepLength - mTimeAccumulator));
+                const int rest = int(std::ceil(UpdatesPerWake(stepLength) * stepLength - mTimeAccumulator));
                 if (rest > 0) {
                     if (!allowSleep)
                         return false;
@@ -311,6 +319,21 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
 
     ProcessTimedDeletions();
     return true;
+}
+
+int JorlAppBase::UpdatesPerWake(double stepLength)
+{
+    const uint32_t input = mBackend->LastInputTime();
+    if (input != mRestInputTime) {
+        mRestInputTime = input;
+        mStillDraws = 0;
+    }
+    const bool loading = !mLoadingCompleted || (mLoadingThreadStarted && !mLoadingDone);
+    if (mStillDraws < kStillDrawsBeforeRest || loading || mPlayingDemo || stepLength <= 0)
+        return 1;
+    // Waking in time for the present that is due once a second.
+    const int untilPresent = int(mLastPresentTime + 1000 - Now());
+    return std::clamp(int(untilPresent / stepLength), 1, kUpdatesPerWakeAtRest);
 }
 
 bool JorlAppBase::RefreshLocked() const
@@ -421,6 +444,7 @@ bool JorlAppBase::DrawFrame()
     mDrawing = true;
     bool drew = mWidgetManager && mWidgetManager->DrawScreen();
     mDrawing = false;
+    mStillDraws = drew ? 0 : mStillDraws + 1;
 
     // A frame is presented at least once a second even when nothing changed.
     if ((!drew && int(start - mLastPresentTime) < 1000 && !mForceRedraw) ||

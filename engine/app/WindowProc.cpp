@@ -383,6 +383,11 @@ void JorlAppBase::HandleDeferredMessage(const Message& message)
     mWidgetManager->MouseMove(x, y);
     mMouseX = x;
     mMouseY = y;
+    // The cursor thread waits for the pointer to move.
+    if (!mCursorMoved.exchange(true)) {
+        std::lock_guard<std::mutex> hold(mCursorWakeMutex);
+        mCursorWake.notify_all();
+    }
     if (!mMouseInWindow) {
         if (mRecordingDemo)
             RecordMouseInWindow(true);

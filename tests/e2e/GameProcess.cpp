@@ -75,7 +75,7 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     // inherited entry must go for its replacement to count.
     auto replaced = [&](const std::string& entry) {
         for (const char* own : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
-                                "JORL_RUN_PROBE="})
+                                "JORL_RUN_PROBE=", "JORL_SOFTWARE_3D="})
             if (entry.rfind(own, 0) == 0)
                 return true;
         for (const std::string& extra : extraEnv)
@@ -94,6 +94,9 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
     env.push_back("SDL_VIDEODRIVER=dummy");
     env.push_back("SDL_AUDIODRIVER=dummy");
+    // The runs walk the 3-D path on the dummy driver's software renderer,
+    // which would otherwise fail the 3-D test; pinned frames are of that path.
+    env.push_back("JORL_SOFTWARE_3D=1");
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());

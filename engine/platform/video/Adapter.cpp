@@ -1,5 +1,6 @@
 #include "engine/platform/video/Adapter.h"
 
+#include <cctype>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,6 +21,20 @@ void AdapterGuidFromText(std::string_view text, uint8_t out[16])
         out[i] = uint8_t(a >> (8 * i));
         out[8 + i] = uint8_t(b >> (8 * i));
     }
+}
+
+bool IsSoftwareRasteriser(std::string_view renderer)
+{
+    // The rasterisers that stand in for 3-D hardware where there is none.
+    static constexpr std::string_view kNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                                  "swiftshader", "lavapipe"};
+    std::string lower(renderer);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view name : kNames)
+        if (lower.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string SystemLibraryFolder() { return "/usr/lib"; }

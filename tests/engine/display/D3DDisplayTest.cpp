@@ -244,7 +244,7 @@ TEST_F(D3DDisplayTest, AFractionalBlitIsSmoothedClippedOrLeftOut)
 }
 
 // Under SDL's dummy video driver the window's renderer is SDL's software
-// renderer: what the 3-D device draws can be read back.
+// renderer, chosen for 3-D: what the 3-D device draws can be read back.
 class D3DDisplaySdlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -266,7 +266,9 @@ protected:
     Started Start(EmulatedDepth depth, int width = 640, int height = 480)
     {
         Started started;
-        started.host = std::make_unique<DisplayTest::TestHost>(*mBackend, DisplayOptions{depth});
+        // The dummy driver has no 3-D hardware: 3-D in software is chosen.
+        started.host = std::make_unique<DisplayTest::TestHost>(
+            *mBackend, DisplayOptions{.emulatedDepth = depth, .software3D = true});
         started.host->mWidth = width;
         started.host->mHeight = height;
         started.window = started.host->MakeWindow(true);

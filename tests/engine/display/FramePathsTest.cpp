@@ -1,6 +1,6 @@
 // One scene, drawn through the drawing context with every drawing
 // operation, on each of the five ways a picture reaches the screen: the 3-D
-// device (SDL's software renderer under the dummy video driver), the
+// device (SDL's software renderer under the dummy video driver, chosen), the
 // software routines on a 32-bit surface and on emulated 5-6-5 and 5-5-5
 // surfaces, and a memory image. Each frame must match the memory image's
 // within the 3-D capability test's colour tolerance (the 16-bit frames after
@@ -544,7 +544,7 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
             std::string error;
             std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(error);
             ASSERT_TRUE(sdl) << error;
-            frame = DrawOnDisplay(*sdl, {path.mDepth}, true, mFonts);
+            frame = DrawOnDisplay(*sdl, {.emulatedDepth = path.mDepth, .software3D = true}, true, mFonts);
         } else {
             HeadlessBackend headless;
             frame = DrawOnDisplay(headless, {path.mDepth}, false, mFonts);
