@@ -112,12 +112,7 @@ void MGDice::MouseDown(int x, int y, bool right)
         return;
     }
     if (mPlateReady) {
-        // The plate is given once: opened again after the win, a press
-        // does nothing.
-        if (!mStage || mWon)
-            return;
-        GiveItem(mStage, L"PhotoPlate");
-        ReportWin();
+        GiveItemAndWin(*this, L"PhotoPlate");
         return;
     }
     if (mFlashAll >= 0 || mPlateProgress >= 0)

@@ -246,11 +246,9 @@ void MGGardenGnome::MouseDown(int x, int y, bool right)
         return;
     }
     if (mOpened) {
-        if (mState != kOpen || !mStage || mWon)
-            return;
         // Completes also without the item's definition.
-        GiveItem(mStage, L"Grave_Gem");
-        ReportWin();
+        if (mState == kOpen)
+            GiveItemAndWin(*this, L"Grave_Gem");
         return;
     }
     if (mWinTime >= 0)

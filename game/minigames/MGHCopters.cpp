@@ -276,11 +276,9 @@ void MGHCopters::MouseDown(int x, int y, bool right)
     }
 
     if (mSolved) {
-        if (!OverGlasses(px, py) || !mStage || mWon)
-            return;
         // Completes also when the items do not define the glasses.
-        GiveItem(mStage, L"CE_Glasses");
-        ReportWin();
+        if (OverGlasses(px, py))
+            GiveItemAndWin(*this, L"CE_Glasses");
         return;
     }
 

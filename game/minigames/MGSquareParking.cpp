@@ -211,12 +211,7 @@ void MGSquareParking::MouseDown(int x, int y, bool right)
         return;
     }
     if (mOpened) {
-        // The item is given once: opened again after the win, a press does
-        // nothing.
-        if (!mStage || mWon)
-            return;
-        GiveItem(mStage, L"UnFoger");
-        ReportWin();
+        GiveItemAndWin(*this, L"UnFoger");
         return;
     }
     // The four areas do not overlap; pushes go on after the goal.

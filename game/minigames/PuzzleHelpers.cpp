@@ -79,6 +79,14 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name)
     return true;
 }
 
+void GiveItemAndWin(MiniGameBase& game, const std::wstring& name)
+{
+    if (!game.mStage || game.mWon)
+        return;
+    GiveItem(game.mStage, name);
+    game.ReportWin();
+}
+
 bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
 {
     const Jorl::DDImage* close = game.mImgClose.get();

@@ -45,6 +45,11 @@ bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
 // when there is no stage or the inventory defines no such item.
 bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 
+// The ending of a puzzle that hands out an item: the item given (when the
+// inventory defines it) and the win reported, both once per object and
+// only with a stage; a puzzle opened again after its win gives nothing.
+void GiveItemAndWin(MiniGameBase& game, const std::wstring& name);
+
 // The pointer strictly inside the close button's picture, at the play
 // rectangle's top right corner: the puzzles that show its hover picture set
 // mCloseHover by it. False without the picture.
