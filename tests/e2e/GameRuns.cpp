@@ -47,6 +47,7 @@ Outcome Play(const TempFolder& homes, const std::string& name, const Script& scr
     outcome.mExitCode = game.Wait(seconds);
     outcome.mOutput = game.Errors();
     ExpectNoSanitizerReport(outcome.mOutput);
+    std::printf("%s: %.0f s of processor time\n", name.c_str(), game.ProcessorSeconds());
     // The run's speed, for the log.
     std::istringstream in(outcome.mOutput);
     for (std::string line; std::getline(in, line);)

@@ -29,7 +29,8 @@ struct Outcome {
     std::string mFrames;
 };
 
-// Runs a script to its end (the script closes the program).
+// Runs a script to its end (the script closes the program); a run that
+// uses `seconds` of processor time without ending fails.
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
              std::vector<std::string> args, int seconds = 900);
 

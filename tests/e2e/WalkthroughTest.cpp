@@ -98,14 +98,17 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 // The adventure from a new game (crafted, the player Tess), its puzzles
 // played with the moves their solvers wrote (runs/moves/) or skipped (the
 // train's skip completes at once, the tilting board's leaves the last press
-// to the player, the juke box asks for its coins), from loose files
-// or from main.pak alone: both runs are held to the same pins, so they give
-// the same probe lines and frames; the second is also recorded and played
-// back.
-void Adventure(bool pakOnly)
+// to the player, the juke box asks for its coins). It is played once, from
+// loose files, and recorded; the recording is played back from main.pak
+// alone (the text table and the music stay loose). Both are held to the
+// same pins, so the two ways of reading the data give the same probe lines
+// and frames, and the playback the same run: one live run serves both,
+// the cheapest way under the sanitizers.
+TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
 {
     TempFolder homes;
-    const std::string program = ProgramFolder(homes, pakOnly);
+    const std::string loose = ProgramFolder(homes, false);
+    const std::string pak = ProgramFolder(homes, true);
     const std::string appData = homes.Path() + kAppData;
     auto craft = [&] {
         fs::create_directories(appData);
@@ -114,14 +117,12 @@ void Adventure(bool pakOnly)
     };
     craft();
     const Script script = Load("adventure");
-    const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
-    // The pak-only run is recorded and played back: one recording serves
-    // the second run and the playback, the cheapest way under the
-    // sanitizers.
-    std::vector<std::string> args = {"-changedir=" + program};
-    if (pakOnly)
-        args.push_back("-record");
-    const Outcome run = Play(homes, "adventure", script, frames, args, 1200);
+    // Each run takes some 600 s of processor time under the sanitizers
+    // (625 at most at a load of 33): three times that is a run that went
+    // wrong, however busy the machine.
+    const int limit = 1800;
+    const std::string frames = FramesFolder("adventure-loose");
+    const Outcome run = Play(homes, "adventure", script, frames, {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
@@ -171,19 +172,19 @@ void Adventure(bool pakOnly)
                 << p.won;
     }
 
-    if (!pakOnly)
-        return;
-    // The recording played back from the same crafted start gives the same
-    // checks, frames among them, and the same last line.
+    // The recording played back from the same crafted start, from main.pak
+    // alone: the same pins, so the same checks, frames among them, and the
+    // same last line.
     const std::string demo = ReadFile(appData + "jorlapp.dmo");
     ASSERT_FALSE(demo.empty());
     fs::remove_all(homes.Path() + "/data");
     fs::remove_all(homes.Path() + "/config");
     craft();
     WriteFile(appData + "jorlapp.dmo", demo);
-    const Outcome played =
-        Play(homes, "adventure-play", script, FramesFolder("adventure-play"), {"-changedir=" + program, "-play"}, 1200);
+    const std::string playedFrames = FramesFolder("adventure-pak-play");
+    const Outcome played = Play(homes, "adventure-pak-play", script, playedFrames, {"-changedir=" + pak, "-play"}, limit);
     ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
+    ExpectPinned("adventure", script, played.mOutput, playedFrames);
     const std::map<std::string, std::string> back = CheckStates(played.mOutput);
     for (const std::string& label : script.mLabels)
         EXPECT_EQ(back.count(label) ? back.at(label) : "(none)", checks.count(label) ? checks.at(label) : "(none)")
@@ -191,10 +192,6 @@ void Adventure(bool pakOnly)
     EXPECT_FALSE(EndState(run.mOutput).empty());
     EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
 }
-
-TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
-
-TEST(AdventureTest, FromMainPakOnly) { Adventure(true); }
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.
