@@ -6,6 +6,7 @@
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Environment.h"
 #include "engine/util/DebugOutput.h"
+#include "engine/util/Fnv1a.h"
 #include "engine/util/Format.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/WidgetManager.h"
@@ -19,15 +20,6 @@
 namespace Jorl {
 
 namespace {
-
-// FNV-1a over bytes.
-uint32_t Hash(const void* data, size_t size, uint32_t hash = 2166136261u)
-{
-    auto p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ p[i]) * 16777619u;
-    return hash;
-}
 
 // Nanoseconds since 1970 on the wall clock, and of processor time used by
 // the whole process (every thread).
@@ -200,7 +192,7 @@ std::string RunProbe::DescribeState(JorlAppBase& app)
     WidgetManager* widgets = app.mWidgetManager;
     // The next random number, drawn from a copy so the run's own stays put.
     MersenneTwister random = GlobalRandom();
-    uint32_t keys = widgets ? Hash(widgets->mKeyDown, sizeof(widgets->mKeyDown)) : 0;
+    uint32_t keys = widgets ? Fnv1a32().Add(widgets->mKeyDown, sizeof(widgets->mKeyDown)).Value() : 0;
     // Every widget drawn afresh, so the picture depends on the state only.
     uint32_t screen = 0;
     if (widgets) {
@@ -211,7 +203,7 @@ std::string RunProbe::DescribeState(JorlAppBase& app)
         int width = 0;
         int height = 0;
         if (app.ReadScreenPixels(pixels, width, height))
-            screen = Hash(pixels.data(), pixels.size() * sizeof(uint32_t));
+            screen = Fnv1a32().AddWords(pixels.data(), pixels.size()).Value();
     }
     std::string line =
         FormatString("next=%u mouse=%d,%d buttons=%d keys=%08x active=%d minimised=%d loaded=%d screen=%08x",

@@ -37,6 +37,7 @@
 #include "game/ui/SaveFailedDlg.h"
 #include "game/ui/SplashScreen.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -217,10 +218,10 @@ std::string ProbeFileHash(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "none";
-    uint32_t hash = 2166136261u;
+    Jorl::Fnv1a32 hash;
     for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
-        hash = (hash ^ uint8_t(*it)) * 16777619u;
-    return Jorl::FormatString("%08x", unsigned(hash));
+        hash.Add(uint8_t(*it));
+    return Jorl::FormatString("%08x", unsigned(hash.Value()));
 }
 
 bool GameRunProbe::InTransition()

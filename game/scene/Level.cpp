@@ -25,6 +25,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/Guide.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
@@ -141,7 +142,7 @@ void Level::ResetObjects()
         mClueList->Reset();
     mTextLayer->Clear();
     mTopTextBar->Clear();
-    mFoundItemWindow->mState = 0;
+    mFoundItemWindow->mState = FoundItemWindow::kHidden;
     mFoundItemWindow->mClock = 0;
     // Neither returned to the inventory nor freed here.
     mCursorItem = nullptr;
@@ -191,7 +192,7 @@ void Level::Update()
                 mClueList->mOnComplete->Run();
         }
     }
-    if (mFoundItemWindow->mState != 0)
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden)
         mFoundItemWindow->Update();
     UpdateInterfacePanel();
     UpdateMiniGame();
@@ -257,7 +258,7 @@ void Level::UpdateMiniGame()
     }
     // The block may have unloaded it.
     game = GetCurrentMiniGame();
-    if (game && game->mState == 0)
+    if (game && game->mState == MiniGameBase::kClosed)
         mCurrentMiniGame = -1;
 }
 
@@ -284,7 +285,7 @@ void Level::Draw(Jorl::Graphics* g)
     }
 
     MiniGameBase* game = GetCurrentMiniGame();
-    if (game && game->mState != 0)
+    if (game && game->mState != MiniGameBase::kClosed)
         game->Draw(g);
 
     Tutorial* tutorial = Tutorial::GetInstance();
@@ -292,7 +293,7 @@ void Level::Draw(Jorl::Graphics* g)
         tutorial->Draw(g);
     InterfacePanel* panel = InterfacePanel::GetInstance();
     panel->Draw(g);
-    if (panel->mSlideState != 0) {
+    if (panel->mSlideState != InterfacePanel::SLIDE_LOWERED) {
         if (mClueList && panel->mTabMode == 2)
             mClueList->Draw(g);
         if ((panel->mTabMode == 0 || panel->mTabMode == 1) && !panel->IsHiddenForLevel())
@@ -300,7 +301,7 @@ void Level::Draw(Jorl::Graphics* g)
     }
     if (mCursorItem)
         mCursorItem->DrawOnCursor(g);
-    if (mFoundItemWindow->mState != 0)
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden)
         mFoundItemWindow->Draw(g);
     if (mEffects)
         mEffects->DrawUnparented(g);
@@ -378,7 +379,7 @@ void Level::ShowHint()
         mEffects->Add(new FxHint(left, top, width, height), std::wstring());
     InterfacePanel* panel = InterfacePanel::GetInstance();
     panel->mHintCharge = 0;
-    panel->SetButtonState(4, 4);
+    panel->SetButtonState(InterfacePanel::BUTTON_HINT, ImageButton::STATE_DISABLED);
 }
 
 void Level::ShowFoundItemWindow(const std::wstring& itemName, const std::wstring& textKey)
@@ -388,7 +389,7 @@ void Level::ShowFoundItemWindow(const std::wstring& itemName, const std::wstring
     mFoundItemWindow->Show(itemName, textKey);
     SetCursorType(ObjectState::kPointerCursor);
     mFoundItemWindow->mClock = 0;
-    mFoundItemWindow->mState = 1;
+    mFoundItemWindow->mState = FoundItemWindow::kFadingIn;
 }
 
 void Level::PenalizeMultiClick()

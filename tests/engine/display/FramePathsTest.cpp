@@ -31,6 +31,7 @@
 #include "tests/engine/image/PixelsPng.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tools/mkfont/FontBuilder.h"
+#include "engine/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -339,11 +340,7 @@ void DrawSceneFrame(Graphics& g, Assets& a, int frame)
 
 uint32_t Hash(const std::vector<uint32_t>& words)
 {
-    uint32_t hash = 2166136261u;
-    for (uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((w >> shift) & 0xFF)) * 16777619u;
-    return hash;
+    return Jorl::Fnv1a32().AddWords(words.data(), words.size()).Value();
 }
 
 std::string FramesFolder()

@@ -18,6 +18,7 @@
 #include "game/scene/TopTextBar.h"
 #include "game/ui/Diary.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -151,10 +152,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (const auto& p : points)
         EXPECT_TRUE(SceneTest::ColourNear(at(p.x, p.y), p.colour)) << p.what;
 
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 1024 * 768; ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
+    const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
     EXPECT_EQ(hash, 10550446454738464871ull) << hash;
 }
 
