@@ -13,6 +13,7 @@
 // thread follows the mouse. The flags they share are atomic.
 #include "engine/crash/CrashApp.h"
 #include "engine/app/DemoFile.h"
+#include "engine/app/DemoState.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/font/FontHost.h"
@@ -153,11 +154,6 @@ public:
     std::atomic<bool> mCursorThreadAlive{false};
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
-    // Read by the crash handling's thread, which also ends them.
-    std::atomic<bool> mPlayingDemo{false};
-    std::atomic<bool> mRecordingDemo{false};
-    std::string mDemoFilePrefix = "jorlapp";
-    std::string mDemoFileName = "jorlapp.dmo";
     Ratio mAspectRatio{4, 3};
     // What the display device reads when it starts.
     int mFullScreenBitDepth = 32;
@@ -219,11 +215,6 @@ public:
     uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
-    bool mDemoPaused = false;
-    int mDemoTargetUpdate = 0;
-    bool mDemoRunToEnd = false;
-    bool mDemoDrawRequest = false;
-    bool mFastForwardMuted = false;
     bool mInMainLoop = false;
     uint32_t mRunStartTime = 0;
 
@@ -250,20 +241,7 @@ public:
     uint32_t mUrlOpenTime = 0;
 
     // --- Demo recording and playback ---
-    Buffer mDemoBuffer;
-    int mDemoLastUpdate = 0;
-    bool mDemoNeedHeader = true;
-    bool mDemoShortRecord = false;
-    int mDemoCommand = 0;
-    // Read by the cursor thread during playback.
-    std::atomic<int> mDemoMouseX{0};
-    std::atomic<int> mDemoMouseY{0};
-    int mDemoLength = 0;
-    bool mDemoLoadingCompleted = false;
-    bool mDemoClosing = false;
-    std::vector<DemoMarker> mDemoMarkers;
-    double mSavedMusicVolume = 0.0;
-    double mSavedSfxVolume = 0.0;
+    DemoState mDemo;
 
     // --- Images (guarded by the display lock) ---
     std::set<MemoryImage*> mMemoryImages;
@@ -280,16 +258,12 @@ public:
     // When set, the text font of every overlay and playback dialog in place
     // of their own; not owned.
     Font* mOverlayFont = nullptr;
-    // Made on first use: the frame-rate (or mouse position) picture and the
-    // demo clock's.
+    // Made on first use: the frame-rate (or mouse position) picture.
     DDImage* mFpsImage = nullptr;
-    DDImage* mDemoClockImage = nullptr;
     uint32_t mFpsTimerStart = 0;
     int mFpsFrameCount = 0;
     int mFpsValue = 0;
     bool mFpsRestart = false;
-    uint32_t mDemoClockLastDraw = 0;
-    bool mDemoClockDrawn = false;
     // The idle check's reading of the system screen saver.
     uint32_t mScreenSaverReadTime = 0;
     bool mScreenSaverReadOnce = false;
@@ -542,7 +516,7 @@ public:
     // --- Demo recording and playback ---
     // Applies the input records due at the current update (playing).
     void PlayDemoCommands();
-    // Reads mDemoFileName; false with the error text to show.
+    // Reads mDemo.mFileName; false with the error text to show.
     bool ReadDemoHeader(std::string& error);
     // Writes the file when recording; nothing otherwise.
     void WriteDemoFile() override;
@@ -563,12 +537,12 @@ public:
     void ShowDemoJumpDialog();
 
     // DemoChannel: what the readers below the application base use.
-    bool IsRecordingDemo() override { return mRecordingDemo; }
-    Buffer& GetDemoBuffer() override { return mDemoBuffer; }
-    bool IsDemoShortRecord() override { return mDemoShortRecord; }
-    int GetDemoCommand() override { return mDemoCommand; }
-    void ConsumeDemoRecord() override { mDemoNeedHeader = true; }
-    std::string GetDemoFileName() override { return mDemoFileName; }
+    bool IsRecordingDemo() override { return mDemo.mRecording; }
+    Buffer& GetDemoBuffer() override { return mDemo.mBuffer; }
+    bool IsDemoShortRecord() override { return mDemo.mShortRecord; }
+    int GetDemoCommand() override { return mDemo.mCommand; }
+    void ConsumeDemoRecord() override { mDemo.mNeedHeader = true; }
+    std::string GetDemoFileName() override { return mDemo.mFileName; }
     void StopDemo() override;
 
     // --- Settings (the registry's stand-in) ---

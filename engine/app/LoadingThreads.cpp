@@ -54,8 +54,8 @@ void JorlAppBase::CursorThreadProc()
     int drawn = 0;
     while (!mClosing) {
         Point position;
-        if (mPlayingDemo) {
-            position = Point(mDemoMouseX, mDemoMouseY);
+        if (mDemo.mPlaying) {
+            position = Point(mDemo.mMouseX, mDemo.mMouseY);
         } else {
             Platform::WinPoint p = mBackend->GetCursorPos();
             position = Point(p.x, p.y);
@@ -84,7 +84,7 @@ void JorlAppBase::CursorThreadProc()
                             position.mY != last.mY;
         seen = position;
         const bool picture = mCursorPictureSet;
-        if (mPlayingDemo || (picture && moving)) {
+        if (mDemo.mPlaying || (picture && moving)) {
             Platform::SystemClock().SleepMilliseconds(10);
         } else {
             std::unique_lock<std::mutex> hold(mCursorWakeMutex);

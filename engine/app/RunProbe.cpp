@@ -406,7 +406,7 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             std::srand(reseed.mSeed);
         }
     }
-    if (!app.mPlayingDemo) {
+    if (!app.mDemo.mPlaying) {
         for (const Post& post : mPosts) {
             if (post.mUpdate == update)
                 app.GetBackend().PostMessage(app.mMainWindow, post.mMessage, post.mWParam, post.mLParam);

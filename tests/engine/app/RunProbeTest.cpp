@@ -201,9 +201,9 @@ TEST_F(RunProbeAppTest, ADragThroughSeveralPointsMovesOnceAnUpdate)
 TEST_F(RunProbeAppTest, AnAimedClickIsNotSentWhileADemoPlays)
 {
     mApp.mRunProbe = RunProbe::Parse("click=1,box");
-    mApp.mPlayingDemo = true;
+    mApp.mDemo.mPlaying = true;
     mApp.UpdateFrame();
-    mApp.mPlayingDemo = false;
+    mApp.mDemo.mPlaying = false;
     Pump();
     EXPECT_TRUE(mWidget.mEvents.empty());
 }
@@ -232,11 +232,11 @@ TEST_F(RunProbeAppTest, ASeedAtAnUpdateRestartsBothGenerators)
     const int firstRand = std::rand();
     mApp.mRunProbe = RunProbe::Parse("seed=77;seed=5,41");
     mApp.mRunProbe->Start(mApp);
-    mApp.mPlayingDemo = true;
+    mApp.mDemo.mPlaying = true;
     RunTo(4);
     const uint32_t before = GlobalRandom().Next();
     RunTo(5);
-    mApp.mPlayingDemo = false;
+    mApp.mDemo.mPlaying = false;
     EXPECT_NE(before, first);
     EXPECT_EQ(GlobalRandom().Next(), first);
     EXPECT_EQ(std::rand(), firstRand);
