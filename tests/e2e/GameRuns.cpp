@@ -44,6 +44,12 @@ Script CheckingRedraws(Script script, int every)
     return script;
 }
 
+Script OnTheSoftwarePath(Script script)
+{
+    script.mEnvironment.push_back("JORL_SOFTWARE_3D=0");
+    return script;
+}
+
 namespace {
 
 // With the redraw check on: frames were compared and none differed.
@@ -72,7 +78,9 @@ Outcome Play(const TempFolder& homes, const std::string& name, const Script& scr
              std::vector<std::string> args, int seconds, const std::string& startFolder)
 {
     Outcome outcome;
-    Game game(homes, name, std::move(args), startFolder, {ProbeEnvironment(script, frames)});
+    std::vector<std::string> env = script.mEnvironment;
+    env.push_back(ProbeEnvironment(script, frames));
+    Game game(homes, name, std::move(args), startFolder, env);
     EXPECT_TRUE(game.Started());
     outcome.mExitCode = game.Wait(seconds);
     outcome.mOutput = game.Errors();

@@ -34,6 +34,11 @@ struct Outcome {
 // on a difference, or when nothing was compared.
 Script CheckingRedraws(Script script, int every);
 
+// The script run on the drawing path a player on this machine gets: the
+// game's own software drawing, since the dummy driver's renderer draws in
+// software (the other runs choose its 3-D path explicitly).
+Script OnTheSoftwarePath(Script script);
+
 // Runs a script to its end (the script closes the program), started in
 // `startFolder`; a run that uses `seconds` of processor time without
 // ending fails.

@@ -47,6 +47,9 @@ struct Script {
     std::vector<std::string> mLabels;
     // Parse errors, one per line.
     std::string mErrors;
+    // Environment entries the run starts the program with, beside the
+    // harness's own (set by the runs, never read from the script).
+    std::vector<std::string> mEnvironment;
 };
 
 Script ParseScript(const std::string& text);

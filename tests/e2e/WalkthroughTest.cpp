@@ -49,9 +49,12 @@ void Walkthrough(bool pakOnly)
     const std::vector<std::string> args = {"-changedir=" + program};
     const std::string suffix = pakOnly ? "-pak" : "-loose";
 
-    // Every frame of the first launch from loose files is drawn again whole
-    // and compared with what was shown.
-    const Script first = pakOnly ? Load("first-launch") : CheckingRedraws(Load("first-launch"), 1);
+    // From loose files the first launch is played on the software path,
+    // where frames are drawn only where they changed, and every frame is
+    // drawn again whole and compared with what was shown; from main.pak on
+    // the 3-D path. Both are held to the same pins.
+    const Script first =
+        pakOnly ? Load("first-launch") : OnTheSoftwarePath(CheckingRedraws(Load("first-launch"), 1));
     const std::string firstFrames = FramesFolder("first-launch" + suffix);
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
@@ -101,10 +104,11 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 // played with the moves their solvers wrote (runs/moves/) or skipped (the
 // train's skip completes at once, the tilting board's leaves the last press
 // to the player, the juke box asks for its coins). It is played once, from
-// loose files, and recorded; the recording is played back from main.pak
-// alone (the text table and the music stay loose). Both are held to the
-// same pins, so the two ways of reading the data give the same probe lines
-// and frames, and the playback the same run: one live run serves both,
+// loose files on the software path, and recorded; the recording is played
+// back from main.pak alone (the text table and the music stay loose) on the
+// 3-D path. Both are held to the same pins, so the two ways of reading the
+// data and the two ways of drawing give the same probe lines and frames,
+// and the playback the same run: one live run serves both,
 // the cheapest way under the sanitizers.
 TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
 {
@@ -124,12 +128,13 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     // wrong, however busy the machine.
     const int limit = 1800;
     const std::string frames = FramesFolder("adventure-loose");
-    // Live, every tenth frame shown that was not drawn whole is drawn again
-    // whole and compared with what was shown: a check replays the frame's
-    // calls and copies the screen twice, a tenth of that a frame keeps the
-    // long run's time nearly as it was.
-    const Outcome run =
-        Play(homes, "adventure", CheckingRedraws(script, 10), frames, {"-changedir=" + loose, "-record"}, limit);
+    // Live on the software path, every tenth frame shown that was not drawn
+    // whole is drawn again whole and compared with what was shown: a check
+    // replays the frame's calls and copies the screen twice, a tenth of that
+    // a frame keeps the long run's time nearly as it was. The playback below
+    // walks the 3-D path to the same pins.
+    const Outcome run = Play(homes, "adventure", OnTheSoftwarePath(CheckingRedraws(script, 10)), frames,
+                             {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
