@@ -492,16 +492,27 @@ __attribute__((target("avx2"))) void AddWeightedRectAvx2(uint32_t* dst, ptrdiff_
 // (a picture's clear ground), whose stores would cost more there than the
 // test; in short rows the test's mispredictions at every edge cost more.
 __attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
-                                                      ptrdiff_t stride, int w, int h)
+                                                      ptrdiff_t stride, int w, int h, const int32_t* spans,
+                                                      int column)
 {
-    const bool skip = w >= 256;
+    // A test of each vector costs more than it saves unless most of the
+    // picture is clear: rows with spans add their lit stretch whole.
+    const bool skip = w >= 256 && !spans;
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
         if (skip && _mm256_testz_si256(s, s))
             return false;
         out = _mm256_adds_epu8(LoadRow(at, mask...), s);
         return true;
     };
-    RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+    if (!spans) {
+        RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        const int from = std::max(spans[2 * j] - column, 0), to = std::min(spans[2 * j + 1] - column, w);
+        if (from < to)
+            RectAvx2<64>(dst + from, pitch, src + from, stride, to - from, 1, step);
+    }
 }
 
 // AddLit32: a black word leaves the pixel (top byte and all), the others
@@ -739,9 +750,14 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
     return RunRectAvx2(AddWeightedRectAvx2, dst, pitch, src, stride, w, h);
 }
 
-bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                    const int32_t* spans, int column)
 {
-    return RunRectAvx2(AddBytesRectAvx2, dst, pitch, src, stride, w, h);
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            AddBytesRectAvx2(d, dp, s, sp, ww, hh, spans, column);
+        },
+        dst, pitch, src, stride, w, h);
 }
 
 bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
@@ -777,7 +793,7 @@ bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, in
     return false;
 }
 
-bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int)
 {
     return false;
 }
