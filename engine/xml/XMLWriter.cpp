@@ -51,11 +51,11 @@ void XMLWriter::Write(const std::string& markup)
     }
 }
 
-bool XMLWriter::Commit(const std::string& path)
+bool XMLWriter::Commit(const std::string& path, bool keepBackup)
 {
     Platform::AtomicFile file;
     mErrorText.clear();
-    if (file.Open(path) && file.Write(mText) && file.Commit(true))
+    if (file.Open(path) && file.Write(mText) && file.Commit(keepBackup))
         return true;
     mErrorText = file.GetErrorText();
     if (mErrorText.empty())

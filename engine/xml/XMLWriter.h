@@ -26,8 +26,10 @@ public:
     // The text so far, byte-order mark included.
     const std::string& GetText() const { return mText; }
     // Replaces the file at `path` with the text, keeping the old one as
-    // "<path>.bak". False, with the file untouched, when any step failed.
-    bool Commit(const std::string& path);
+    // "<path>.bak" (without keepBackup the backup stays as it is: the old
+    // file is not worth keeping). False, with the file untouched, when any
+    // step failed.
+    bool Commit(const std::string& path, bool keepBackup = true);
     const std::string& GetErrorText() const { return mErrorText; }
 
 private:

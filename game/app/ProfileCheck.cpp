@@ -1,5 +1,6 @@
 #include "game/app/ProfileCheck.h"
 
+#include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
 #include "engine/platform/files/FileSearch.h"
 #include "engine/util/DebugOutput.h"
@@ -7,7 +8,7 @@
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
-#include "game/app/PlayerEntries.h"
+#include "game/app/PlayerList.h"
 
 #include <algorithm>
 #include <string>
@@ -22,7 +23,6 @@ const char kDamagedFolder[] = "damaged";
 
 std::string SaveFileName(int number) { return Jorl::FormatString("SaveFile_%d.xml", number); }
 
-bool IsStart(const XMLToken& t, const wchar_t* name) { return t.mType == XMLToken::TYPE_START && t.mValue == name; }
 bool IsEnd(const XMLToken& t, const wchar_t* name) { return t.mType == XMLToken::TYPE_END && t.mValue == name; }
 
 bool HasInt(const XMLToken& t, const wchar_t* name)
@@ -140,22 +140,21 @@ bool CheckSaveFileAtPath(const std::string& path)
 }
 
 // Sets a damaged file aside in the application-data folder's "damaged"
-// sub-folder.
-void SetAsideEntry(const std::string& folder, const std::string& name)
+// sub-folder; false when it stays where it is.
+bool SetAsideEntry(const std::string& folder, const std::string& name)
 {
-    if (!Jorl::Platform::MoveIntoSubfolder(folder, name, kDamagedFolder))
+    if (!Jorl::Platform::MoveIntoSubfolder(folder, name, kDamagedFolder)) {
         Jorl::OutputDebugString("Profile check: could not set aside " + folder + name + "\n");
-    else
-        Jorl::OutputDebugString("Profile check: moved damaged " + name + " to " + folder + kDamagedFolder + "\n");
+        return false;
+    }
+    Jorl::OutputDebugString("Profile check: moved damaged " + name + " to " + folder + kDamagedFolder + "\n");
+    return true;
 }
 
-// "SaveFile_<number>.xml" exactly as the game names them, or the backup of
-// one, that name with ".bak".
-bool IsSaveFileName(std::string name)
+// "SaveFile_<number>.xml" exactly as the game names them.
+bool IsSaveFileName(const std::string& name)
 {
-    static const std::string kPrefix = "SaveFile_", kSuffix = ".xml", kBackup = ".bak";
-    if (name.size() > kBackup.size() && name.compare(name.size() - kBackup.size(), kBackup.size(), kBackup) == 0)
-        name.resize(name.size() - kBackup.size());
+    static const std::string kPrefix = "SaveFile_", kSuffix = ".xml";
     if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
         name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
         return false;
@@ -164,85 +163,51 @@ bool IsSaveFileName(std::string name)
     return Jorl::WStringToInt(Jorl::StringToWString(digits), &number) && SaveFileName(number) == name;
 }
 
-// The file `name` of the folder is damaged (and goes aside) or missing.
-// Its backup "<name>.bak" takes its place when `sound` passes it; a backup
-// that does not pass goes aside too, so that no later write replaces it
-// with a file that did not come from it. True when the backup took the
-// file's place.
-bool Recover(const std::string& folder, const std::string& name, bool (*sound)(const std::string& path))
+// A save file as the game names it, or the backup of one.
+bool IsSaveFileOrBackupName(const std::string& name)
 {
-    const std::string path = folder + name, backup = path + ".bak";
-    if (Jorl::Platform::EntryExists(path))
-        SetAsideEntry(folder, name);
-    if (!Jorl::Platform::EntryExists(backup))
-        return false;
-    if (sound(backup) && !Jorl::Platform::EntryExists(path) && Jorl::Platform::AddSecondName(backup, path)) {
-        Jorl::OutputDebugString("Profile check: " + name + " taken from its backup\n");
-        return true;
-    }
-    SetAsideEntry(folder, name + ".bak");
-    return false;
+    static const std::string kBackup = ".bak";
+    const bool backup =
+        name.size() > kBackup.size() && name.compare(name.size() - kBackup.size(), kBackup.size(), kBackup) == 0;
+    return IsSaveFileName(backup ? name.substr(0, name.size() - kBackup.size()) : name);
 }
 
-// Reads the player list; false when it cannot be opened. Sets `valid` and
-// collects the numbers of the players kept, whose save files are to be
-// checked. A player the profile manager would not keep (PlayerEntries) is
-// left out with a line in the log: it is no damage of the list.
-bool ReadPlayerList(const std::string& path, bool& valid, std::vector<int>& numbers)
+bool IsListSound(const std::string& path)
 {
-    XMLParser parser;
-    if (!parser.Open(path))
-        return false;
+    PlayerList unused;
+    return ReadPlayerList(path, &unused) == PlayerListRead::Read;
+}
 
-    bool closed = false;
-    std::vector<std::wstring> names;
-    PlayerEntries entries;
-    std::wstring current;
-    XMLToken t;
-    // The first token is the list's start tag; its name is not examined.
-    parser.NextToken(&t);
-    if (Jorl::HasAttribute(&t, L"cur"))
-        current = CapPlayerName(t.mAttributes[L"cur"]);
-    else
-        valid = false;
-    if (!Jorl::HasAttribute(&t, L"fullscreen"))
-        valid = false;
-
-    while (!closed && parser.NextToken(&t)) {
-        if (IsEnd(t, L"list")) {
-            closed = true;
-        } else if (IsStart(t, L"player")) {
-            bool complete = Jorl::HasAttribute(&t, L"name");
-            int number = 0;
-            bool inRange = false;
-            auto num = t.mAttributes.find(L"num");
-            if (num == t.mAttributes.end() || !ReadPlayerNumber(num->second, &number, &inRange))
-                complete = false;
-            if (!HasInt(t, L"sound") || !HasInt(t, L"music"))
-                complete = false;
-            if (!complete) {
-                valid = false;
-                continue;
-            }
-            const std::wstring name = CapPlayerName(t.mAttributes[L"name"]);
-            std::string why;
-            // A player left out still counts as named by "cur": the
-            // manager then makes the first kept player current.
-            names.push_back(PlayerNameKey(name));
-            if (entries.Admit(name, number, inRange, why)) {
-                numbers.push_back(number);
-            } else {
-                Jorl::OutputDebugString("Profile check: " + why + "; the player is left out\n");
-            }
-        } else if (t.mType == XMLToken::TYPE_START) {
-            valid = false;
+// The file `name` of the folder is damaged (and goes aside) or missing.
+// Its backup "<name>.bak" takes its place when `sound` passes it. A sound
+// backup beside a damaged file that could not go aside stays where it is,
+// to be read in place. A backup that does not pass goes aside too, so that
+// no later write replaces it with a file that did not come from it.
+Recovery Recover(const std::string& folder, const std::string& name, bool (*sound)(const std::string& path))
+{
+    const std::string path = folder + name, backup = path + ".bak";
+    const bool stays = Jorl::Platform::EntryExists(path) && !SetAsideEntry(folder, name);
+    if (!Jorl::Platform::EntryExists(backup))
+        return Recovery::None;
+    if (sound(backup)) {
+        if (!stays && Jorl::Platform::AddSecondName(backup, path)) {
+            Jorl::OutputDebugString("Profile check: " + name + " taken from its backup\n");
+            return Recovery::Restored;
         }
+        Jorl::OutputDebugString("Profile check: " + name + " is read from its backup, which stays as it is\n");
+        return Recovery::FromBackup;
     }
-    // The current player must be listed (as the manager finds it, letter
-    // case not counted), so a list without players fails.
-    if (!closed || std::find(names.begin(), names.end(), PlayerNameKey(current)) == names.end())
-        valid = false;
-    return true;
+    SetAsideEntry(folder, name + ".bak");
+    return Recovery::None;
+}
+
+// What a kill left of the atomic writer's work on the player files.
+void RemoveLeftovers(const std::string& folder)
+{
+    const int removed = Jorl::Platform::RemoveLeftoverTemporaryFiles(
+        folder, [](const std::string& target) { return target == "List.xml" || IsSaveFileName(target); });
+    if (removed > 0)
+        Jorl::OutputDebugString(Jorl::FormatString("Profile check: removed %d unfinished save(s)\n", removed));
 }
 
 } // namespace
@@ -251,57 +216,60 @@ bool CheckSaveFile(int number) { return CheckSaveFileAtPath(Jorl::GetAppDataFold
 
 bool CheckSaveFileAt(const std::string& path) { return CheckSaveFileAtPath(path); }
 
-void SetDamagedFileAside(const std::string& name) { SetAsideEntry(Jorl::GetAppDataFolder(), name); }
-
-bool RecoverSaveFile(int number)
+Recovery RecoverSaveFile(int number)
 {
     return Recover(Jorl::GetAppDataFolder(), SaveFileName(number), &CheckSaveFileAtPath);
 }
 
+Recovery RecoverPlayerList() { return Recover(Jorl::GetAppDataFolder(), "List.xml", &IsListSound); }
+
 bool CheckProfilesAndSaves()
 {
     const std::string folder = Jorl::GetAppDataFolder();
-    bool listValid = true;
-    std::vector<int> numbers;
-    if (!ReadPlayerList(folder + "List.xml", listValid, numbers))
-        return true; // no list: a first run
+    if (folder.empty())
+        return true;
+    RemoveLeftovers(folder);
 
-    bool passed = listValid;
-    if (!listValid) {
-        // The list's last good copy, when there is one, takes its place.
-        auto listSound = [](const std::string& path) {
-            bool valid = true;
-            std::vector<int> unused;
-            return ReadPlayerList(path, valid, unused) && valid;
-        };
-        numbers.clear();
-        if (Recover(folder, "List.xml", listSound)) {
-            listValid = true;
-            ReadPlayerList(folder + "List.xml", listValid, numbers);
+    const std::string listPath = folder + "List.xml";
+    PlayerList list;
+    PlayerListRead read = ReadPlayerList(listPath, &list);
+    // No list and no backup of one: a first run.
+    if (read == PlayerListRead::Missing && !Jorl::Platform::EntryExists(listPath + ".bak"))
+        return true;
+    bool passed = read == PlayerListRead::Read;
+    if (read != PlayerListRead::Read) {
+        // The list's last good copy, when there is one, takes its place; a
+        // missing list taken back from it is no damage.
+        const Recovery recovery = RecoverPlayerList();
+        passed = read == PlayerListRead::Missing && recovery == Recovery::Restored;
+        switch (recovery) {
+        case Recovery::Restored: read = ReadPlayerList(listPath, &list); break;
+        case Recovery::FromBackup: read = ReadPlayerList(listPath + ".bak", &list); break;
+        case Recovery::None: read = PlayerListRead::Damaged; break;
         }
     }
-    if (!listValid) {
+    if (read != PlayerListRead::Read) {
         // Without the list nobody owns the save files any more, and the
         // first-run player written next would take over the one of its
         // number: they all go aside with the list, backups included.
         for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml*"))
-            if (!found.mIsFolder && IsSaveFileName(found.mName))
+            if (!found.mIsFolder && IsSaveFileOrBackupName(found.mName))
                 SetAsideEntry(folder, found.mName);
         return false;
     }
 
-    // The numbers kept are each a player's own (PlayerEntries).
-    for (int number : numbers) {
-        const std::string name = SaveFileName(number);
+    // The numbers kept are each a player's own (PlayerList).
+    for (const PlayerListEntry& player : list.mPlayers) {
+        const std::string name = SaveFileName(player.mNumber);
         const bool present = Jorl::Platform::EntryExists(folder + name);
-        if (present && CheckSaveFile(number))
+        if (present && CheckSaveFile(player.mNumber))
             continue;
         // A save that is not there is no damage: the player gets a new game
         // when chosen. A damaged one goes aside, and its backup, when
         // sound, takes its place; a damaged backup is damage too.
         const bool hadBackup = Jorl::Platform::EntryExists(folder + name + ".bak");
-        const bool recovered = Recover(folder, name, &CheckSaveFileAtPath);
-        if (present || (hadBackup && !recovered))
+        const Recovery recovery = RecoverSaveFile(player.mNumber);
+        if (present || (hadBackup && recovery != Recovery::Restored))
             passed = false;
     }
     return passed;

@@ -10,6 +10,7 @@
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/app/PlayerEntries.h"
+#include "game/app/PlayerList.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/SaveParts.h"
@@ -56,7 +57,10 @@ std::string ProfileManager::SaveFilePath(int number) const
 bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
 {
     Jorl::Platform::MakeFolderTree(Jorl::GetAppDataFolder());
-    if (writer.Commit(path)) {
+    // A damaged file that stayed in place is replaced without becoming the
+    // backup: the sound backup beside it stays as it is.
+    if (writer.Commit(path, mDamagedInPlace.count(path) == 0)) {
+        mDamagedInPlace.erase(path);
         mLastWriteError.clear();
         return true;
     }
@@ -106,91 +110,64 @@ void ProfileManager::UseFirstRunList()
 
 bool ProfileManager::LoadProfileList()
 {
-    ReadResult result = ReadProfileList();
-    if (result == ReadResult::Read)
+    const std::string path = ListPath();
+    PlayerListRead read = ReadProfileList(path);
+    if (read == PlayerListRead::Read)
         return false;
-    if (result == ReadResult::Damaged)
-        SetDamagedFileAside("List.xml");
+    // A damaged list, or a missing one with a backup: the backup, when
+    // sound, takes its place, or is read where it is when the damaged list
+    // cannot be set aside.
+    if (read == PlayerListRead::Damaged || Jorl::Platform::EntryExists(path + ".bak")) {
+        switch (RecoverPlayerList()) {
+        case Recovery::Restored:
+            if (ReadProfileList(path) == PlayerListRead::Read)
+                return false;
+            break;
+        case Recovery::FromBackup:
+            if (ReadProfileList(path + ".bak") == PlayerListRead::Read) {
+                mDamagedInPlace.insert(path);
+                return false;
+            }
+            break;
+        case Recovery::None: break;
+        }
+    }
+    if (Jorl::Platform::EntryExists(path))
+        mDamagedInPlace.insert(path);
     // Written and read once more; when that fails too, the game goes on
     // with the first-run list in memory.
-    if (!SaveProfileList(true) || ReadProfileList() != ReadResult::Read)
+    if (!SaveProfileList(true) || ReadProfileList(path) != PlayerListRead::Read)
         UseFirstRunList();
     return true;
 }
 
-ProfileManager::ReadResult ProfileManager::ReadProfileList()
+PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
 {
     mNameToNumber.clear();
     mNumberToName.clear();
     mNames.clear();
-    if (!Jorl::Platform::EntryExists(ListPath()))
-        return ReadResult::Missing;
-    Jorl::XMLParser parser;
-    if (!parser.Open(ListPath()) || parser.HasFailed())
-        return ReadResult::Damaged;
-    Jorl::XMLToken token;
-    bool sawList = false;
-    std::wstring current;
-    PlayerEntries entries;
-    std::vector<std::wstring> leftOut; // name keys
-    while (parser.NextToken(&token)) {
-        if (token.mType != Jorl::XMLToken::TYPE_START)
-            continue;
-        if (token.mValue == L"list") {
-            sawList = true;
-            current = CapPlayerName(Jorl::AttributeText(token, L"cur"));
-            mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
-        } else if (token.mValue == L"player") {
-            const std::wstring& fullName = Jorl::AttributeText(token, L"name");
-            const std::wstring name = CapPlayerName(fullName);
-            if (name.size() < fullName.size())
-                Jorl::OutputDebugString(Jorl::FormatString("Player list: a name of %zu characters is cut to %zu\n",
-                                                           fullName.size(), name.size()));
-            // A number that is missing or no integer is refused like one
-            // out of range: as 0 it would take another player's save.
-            int number = -1;
-            bool inRange = false;
-            auto num = token.mAttributes.find(L"num");
-            if (num != token.mAttributes.end())
-                ReadPlayerNumber(num->second, &number, &inRange);
-            std::string why;
-            if (!entries.Admit(name, number, inRange, why)) {
-                Jorl::OutputDebugString("Player list: " + why + "; the player is left out\n");
-                leftOut.push_back(PlayerNameKey(name));
-                continue;
-            }
-            mNameToNumber[name] = number;
-            mNumberToName[number] = name;
-            mNames.push_back(name);
-            mVolumes[name] = {Jorl::AttributeInt(token, L"sound", 50), Jorl::AttributeInt(token, L"music", 50)};
-            mExtrasFlags[name] = Jorl::AttributeText(token, L"extras_unlocked", L"false") == L"true";
-            mCustomCursorFlags[name] = Jorl::AttributeText(token, L"custom_cursors", L"true") == L"true";
-        }
+    PlayerList list;
+    const PlayerListRead read = ReadPlayerList(path, &list);
+    if (read != PlayerListRead::Read)
+        return read;
+    mWindowed = list.mWindowed;
+    for (const PlayerListEntry& player : list.mPlayers) {
+        mNameToNumber[player.mName] = player.mNumber;
+        mNumberToName[player.mNumber] = player.mName;
+        mNames.push_back(player.mName);
+        mVolumes[player.mName] = {player.mSound, player.mMusic};
+        mExtrasFlags[player.mName] = player.mExtrasUnlocked;
+        mCustomCursorFlags[player.mName] = player.mCustomCursors;
     }
-    if (parser.HasFailed() || !sawList) {
-        mNameToNumber.clear();
-        mNumberToName.clear();
-        mNames.clear();
-        return ReadResult::Damaged;
+    if (list.mCurrentIndex >= 0) {
+        const PlayerListEntry& current = list.mPlayers[size_t(list.mCurrentIndex)];
+        mCurrentName = current.mName;
+        mCurrentNumber = current.mNumber;
+    } else {
+        mCurrentName = list.mCurrent;
+        mCurrentNumber = -1;
     }
-    // The current player is found as a new name is checked, letter case
-    // not counted. When it was left out, the first player kept takes its
-    // place, so that the game saves for somebody.
-    mCurrentName = current;
-    mCurrentNumber = -1;
-    const std::wstring key = PlayerNameKey(current);
-    for (const std::wstring& name : mNames) {
-        if (PlayerNameKey(name) == key) {
-            mCurrentName = name;
-            mCurrentNumber = mNameToNumber[name];
-            break;
-        }
-    }
-    if (mCurrentNumber < 0 && !mNames.empty() && std::find(leftOut.begin(), leftOut.end(), key) != leftOut.end()) {
-        mCurrentName = mNames.front();
-        mCurrentNumber = mNameToNumber[mCurrentName];
-    }
-    return ReadResult::Read;
+    return PlayerListRead::Read;
 }
 
 bool ProfileManager::SaveProfileList(bool firstRun)
@@ -275,12 +252,19 @@ void ProfileManager::LoadGame()
         return;
     }
     // A damaged save is kept aside; its backup, when sound, takes its place
-    // (also for a save that is missing). Only then a new game, and never
+    // (also for a save that is missing), or is read where it is when the
+    // damaged save cannot be set aside. Only then a new game, and never
     // over a backup: one that is not sound was set aside as well.
-    if (RecoverSaveFile(mCurrentNumber)) {
-        ReadSave(path);
+    switch (RecoverSaveFile(mCurrentNumber)) {
+    case Recovery::Restored: ReadSave(path); return;
+    case Recovery::FromBackup:
+        mDamagedInPlace.insert(path);
+        ReadSave(path + ".bak");
         return;
+    case Recovery::None: break;
     }
+    if (Jorl::Platform::EntryExists(path))
+        mDamagedInPlace.insert(path);
     LoadNewGame(path);
 }
 

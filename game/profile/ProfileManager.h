@@ -4,12 +4,16 @@
 // "SaveFile_<number>.xml", both in the application-data folder.
 //
 // Both files are written whole or not at all, UTF-8 with every value
-// escaped, the file replaced kept as ".bak". A failed write leaves the
+// escaped, the file replaced kept as ".bak" (unless it was found damaged:
+// a backup is only ever replaced by a sound file). A failed write leaves the
 // game running on what it holds in memory and is remembered
 // (GetLastWriteError); the interface tells the player of it
 // (TakeUnreportedWriteFailure).
+#include "game/app/PlayerList.h"
+
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,10 +27,11 @@ class ProfileManager {
 public:
     static ProfileManager* GetInstance();
 
-    // Reads the player list; when there is none, writes the first-run list,
-    // reads that and answers true. A list that cannot be read is set aside
-    // first; when the first-run list cannot be written either, the game
-    // goes on with it in memory.
+    // Reads the player list (PlayerList); when there is none, writes the
+    // first-run list, reads that and answers true. A damaged list is taken
+    // back from its backup when that is sound (RecoverPlayerList), else
+    // set aside first; when the first-run list cannot be written either,
+    // the game goes on with it in memory.
     bool LoadProfileList();
     // Writes the player list (with firstRun, the first-run list).
     bool SaveProfileList(bool firstRun);
@@ -36,8 +41,10 @@ public:
     bool SaveGame(bool newGame);
     // Reads the current player's save file into its owners. A damaged or
     // missing file is taken from its ".bak" when that one is sound
-    // (RecoverSaveFile); only then a new game. Without a listed current
-    // player nothing is read and the game starts at the first scene.
+    // (RecoverSaveFile), or the ".bak" is read in place when the damaged
+    // file cannot be set aside; only then a new game. Without a listed
+    // current player nothing is read and the game starts at the first
+    // scene.
     void LoadGame();
     void SelectProfile(const std::wstring& name);
     // False when the name is empty, too long or taken (letter case not
@@ -92,8 +99,8 @@ public:
 
 private:
     ProfileManager() = default;
-    enum class ReadResult { Read, Missing, Damaged };
-    ReadResult ReadProfileList();
+    // Reads the list at that path (List.xml or its backup) into the maps.
+    PlayerListRead ReadProfileList(const std::string& path);
     // The current name and number are one listed player's.
     bool CurrentPlayerListed() const;
     // Reads a save file already known to be sound into its owners.
@@ -111,4 +118,7 @@ private:
     std::string mUnreportedFailure; // under mNoticeMutex
     bool mReadingSave = false;
     bool mSaveDeferred = false;
+    // Files found damaged that could not be set aside: the next write
+    // replaces them without making them the backup.
+    std::set<std::string> mDamagedInPlace;
 };

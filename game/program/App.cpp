@@ -145,6 +145,19 @@ void App::OnLoadingCompleted()
 
 void App::OnShutdownStart() {}
 
+void App::Shutdown()
+{
+    if (!mClosing && !mSessionEnding && mInMainLoop && IsMainThread() && Controller::HasInstance() &&
+        !Controller::GetInstance()->SaveBeforeQuitting()) {
+        // Asked for again once the notice is answered.
+        mShutdownRequested = false;
+        return;
+    }
+    JorlAppBase::Shutdown();
+}
+
+int GameExitStatus() { return ProfileManager::GetInstance()->GetLastWriteError().empty() ? 0 : kExitSaveFailed; }
+
 void App::DrawCursor(Jorl::Graphics* graphics) { ::DrawCursor(graphics); }
 
 void App::OnLostFocus()

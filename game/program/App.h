@@ -14,6 +14,13 @@
 // The window icon's picture, in the program's folder.
 inline constexpr const char* kWindowIconFile = "icon.png";
 
+// The program's exit status when its last save could not be written: the
+// progress since the last good save is not on disk.
+inline constexpr int kExitSaveFailed = 2;
+// The exit status once the application is gone: kExitSaveFailed when the
+// last write of the player files failed, else 0.
+int GameExitStatus();
+
 class App : public Jorl::JorlAppBase {
 public:
     explicit App(std::unique_ptr<Jorl::Platform::Backend> backend);
@@ -21,6 +28,11 @@ public:
 
     void OnLoadingCompleted() override;
     void OnShutdownStart() override;
+    // The game is saved first, while the window still shows; when that
+    // fails, the player is told and the program ends once the notice is
+    // answered (the controller asks again). At the end of the user's
+    // session, and outside the main loop, it ends at once.
+    void Shutdown() override;
     void LoadingThreadProc() override;
     void Init() override;
     void OnGotFocus() override;

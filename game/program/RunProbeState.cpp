@@ -34,10 +34,12 @@
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfileCreate.h"
 #include "game/ui/ProfilesMenu.h"
+#include "game/ui/SaveFailedDlg.h"
 #include "game/ui/SplashScreen.h"
 #include "game/ui/Tutorial.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -82,7 +84,8 @@ GameDialog* OpenDialog(Controller* c, std::string* name = nullptr)
         }
         return nullptr;
     };
-    GameDialog* found = nullptr;
+    // The notice of a failed save stands above every other window.
+    GameDialog* found = pick(c->mSaveFailedDialog, "save-failed");
     if (c->mProfilesMenu) {
         if (!found)
             found = pick(c->mProfilesMenu->mCreateDialog, "new-player");
@@ -207,6 +210,10 @@ std::string ProbeText(const std::wstring& text)
 
 std::string ProbeFileHash(const std::string& path)
 {
+    // Only a file has a hash: a folder at the path is no save.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return "none";
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "none";

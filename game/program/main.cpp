@@ -30,6 +30,7 @@ int main(int argc, char** argv)
     // From here on a crash writes the dump instead of the report window.
     Jorl::InstallCrashDumpWriter();
     app->Run();
+    // The last save is written at the latest as the application goes.
     delete app;
-    return 0;
+    return GameExitStatus();
 }

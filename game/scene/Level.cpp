@@ -41,7 +41,7 @@ Level::~Level() { Deactivate(); }
 
 void Level::Load(const std::string& name)
 {
-    ReadSceneFile("data/" + name + ".xml");
+    ReadSceneFile(SceneFilePath(name));
     mAmbientTrack->Load(name);
 }
 

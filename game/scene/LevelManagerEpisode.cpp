@@ -1,11 +1,13 @@
 // The level manager's part in the save file: the "episode" element and the
 // saved states of scenes that are not loaded.
+#include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
 #include "game/scene/LevelState.h"
+#include "game/scene/SceneFile.h"
 
 void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
 {
@@ -30,6 +32,19 @@ void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
     writer.Write("</episode>\n\n");
 }
 
+namespace {
+
+// A name from a save as the log shows it: printable ASCII, the rest as '?'.
+std::string Shown(const std::wstring& name)
+{
+    std::string shown;
+    for (size_t i = 0; i < name.size() && i < 64; ++i)
+        shown += name[i] >= 0x20 && name[i] < 0x7F ? char(name[i]) : '?';
+    return name.size() > 64 ? shown + "..." : shown;
+}
+
+} // namespace
+
 void LevelManager::ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* start)
 {
     if (!parser || !start)
@@ -45,13 +60,26 @@ void LevelManager::ReadEpisode(Jorl::XMLParser* parser, const Jorl::XMLToken* st
         auto state = std::make_unique<LevelState>();
         state->Read(parser, &token);
         std::wstring name = state->mLevelName;
+        // A scene name is never a path: the state of a scene the game does
+        // not have is left out.
+        if (!IsSceneName(name)) {
+            Jorl::OutputDebugString("Save: a saved state names no scene of the game (\"" + Shown(name) +
+                                    "\"); it is left out\n");
+            continue;
+        }
         std::unique_lock<std::mutex> lock(mLock);
         WaitForLoads(lock);
         mPendingStates[name] = std::move(state);
     }
     ApplyPendingStates();
-    // Without a saved scene the game would show nothing: the first scene.
-    ChangeLevel(target.empty() ? std::wstring(L"L01") : target);
+    // Without a saved scene of the game's own the game would show nothing,
+    // or read a file outside its scenes: the first scene.
+    if (!IsSceneName(target)) {
+        Jorl::OutputDebugString("Save: the scene to go back to is no scene of the game (\"" + Shown(target) +
+                                "\"); the game goes on from the first scene\n");
+        target = L"L01";
+    }
+    ChangeLevel(target);
 }
 
 void LevelManager::ApplyPendingStates()

@@ -2,6 +2,7 @@
 
 #include "engine/app/AppBase.h"
 #include "engine/platform/window/MessageBox.h"
+#include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 
 #include <climits>
@@ -54,6 +55,21 @@ void SkipToEndTag(Jorl::XMLParser& parser, const std::wstring& name)
         if (token.mType == Jorl::XMLToken::TYPE_END && token.mValue == name)
             return;
     }
+}
+
+std::string SceneFilePath(const std::string& name) { return "data/" + name + ".xml"; }
+
+bool IsSceneName(const std::wstring& name)
+{
+    if (name.empty() || name == L"." || name == L"..")
+        return false;
+    for (wchar_t c : name)
+        if (c < 0x20 || c > 0x7E || c == L'/' || c == L'\\' || c == L':')
+            return false;
+    Jorl::XMLParser parser;
+    Jorl::XMLToken token;
+    return parser.Open(SceneFilePath(Jorl::WStringToString(name))) && parser.NextToken(&token) &&
+           token.mType == Jorl::XMLToken::TYPE_START && token.mValue == L"level";
 }
 
 void ReportDataError(const std::wstring& text)

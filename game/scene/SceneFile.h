@@ -26,6 +26,14 @@ const std::wstring& AttributeOf(const Jorl::XMLToken& token, const wchar_t* name
 // end of the input).
 void SkipToEndTag(Jorl::XMLParser& parser, const std::wstring& name);
 
+// The file a scene is read from: "data/<name>.xml", loose or in the archive.
+std::string SceneFilePath(const std::string& name);
+
+// Whether a name read from outside the scene files (a save) is one of the
+// game's own scenes: a plain name, printable ASCII without a separator,
+// ':', "." or "..", whose scene file opens and is a "level".
+bool IsSceneName(const std::wstring& name);
+
 // The game's report of bad data: a modal box captioned "Error" when an
 // application runs; nothing otherwise (tools and fuzzers have none).
 void ReportDataError(const std::wstring& text);

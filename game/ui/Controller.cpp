@@ -60,6 +60,17 @@ float Ratio(float length, Jorl::Image* image, bool height)
     return size > 0 ? length / float(size) : 1.0f;
 }
 
+// The widget is in the container's tree.
+bool InTree(const Jorl::WidgetContainer* container, const Jorl::Widget* widget)
+{
+    if (!widget)
+        return false;
+    for (const Jorl::Widget* child : container->mChildren)
+        if (child == widget || InTree(child, widget))
+            return true;
+    return false;
+}
+
 } // namespace
 
 void Controller::SetGameWidgetMaker(GameWidgetMaker maker) { gGameWidgetMaker = maker; }
@@ -115,10 +126,11 @@ void Controller::BuildMessageSprite()
 
 Controller::~Controller()
 {
-    // Quitting keeps the player's progress. Before loading has finished
-    // the game holds no progress of its own yet: a save then would write
-    // the first scene over the player's file.
-    if (!mLoadingScreen.load())
+    // Quitting keeps the player's progress (unless the save was made as the
+    // program was asked to end). Before loading has finished the game holds
+    // no progress of its own yet: a save then would write the first scene
+    // over the player's file.
+    if (!mLoadingScreen.load() && !mSavedForQuit)
         ProfileManager::GetInstance()->SaveGame(false);
     delete mSplashScreen;
     delete mIntro;
@@ -467,17 +479,58 @@ void Controller::TellFailedSaves()
         return;
     if (mSaveFailedDialog && !mSaveFailedDialog->mVisible) {
         manager->RemoveWidget(mSaveFailedDialog);
-        manager->SetFocus(this);
+        // The keyboard goes back where it was (a name being typed), or to
+        // the front end.
+        manager->SetFocus(InTree(manager, mFocusBeforeNotice) ? mFocusBeforeNotice : this);
+        mFocusBeforeNotice = nullptr;
         delete mSaveFailedDialog;
         mSaveFailedDialog = nullptr;
+        // Saves that failed while it was open are what it told of.
+        std::string told;
+        ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&told);
+        // The player has read why the last save failed: the end asked for.
+        if (mQuitAfterNotice && Jorl::gApp) {
+            Jorl::gApp->Shutdown();
+            return;
+        }
     }
-    // One notice at a time: failures while it is open are told after it.
+    // One notice at a time, for every save that fails while it is open.
     std::string why;
     if (!mSaveFailedDialog && ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&why)) {
         mSaveFailedDialog = new SaveFailedDlg(why);
         manager->AddWidget(mSaveFailedDialog);
-        manager->BringToFront(mSaveFailedDialog);
     }
+    // Above whatever screen is up, also windows opened after it (the new
+    // player's name, the quit question), which work again once it is
+    // answered.
+    if (mSaveFailedDialog && !manager->mChildren.empty() && manager->mChildren.back() != mSaveFailedDialog) {
+        manager->BringToFront(mSaveFailedDialog);
+        mSaveFailedDialog->MarkAllDirty();
+    }
+    // The keys too: none reaches a window below it.
+    if (mSaveFailedDialog && manager->mFocusWidget != mSaveFailedDialog) {
+        if (!InTree(mSaveFailedDialog, manager->mFocusWidget))
+            mFocusBeforeNotice = manager->mFocusWidget;
+        manager->SetFocus(mSaveFailedDialog);
+    }
+}
+
+bool Controller::SaveBeforeQuitting()
+{
+    if (mQuitAfterNotice)
+        return true; // asked again while the notice shows
+    mSavedForQuit = true;
+    if (mLoadingScreen.load())
+        return true;
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    // No player to save for is no failure; the last write failing is.
+    if (profiles->SaveGame(false) || profiles->GetLastWriteError().empty())
+        return true;
+    TellFailedSaves();
+    if (!mSaveFailedDialog)
+        return true;
+    mQuitAfterNotice = true;
+    return false;
 }
 
 // Every step that applies runs for the same click, in this order.

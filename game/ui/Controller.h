@@ -96,6 +96,13 @@ public:
     // manager's while added (it takes it down at exit).
     SaveFailedDlg* mSaveFailedDialog = nullptr;
 
+    // The last save, made as the program is asked to end, while the window
+    // still shows. True when the program may end now: the game was saved,
+    // there was nothing to save yet, or the player has already been told.
+    // False when the save failed: the notice shows, and once the player has
+    // answered it the controller asks for the end again.
+    bool SaveBeforeQuitting();
+
 private:
     Controller();
     void BuildMessageSprite();
@@ -104,6 +111,12 @@ private:
     void DrawMessage(Jorl::Graphics* g);
     // Shows a save that failed, and takes the notice down once answered.
     void TellFailedSaves();
+    // The last save was made by SaveBeforeQuitting: the destructor writes
+    // none; the program ends once its notice is answered.
+    bool mSavedForQuit = false;
+    bool mQuitAfterNotice = false;
+    // Where the keyboard was when the notice took it.
+    Jorl::Widget* mFocusBeforeNotice = nullptr;
     // The main menu is showing and no window is open over it.
     bool MainMenuUncovered() const;
     bool ProfilesOpen() const;

@@ -284,6 +284,37 @@ TEST_F(ShortRunTest, TheTipsDeclinedLiftTheMistWithoutATip)
     EXPECT_EQ(Field(checks.at("gorgon-closed"), "minigame"), "-");
 }
 
+// A damaged save beside a sound backup, where nothing can be set aside or
+// saved: a folder at the save's path, "damaged" a file. The player resumes
+// from the backup, whose bytes never change; each failed save is told,
+// the last before the program ends, whose exit status says so.
+TEST_F(ShortRunTest, ADamagedSaveThatCannotGoAsideIsReadFromItsBackup)
+{
+    Craft("relaunch.save.xml");
+    const std::string backup = ReadFile(Runs() + "relaunch.save.xml");
+    fs::remove(AppData() + "SaveFile_0.xml");
+    fs::create_directories(AppData() + "SaveFile_0.xml/kept");
+    WriteFile(AppData() + "SaveFile_0.xml.bak", backup);
+    WriteFile(AppData() + "damaged", "x");
+    const Outcome run = Run("backup-in-place");
+    EXPECT_EQ(run.mExitCode, 2) << run.mOutput;
+    const std::map<std::string, std::string> checks = CheckStates(run.mOutput);
+    ASSERT_TRUE(checks.count("told") && checks.count("menu") && checks.count("resumed") && checks.count("quit-told"))
+        << run.mOutput;
+    EXPECT_EQ(Field(checks.at("told"), "dialog"), "save-failed");
+    EXPECT_EQ(Field(checks.at("menu"), "dialog"), "-");
+    EXPECT_EQ(Field(checks.at("resumed"), "scene"), "L04");
+    EXPECT_EQ(Field(checks.at("resumed"), "inventory"), "PuzzleTiles:1,Angel:1");
+    EXPECT_EQ(Field(checks.at("quit-told"), "dialog"), "save-failed");
+    EXPECT_EQ(Field(checks.at("quit-told"), "stage"), "game");
+    // The end follows the notice's OK, long before the script's close box.
+    const int told = CheckUpdate(run.mOutput, "quit-told");
+    EXPECT_GT(EndUpdate(run.mOutput), told + 1);
+    EXPECT_LE(EndUpdate(run.mOutput), told + 4) << run.mOutput;
+    EXPECT_EQ(ReadFile(AppData() + "SaveFile_0.xml.bak"), backup);
+    EXPECT_TRUE(fs::is_directory(AppData() + "SaveFile_0.xml/kept"));
+}
+
 // Killed during a scene change: the next launch reads a whole save, the
 // last one completed, and goes on from it.
 TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Jorl::Platform {
 
@@ -120,6 +122,38 @@ void AtomicFile::Abort()
         unlink(mTempPath.c_str());
     }
     mTempPath.clear();
+}
+
+int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& isTarget)
+{
+    static const size_t kSuffix = sizeof(".XXXXXX") - 1;
+    int dir = open(Platform::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0)
+        return 0;
+    DIR* listing = fdopendir(dir);
+    if (!listing) {
+        close(dir);
+        return 0;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name.size() <= kSuffix || name[name.size() - kSuffix] != '.')
+            continue;
+        const std::string tail = name.substr(name.size() - kSuffix + 1);
+        const bool random = std::all_of(tail.begin(), tail.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        struct stat st{};
+        if (random && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            (st.st_mode & 07777) == 0600 && isTarget(name.substr(0, name.size() - kSuffix)))
+            leftovers.push_back(name);
+    }
+    int removed = 0;
+    for (const std::string& name : leftovers)
+        removed += unlinkat(dir, name.c_str(), 0) == 0;
+    closedir(listing);
+    return removed;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& contents)

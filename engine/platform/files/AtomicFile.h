@@ -3,6 +3,7 @@
 // temporary file beside the target, which is flushed to disk and renamed
 // over the target only on Commit.
 #include <cstdio>
+#include <functional>
 #include <string>
 
 namespace Jorl::Platform {
@@ -43,6 +44,13 @@ private:
 // Tests only: every AtomicFile of the process accepts that many more bytes
 // in all, then fails its writes as a full disk does; negative for no limit.
 void SetAtomicFileByteLimitForTests(long long bytes);
+
+// Removes what writers killed before Commit left in `folder`: the
+// temporary files Open makes, "<target>.XXXXXX" (six letters or digits),
+// regular files readable by the user alone, for the targets `isTarget`
+// accepts. Nothing else is touched, and nothing in sub-folders. Answers how
+// many were removed.
+int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& isTarget);
 
 // Writes the whole contents through an AtomicFile.
 bool WriteFileAtomically(const std::string& path, const std::string& contents);

@@ -49,15 +49,17 @@ bool MoveIntoSubfolder(const std::string& folderIn, const std::string& name, con
     std::string folder = NativePath(folderIn);
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    if (folder.size() < 2 || folder[0] != '/' || !IsPlainName(name) || !IsPlainName(subfolder))
+    if (folder.size() < 2 || folder[0] != '/' || !IsPlainName(name) || !IsPlainName(subfolder) || name == subfolder)
         return false; // empty, relative or the root
 
-    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    // The folder itself may be a link (saves kept on another disk); what
+    // lies in it is never followed.
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return false;
     bool moved = false;
     struct stat st{};
-    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(st.st_mode)) {
+    if (fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         mkdirat(dir, subfolder.c_str(), 0700);
         int sub = openat(dir, subfolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (sub >= 0) {

@@ -8,12 +8,14 @@ namespace Jorl::Platform {
 // followed.
 bool EntryExists(const std::string& path);
 
-// Moves the file or link `name` of `folder` into `folder/subfolder/`,
-// creating the sub-folder (private to the user) when missing. Links are
-// moved as links, never followed; a sub-folder that is a link is refused.
-// Nothing in the sub-folder is replaced: when the name is taken, ".1",
-// ".2", ... is appended. An empty, relative or root folder, and a name that
-// is not a plain file name, are refused. True when the entry was moved.
+// Moves the entry `name` of `folder` (a file, a link or a folder) into
+// `folder/subfolder/`, creating the sub-folder (private to the user) when
+// missing. `folder` may itself be a link; links in it are moved as links,
+// never followed, and a sub-folder that is a link is refused. Nothing in
+// the sub-folder is replaced: when the name is taken, ".1", ".2", ... is
+// appended. An empty, relative or root folder, a name that is not a plain
+// file name and the sub-folder itself are refused. True when the entry was
+// moved.
 bool MoveIntoSubfolder(const std::string& folder, const std::string& name, const std::string& subfolder);
 
 // Gives the regular file `from` the second name `to` (a hard link), so that

@@ -83,16 +83,29 @@ SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const 
     mFolder = folder;
     mName = name;
 
-    std::string lockPath = WithSlash(folder) + name + ".lock";
-    int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return Result::Failed;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        int error = errno;
+    // The copy that ends removes its lock file: a lock taken on a file that
+    // has meanwhile lost its name holds nothing, and is taken again on the
+    // file now at the path.
+    const std::string lockPath = WithSlash(folder) + name + ".lock";
+    for (int attempt = 0;; ++attempt) {
+        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0)
+            return Result::Failed;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            int error = errno;
+            close(fd);
+            return error == EWOULDBLOCK ? Result::AlreadyRunning : Result::Failed;
+        }
+        struct stat held{}, named{};
+        if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino) {
+            mLockFd = fd;
+            break;
+        }
         close(fd);
-        return error == EWOULDBLOCK ? Result::AlreadyRunning : Result::Failed;
+        if (attempt == 10)
+            return Result::Failed;
     }
-    mLockFd = fd;
 
     // The lock alone decides who runs; without a socket nobody can be asked
     // to come forward, which is all that is lost.
@@ -129,7 +142,10 @@ void SingleInstance::Release()
         }
     }
     if (mLockFd >= 0) {
-        close(mLockFd); // lets go of the lock; the file stays for the next copy
+        // Removed while still held, so that no copy takes a lock on it
+        // after it has lost its name (see Acquire).
+        unlink((WithSlash(mFolder) + mName + ".lock").c_str());
+        close(mLockFd);
         mLockFd = -1;
     }
 }

@@ -42,7 +42,8 @@ public:
     // from a process of the same user.
     void PollMessages(Backend& backend) override;
 
-    // Lets go of the lock and the socket.
+    // Lets go of the lock and the socket, and removes both files when this
+    // copy held the lock.
     void Release();
 
 private:

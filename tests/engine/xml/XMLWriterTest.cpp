@@ -104,6 +104,23 @@ TEST(XMLWriter, DiskFullAtEveryByteKeepsTheOldFile)
     EXPECT_EQ(ReadWholeFile(path + ".bak"), "old");
 }
 
+// Without keeping a backup, the file replaced does not become the backup:
+// the one there stays as it is.
+TEST(XMLWriter, ACommitWithoutBackupLeavesTheBackupAlone)
+{
+    TempFolder t;
+    const std::string path = t / "SaveFile_0.xml";
+    WriteWholeFile(path, "damaged");
+    WriteWholeFile(path + ".bak", "sound");
+    XMLWriter w;
+    w.Write("<save />");
+    ASSERT_TRUE(w.Commit(path, false));
+    EXPECT_EQ(ReadWholeFile(path), w.GetText());
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), "sound");
+    ASSERT_TRUE(w.Commit(path));
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), w.GetText());
+}
+
 TEST(XMLWriter, MissingFolderIsReported)
 {
     TempFolder t;

@@ -98,11 +98,8 @@ TEST_F(ProfileCheck, PlayerListRules)
         {"no fullscreen", "<list cur=\"Ann\">" + player + "</list>", false},
         {"cur names nobody", "<list cur=\"Zed\" fullscreen=\"true\">" + player + "</list>", false},
         {"no players", "<list cur=\"\" fullscreen=\"true\"></list>", false},
-        {"num not a number", "<list cur=\"Ann\" fullscreen=\"true\"><player name=\"Ann\" num=\"x\" sound=\"1\" "
-                             "music=\"1\" /></list>",
-         false},
-        {"sound missing", "<list cur=\"Ann\" fullscreen=\"true\"><player name=\"Ann\" num=\"0\" music=\"1\" /></list>",
-         false},
+        {"first element not the list", "<players cur=\"Ann\" fullscreen=\"true\">" + player + "</players>", false},
+        {"not XML", "<list cur=\"Ann\" fullscreen=\"true\">" + player + "<</list>", false},
         {"other element", "<list cur=\"Ann\" fullscreen=\"true\">" + player + "<extra/></list>", false},
         {"no end tag", "<list cur=\"Ann\" fullscreen=\"true\">" + player, false},
         {"declaration first", "<?xml version=\"1.0\"?>" + std::string(kList), false},
@@ -304,10 +301,145 @@ TEST(MoveIntoSubfolder, RefusesUnsafeFolders)
         EXPECT_FALSE(MoveIntoSubfolder(folder, "List.xml", "damaged")) << folder;
     JorlTest::TempFolder dir;
     JorlTest::WriteFile(dir / "a.xml", "a");
-    fs::create_directory(dir / "sub");
-    for (const char* name : {"", ".", "..", "../a.xml", "sub", "missing.xml"})
+    JorlTest::WriteFile(dir / "sub/b.xml", "b");
+    fs::create_directory(dir / "damaged");
+    for (const char* name : {"", ".", "..", "../a.xml", "damaged", "missing.xml"})
         EXPECT_FALSE(MoveIntoSubfolder(dir.Path(), name, "damaged")) << name;
     EXPECT_FALSE(MoveIntoSubfolder(dir.Path(), "a.xml", "../out"));
     EXPECT_TRUE(MoveIntoSubfolder(dir.Path() + "/", "a.xml", "damaged"));
     EXPECT_EQ(JorlTest::ReadFile(dir / "damaged/a.xml"), "a");
+    // A folder goes with what it holds.
+    EXPECT_TRUE(MoveIntoSubfolder(dir.Path(), "sub", "damaged"));
+    EXPECT_EQ(JorlTest::ReadFile(dir / "damaged/sub/b.xml"), "b");
+
+    // The folder itself may be a link; the entry is moved in its target.
+    JorlTest::TempFolder real;
+    JorlTest::WriteFile(real / "c.xml", "c");
+    fs::create_directory_symlink(real.Path(), dir / "linked");
+    EXPECT_TRUE(MoveIntoSubfolder(dir / "linked", "c.xml", "damaged"));
+    EXPECT_EQ(JorlTest::ReadFile(real / "damaged/c.xml"), "c");
+}
+
+// A damaged save beside a sound backup, in folders where setting it aside
+// is hard: the player's progress always comes from the backup, whose bytes
+// never change. An application-data folder that is a link works as a real
+// one, and so does a folder standing at the save's path; where the damaged
+// file truly cannot go aside ("damaged" taken by a file), it stays, the
+// backup stays beside it to be read in place, and the check reports the
+// damage.
+TEST(ProfileCheckFolders, ADamagedSaveNeverCostsItsBackup)
+{
+    const std::string good = "<save><episode cur_level=\"L04\" /></save>";
+    const std::string bad = "<save>\n<episode cur_level=\"L04\">";
+    const struct {
+        const char* name;
+        bool linkedFolder;
+        bool damagedIsAFile;
+        bool saveIsAFolder;
+        Recovery recovery; // what the manager then does
+    } cases[] = {
+        {"linked folder", true, false, false, Recovery::Restored},
+        {"save path a folder", false, false, true, Recovery::Restored},
+        {"damaged is a file", false, true, false, Recovery::FromBackup},
+        {"damaged is a file, save path a folder", false, true, true, Recovery::FromBackup},
+        {"all three", true, true, true, Recovery::FromBackup},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JorlTest::TempFolder real, links;
+        const std::string folder = c.linkedFolder ? links / "appdata" : real.Path();
+        if (c.linkedFolder)
+            fs::create_directory_symlink(real.Path(), folder);
+        Jorl::SetAppDataFolder(folder + "/");
+        JorlTest::WriteFile(real / "List.xml", kList);
+        JorlTest::WriteFile(real / "SaveFile_0.xml.bak", good);
+        if (c.saveIsAFolder)
+            JorlTest::WriteFile(real / "SaveFile_0.xml/inside", bad);
+        else
+            JorlTest::WriteFile(real / "SaveFile_0.xml", bad);
+        if (c.damagedIsAFile)
+            JorlTest::WriteFile(real / "damaged", "x");
+
+        EXPECT_FALSE(CheckProfilesAndSaves());
+        EXPECT_EQ(JorlTest::ReadFile(real / "SaveFile_0.xml.bak"), good);
+        if (c.recovery == Recovery::Restored) {
+            EXPECT_EQ(JorlTest::ReadFile(real / "SaveFile_0.xml"), good);
+            EXPECT_TRUE(fs::exists(real / "damaged/SaveFile_0.xml"));
+            EXPECT_TRUE(CheckProfilesAndSaves()) << "the next start is clean";
+        } else {
+            EXPECT_TRUE(fs::exists(real / "SaveFile_0.xml"));
+            EXPECT_EQ(RecoverSaveFile(0), Recovery::FromBackup);
+            EXPECT_EQ(JorlTest::ReadFile(real / "SaveFile_0.xml.bak"), good);
+        }
+        Jorl::SetAppDataFolder("");
+    }
+}
+
+// The same for the player list: its sound backup is read in place, and the
+// save files it names stay where they are.
+TEST(ProfileCheckFolders, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
+{
+    JorlTest::TempFolder dir;
+    Jorl::SetAppDataFolder(dir.Path());
+    const std::string save = "<save><episode cur_level=\"L04\" /></save>";
+    JorlTest::WriteFile(dir / "List.xml", "<list cur=\"Ann\"");
+    JorlTest::WriteFile(dir / "List.xml.bak", kList);
+    JorlTest::WriteFile(dir / "SaveFile_0.xml", save);
+    JorlTest::WriteFile(dir / "damaged", "x");
+    EXPECT_FALSE(CheckProfilesAndSaves());
+    EXPECT_EQ(JorlTest::ReadFile(dir / "List.xml.bak"), kList);
+    EXPECT_EQ(JorlTest::ReadFile(dir / "SaveFile_0.xml"), save);
+    EXPECT_EQ(RecoverPlayerList(), Recovery::FromBackup);
+
+    // A missing list with a sound backup is taken back from it, no damage.
+    fs::remove(dir / "damaged");
+    fs::remove(dir / "List.xml");
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    EXPECT_EQ(JorlTest::ReadFile(dir / "List.xml"), kList);
+    Jorl::SetAppDataFolder("");
+}
+
+// What a kill left of the atomic writer's work on the player files goes at
+// the next start: exactly the writer's "<file>.XXXXXX" for the list and
+// the saves, private to the user, in the application-data folder. Files
+// that only look alike stay.
+TEST_F(ProfileCheck, LeftoversOfAKilledWriterAreRemoved)
+{
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"SaveFile_0.xml.a1B2c3", true},
+        {"SaveFile_12.xml.ZZZZZZ", true},
+        {"List.xml.x9Y8z7", true},
+        {"List.xml.backup", true}, // the writer's pattern, and private: taken as one
+        {"SaveFile_012.xml.a1B2c3", false},
+        {"SaveFile_0.xml.a1B2c", false},
+        {"SaveFile_0.xml.a1B2c3d", false},
+        {"SaveFile_0.xml.a1-2c3", false},
+        {"settings.dat.a1B2c3", false},
+        {"List.xml", false},
+        {"SaveFile_0.xml.bak", false},
+    };
+    Write("List.xml", kList);
+    Write("SaveFile_0.xml", kNewGame);
+    for (const auto& c : cases)
+        if (!fs::exists(mDir / c.name)) {
+            Write(c.name, "part");
+            fs::permissions(mDir / c.name, fs::perms::owner_read | fs::perms::owner_write);
+        }
+    // Readable by others (a copy the player made), a link, a folder, and
+    // one in a sub-folder: not the writer's.
+    Write("List.xml.shared", "copy");
+    fs::permissions(mDir / "List.xml.shared", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(mDir / "List.xml", mDir / "List.xml.linked");
+    fs::create_directory(mDir / "List.xml.folder");
+    Write("sub/List.xml.a1B2c3", "part");
+    fs::permissions(mDir / "sub/List.xml.a1B2c3", fs::perms::owner_read | fs::perms::owner_write);
+
+    EXPECT_TRUE(CheckProfilesAndSaves());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(mDir / c.name), !c.removed) << c.name;
+    for (const char* kept : {"List.xml.shared", "List.xml.linked", "List.xml.folder", "sub/List.xml.a1B2c3"})
+        EXPECT_TRUE(fs::symlink_status(mDir / kept).type() != fs::file_type::not_found) << kept;
 }

@@ -91,6 +91,16 @@ protected:
         ASSERT_TRUE(w.Commit(File("List.xml")));
     }
 
+    // The players Ann (number 0, sound 7, music 8) and "Odd" with the
+    // attributes given, then the players `after`; Ann or Odd current.
+    static void WriteListWithOdd(const std::string& path, bool oddIsCurrent, const std::string& oddAttributes,
+                                 const std::string& after = "")
+    {
+        WriteFile(path, std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") + "\" fullscreen=\"true\" >\n" +
+                            "<player name=\"Ann\" num=\"0\" sound=\"7\" music=\"8\" />\n<player name=\"Odd\" " +
+                            oddAttributes + " />\n" + after + "</list>\n");
+    }
+
     ProfileManager* pm = ProfileManager::GetInstance();
     JorlTest::TempFolder mDir;
     RecordingParts mParts;
@@ -115,20 +125,80 @@ TEST_F(Profiles, FirstRunWritesTheDefaultPlayerAndANewGame)
     EXPECT_FALSE(pm->LoadProfileList());
 }
 
-TEST_F(Profiles, ACurrentNameOfNoPlayerGivesNumberMinusOne)
+// A list whose current player was left out, and no player kept: nobody is
+// current (-1), and nothing is written for anybody.
+TEST_F(Profiles, ACurrentNameOfAPlayerLeftOutWithNoneKeptGivesNumberMinusOne)
 {
-    WriteFile(File("List.xml"), "<list cur=\"Gone\" fullscreen=\"false\" >\n"
-                                "<player name=\"Bo\" num=\"2\" />\n<player name=\"\" num=\"4\" />\n"
+    WriteFile(File("List.xml"), "<list cur=\"Di\" fullscreen=\"false\" >\n"
+                                "<player name=\"\" num=\"4\" />\n"
                                 "<player name=\"Cy\" num=\"-1\" /><player name=\"Di\" />\n</list>\n");
+    EXPECT_TRUE(CheckProfilesAndSaves());
     EXPECT_FALSE(pm->LoadProfileList());
     EXPECT_EQ(pm->mCurrentNumber, -1);
-    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Bo"});
+    EXPECT_TRUE(pm->mNames.empty());
     EXPECT_TRUE(pm->mWindowed);
-    // Written back, nobody is lost and nobody comes first as current.
-    ASSERT_TRUE(pm->SaveProfileList(false));
-    EXPECT_FALSE(pm->LoadProfileList());
-    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Bo"});
-    EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 2);
+    EXPECT_FALSE(pm->SaveGame(false));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_-1.xml")));
+}
+
+// Odd values in a player's entry, each through both readers of the list:
+// the start-up check passes exactly when the manager reads the list, sets
+// nothing aside, and the manager keeps the other players as they were. A
+// player whose number is no integer by the engine's rules is left out by
+// both; missing volumes are 50 for both.
+TEST_F(Profiles, OddPlayerEntriesReadAlikeByTheCheckAndTheManager)
+{
+    const struct {
+        const char* name;
+        std::string attributes; // of the player "Odd", after its name
+        bool kept;
+        int number, sound, music;
+    } cases[] = {
+        {"num 1e3", "num=\"1e3\" sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num with a blank", "num=\" 5\" sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num with a plus", "num=\"+5\" sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num empty", "num=\"\" sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num missing", "sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num taken", "num=\"0\" sound=\"1\" music=\"2\"", false, 0, 0, 0},
+        {"num in hex", "num=\"0x10\" sound=\"1\" music=\"2\"", true, 16, 1, 2},
+        {"sound missing", "num=\"5\" music=\"2\"", true, 5, 50, 2},
+        {"music missing", "num=\"5\" sound=\"1\"", true, 5, 1, 50},
+        {"both missing", "num=\"5\"", true, 5, 50, 50},
+        {"sound no number", "num=\"5\" sound=\"loud\" music=\"2\"", true, 5, 0, 2},
+        {"flags odd", "num=\"5\" sound=\"1\" music=\"2\" extras_unlocked=\"TRUE\" custom_cursors=\"no\"", true, 5,
+         1, 2},
+    };
+    for (const auto& c : cases) {
+        for (bool oddIsCurrent : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (oddIsCurrent ? ", current" : ""));
+            JorlTest::TempFolder dir;
+            Jorl::SetAppDataFolder(dir.Path());
+            WriteListWithOdd(dir / "List.xml", oddIsCurrent, c.attributes,
+                             "<player name=\"Bo\" num=\"3\" sound=\"9\" music=\"10\" />\n");
+            WriteFile(dir / "SaveFile_0.xml", kNewGame);
+            WriteFile(dir / "SaveFile_3.xml", kNewGame);
+
+            EXPECT_TRUE(CheckProfilesAndSaves());
+            EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "damaged"));
+            ASSERT_FALSE(pm->LoadProfileList());
+            EXPECT_EQ(pm->mNameToNumber.at(L"Ann"), 0);
+            EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 3);
+            EXPECT_EQ(pm->mVolumes.at(L"Bo"), std::make_pair(9, 10));
+            EXPECT_EQ(pm->mNameToNumber.count(L"Odd"), size_t(c.kept));
+            if (c.kept) {
+                EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Odd", L"Bo"}));
+                EXPECT_EQ(pm->mNameToNumber.at(L"Odd"), c.number);
+                EXPECT_EQ(pm->mVolumes.at(L"Odd"), std::make_pair(c.sound, c.music));
+                EXPECT_FALSE(pm->mExtrasFlags.at(L"Odd"));
+            }
+            // A current player left out gives its place to the first kept.
+            EXPECT_EQ(pm->mCurrentName, oddIsCurrent && c.kept ? L"Odd" : L"Ann");
+            // The manager's own list, written back, passes as well.
+            ASSERT_TRUE(pm->SaveProfileList(false));
+            EXPECT_TRUE(CheckProfilesAndSaves());
+        }
+    }
+    Jorl::SetAppDataFolder(mDir.Path());
 }
 
 // A new player takes one more than the highest number listed.
@@ -300,6 +370,77 @@ TEST_F(Profiles, TwoLaunchesWithADamagedSaveResumeFromTheBackup)
     EXPECT_EQ(ReadFile(File("damaged/SaveFile_0.xml.bak")), "<save>");
 }
 
+// The damaged save cannot be set aside ("damaged" is taken by a file): the
+// game resumes from the backup, read in place, and the backup's bytes stay
+// as they are through the load and the save that follows it; the damaged
+// file is replaced by that save, never made the backup. Once the save
+// file is the game's own again, saves keep their backup as always.
+TEST_F(Profiles, ADamagedSaveThatCannotGoAsideResumesFromTheBackupInPlace)
+{
+    WriteList({{L"Ann", 0}});
+    const std::string good = std::string(kBom) + "<save>\r\n<episode cur_level=\"L04\" />\r\n</save>";
+    const std::string bad = "<save>\n<episode cur_level=\"L04\">";
+    WriteFile(File("SaveFile_0.xml"), bad);
+    WriteFile(File("SaveFile_0.xml.bak"), good);
+    WriteFile(File("damaged"), "x");
+
+    mParts.mRead.clear();
+    mParts.mScene = L"L04";
+    mParts.mOnEpisode = [&] { pm->SaveGame(false); }; // the saved scene is asked for
+    Launch(pm);
+    mParts.mOnEpisode = nullptr;
+    EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L04"});
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")), good);
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L04\""), std::string::npos);
+    EXPECT_TRUE(CheckSaveFile(0));
+
+    mParts.mScene = L"L05";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml.bak")).find("cur_level=\"L04\""), std::string::npos);
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L05\""), std::string::npos);
+}
+
+// And where no save can be written there at all (a folder stands at the
+// save's path, "damaged" is a file): each launch resumes from the backup,
+// every save fails and is told, and the backup never changes.
+TEST_F(Profiles, ASaveThatCannotBeWrittenLeavesTheBackupAlone)
+{
+    WriteList({{L"Ann", 0}});
+    const std::string good = std::string(kBom) + "<save>\r\n<episode cur_level=\"L04\" />\r\n</save>";
+    WriteFile(File("SaveFile_0.xml/inside"), "x");
+    WriteFile(File("SaveFile_0.xml.bak"), good);
+    WriteFile(File("damaged"), "x");
+    for (int launch = 1; launch <= 2; ++launch) {
+        SCOPED_TRACE(launch);
+        mParts.mRead.clear();
+        Launch(pm);
+        EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L04"});
+        mParts.mScene = L"L06";
+        EXPECT_FALSE(pm->SaveGame(false));
+        std::string why;
+        EXPECT_TRUE(pm->TakeUnreportedWriteFailure(&why));
+        EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")), good);
+    }
+}
+
+// A damaged list that cannot go aside: the players come from its backup,
+// read in place; the list written next replaces the damaged one and leaves
+// the backup as it was.
+TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
+{
+    WriteList({{L"Ann", 0}, {L"Bo", 3}});
+    const std::string list = ReadFile(File("List.xml"));
+    WriteFile(File("List.xml.bak"), list);
+    WriteFile(File("List.xml"), "<list cur=\"Ann\" fullscreen=\"false\" >\n<player name");
+    WriteFile(File("damaged"), "x");
+    EXPECT_FALSE(CheckProfilesAndSaves());
+    EXPECT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo"}));
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
+    EXPECT_TRUE(CheckProfilesAndSaves());
+}
+
 // A name of 2 MB units: written whole (the formatter would cut it and lose
 // the closing quote), and cut to a sane length with a message when read.
 // The other players' list entries and saves come through two starts
@@ -347,11 +488,7 @@ TEST_F(Profiles, PlayerNumbersOutsideTheRangeAreRefused)
             SCOPED_TRACE(std::string(c.num) + (oddIsCurrent ? " current" : ""));
             JorlTest::TempFolder dir;
             Jorl::SetAppDataFolder(dir.Path());
-            WriteFile(dir / "List.xml", std::string("<list cur=\"") + (oddIsCurrent ? "Odd" : "Ann") +
-                                            "\" fullscreen=\"true\" >\n"
-                                            "<player name=\"Ann\" num=\"0\" sound=\"1\" music=\"1\" />\n"
-                                            "<player name=\"Odd\" num=\"" + c.num + "\" sound=\"1\" music=\"1\" />\n"
-                                            "</list>\n");
+            WriteListWithOdd(dir / "List.xml", oddIsCurrent, "num=\"" + std::string(c.num) + "\" sound=\"1\" music=\"1\"");
             WriteFile(dir / "SaveFile_0.xml", annSave);
             mParts.mRead.clear();
             Launch(pm);

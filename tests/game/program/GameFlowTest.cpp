@@ -29,6 +29,8 @@
 #include "game/ui/ProfilesMenu.h"
 #include "game/ui/SaveFailedDlg.h"
 #include "game/ui/Tutorial.h"
+#include "game/program/App.h"
+#include "game/program/RunProbeState.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +89,21 @@ protected:
             return false;
         Click(352 + 160 + 60, 200 + 127);
         return RunUntil([&] { return !tips->IsWindowUp(); }, 200) && !tips->mEnabled;
+    }
+    // The notice of a failed save answered: its OK clicked through the
+    // window, as the player does, and the updates that take it down.
+    void AnswerTheNotice()
+    {
+        const Jorl::ButtonWidget* ok = Front().mSaveFailedDialog->mOkButton.get();
+        ClickThroughTheWindow(ok->mX + ok->mWidth / 2, ok->mY + ok->mHeight / 2);
+        Run(3);
+    }
+    // A left click as the window delivers it, through the widget manager.
+    void ClickThroughTheWindow(int x, int y)
+    {
+        mApp->mWidgetManager->MouseMove(x, y);
+        mApp->mWidgetManager->MouseDown(x, y, Jorl::MOUSE_CODE_LEFT);
+        mApp->mWidgetManager->MouseUp(x, y, Jorl::MOUSE_CODE_LEFT);
     }
     void Click(int x, int y)
     {
@@ -298,6 +315,176 @@ TEST_F(GameFlowTest, ASaveOnAFullDiskIsToldInTheGamesDialogAndPlayGoesOn)
     Run(1);
     EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
     EXPECT_TRUE(Front().mGameWidget->mInGame);
+}
+
+// The next frame the game presents, drawn as the main loop draws it (only
+// what changed), as the player sees it.
+std::vector<uint32_t> PresentedFrame(Jorl::JorlAppBase& app)
+{
+    app.DrawFrame();
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    EXPECT_TRUE(app.ReadScreenPixels(pixels, width, height));
+    EXPECT_EQ(width, 1024);
+    EXPECT_EQ(height, 768);
+    pixels.resize(1024 * 768);
+    return pixels;
+}
+
+// Written as PNG when JORL_TEST_TMP names a folder, to look at.
+void WriteFrame(const std::vector<uint32_t>& frame, const std::string& name)
+{
+    const char* out = std::getenv("JORL_TEST_TMP");
+    if (!out)
+        return;
+    std::filesystem::create_directories(out);
+    ImageLib::Image picture;
+    picture.Allocate(1024, 768);
+    std::copy(frame.begin(), frame.end(), picture.GetBits());
+    ImageLib::WritePNG(std::string(out) + "/" + name + ".png", picture);
+}
+
+// The notice's text in the dialogs' light blue (203, 247, 255), above its
+// button and below: some 2,000 pixels; a few of the menu's drops come near
+// that colour.
+int NoticeTextPixels(const std::vector<uint32_t>& frame)
+{
+    auto near = [](uint32_t value, int wanted) { return std::abs(int(value & 255) - wanted) <= 8; };
+    int count = 0;
+    for (const Jorl::Rect& r : {Jorl::Rect(351, 275, 320, 85), Jorl::Rect(331, 436, 360, 50)})
+        for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+            for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
+                const uint32_t p = frame[size_t(y) * 1024 + size_t(x)];
+                count += near(p >> 16, 203) && near(p >> 8, 247) && near(p, 255);
+            }
+    return count;
+}
+
+std::string ProbeDialog()
+{
+    const std::string state = GameRunProbe().Describe();
+    const size_t at = state.find(" dialog=");
+    return at == std::string::npos ? "?" : state.substr(at + 8, state.find(' ', at + 1) - at - 8);
+}
+
+// The disk is full from the start: the save the loading asks for fails,
+// and the notice shows in the frames the player sees, above the logos and
+// then the main menu; the run probe names it. OK takes it down, and the
+// menu answers clicks through the window as before.
+class FullDiskAtStartTest : public GameFlowTest {
+protected:
+    void BeforeStart() override
+    {
+        Jorl::Platform::MakeFolderTree(mStart.AppData());
+        GameTest::WriteFile(mStart.AppData() + "List.xml",
+                            "<list cur=\"Tess\" fullscreen=\"true\" >\n<player name=\"Tess\" num=\"0\" "
+                            "sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\n</list>\n");
+        GameTest::WriteFile(mStart.AppData() + "SaveFile_0.xml",
+                            "<save>\n<intro full_watched=\"true\" />\n<episode cur_level=\"L01\" />\n</save>");
+        Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    }
+    void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }
+};
+
+TEST_F(FullDiskAtStartTest, TheNoticeShowsAboveEveryScreenAndTheMenuWorksAfterOk)
+{
+    const std::string save = mStart.AppData() + "SaveFile_0.xml";
+    const std::string before = GameTest::ReadFile(save);
+    ASSERT_TRUE(RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mSaveFailedDialog; }));
+    Run(3);
+    EXPECT_GT(NoticeTextPixels(PresentedFrame(*mApp)), 1000) << "over the logos";
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+
+    // The logos end by themselves (a click is the notice's); the menu comes
+    // up under the notice, which stays above it.
+    ASSERT_TRUE(RunUntil([&] { return Front().mMainMenu && Front().mMainMenu->mShown && !Front().mSplashScreen; },
+                         2000));
+    Run(60);
+    const std::vector<uint32_t> shown = PresentedFrame(*mApp);
+    EXPECT_GT(NoticeTextPixels(shown), 1000) << "over the menu";
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+    EXPECT_EQ(GameTest::ReadFile(save), before);
+    WriteFrame(shown, "full_disk_start_notice");
+
+    // OK, clicked through the window as the player does.
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    AnswerTheNotice();
+    EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
+    EXPECT_EQ(ProbeDialog(), "-");
+    const std::vector<uint32_t> after = PresentedFrame(*mApp);
+    WriteFrame(after, "full_disk_start_after_ok");
+    EXPECT_LT(NoticeTextPixels(after), 300);
+
+    // Start, through the window: the opening film begins.
+    Run(100);
+    const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
+    ClickThroughTheWindow(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
+    EXPECT_TRUE(RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 300));
+}
+
+// The same on a first start: the first-run list cannot be written, and the
+// new player's dialog the logos end in opens after the notice; the notice
+// stays above it, and once answered the dialog takes the player's name.
+class FullDiskAtFirstStartTest : public GameFlowTest {
+protected:
+    void BeforeStart() override { Jorl::Platform::SetAtomicFileByteLimitForTests(0); }
+    void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }
+};
+
+TEST_F(FullDiskAtFirstStartTest, TheNoticeStaysAboveTheNewPlayersDialog)
+{
+    ASSERT_TRUE(RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mSaveFailedDialog; }));
+    ASSERT_TRUE(RunUntil([&] { return Front().mProfilesMenu && Front().mProfilesMenu->mCreateDialog; }, 2000));
+    Run(60);
+    const std::vector<uint32_t> shown = PresentedFrame(*mApp);
+    WriteFrame(shown, "full_disk_first_start_notice");
+    EXPECT_GT(NoticeTextPixels(shown), 1000) << "over the new player's dialog";
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    AnswerTheNotice();
+    EXPECT_EQ(Front().mSaveFailedDialog, nullptr);
+    EXPECT_EQ(ProbeDialog(), "new-player");
+    for (wchar_t c : std::wstring(L"Tess"))
+        mApp->mWidgetManager->KeyChar(uint16_t(c));
+    mApp->mWidgetManager->KeyDown(13);
+    mApp->mWidgetManager->KeyUp(13);
+    EXPECT_TRUE(RunUntil([&] { return Front().mProfilesMenu->IsHidden(); }, 200));
+    EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Tess");
+}
+
+// A save that fails as the program is asked to end (the close box with the
+// disk full): the program does not end unseen. The notice shows; the end
+// follows once the player has answered it, and the exit status tells of
+// the failed save. The last good save stands.
+TEST_F(GameFlowTest, ASaveThatFailsAtQuitIsToldBeforeTheProgramEnds)
+{
+    ASSERT_TRUE(EnterThroughTheMenu());
+    ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"L01" && Levels().mTimer < 0.0f; }));
+    const std::string save = ProfileManager::GetInstance()->SaveFilePath();
+    const std::string good = GameTest::ReadFile(save);
+    // As Run has it: the main loop goes on while the notice shows.
+    mApp->mInMainLoop = true;
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    mApp->Shutdown(); // what the close box asks for
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_FALSE(mApp->mClosing);
+    ASSERT_NE(Front().mSaveFailedDialog, nullptr);
+    Run(3);
+    EXPECT_FALSE(mApp->mClosing);
+    const std::vector<uint32_t> shown = PresentedFrame(*mApp);
+    WriteFrame(shown, "save_failed_at_quit");
+    EXPECT_GT(NoticeTextPixels(shown), 1000);
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+    EXPECT_EQ(GameExitStatus(), kExitSaveFailed);
+
+    AnswerTheNotice();
+    EXPECT_TRUE(mApp->mClosing);
+    EXPECT_EQ(GameTest::ReadFile(save), good);
+    EXPECT_EQ(GameExitStatus(), kExitSaveFailed);
+    mApp->mInMainLoop = false;
+    // The next test's manager starts from a write that worked.
+    ProfileManager::GetInstance()->SaveProfileList(false);
 }
 
 } // namespace

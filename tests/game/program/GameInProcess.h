@@ -26,12 +26,17 @@ protected:
         for (const auto& entry : fs::directory_iterator(JORL_GAME_DATA))
             if (entry.path().filename() != "locbase.xml")
                 mStart.LinkGeneratedData(entry.path().filename().string());
+        BeforeStart();
         auto backend = std::make_unique<Jorl::Platform::HeadlessBackend>();
         mWindow = backend.get();
         mApp = std::make_unique<TestGameApp>(std::move(backend));
         mApp->Init();
         mApp->StartLoadingThread();
     }
+
+    // What a test lays out before the game starts (files of the player, a
+    // full disk).
+    virtual void BeforeStart() {}
 
     // Frames (one update each) until the condition holds; false after the
     // limit. Frames while the loading thread works do not count: it goes at

@@ -50,6 +50,9 @@ TEST(ProbeFileHashTest, HashesTheBytesOrSaysNone)
     EXPECT_EQ(ProbeFileHash(folder.Path() + "/empty"), "811c9dc5");
     GameTest::WriteFile(folder.Path() + "/a", "a");
     EXPECT_EQ(ProbeFileHash(folder.Path() + "/a"), "e40c292c");
+    // A folder where the save should be is no save (it was read, and threw).
+    Jorl::Platform::MakeFolder(folder.Path() + "/SaveFile_0.xml");
+    EXPECT_EQ(ProbeFileHash(folder.Path() + "/SaveFile_0.xml"), "none");
 }
 
 class RunProbeStateTest : public GameTest::GameInProcess {

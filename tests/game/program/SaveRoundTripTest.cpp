@@ -1,5 +1,6 @@
 // A player's whole save through the game's parts: what is saved comes back
 // field by field into fresh owners, and saving again gives the same bytes.
+#include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
@@ -58,6 +59,11 @@ protected:
     void SetUp() override
     {
         Jorl::SetAppDataFolder(mDir.Path());
+        // The game's scenes, whose names alone a save may give.
+        mOldFolder = Jorl::Platform::CurrentFolder();
+        ASSERT_TRUE(Jorl::Platform::ChangeFolder(mStart.Path()));
+        for (const char* scene : {"L01", "L02", "L03", "L04", "L05", "H1", "H2", "H3", "H4", "H5", "H6", "H7"})
+            JorlTest::WriteFile(mStart / ("data/" + std::string(scene) + ".xml"), "<level/>");
         if (!gTextTable)
             gTextTable = new TextTable();
         (*gTextTable)[L"DEFAULT_PLAYER_NAME"] = L"Anna";
@@ -72,25 +78,30 @@ protected:
         LevelManager::GetInstance()->Reset();
         MusicManager::GetInstance()->Reset();
         Jorl::SetAppDataFolder("");
+        Jorl::Platform::ChangeFolder(mOldFolder);
     }
 
     ProfileManager* pm = ProfileManager::GetInstance();
     JorlTest::TempFolder mDir;
+    JorlTest::TempFolder mStart;
+    std::string mOldFolder;
 };
 
 TEST_F(SaveRoundTrip, EveryPartComesBackAndSavesTheSameBytes)
 {
     // The live game: a scene to return to, two scenes' states (one holding
-    // the names a player might type), the diary, guide, intro and music.
+    // the names a player might type; scene names are the game's own), the
+    // diary, guide, intro and music.
     LevelManager* levels = LevelManager::GetInstance();
     levels->Reset();
     levels->ChangeLevel(L"L04");
     levels->mPendingStates[L"L02"] = std::make_unique<LevelState>(FullState(L"L02", L"plain"));
+    int scene = 0;
     for (const std::wstring& name : JorlTest::kHostileNames) {
         if (name.empty())
             continue;
-        const std::wstring scene = L"L" + name;
-        levels->mPendingStates[scene] = std::make_unique<LevelState>(FullState(scene, name));
+        const std::wstring sceneName = L"H" + std::to_wstring(++scene);
+        levels->mPendingStates[sceneName] = std::make_unique<LevelState>(FullState(sceneName, name));
     }
     Diary::GetInstance()->mUnlockedPages = 5;
     Diary::GetInstance()->mState = 1;

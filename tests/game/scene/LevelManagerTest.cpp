@@ -8,6 +8,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/system/Threads.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
@@ -84,6 +85,59 @@ TEST_F(LevelManagerTest, AChangeSwitchesAtTheMidpointAndTakes120Updates)
 
 // The overlay's alpha rises to opaque at the midpoint and falls after it;
 // read from the drawn frame.
+// Scene names read from a save are plain names of the game's own scenes.
+// A separator, "..", an absolute path, a name no scene file has (or whose
+// file is no scene) and the empty name fall back to the first scene with a
+// line in the log; a saved state under such a name is left out, and the
+// rest of the save is kept. No file outside the scenes is read.
+TEST_F(LevelManagerTest, SceneNamesFromASaveStayInsideTheGamesScenes)
+{
+    // A scene file a path out of data/ would reach, and a file in data/
+    // that is no scene.
+    Write("evil.xml", "<level><object name=\"trap\"><state name=\"Sprung\"/></object></level>");
+    Write("data/notes.xml", "<notes/>");
+    Write("data/C.xml", "<level/>");
+    std::string log;
+    Jorl::SetDebugSink([&](const std::string& text) { log += text; });
+    struct SinkGone {
+        ~SinkGone() { Jorl::SetDebugSink({}); }
+    } sinkGone;
+    auto read = [&](const std::string& scene, const std::string& stateName) {
+        Write("save.xml", "<episode cur_level=\"" + scene + "\">"
+                          "<level name=\"C\"><object name=\"o\" state=\"Kept\" time=\"0\"/></level>"
+                          "<level name=\"" + stateName + "\"><object name=\"trap\" state=\"Sprung\" time=\"0\"/></level>"
+                          "</episode>");
+        Manager().mNextLevelName.clear();
+        Manager().mPendingStates.clear();
+        log.clear();
+        Jorl::XMLParser parser;
+        Jorl::XMLToken start;
+        ASSERT_TRUE(parser.Open("save.xml") && parser.NextToken(&start));
+        Manager().ReadEpisode(&parser, &start);
+    };
+    const char* hostile[] = {"../evil", "data/../../evil", "..\\evil", "/tmp/evil", "..", ".", "", "L99", "notes",
+                             "C:evil", "C&#x9;", "C/D"};
+    for (const char* name : hostile) {
+        SCOPED_TRACE(name);
+        read(name, name);
+        EXPECT_EQ(Manager().mNextLevelName, L"L01");
+        EXPECT_NE(log.find("the game goes on from the first scene"), std::string::npos) << log;
+        ASSERT_NE(Manager().FindLevelState(L"C"), nullptr);
+        EXPECT_EQ(PendingState(L"C", L"o"), L"Kept");
+        EXPECT_EQ(Manager().mPendingStates.size(), 1u);
+        if (*name)
+            EXPECT_NE(log.find("a saved state names no scene of the game"), std::string::npos) << log;
+    }
+    for (const auto& [name, level] : Manager().mLevels)
+        EXPECT_TRUE(name == L"A" || name == L"B") << Jorl::WStringToUtf8(name);
+
+    // The game's own scenes, loaded or not, are taken as they are.
+    read("C", "B");
+    EXPECT_EQ(Manager().mNextLevelName, L"C");
+    read("B", "C");
+    EXPECT_EQ(Manager().mNextLevelName, L"B");
+}
+
 TEST_F(LevelManagerTest, TheFadeIsReadFromTheFrame)
 {
     Jorl::MemoryImage screen;

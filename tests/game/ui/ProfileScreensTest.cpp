@@ -18,6 +18,7 @@
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/ProfileCreate.h"
+#include "game/ui/SaveFailedDlg.h"
 #include "game/ui/ProfilesMenu.h"
 
 #include <gtest/gtest.h>
@@ -371,7 +372,9 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
 }
 
 // A first run whose files cannot be written goes on in memory: the new
-// player replaces the placeholder there, and nobody else is dropped.
+// player replaces the placeholder there, and nobody else is dropped. The
+// notice of the list that could not be written, above the new player's
+// dialog, is answered first.
 TEST(ProfileScreensTest, AFirstRunThatCannotWriteKeepsTheNewPlayerInMemory)
 {
     Jorl::Platform::SetAtomicFileByteLimitForTests(0);
@@ -380,6 +383,10 @@ TEST(ProfileScreensTest, AFirstRunThatCannotWriteKeepsTheNewPlayerInMemory)
     ProfileCreate* dialog = front.mController->mProfilesMenu->mCreateDialog;
     ASSERT_NE(dialog, nullptr);
     front.ControllerUpdates(51);
+    ASSERT_NE(front.mController->mSaveFailedDialog, nullptr);
+    front.ClickWidget(front.mController->mSaveFailedDialog->mOkButton.get());
+    front.ControllerUpdates(1);
+    ASSERT_EQ(front.mController->mSaveFailedDialog, nullptr);
     front.Type(L"Dee");
     front.ClickWidget(dialog->mOkButton.get());
     front.Updates(1);

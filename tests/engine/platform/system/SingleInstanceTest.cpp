@@ -162,6 +162,36 @@ TEST(SingleInstance, KilledFirstCopyLeavesNothingInTheWay)
     EXPECT_EQ(instance.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
 }
 
+// A copy that ends in order leaves no lock file behind (a killed one does,
+// and the next copy takes it, above); one that never held the lock removes
+// nothing of the copy that does.
+TEST(SingleInstance, ACleanEndRemovesTheLockFile)
+{
+    TempFolder folder;
+    const std::string lock = folder / "GameMutex.lock";
+    {
+        SingleInstance first;
+        ASSERT_EQ(first.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
+        EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+        {
+            SingleInstance second;
+            EXPECT_EQ(second.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::AlreadyRunning);
+        }
+        EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+    }
+    EXPECT_NE(access(lock.c_str(), F_OK), 0);
+    EXPECT_NE(access((folder / "GameMutex.sock").c_str(), F_OK), 0);
+
+    // Two in turn: each holds a lock on the file at the path.
+    SingleInstance third;
+    ASSERT_EQ(third.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
+    third.Release();
+    SingleInstance fourth;
+    ASSERT_EQ(fourth.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
+    SingleInstance fifth;
+    EXPECT_EQ(fifth.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::AlreadyRunning);
+}
+
 TEST(SingleInstance, BadRequestsPostNothing)
 {
     TempFolder folder;

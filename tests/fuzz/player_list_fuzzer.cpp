@@ -1,0 +1,58 @@
+// Any bytes as the player list: the start-up check passes exactly when the
+// list reads by the game's one rule (PlayerList), and the profile manager
+// then holds exactly the players that rule keeps, with their numbers,
+// volumes and flags, and the current player it names.
+#include "FuzzInputFile.h"
+
+#include "engine/platform/files/FileSystem.h"
+#include "engine/util/Folders.h"
+#include "game/app/PlayerList.h"
+#include "game/app/ProfileCheck.h"
+#include "game/profile/ProfileManager.h"
+
+#include <cstdlib>
+#include <unistd.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const std::string folder = [] {
+        std::string f = FuzzInput::Folder() + "/appdata/";
+        Jorl::Platform::MakeFolder(f);
+        Jorl::SetAppDataFolder(f);
+        std::atexit([] {
+            Jorl::Platform::DeleteTree(FuzzInput::Folder() + "/appdata");
+        });
+        return f;
+    }();
+    Jorl::Platform::DeleteTree(folder + "damaged");
+    unlink((folder + "List.xml.bak").c_str());
+    const std::string path = FuzzInput::Write("appdata/List.xml", data, size);
+
+    PlayerList list;
+    const bool read = ReadPlayerList(path, &list) == PlayerListRead::Read;
+    if (CheckProfilesAndSaves() != read)
+        std::abort(); // the check and the rule disagree
+    if (!read)
+        return 0;
+
+    ProfileManager* pm = ProfileManager::GetInstance();
+    if (pm->LoadProfileList())
+        std::abort(); // a list the check passed taken for none
+    if (pm->mNames.size() != list.mPlayers.size() || pm->mNameToNumber.size() != list.mPlayers.size() ||
+        pm->mNumberToName.size() != list.mPlayers.size() || pm->mWindowed != list.mWindowed)
+        std::abort();
+    for (size_t i = 0; i < list.mPlayers.size(); ++i) {
+        const PlayerListEntry& player = list.mPlayers[i];
+        if (pm->mNames[i] != player.mName || pm->mNameToNumber.at(player.mName) != player.mNumber ||
+            pm->mNumberToName.at(player.mNumber) != player.mName || player.mNumber < 0 ||
+            pm->mVolumes.at(player.mName) != std::make_pair(player.mSound, player.mMusic) ||
+            pm->mExtrasFlags.at(player.mName) != player.mExtrasUnlocked ||
+            pm->mCustomCursorFlags.at(player.mName) != player.mCustomCursors)
+            std::abort();
+    }
+    const bool hasCurrent = list.mCurrentIndex >= 0;
+    if (hasCurrent != (pm->mCurrentNumber >= 0) ||
+        (hasCurrent && pm->mCurrentNumber != list.mPlayers[size_t(list.mCurrentIndex)].mNumber))
+        std::abort();
+    return 0;
+}
