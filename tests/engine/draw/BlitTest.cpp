@@ -279,6 +279,28 @@ std::vector<uint32_t> RandomPicture(std::mt19937& random, size_t count)
     return out;
 }
 
+// Random memory pixels made opaque (ground kind 0), clear (1) or left mixed (2).
+TestPixels Ground(int w, int h, int kind, std::mt19937& random)
+{
+    TestPixels pixels(w, h);
+    pixels.Randomise(random);
+    pixels.SetGround(uint32_t(kind));
+    return pixels;
+}
+
+// The memory blit of the route an untinted or tinted blit takes over a
+// ground that is opaque (kind 0), clear (1) or mixed (2).
+void MemoryRoute(TestPixels& p, const BlitSource& source, const BlitPlace& place, const Color& colour, int ground,
+                 Loops loops)
+{
+    if (colour == WhiteColor && ground == 0)
+        MemoryBlitRuns(p.View(), source, place, loops);
+    else if (colour == WhiteColor)
+        MemoryBlitComposite(p.View(), source, place, loops);
+    else
+        MemoryBlitColourised(p.View(), source, place, colour, loops);
+}
+
 TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
 {
     std::mt19937 random(77);
@@ -418,20 +440,9 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
             const TestSource src(W, H, pixels, kXrgb8888);
             for (int ground = 0; ground < 3; ++ground)
                 for (const Color& colour : colours) {
-                    TestPixels fast(W, H);
-                    fast.Randomise(random);
-                    fast.SetGround(uint32_t(ground));
-                    TestPixels reference = fast;
-                    auto draw = [&](TestPixels& p, Loops loops) {
-                        if (colour == WhiteColor && ground == 0)
-                            MemoryBlitRuns(p.View(), src.Alpha(), place, loops);
-                        else if (colour == WhiteColor)
-                            MemoryBlitComposite(p.View(), src.Alpha(), place, loops);
-                        else
-                            MemoryBlitColourised(p.View(), src.Alpha(), place, colour, loops);
-                    };
-                    draw(fast, Loops::Fastest);
-                    draw(reference, Loops::Reference);
+                    TestPixels fast = Ground(W, H, ground, random), reference = fast;
+                    MemoryRoute(fast, src.Alpha(), place, colour, ground, Loops::Fastest);
+                    MemoryRoute(reference, src.Alpha(), place, colour, ground, Loops::Reference);
                     ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " width " << w << " at "
                                                            << edge[0] << "," << edge[1] << " colour "
                                                            << colour.ToInt() << " level " << level;
@@ -923,20 +934,9 @@ TEST(Blit, PalettisedSourcesMatchThePlainLoopsOfTheirWords)
             indexed.palette = palette.data(), indexed.indices = indices.data(), indexed.pixels = nullptr;
             for (int ground = 0; ground < 3; ++ground)
                 for (const Color& colour : colours) {
-                    TestPixels fast(W, H);
-                    fast.Randomise(random);
-                    fast.SetGround(uint32_t(ground));
-                    TestPixels reference = fast;
-                    auto draw = [&](TestPixels& p, const BlitSource& source, Loops loops) {
-                        if (colour == WhiteColor && ground == 0)
-                            MemoryBlitRuns(p.View(), source, place, loops);
-                        else if (colour == WhiteColor)
-                            MemoryBlitComposite(p.View(), source, place, loops);
-                        else
-                            MemoryBlitColourised(p.View(), source, place, colour, loops);
-                    };
-                    draw(fast, indexed, Loops::Fastest);
-                    draw(reference, straight.Alpha(), Loops::Reference);
+                    TestPixels fast = Ground(W, H, ground, random), reference = fast;
+                    MemoryRoute(fast, indexed, place, colour, ground, Loops::Fastest);
+                    MemoryRoute(reference, straight.Alpha(), place, colour, ground, Loops::Reference);
                     ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " " << size.w << "x"
                                                            << size.h << " colour " << colour.ToInt() << " level "
                                                            << level;
