@@ -663,7 +663,7 @@ TEST_F(MemoryImageTest, TextPartsFromAPalettisedSheetFollowEveryChange)
                 ASSERT_EQ(forms.display[i], table[source.mPaletteIndices[i]]) << i;
         }
     };
-    for (int level : {0, 2}) {
+    for (int level : {0, 1, 2}) {
         Jorl::Draw::SetSimdLevel(level);
         auto source = Make(W, H, sheet());
         ASSERT_TRUE(source->ConvertToPalette());
