@@ -583,6 +583,11 @@ public:
     // --- Developer tools ---
     // The screen image's pixels, opaque, row by row; false without a screen.
     bool ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The screen's surface as it stands, word for word in its own format (a
+    // 3-D frame brought back first), and written back so; false without a
+    // screen or, writing, for bytes of another size.
+    bool CopyScreenSurface(std::vector<uint8_t>& bytes);
+    bool RestoreScreenSurface(const std::vector<uint8_t>& bytes);
     void ShowVideoStats();
     void TakeScreenshot();
     void DumpImages();

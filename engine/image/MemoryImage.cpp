@@ -590,14 +590,18 @@ uint32_t* MemoryImage::GetPixels()
     if (mPixels)
         return mPixels.get();
     const size_t count = GetPixelCount();
-    auto pixels = AllocatePixels(count);
+    NativeDisplay* display = mDisplayFormatData && mApplication ? mApplication->GetNativeDisplay() : nullptr;
+    // Written whole from the palette or the display's form: not cleared first.
+    const bool whole = (mPalette && mPaletteIndices) || display;
+    auto pixels = whole ? AllocatePixelsUncleared(count) : AllocatePixels(count);
     if (mPalette && mPaletteIndices) {
         for (size_t i = 0; i < count; ++i)
             pixels[i] = mPalette[mPaletteIndices[i]];
         FreePaletteForm(); // the pixels are the master copy again
+    } else if (display) {
+        UndoDisplayFormat(pixels.get(), *display);
     } else if (mDisplayFormatData) {
-        if (NativeDisplay* display = mApplication ? mApplication->GetNativeDisplay() : nullptr)
-            UndoDisplayFormat(pixels.get(), *display);
+        // No display to undo its form: the picture reads as cleared.
     } else if (mTextureGrid && mApplication) {
         mPixels = std::move(pixels);
         mApplication->ReadTextureIntoBits(this);

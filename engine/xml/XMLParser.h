@@ -130,7 +130,7 @@ private:
 
     // Decoded characters not read yet, and what stopped the decoding once
     // they are used up (Ok: more may come).
-    std::vector<wchar_t> mChars;
+    std::unique_ptr<wchar_t[]> mChars;
     size_t mCharPos = 0;
     size_t mCharEnd = 0;
     ReadResult mCharStop = ReadResult::Ok;

@@ -223,6 +223,15 @@ std::string ProbeFileHash(const std::string& path)
     return Jorl::FormatString("%08x", unsigned(hash));
 }
 
+bool GameRunProbe::InTransition()
+{
+    // The level manager's fade shows only in the game.
+    if (Stage(Controller::GetInstance()) != "game")
+        return false;
+    LevelManager* levels = LevelManager::GetInstance();
+    return levels->IsChangePending() || levels->mTimer >= 0.0f || levels->mLoading;
+}
+
 std::string GameRunProbe::Describe()
 {
     Controller* controller = Controller::GetInstance();
@@ -265,6 +274,10 @@ std::string GameRunProbe::Describe()
     ProfileManager* profiles = ProfileManager::GetInstance();
     Jorl::JorlAppBase* app = Jorl::gApp;
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
+    // The save as the writes asked for leave it, whatever the writer
+    // thread's pace.
+    if (haveSave)
+        profiles->FinishWrites();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
         "tutorial=%d cursor=%d caption=%s text=%d minigame=%s found=%d hint=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "

@@ -47,6 +47,22 @@ TEST(GameProcessTest, RunsLoadsAndEndsWithCodeZeroOnTermination)
     EXPECT_TRUE(fs::exists(AppData(homes) + "List.xml"));
 }
 
+// A wait is limited by the processor time the program uses, which a busy
+// machine does not take from it; the wall clock ends only a wait on a
+// program that uses none (hung, or stopped as here).
+TEST(GameProcessTest, AWaitEndsOnProcessorTimeOrOnAProgramThatUsesNone)
+{
+    TempFolder homes;
+    Game game(homes, "limits");
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(1), -1);
+    EXPECT_GE(game.ProcessorSeconds(), 1.0);
+    EXPECT_TRUE(game.Running());
+    game.Signal(SIGSTOP);
+    EXPECT_EQ(game.Wait(3600, 2), -1);
+    EXPECT_TRUE(game.Running());
+}
+
 // The 3-D capability test's verdict as the run left it in the user's
 // settings file: failure reason and warning, each with its terminator.
 std::pair<std::string, std::string> CachedVerdict(const TempFolder& homes)

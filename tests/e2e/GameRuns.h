@@ -29,9 +29,16 @@ struct Outcome {
     std::string mFrames;
 };
 
-// Runs a script to its end (the script closes the program).
+// The script with every Nth frame shown drawn again whole and compared
+// with what was shown (the probe's redraw check); Play then fails the test
+// on a difference, or when nothing was compared.
+Script CheckingRedraws(Script script, int every);
+
+// Runs a script to its end (the script closes the program), started in
+// `startFolder`; a run that uses `seconds` of processor time without
+// ending fails.
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 900);
+             std::vector<std::string> args, int seconds = 900, const std::string& startFolder = JORL_SOURCE_DIR);
 
 // A script of runs/, which must parse.
 Script Load(const std::string& name);

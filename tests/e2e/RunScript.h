@@ -52,6 +52,9 @@ struct Script {
 Script ParseScript(const std::string& text);
 Script ReadScript(const std::string& path);
 
+// A pins file: label -> state.
+std::map<std::string, std::string> ReadPins(const std::string& path);
+
 // The check lines of a run's output: label -> state (from "next=" on).
 std::map<std::string, std::string> CheckStates(const std::string& output);
 // The last line "PROBE end ...", from "next=" on; empty when missing.

@@ -367,8 +367,9 @@ std::string ProbeDialog()
     return at == std::string::npos ? "?" : state.substr(at + 8, state.find(' ', at + 1) - at - 8);
 }
 
-// The disk is full from the start: the save the loading asks for fails,
-// and the notice shows in the frames the player sees, above the logos and
+// The disk is full from the start: the new game the loading writes for a
+// player without a save fails (reading a save writes nothing), and the
+// notice shows in the frames the player sees, above the logos and
 // then the main menu; the run probe names it. OK takes it down, and the
 // menu answers clicks through the window as before.
 class FullDiskAtStartTest : public GameFlowTest {
@@ -379,8 +380,6 @@ protected:
         GameTest::WriteFile(mStart.AppData() + "List.xml",
                             "<list cur=\"Tess\" fullscreen=\"true\" >\n<player name=\"Tess\" num=\"0\" "
                             "sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\n</list>\n");
-        GameTest::WriteFile(mStart.AppData() + "SaveFile_0.xml",
-                            "<save>\n<intro full_watched=\"true\" />\n<episode cur_level=\"L01\" />\n</save>");
         Jorl::Platform::SetAtomicFileByteLimitForTests(0);
     }
     void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }

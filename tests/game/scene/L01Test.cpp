@@ -260,8 +260,15 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     EXPECT_EQ(state(L"wallmist"), L"FadeOut");
     EXPECT_EQ(state(L"GoTo_L02"), L"Active");
     EXPECT_EQ(texts.GetKey(3), L"L01_TEXT_MIST");
-    mLevel->FindObject(L"eye")->Click();
-    EXPECT_EQ(mLevel->mTopTextBar->mText, L"Something looks back at me from the water.");
+    // The text says the eye closed: it does, and the puddle no longer
+    // says that something looks back.
+    EXPECT_EQ(state(L"eye"), L"Closed");
+    EXPECT_EQ(state(L"puddle"), L"Still");
+    for (int i = 0; i < 41; ++i)
+        mLevel->Update();
+    EXPECT_LT(mLevel->FindObject(L"eye")->GetCurrentState()->mScaleY, 0.15f) << "shut to a slit";
+    EXPECT_EQ(NameAt(358, 458), L"puddle");
+    EXPECT_EQ(mLevel->FindObject(L"puddle")->GetText(), L"Only my own face in the water now.");
     EXPECT_EQ(texts.mKeys.size(), 4u);
     mLevel->mHintObjectName.clear();
     mLevel->RunProcedure(L"OnHint");
