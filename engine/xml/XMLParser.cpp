@@ -4,6 +4,7 @@
 #include "engine/util/StringUtil.h"
 
 #include <algorithm>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -141,6 +142,46 @@ bool IsPlainName(const std::wstring& name)
 }
 
 } // namespace
+
+namespace {
+
+// The attribute of that name: the few a token holds are walked in their
+// order, so that the name needs no string of its own.
+const std::wstring* FindAttribute(const XMLToken& token, const wchar_t* name)
+{
+    const std::wstring_view wanted(name);
+    for (const auto& [key, value] : token.mAttributes) {
+        const int order = std::wstring_view(key).compare(wanted);
+        if (order == 0)
+            return &value;
+        if (order > 0)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool HasAttribute(const XMLToken* token, const wchar_t* name)
+{
+    return token && FindAttribute(*token, name);
+}
+
+std::wstring AttributeText(const XMLToken& token, const wchar_t* name, const std::wstring& fallback)
+{
+    const std::wstring* value = FindAttribute(token, name);
+    return value ? *value : fallback;
+}
+
+int AttributeInt(const XMLToken& token, const wchar_t* name, int fallback)
+{
+    const std::wstring* text = FindAttribute(token, name);
+    if (!text)
+        return fallback;
+    int value = 0;
+    WStringToInt(*text, &value);
+    return value;
+}
 
 bool HasAttribute(const XMLToken* token, const std::wstring& name)
 {

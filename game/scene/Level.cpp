@@ -104,6 +104,7 @@ void Level::LinkParents()
         }
         object->mParent = parent;
         parent->mChildren.push_back(object.get());
+        object->PlacementChanged();
     }
 }
 
@@ -335,9 +336,32 @@ SceneObject* Level::FindObject(const std::wstring& name) const
 
 SceneObject* Level::ObjectAt(int x, int y) const
 {
-    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
-        if (*it && (*it)->HitTest(x, y))
-            return it->get();
+    // Each object's box, kept in drawing order, turns most objects away
+    // without a look at them; the boxes follow the objects as they change.
+    if (mHitBoxes.size() != mObjects.size()) {
+        mHitBoxes.assign(mObjects.size(), SceneHitBox{});
+        for (size_t i = 0; i < mObjects.size(); ++i)
+            if (mObjects[i]) {
+                mObjects[i]->mHitBoxes = &mHitBoxes;
+                mObjects[i]->mHitSlot = i;
+            }
+    }
+    for (size_t i = mObjects.size(); i-- > 0;) {
+        SceneHitBox& box = mHitBoxes[i];
+        if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+            continue;
+        if (box.stale) {
+            box = SceneHitBox{0, 0, -1, -1, false};
+            if (ObjectState* state = mObjects[i] ? mObjects[i]->GetCurrentState() : nullptr) {
+                const ObjectState::HitPlacement& h = state->Placement();
+                if (h.hittable && h.ancestorsVisible)
+                    box = SceneHitBox{h.left, h.top, h.right, h.bottom, false};
+            }
+            if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+                continue;
+        }
+        if (mObjects[i]->HitTest(x, y))
+            return mObjects[i].get();
     }
     return nullptr;
 }
