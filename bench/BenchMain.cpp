@@ -219,6 +219,7 @@ struct Result {
     double target = 1;
     Spread ours, theirs, ratio;
     std::string failure;
+    Tolerance tolerance;
 };
 
 std::vector<Result>& Results()
@@ -259,7 +260,7 @@ long BatchSize(const std::function<void()>& fn, const std::function<void()>& rew
 void RunFigure(benchmark::State& state, const Figure& f)
 {
     const Work w = f.make(false);
-    Result r{f.id, f.label, f.anchor, f.target, {}, {}, {}, {}};
+    Result r{f.id, f.label, f.anchor, f.target, {}, {}, {}, {}, w.tolerance};
     std::vector<double> ours, theirs, ratios;
     for (auto _ : state) {
         const long n = BatchSize(w.ours, w.rewind), m = BatchSize(w.anchor);
@@ -316,6 +317,21 @@ void PrintTable()
         std::printf("%-46s %-12s %-24s %-12s %-24s %-18s %.2f %s\n", r.label.c_str(), Time(r.ours.median).c_str(),
                     oursRange.c_str(), (Time(r.theirs.median)).c_str(), theirsRange.c_str(), ratio, r.target,
                     !r.failure.empty() ? "PICTURES DIFFER" : r.ratio.median >= r.target ? "met" : "BELOW");
+    }
+    // Beside the figures, what their pictures were compared within and why
+    // they may differ at all; a figure not named here is equal exactly.
+    bool first = true;
+    for (const Result& r : Results()) {
+        const Tolerance& t = r.tolerance;
+        if (t.steps == 0 && t.stray == 0)
+            continue;
+        if (first)
+            std::printf("\nCompared within:\n");
+        first = false;
+        std::printf("  %s: %d steps", r.label.c_str(), t.steps);
+        if (t.stray > 0)
+            std::printf(", %g %% of pixels beyond", t.stray * 100);
+        std::printf("%s%s\n", t.reason.empty() ? "" : ": ", t.reason.c_str());
     }
 }
 

@@ -9,6 +9,8 @@
 //   a glyph cache, as a pixman program sets text.
 // - An additive blit of a picture without partial alpha adds its colours
 //   whatever their alpha (as ours does), so pixman reads it as x8r8g8b8.
+// pixman's pictures are read from copies of ours, so that nothing its
+// set-up does changes the forms our pictures are drawn from.
 #include <pixman.h>
 
 #include <algorithm>
@@ -259,37 +261,59 @@ private:
         double glyphPixels = 0;
     };
 
+    // What the replay reads of one of our pictures, read from a copy: our
+    // image keeps the forms the game leaves it in (a palette, released
+    // pixels, alpha flags not yet scanned), so that our side draws it as
+    // the game does whatever pixman is handed.
+    struct Read {
+        std::vector<uint32_t> words; // straight 0xAARRGGBB
+        int width = 0, height = 0;
+        bool hasAlpha = false; // as a scan of the picture finds it
+        bool white = true;     // every colour white or clear
+    };
+    const Read* ReadOf(Jorl::Image* image)
+    {
+        auto* m = dynamic_cast<Jorl::MemoryImage*>(image);
+        if (!m)
+            return nullptr;
+        auto [it, made] = mReads.try_emplace(m);
+        Read& r = it->second;
+        if (made) {
+            Jorl::MemoryImage copy(*m);
+            if (const uint32_t* pixels = copy.GetPixels()) {
+                r.words.assign(pixels, pixels + copy.GetPixelCount());
+                r.width = copy.mWidth, r.height = copy.mHeight;
+                copy.ScanAlphaFlags();
+                r.hasAlpha = copy.mHasAlpha;
+                for (uint32_t p : r.words)
+                    r.white = r.white && ((p >> 24) == 0 || (p & 0xFFFFFFu) == 0xFFFFFFu);
+            }
+        }
+        return r.words.empty() ? nullptr : &r;
+    }
+
     // A part of a sheet of white shapes, whose colour the tint gives: a
     // glyph, which pixman draws as a mask of the colour. Parts of a
     // coloured picture (a sprite's cels) are pictures of their own.
     bool IsGlyph(const DrawCall& c)
     {
-        auto* m = dynamic_cast<Jorl::MemoryImage*>(c.source);
-        return c.kind == DrawCall::Kind::Blit && m &&
-               (c.sourceRect.mWidth < m->mWidth || c.sourceRect.mHeight < m->mHeight) && IsWhite(m);
-    }
-    bool IsWhite(Jorl::MemoryImage* m)
-    {
-        auto [it, made] = mWhite.try_emplace(m, true);
-        if (made && m->GetPixels())
-            for (size_t i = 0; i < m->GetPixelCount() && it->second; ++i)
-                it->second = (m->GetPixels()[i] >> 24) == 0 || (m->GetPixels()[i] & 0xFFFFFFu) == 0xFFFFFFu;
-        return it->second;
+        const Read* r = c.kind == DrawCall::Kind::Blit ? ReadOf(c.source) : nullptr;
+        return r && (c.sourceRect.mWidth < r->width || c.sourceRect.mHeight < r->height) && r->white;
     }
 
     // The picture premultiplied, once per picture and reading; `opaque`
     // reads it as x8r8g8b8.
     Source* SourceOf(Jorl::Image* image, bool opaque)
     {
-        auto* m = dynamic_cast<Jorl::MemoryImage*>(image);
-        if (!m || !m->GetPixels())
+        const Read* r = ReadOf(image);
+        if (!r)
             return nullptr;
         Source& s = mPictures[{image, opaque}];
         if (s.image)
             return &s;
-        s.words = PremultipliedWords(m->GetPixels(), m->GetPixelCount(), opaque);
-        s.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, m->mWidth, m->mHeight, s.words.data(), m->mWidth * 4);
-        s.picture = Words(s.words.data(), m->mWidth, m->mHeight, Layout::Premultiplied);
+        s.words = PremultipliedWords(r->words.data(), r->words.size(), opaque);
+        s.image = pixman_image_create_bits(PIXMAN_a8r8g8b8, r->width, r->height, s.words.data(), r->width * 4);
+        s.picture = Words(s.words.data(), r->width, r->height, Layout::Premultiplied);
         return &s;
     }
 
@@ -305,12 +329,11 @@ private:
             mOps.push_back(std::move(op));
             return;
         }
-        auto* m = dynamic_cast<Jorl::MemoryImage*>(c.source);
-        if (!m)
+        const Read* r = ReadOf(c.source);
+        if (!r)
             return;
-        m->ScanAlphaFlags();
         // Ours adds a picture without partial alpha whatever its alpha says.
-        Source* s = SourceOf(c.source, c.mode == 1 && !m->mHasAlpha);
+        Source* s = SourceOf(c.source, c.mode == 1 && !r->hasAlpha);
         if (!s)
             return;
         op.source = s->image;
@@ -360,6 +383,9 @@ private:
                                                            uint64_t(uint16_t(r.mHeight)) << 48));
             const void* glyph = pixman_glyph_cache_lookup(mGlyphCache, first.source, key2);
             if (!glyph) {
+                // The glyph as a8r8g8b8 rows of the sheet: pixman's a8 masks
+                // of the same glyphs set a line slower here (measured
+                // side by side), so this is its faster form.
                 pixman_image_t* part = pixman_image_create_bits(
                     PIXMAN_a8r8g8b8, r.mWidth, r.mHeight, s->words.data() + size_t(r.mY) * size_t(stride) + size_t(r.mX),
                     stride * 4);
@@ -404,7 +430,7 @@ private:
     int mStride = 0;
     pixman_image_t* mDest;
     std::map<std::pair<Jorl::Image*, bool>, Source> mPictures;
-    std::map<Jorl::MemoryImage*, bool> mWhite;
+    std::map<Jorl::MemoryImage*, Read> mReads;
     std::vector<Op> mOps;
     pixman_glyph_cache_t* mGlyphCache = nullptr;
 };

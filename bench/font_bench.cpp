@@ -1,15 +1,17 @@
-// A 60-character line of text, in glyphs (characters) per second: the
-// game's medium image font (two layers: face and shadow) and a 10-point
-// system font, drawn into a memory image and onto a 32-bit display
+// Lines of text of 10, 60 and 1000 characters, in glyphs (characters) per
+// second: the game's medium image font (two layers: face and shadow) and a
+// 10-point system font, drawn into a memory image and onto a 32-bit display
 // surface. Each runs beside pixman setting the same glyphs with the same
 // colours in the same order through pixman_composite_glyphs and its glyph
 // cache, onto a buffer of the same size and contents (a8r8g8b8 for memory,
 // x8r8g8b8 for the surface): the image font's glyphs as the font draws
 // them (the blits it makes, recorded), the system font's as the face
-// renders them.
+// renders them. The short line and the long one compare a line's end and
+// its length as the 60 characters compare its middle.
 #include <pixman.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,34 +34,45 @@ namespace {
 
 using namespace Jorl;
 
-constexpr int kWidth = 1024, kHeight = 48, kX = 8, kBaseline = 34;
+constexpr int kHeight = 48, kX = 8, kBaseline = 34;
 constexpr uint32_t kGround = 0xFF203040u;
-const std::wstring kLine = L"Sixty characters of text: AVA To Ta, the quick brown fox 123";
+const std::wstring kSixty = L"Sixty characters of text: AVA To Ta, the quick brown fox 123";
 const Color kWhite(255, 255, 255, 255);
 
-// Our destinations: a memory image and a 32-bit display surface, plain
-// as the game's own; and a memory image of the same ground that notes the
-// blits of a line once, for pixman's replay (its notes cost ours nothing).
-// Not being a plain memory image, the recorder is handed each glyph as a
-// blit of its own, where the plain one takes the line's glyphs in one call.
+// The line of a length: the sixty characters cut, or repeated and cut.
+std::wstring LineOf(size_t length)
+{
+    std::wstring line;
+    while (line.size() < length)
+        line += kSixty;
+    return line.substr(0, length);
+}
+
+// Our destinations, wide enough for a line: a memory image and a 32-bit
+// display surface, plain as the game's own; and a memory image of the same
+// ground that notes the blits of a line once, for pixman's replay (its
+// notes cost ours nothing). Not being a plain memory image, the recorder is
+// handed each glyph as a blit of its own, where the plain one takes the
+// line's glyphs in one call.
 struct Destinations {
+    int width;
     Platform::HeadlessBackend backend;
     DisplayTest::TestHost host{backend};
     std::unique_ptr<MemoryImage> memory;
     std::unique_ptr<Bench::RecordingImage> recorder;
     std::unique_ptr<DDImage> surface;
 
-    Destinations()
+    explicit Destinations(int w) : width(w)
     {
         SetDebugSink([](const std::string&) {});
         host.Display().Init(host.MakeWindow(true), true);
         memory = std::make_unique<MemoryImage>();
         recorder = std::make_unique<Bench::RecordingImage>();
         surface = std::make_unique<DDImage>(&host.Display());
-        const std::vector<uint32_t> ground(size_t(kWidth) * kHeight, kGround);
-        memory->AssignPixels(ground.data(), kWidth, kHeight, true);
-        recorder->AssignPixels(ground.data(), kWidth, kHeight, true);
-        surface->AssignPixels(ground.data(), kWidth, kHeight, true);
+        const std::vector<uint32_t> ground(size_t(width) * kHeight, kGround);
+        memory->AssignPixels(ground.data(), width, kHeight, true);
+        recorder->AssignPixels(ground.data(), width, kHeight, true);
+        surface->AssignPixels(ground.data(), width, kHeight, true);
         surface->GetSurface();
     }
     // Both back to the ground colour.
@@ -79,23 +92,32 @@ struct Destinations {
     {
         if (onSurface) {
             // Read back from the surface, opaque.
-            return Bench::Words(surface->GetPixels(), kWidth, kHeight, Bench::Layout::Xrgb);
+            return Bench::Words(surface->GetPixels(), width, kHeight, Bench::Layout::Xrgb);
         }
-        return Bench::Words(memory->GetPixels(), kWidth, kHeight, Bench::Layout::Argb);
+        return Bench::Words(memory->GetPixels(), width, kHeight, Bench::Layout::Argb);
     }
 };
 
-Destinations& Ours()
+// One set of destinations a width, kept for the program's life.
+Destinations& Ours(int width)
 {
-    static Destinations destinations;
-    return destinations;
+    static std::map<int, std::unique_ptr<Destinations>> destinations;
+    auto& d = destinations[width];
+    if (!d)
+        d = std::make_unique<Destinations>(width);
+    return *d;
 }
 
-Bench::Work Line(bool onSurface, std::function<void(Graphics&)> draw, std::shared_ptr<void> anchor,
-                 std::function<void()> theirs, std::function<void()> resetTheirs,
+// A line's destinations: its width with room on both sides.
+int WidthFor(Font& font, const std::wstring& line)
+{
+    return (font.StringWidth(line) + 2 * kX + 31) / 32 * 32;
+}
+
+Bench::Work Line(Destinations& d, bool onSurface, const std::wstring& line, std::function<void(Graphics&)> draw,
+                 std::shared_ptr<void> anchor, std::function<void()> theirs, std::function<void()> resetTheirs,
                  std::function<Bench::Picture()> theirPicture, const Bench::Tolerance& tolerance)
 {
-    Destinations& d = Ours();
     auto g = std::make_shared<Graphics>(d.Ours(onSurface));
     Bench::Work w;
     w.ours = [g, draw] { draw(*g); };
@@ -107,30 +129,33 @@ Bench::Work Line(bool onSurface, std::function<void(Graphics&)> draw, std::share
     w.oursPicture = [&d, onSurface] { return d.Picture(onSurface); };
     w.anchorPicture = std::move(theirPicture);
     w.tolerance = tolerance;
-    w.units = double(kLine.size());
+    w.units = double(line.size());
     w.unit = "kglyph/s";
     w.unitScale = 1e3;
     w.keep = std::make_shared<std::pair<std::shared_ptr<Graphics>, std::shared_ptr<void>>>(g, anchor);
     return w;
 }
 
-// The medium font: its blits recorded once into memory, replayed by pixman
-// with its glyph cache.
-Bench::Work ImageFontLine(bool onSurface)
+// The medium font: its blits recorded once, replayed by pixman with its
+// glyph cache.
+Bench::Work ImageFontLine(bool onSurface, size_t length)
 {
     static FileFontHost host;
     static ImageFont font(&host, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt");
-    Destinations& d = Ours();
+    const std::wstring line = LineOf(length);
+    const int width = WidthFor(font, line);
+    Destinations& d = Ours(width);
     Graphics recorder(d.recorder.get());
     d.recorder->mCalls.clear();
     d.recorder->mRecording = true;
-    font.DrawString(&recorder, kX, kBaseline, kLine, kWhite, Rect(0, 0, kWidth, kHeight));
+    font.DrawString(&recorder, kX, kBaseline, line, kWhite, Rect(0, 0, width, kHeight));
     d.recorder->mRecording = false;
-    auto replay = std::make_shared<Bench::PixmanReplay>(d.recorder->mCalls, kWidth, kHeight,
+    auto replay = std::make_shared<Bench::PixmanReplay>(d.recorder->mCalls, width, kHeight,
                                                         onSurface ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8);
     Bench::PixmanReplay* r = replay.get();
     return Line(
-        onSurface, [](Graphics& g) { font.DrawString(&g, kX, kBaseline, kLine, kWhite, Rect(0, 0, kWidth, kHeight)); },
+        d, onSurface, line,
+        [line, width](Graphics& g) { font.DrawString(&g, kX, kBaseline, line, kWhite, Rect(0, 0, width, kHeight)); },
         replay, [r] { r->Draw(); }, [r] { r->Clear(kGround); }, [r] { return r->Result(); },
         {3, 0, "rounding (ours shifts by 256 where pixman divides by 255)"});
 }
@@ -139,16 +164,19 @@ Bench::Work ImageFontLine(bool onSurface)
 // coverage, in a glyph cache.
 struct SysFontGlyphs {
     SysFont font{"DejaVu Sans", 10, false, false, false};
+    std::wstring line;
+    int width;
     std::vector<uint32_t> words;
     pixman_image_t* dest;
     pixman_image_t* white;
     pixman_glyph_cache_t* cache;
     std::vector<pixman_glyph_t> glyphs;
 
-    explicit SysFontGlyphs(bool onSurface) : words(size_t(kWidth) * kHeight, kGround)
+    SysFontGlyphs(bool onSurface, size_t length)
+        : line(LineOf(length)), width(WidthFor(font, line)), words(size_t(width) * kHeight, kGround)
     {
-        dest = pixman_image_create_bits(onSurface ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, kWidth, kHeight, words.data(),
-                                        kWidth * 4);
+        dest = pixman_image_create_bits(onSurface ? PIXMAN_x8r8g8b8 : PIXMAN_a8r8g8b8, width, kHeight, words.data(),
+                                        width * 4);
         const pixman_color_t opaque = Bench::PremultipliedColor(kWhite);
         white = pixman_image_create_solid_fill(&opaque);
         cache = pixman_glyph_cache_create();
@@ -157,7 +185,7 @@ struct SysFontGlyphs {
         // the ascent, whole-pixel advances.
         int pen = kX;
         pixman_glyph_cache_freeze(cache);
-        for (wchar_t c : kLine) {
+        for (wchar_t c : line) {
             const Platform::TextFace::Glyph g = face->GetGlyph(char32_t(c));
             if (g.mWidth > 0 && g.mHeight > 0) {
                 const void* glyph = pixman_glyph_cache_lookup(cache, nullptr, reinterpret_cast<void*>(uintptr_t(c)));
@@ -195,28 +223,37 @@ struct SysFontGlyphs {
     }
 };
 
-Bench::Work SysFontLine(bool onSurface)
+Bench::Work SysFontLine(bool onSurface, size_t length)
 {
-    auto glyphs = std::make_shared<SysFontGlyphs>(onSurface);
+    auto glyphs = std::make_shared<SysFontGlyphs>(onSurface, length);
     SysFontGlyphs* x = glyphs.get();
+    const int width = x->width;
     return Line(
-        onSurface,
-        [x](Graphics& g) { x->font.DrawString(&g, kX, kBaseline, kLine, kWhite, Rect(0, 0, kWidth, kHeight)); },
+        Ours(width), onSurface, x->line,
+        [x, width](Graphics& g) { x->font.DrawString(&g, kX, kBaseline, x->line, kWhite, Rect(0, 0, width, kHeight)); },
         glyphs, [x] { x->Draw(); }, [x] { std::fill(x->words.begin(), x->words.end(), kGround); },
-        [x, onSurface] {
-            return Bench::Words(x->words.data(), kWidth, kHeight,
+        [x, onSurface, width] {
+            return Bench::Words(x->words.data(), width, kHeight,
                                 onSurface ? Bench::Layout::Xrgb : Bench::Layout::Premultiplied);
         },
         {3, 0, "rounding (ours shifts by 256 where pixman divides by 255)"});
 }
 
-JORL_FIGURE({"MediumImageFont/memory", "Text, image font, into memory", "pixman", 1.0,
-             [](bool) { return ImageFontLine(false); }});
-JORL_FIGURE({"MediumImageFont/surface", "Text, image font, onto a surface", "pixman", 1.0,
-             [](bool) { return ImageFontLine(true); }});
-JORL_FIGURE({"SystemFont10/memory", "Text, system font, into memory", "pixman", 1.0,
-             [](bool) { return SysFontLine(false); }});
-JORL_FIGURE({"SystemFont10/surface", "Text, system font, onto a surface", "pixman", 1.0,
-             [](bool) { return SysFontLine(true); }});
+const int kRegistered = [] {
+    for (size_t length : {10, 60, 1000}) {
+        const std::string glyphs = std::to_string(length);
+        for (bool onSurface : {false, true}) {
+            const std::string where = onSurface ? "surface" : "memory";
+            const std::string into = onSurface ? "onto a surface" : "into memory";
+            Bench::Register({"MediumImageFont/" + where + "/" + glyphs,
+                             "Text, image font, " + into + ", " + glyphs + " glyphs", "pixman", 1.0,
+                             [onSurface, length](bool) { return ImageFontLine(onSurface, length); }});
+            Bench::Register({"SystemFont10/" + where + "/" + glyphs,
+                             "Text, system font, " + into + ", " + glyphs + " glyphs", "pixman", 1.0,
+                             [onSurface, length](bool) { return SysFontLine(onSurface, length); }});
+        }
+    }
+    return 0;
+}();
 
 } // namespace

@@ -127,19 +127,21 @@ struct FrameDraws {
 };
 
 // Both sides of one format: our display with its screen image and the
-// pictures as the resource loader leaves them (the opaque background in a
-// surface), and pixman's replay of the same calls into a surface of its own
-// that the same presenter shows.
+// pictures as the game leaves them (the opaque background in a surface; the
+// font's sheets read into the display's images and palettised, as its
+// descriptor's loading does), and pixman's replay of the same calls into a
+// surface of its own that the same presenter shows.
 class Frame {
 public:
     explicit Frame(bool sixteen)
         : mSixteen(sixteen),
-          mHost(mBackend, Platform::DisplayOptions{sixteen ? Platform::EmulatedDepth::Rgb565 : Platform::EmulatedDepth::None}),
-          mFont(&mFontHost, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt")
+          mHost(mBackend, Platform::DisplayOptions{sixteen ? Platform::EmulatedDepth::Rgb565 : Platform::EmulatedDepth::None})
     {
         SetDebugSink([](const std::string&) {});
         InitSpanFillers();
         mHost.Display().Init(mHost.MakeWindow(true), true);
+        mFontHost.mNewImage = [this] { return new DDImage(&mHost.Display()); };
+        mFont = std::make_unique<ImageFont>(&mFontHost, std::string(JORL_GAMEFONTS_DIR) + "/medium.txt");
         const std::vector<uint32_t> background = BackgroundPixels(), sprite = SpritePixels();
         mBackground = std::make_unique<DDImage>(&mHost.Display());
         mBackground->AssignPixels(background.data(), kWidth, kHeight, true);
@@ -151,7 +153,7 @@ public:
         recorder.CreateEmpty(kWidth, kHeight);
         recorder.mRecording = true;
         Graphics g(&recorder);
-        mDraws.Draw(g, mBackground.get(), mSprite.get(), mFont);
+        mDraws.Draw(g, mBackground.get(), mSprite.get(), *mFont);
         recorder.mRecording = false;
         // pixman's surface, in the display's format.
         const Platform::PixelFormat& format = sixteen ? Platform::kFormatRGB565 : Platform::kFormatXRGB8888;
@@ -168,7 +170,7 @@ public:
     void Ours()
     {
         Graphics g(mHost.Display().GetScreenImage());
-        mDraws.Draw(g, mBackground.get(), mSprite.get(), mFont);
+        mDraws.Draw(g, mBackground.get(), mSprite.get(), *mFont);
         mHost.Display().Redraw(nullptr);
     }
     void Theirs()
@@ -204,7 +206,7 @@ private:
     Platform::HeadlessBackend mBackend;
     DisplayTest::TestHost mHost;
     FileFontHost mFontHost;
-    ImageFont mFont;
+    std::unique_ptr<ImageFont> mFont;
     std::unique_ptr<DDImage> mBackground, mSprite;
     FrameDraws mDraws;
     std::shared_ptr<Platform::Surface> mSurface;

@@ -1,8 +1,11 @@
 // Decoding a 1024 x 768 picture from PNG, JPEG and JPEG 2000 files through
 // LoadImageFile, reported in Mpixel/s; the JPEG beside libjpeg-turbo
 // decoding the same file into 32-bit BGRA rows itself (the same pixels, or
-// the figure fails). The JPEG 2000 decoder may use its own worker threads,
-// so the figures alone are wall time.
+// the figure fails), into a new array each time as ours makes a new
+// picture, several rows a call, from reads of the same size as ours. Both
+// sides' decoding is libjpeg-turbo's own: the ratio can only show what
+// ours adds around it. The JPEG 2000 decoder may use its own worker
+// threads, so the figures alone are wall time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -89,18 +92,23 @@ Bench::Work DecodeJPEGBeside()
     struct Sides {
         std::string path = GetPictures().Path("picture.jpg");
         std::unique_ptr<ImageLib::Image> ours;
-        std::vector<uint32_t> theirs;
+        std::unique_ptr<uint32_t[]> theirs;
+        size_t theirCount = 0;
     };
     auto s = std::make_shared<Sides>();
     Sides* x = s.get();
     Bench::Work w;
     w.ours = [x] { x->ours = ImageLib::LoadImageFile(x->path, false); };
-    w.anchor = [x] { ImageTest::DecodeJPEGToBGRA(x->path, x->theirs); };
+    w.anchor = [x] { x->theirs = ImageTest::DecodeJPEGToBGRA(x->path, &x->theirCount); };
     w.oursPicture = [x] {
         return x->ours ? Bench::Words(x->ours->GetBits(), x->ours->GetWidth(), kHeight, Bench::Layout::Argb)
                        : Bench::Picture{};
     };
-    w.anchorPicture = [x] { return Bench::Words(x->theirs.data(), kWidth, kHeight, Bench::Layout::Argb); };
+    w.anchorPicture = [x] {
+        return x->theirCount == size_t(kWidth) * kHeight
+                   ? Bench::Words(x->theirs.get(), kWidth, kHeight, Bench::Layout::Argb)
+                   : Bench::Picture{};
+    };
     w.units = double(kWidth) * kHeight;
     w.keep = s;
     return w;
@@ -111,5 +119,5 @@ Bench::Work DecodeJPEGBeside()
 BENCHMARK(BM_DecodePNG)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DecodeJPEG2000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-JORL_FIGURE({"DecodeJPEG", "JPEG decode, 1024 x 768 to 32-bit rows", "libjpeg-turbo", 0.9,
+JORL_FIGURE({"DecodeJPEG", "JPEG decode, 1024 x 768 to 32-bit rows", "libjpeg-turbo", 1.0,
              [](bool) { return DecodeJPEGBeside(); }});

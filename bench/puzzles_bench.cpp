@@ -19,7 +19,6 @@
 #include "bench/Harness.h"
 #include "bench/RecordedFrame.h"
 
-#include "game/audio/MusicManager.h"
 #include "game/minigames/MGAngelsVsDemons.h"
 #include "game/minigames/MGCircles.h"
 #include "game/minigames/MGGorgon.h"
@@ -281,25 +280,24 @@ JORL_FIGURE({"Puzzles/RingsShuffle", "Rings, first update (shuffle)", "pixman", 
 JORL_FIGURE({"Puzzles/JukeBoxShow", "Juke box, the show", "pixman", 1.0, [](bool) {
     auto m = std::make_shared<Moment>("Puzzles/JukeBoxShow");
     Stand& s = m->mStand;
-    MGJukeBox::sPackStarted = false;
-    MusicManager* music = MusicManager::GetInstance();
-    music->Reset();
-    music->mPacks[L"JukeBox"] = {4};
-    music->mPacks[L"Regular"] = {3};
-    m->mCleanUp = [music] { music->Reset(); };
-    auto& box = dynamic_cast<MGJukeBox&>(s.Reopen(L"L11_Jukebox"));
-    s.UpdatesUndrawn(51);
-    for (int coin = 0; coin < 3; ++coin) {
-        s.Hold(L"Coin_25cents");
-        s.Click(112 + 480, 24 + 358);
-    }
-    s.UpdatesUndrawn(51);
-    box.SetSpecData(L"SY");
-    // The show's clocks drive all it draws: set back, the show is where it was.
-    m->mRewind = [&box] {
+    m->mCleanUp = [] { MGJukeBox::sPackStarted = false; };
+    // Made anew each time: every clock of the machine and of its panel (the
+    // tune's, the skip bar's charge) is where it was, however many frames
+    // the timing drew before.
+    m->mRewind = [&s] {
+        auto& box = dynamic_cast<MGJukeBox&>(s.Reopen(L"L11_Jukebox"));
+        s.UpdatesUndrawn(51);
+        for (int coin = 0; coin < 3; ++coin) {
+            s.Hold(L"Coin_25cents");
+            s.Click(112 + 480, 24 + 358);
+        }
+        s.UpdatesUndrawn(51);
+        box.SetSpecData(L"SY");
         box.mShowTimer = 1.6f;
         box.mSafeTimer = 1.0f;
         box.mSafeOpen = false;
+        // The tune started the music before the moment: no frame starts it.
+        MGJukeBox::sPackStarted = true;
     };
     return Frame(m);
 }});

@@ -1,9 +1,9 @@
 // A generated scene of 300 objects (a third hanging from another object and
 // turned, a quarter tinted, a tenth additive) over a full-screen
 // background, drawn in 32-bit software after 50 updates, and the hover's
-// hit test over every object (one pixel read per object). pixman makes the
-// same drawing calls (RecordedFrame.h), and transforms the same point into
-// each picture.
+// hit test over every object. pixman makes the same drawing calls
+// (RecordedFrame.h), and transforms the same point into each picture whose
+// box holds it, as ours does with the placements it keeps between changes.
 #include <cmath>
 #include <cstdlib>
 #include <memory>

@@ -4,11 +4,13 @@
 // machine and its window system ask of any program that shows that frame at
 // that rate.
 //
-//   sdl_floor FRAME RATE SECONDS [fullscreen]
+//   sdl_floor FRAME RATE SECONDS [fullscreen] [software]
 //
 // FRAME is a picture of the canvas (a PNG the game wrote; "-" for a plain
 // gradient), RATE the presents a second, SECONDS how long to show it after a
-// second of settling (0: end after the first frame). It prints, as the
+// second of settling (0: end after the first frame); "software" shows it
+// through SDL's software renderer, as the game does where OpenGL draws in
+// software, instead of the renderer SDL offers first. It prints, as the
 // game's run probe does:
 //   FLOOR first-frame <wall ns since 1970> <process cpu ns>
 //   FLOOR tally <presents> <wall ns> <cpu ns>      (once settled, and at the end)
@@ -89,13 +91,18 @@ void PumpEvents()
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen]\n");
+        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen] [software]\n");
         return 2;
     }
     const std::vector<uint32_t> pixels = LoadFrame(argv[1]);
     const double rate = std::atof(argv[2]);
     const double seconds = std::atof(argv[3]);
-    const bool fullScreen = argc > 4 && std::string(argv[4]) == "fullscreen";
+    bool fullScreen = false;
+    bool software = false;
+    for (int i = 4; i < argc; ++i) {
+        fullScreen = fullScreen || std::string(argv[i]) == "fullscreen";
+        software = software || std::string(argv[i]) == "software";
+    }
     if (rate <= 0 || seconds < 0) {
         std::fprintf(stderr, "sdl_floor: the rate must be above 0, the seconds 0 or more\n");
         return 2;
@@ -110,7 +117,9 @@ int main(int argc, char** argv)
     if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow("floor", 64, 64, kWidth, kHeight, flags);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+    if (software)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0) : nullptr;
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     SDL_Texture* texture =

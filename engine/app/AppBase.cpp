@@ -106,8 +106,8 @@ JorlAppBase::JorlAppBase(std::unique_ptr<Platform::Backend> backend) : mBackend(
     SetString("NEW_VERSION_BODY", L"There is an update available for this product.  Would you like to visit the "
                                   L"web site to download it?");
 
-    mDemoFilePrefix = "jorlapp";
-    mDemoFileName = mDemoFilePrefix + ".dmo";
+    mDemo.mFilePrefix = "jorlapp";
+    mDemo.mFileName = mDemo.mFilePrefix + ".dmo";
 
     mWidgetManager = new WidgetManager(this);
     mResourceManager = new ResourceManager(this);
@@ -149,8 +149,8 @@ void JorlAppBase::Init()
         MakeFolderPath(RemoveTrailingSlash(appData));
         RestrictFolderToUser(RemoveTrailingSlash(appData));
         SetAppDataFolder(appData);
-        if (IsRelativeDemoName(mDemoFileName))
-            mDemoFileName = GetAppDataFolder() + mDemoFileName;
+        if (IsRelativeDemoName(mDemo.mFileName))
+            mDemo.mFileName = GetAppDataFolder() + mDemo.mFileName;
     }
 
     if (!mCommandLineDone)
@@ -187,10 +187,10 @@ void JorlAppBase::Init()
     if (mRunProbe && mRunProbe->mSteady)
         mNoSound = true;
 
-    if (mPlayingDemo) {
+    if (mDemo.mPlaying) {
         std::string error;
         if (!ReadDemoHeader(error)) {
-            mPlayingDemo = false;
+            mDemo.mPlaying = false;
             ShowFatalErrorBoxNarrow(error);
             // A fatal error: the caller learns of it from the code.
             Exit(1);
@@ -218,7 +218,7 @@ void JorlAppBase::Init()
 
     MakeWindow();
 
-    if (mPlayingDemo) {
+    if (mDemo.mPlaying) {
         // The first record holds the recorded screen mode and refresh rate.
         ReadDemoFirstRecord();
     }

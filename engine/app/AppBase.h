@@ -13,6 +13,7 @@
 // thread follows the mouse. The flags they share are atomic.
 #include "engine/crash/CrashApp.h"
 #include "engine/app/DemoFile.h"
+#include "engine/app/DemoState.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/font/FontHost.h"
@@ -153,11 +154,6 @@ public:
     std::atomic<bool> mCursorThreadAlive{false};
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
-    // Read by the crash handling's thread, which also ends them.
-    std::atomic<bool> mPlayingDemo{false};
-    std::atomic<bool> mRecordingDemo{false};
-    std::string mDemoFilePrefix = "jorlapp";
-    std::string mDemoFileName = "jorlapp.dmo";
     Ratio mAspectRatio{4, 3};
     // What the display device reads when it starts.
     int mFullScreenBitDepth = 32;
@@ -183,8 +179,10 @@ public:
     std::atomic<int> mMsPerRefresh{10};
     // The display shows a software-cursor picture: only then does the
     // cursor thread follow the mouse every 10 ms; otherwise it waits to be
-    // woken (or for a while).
+    // woken (or for a while). The pointer moved since the thread last
+    // looked: it waits for this while the pointer is still.
     std::atomic<bool> mCursorPictureSet{false};
+    std::atomic<bool> mCursorMoved{false};
     std::mutex mCursorWakeMutex;
     std::condition_variable mCursorWake;
 
@@ -211,13 +209,12 @@ public:
     std::atomic<int> mDrawCount{0};
     int mDrawTimeTotal = 0;
     int mSleepCount = 0;
+    // Draws in a row that found nothing to draw, and the last input seen:
+    // a screen at rest lets the loop wake less often (UpdatesPerWake).
+    int mStillDraws = 0;
+    uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
-    bool mDemoPaused = false;
-    int mDemoTargetUpdate = 0;
-    bool mDemoRunToEnd = false;
-    bool mDemoDrawRequest = false;
-    bool mFastForwardMuted = false;
     bool mInMainLoop = false;
     uint32_t mRunStartTime = 0;
 
@@ -244,20 +241,7 @@ public:
     uint32_t mUrlOpenTime = 0;
 
     // --- Demo recording and playback ---
-    Buffer mDemoBuffer;
-    int mDemoLastUpdate = 0;
-    bool mDemoNeedHeader = true;
-    bool mDemoShortRecord = false;
-    int mDemoCommand = 0;
-    // Read by the cursor thread during playback.
-    std::atomic<int> mDemoMouseX{0};
-    std::atomic<int> mDemoMouseY{0};
-    int mDemoLength = 0;
-    bool mDemoLoadingCompleted = false;
-    bool mDemoClosing = false;
-    std::vector<DemoMarker> mDemoMarkers;
-    double mSavedMusicVolume = 0.0;
-    double mSavedSfxVolume = 0.0;
+    DemoState mDemo;
 
     // --- Images (guarded by the display lock) ---
     std::set<MemoryImage*> mMemoryImages;
@@ -274,16 +258,12 @@ public:
     // When set, the text font of every overlay and playback dialog in place
     // of their own; not owned.
     Font* mOverlayFont = nullptr;
-    // Made on first use: the frame-rate (or mouse position) picture and the
-    // demo clock's.
+    // Made on first use: the frame-rate (or mouse position) picture.
     DDImage* mFpsImage = nullptr;
-    DDImage* mDemoClockImage = nullptr;
     uint32_t mFpsTimerStart = 0;
     int mFpsFrameCount = 0;
     int mFpsValue = 0;
     bool mFpsRestart = false;
-    uint32_t mDemoClockLastDraw = 0;
-    bool mDemoClockDrawn = false;
     // The idle check's reading of the system screen saver.
     uint32_t mScreenSaverReadTime = 0;
     bool mScreenSaverReadOnce = false;
@@ -318,6 +298,9 @@ public:
     // This step is paced by the display's refresh: each present waits for
     // its vertical blank.
     bool RefreshLocked() const;
+    // The updates the loop lets fall due before it wakes: one, or a few
+    // once the screen rests (nothing drawn for a while, no input).
+    int UpdatesPerWake(double stepLength);
     virtual void UpdateFrame();
     virtual bool TryUpdateFrame();
     virtual void UpdateFrameFraction(float fraction);
@@ -533,7 +516,7 @@ public:
     // --- Demo recording and playback ---
     // Applies the input records due at the current update (playing).
     void PlayDemoCommands();
-    // Reads mDemoFileName; false with the error text to show.
+    // Reads mDemo.mFileName; false with the error text to show.
     bool ReadDemoHeader(std::string& error);
     // Writes the file when recording; nothing otherwise.
     void WriteDemoFile() override;
@@ -554,12 +537,12 @@ public:
     void ShowDemoJumpDialog();
 
     // DemoChannel: what the readers below the application base use.
-    bool IsRecordingDemo() override { return mRecordingDemo; }
-    Buffer& GetDemoBuffer() override { return mDemoBuffer; }
-    bool IsDemoShortRecord() override { return mDemoShortRecord; }
-    int GetDemoCommand() override { return mDemoCommand; }
-    void ConsumeDemoRecord() override { mDemoNeedHeader = true; }
-    std::string GetDemoFileName() override { return mDemoFileName; }
+    bool IsRecordingDemo() override { return mDemo.mRecording; }
+    Buffer& GetDemoBuffer() override { return mDemo.mBuffer; }
+    bool IsDemoShortRecord() override { return mDemo.mShortRecord; }
+    int GetDemoCommand() override { return mDemo.mCommand; }
+    void ConsumeDemoRecord() override { mDemo.mNeedHeader = true; }
+    std::string GetDemoFileName() override { return mDemo.mFileName; }
     void StopDemo() override;
 
     // --- Settings (the registry's stand-in) ---
@@ -583,6 +566,11 @@ public:
     // --- Developer tools ---
     // The screen image's pixels, opaque, row by row; false without a screen.
     bool ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, int& height);
+    // The screen's surface as it stands, word for word in its own format (a
+    // 3-D frame brought back first), and written back so; false without a
+    // screen or, writing, for bytes of another size.
+    bool CopyScreenSurface(std::vector<uint8_t>& bytes);
+    bool RestoreScreenSurface(const std::vector<uint8_t>& bytes);
     void ShowVideoStats();
     void TakeScreenshot();
     void DumpImages();

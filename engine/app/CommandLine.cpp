@@ -122,32 +122,32 @@ void JorlAppBase::ParseCommandLineText(const std::string& text)
 void JorlAppBase::HandleCommandLineParam(const std::string& name, const std::string& value)
 {
     if (name == "-play") {
-        mPlayingDemo = true;
-        mRecordingDemo = false;
+        mDemo.mPlaying = true;
+        mDemo.mRecording = false;
     } else if (name == "-recnum") {
         int keep = std::atoi(value.c_str());
         if (keep < 1)
             keep = 5;
         std::string folder = NumberedDemoFolder();
-        int number = ScanNumberedDemoFiles(folder, mDemoFilePrefix, keep, true) + 1;
-        mDemoFileName = FormatString("%s%d.dmo", mDemoFilePrefix.c_str(), number);
-        if (IsRelativeDemoName(mDemoFileName))
-            mDemoFileName = folder + mDemoFileName;
+        int number = ScanNumberedDemoFiles(folder, mDemo.mFilePrefix, keep, true) + 1;
+        mDemo.mFileName = FormatString("%s%d.dmo", mDemo.mFilePrefix.c_str(), number);
+        if (IsRelativeDemoName(mDemo.mFileName))
+            mDemo.mFileName = folder + mDemo.mFileName;
     } else if (name == "-playnum") {
         int back = std::max(std::atoi(value.c_str()) - 1, 0);
         std::string folder = NumberedDemoFolder();
-        int highest = ScanNumberedDemoFiles(folder, mDemoFilePrefix, back, false);
+        int highest = ScanNumberedDemoFiles(folder, mDemo.mFilePrefix, back, false);
         // Played from the folder the numbered recordings are written to.
-        mDemoFileName = folder + FormatString("%s%d.dmo", mDemoFilePrefix.c_str(), highest - back);
-        mRecordingDemo = false;
-        mPlayingDemo = true;
+        mDemo.mFileName = folder + FormatString("%s%d.dmo", mDemo.mFilePrefix.c_str(), highest - back);
+        mDemo.mRecording = false;
+        mDemo.mPlaying = true;
     } else if (name == "-record") {
-        mRecordingDemo = true;
-        mPlayingDemo = false;
+        mDemo.mRecording = true;
+        mDemo.mPlaying = false;
     } else if (name == "-demofile") {
-        mDemoFileName = value;
-        if (IsRelativeDemoName(mDemoFileName))
-            mDemoFileName = GetAppDataFolder() + mDemoFileName;
+        mDemo.mFileName = value;
+        if (IsRelativeDemoName(mDemo.mFileName))
+            mDemo.mFileName = GetAppDataFolder() + mDemo.mFileName;
     } else if (name == "-crash") {
         // Ends the program through the crash handling, as a real fault would.
         Platform::RaiseFatalFault();

@@ -229,16 +229,16 @@ void JorlAppBase::DrawMousePosOverlay(int x, int y)
 
 void JorlAppBase::DrawDemoClockOverlay()
 {
-    if (!mDemoClockImage)
-        mDemoClockImage = MakeOverlayImage(OverlayFont(2));
+    if (!mDemo.mClockImage)
+        mDemo.mClockImage = MakeOverlayImage(OverlayFont(2));
     uint32_t now = Now();
     double period = 1000.0 / (mSpeedFactor > 0 ? mSpeedFactor : 1.0);
-    if (mDemoClockDrawn && double(now - mDemoClockLastDraw) < period)
+    if (mDemo.mClockDrawn && double(now - mDemo.mClockLastDraw) < period)
         return;
-    mDemoClockDrawn = true;
-    mDemoClockLastDraw = now;
-    int64_t seconds = std::max<int64_t>(int64_t(mDemoLength) - mUpdateCount, 0) * mFrameTime / 1000;
-    DrawOverlayText(mDemoClockImage, OverlayFont(2),
+    mDemo.mClockDrawn = true;
+    mDemo.mClockLastDraw = now;
+    int64_t seconds = std::max<int64_t>(int64_t(mDemo.mLength) - mUpdateCount, 0) * mFrameTime / 1000;
+    DrawOverlayText(mDemo.mClockImage, OverlayFont(2),
                     FormatString("%02d:%02d:%02d", int(seconds / 3600), int(seconds / 60 % 60), int(seconds % 60)));
 }
 
@@ -253,9 +253,9 @@ void JorlAppBase::DrawOverlays()
     int x = mWidth - mFpsImage->mWidth - 10;
     int y = mHeight - mFpsImage->mHeight - 10;
     g.DrawImage(mFpsImage, x, y);
-    if (mPlayingDemo && mDemoClockImage) {
-        g.DrawImage(mDemoClockImage, mWidth - mDemoClockImage->mWidth - 10,
-                    mHeight - mFpsImage->mHeight - mDemoClockImage->mHeight - 15);
+    if (mDemo.mPlaying && mDemo.mClockImage) {
+        g.DrawImage(mDemo.mClockImage, mWidth - mDemo.mClockImage->mWidth - 10,
+                    mHeight - mFpsImage->mHeight - mDemo.mClockImage->mHeight - 15);
     }
 }
 
@@ -263,8 +263,8 @@ void JorlAppBase::DeleteOverlays()
 {
     delete mFpsImage;
     mFpsImage = nullptr;
-    delete mDemoClockImage;
-    mDemoClockImage = nullptr;
+    delete mDemo.mClockImage;
+    mDemo.mClockImage = nullptr;
 }
 
 void JorlAppBase::CheckScreenSaverIdle(uint32_t now)

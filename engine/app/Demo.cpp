@@ -76,36 +76,36 @@ void SkipDemoRecordPayload(Buffer& buffer, int command)
 
 void JorlAppBase::WriteDemoRecordHeader()
 {
-    int delta = std::max(mUpdateCount - mDemoLastUpdate, 0);
+    int delta = std::max(mUpdateCount - mDemo.mLastUpdate, 0);
     while (delta > kMaxHeaderDelta) {
-        mDemoBuffer.WriteBits(kMaxHeaderDelta, 4);
-        mDemoBuffer.WriteBits(0, 1);
-        mDemoBuffer.WriteBits(DEMO_FILLER, 5);
-        mDemoLastUpdate += kMaxHeaderDelta;
+        mDemo.mBuffer.WriteBits(kMaxHeaderDelta, 4);
+        mDemo.mBuffer.WriteBits(0, 1);
+        mDemo.mBuffer.WriteBits(DEMO_FILLER, 5);
+        mDemo.mLastUpdate += kMaxHeaderDelta;
         delta -= kMaxHeaderDelta;
     }
-    mDemoBuffer.WriteBits(delta, 4);
-    mDemoLastUpdate = mUpdateCount;
+    mDemo.mBuffer.WriteBits(delta, 4);
+    mDemo.mLastUpdate = mUpdateCount;
 }
 
 // As the live handling of a mouse message: the widgets see the move and the
 // application keeps the position (the game's cursor is drawn there).
 void JorlAppBase::PlayMouseMove()
 {
-    mWidgetManager->MouseMove(mDemoMouseX, mDemoMouseY);
-    mMouseX = mDemoMouseX;
-    mMouseY = mDemoMouseY;
+    mWidgetManager->MouseMove(mDemo.mMouseX, mDemo.mMouseY);
+    mMouseX = mDemo.mMouseX;
+    mMouseY = mDemo.mMouseY;
 }
 
 bool JorlAppBase::ReadDemoRecordHeader()
 {
-    if (mDemoNeedHeader) {
-        mDemoLastUpdate += mDemoBuffer.ReadBits(4, false);
-        mDemoShortRecord = mDemoBuffer.ReadBits(1, false) != 0;
-        mDemoCommand = mDemoBuffer.ReadBits(mDemoShortRecord ? 1 : 5, false);
-        mDemoNeedHeader = false;
+    if (mDemo.mNeedHeader) {
+        mDemo.mLastUpdate += mDemo.mBuffer.ReadBits(4, false);
+        mDemo.mShortRecord = mDemo.mBuffer.ReadBits(1, false) != 0;
+        mDemo.mCommand = mDemo.mBuffer.ReadBits(mDemo.mShortRecord ? 1 : 5, false);
+        mDemo.mNeedHeader = false;
     }
-    return mUpdateCount == mDemoLastUpdate;
+    return mUpdateCount == mDemo.mLastUpdate;
 }
 
 namespace {
@@ -113,15 +113,15 @@ namespace {
 void WriteLongRecord(JorlAppBase& app, int command)
 {
     app.WriteDemoRecordHeader();
-    app.mDemoBuffer.WriteBits(0, 1);
-    app.mDemoBuffer.WriteBits(command, 5);
+    app.mDemo.mBuffer.WriteBits(0, 1);
+    app.mDemo.mBuffer.WriteBits(command, 5);
 }
 
 void WriteShortRecord(JorlAppBase& app, int subCommand)
 {
     app.WriteDemoRecordHeader();
-    app.mDemoBuffer.WriteBits(1, 1);
-    app.mDemoBuffer.WriteBits(subCommand, 1);
+    app.mDemo.mBuffer.WriteBits(1, 1);
+    app.mDemo.mBuffer.WriteBits(subCommand, 1);
 }
 
 } // namespace
@@ -134,51 +134,51 @@ void JorlAppBase::RecordDeferredMessage(const Message& message)
         // cannot hold; only the recording is clamped, the live input is not.
         int x = std::clamp(LParamX(message.lParam), 0, kMaxRecordedCoordinate);
         int y = std::clamp(LParamY(message.lParam), 0, kMaxRecordedCoordinate);
-        int dx = x - mDemoMouseX;
-        int dy = y - mDemoMouseY;
+        int dx = x - mDemo.mMouseX;
+        int dy = y - mDemo.mMouseY;
         if (std::abs(dx) > kMaxRelativeMove || std::abs(dy) > kMaxRelativeMove) {
             WriteLongRecord(*this, DEMO_MOUSE_POSITION);
-            mDemoBuffer.WriteBits(x, 12);
-            mDemoBuffer.WriteBits(y, 12);
+            mDemo.mBuffer.WriteBits(x, 12);
+            mDemo.mBuffer.WriteBits(y, 12);
         } else if (dx != 0 || dy != 0) {
             WriteShortRecord(*this, DEMO_SHORT_MOUSE_MOVE);
-            mDemoBuffer.WriteBits(dx, 6);
-            mDemoBuffer.WriteBits(dy, 6);
+            mDemo.mBuffer.WriteBits(dx, 6);
+            mDemo.mBuffer.WriteBits(dy, 6);
         }
         int code = 0;
         bool down = false;
         if (MouseButtonOf(m, code, down)) {
             WriteShortRecord(*this, DEMO_SHORT_MOUSE_BUTTON);
-            mDemoBuffer.WriteBits(down ? 1 : 0, 1);
-            mDemoBuffer.WriteBits(code, 3);
+            mDemo.mBuffer.WriteBits(down ? 1 : 0, 1);
+            mDemo.mBuffer.WriteBits(code, 3);
         }
-        mDemoMouseX = x;
-        mDemoMouseY = y;
+        mDemo.mMouseX = x;
+        mDemo.mMouseY = y;
         return;
     }
     switch (m) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
         WriteLongRecord(*this, DEMO_KEY_DOWN);
-        mDemoBuffer.WriteBits(int(message.wParam), 8);
+        mDemo.mBuffer.WriteBits(int(message.wParam), 8);
         break;
     case WM_KEYUP:
     case WM_SYSKEYUP:
         WriteLongRecord(*this, DEMO_KEY_UP);
-        mDemoBuffer.WriteBits(int(message.wParam), 8);
+        mDemo.mBuffer.WriteBits(int(message.wParam), 8);
         break;
     case WM_CHAR:
         WriteLongRecord(*this, DEMO_KEY_CHAR);
-        mDemoBuffer.WriteBits(1, 1);
-        mDemoBuffer.WriteBits(int(message.wParam & 0xFFFF), 16);
+        mDemo.mBuffer.WriteBits(1, 1);
+        mDemo.mBuffer.WriteBits(int(message.wParam & 0xFFFF), 16);
         break;
     case WM_MOUSEWHEEL:
         WriteLongRecord(*this, DEMO_MOUSE_WHEEL);
-        mDemoBuffer.WriteBits(WheelDelta(message.wParam) / WHEEL_DELTA, 8);
+        mDemo.mBuffer.WriteBits(WheelDelta(message.wParam) / WHEEL_DELTA, 8);
         break;
     case WM_SIZE:
         WriteLongRecord(*this, DEMO_MINIMISE);
-        mDemoBuffer.WriteByte(message.wParam == SIZE_MINIMIZED ? 1 : 0);
+        mDemo.mBuffer.WriteByte(message.wParam == SIZE_MINIMIZED ? 1 : 0);
         break;
     case WM_CLOSE:
         if (message.window == mMainWindow || message.window == mInvisibleWindow)
@@ -187,7 +187,7 @@ void JorlAppBase::RecordDeferredMessage(const Message& message)
     case WM_ACTIVATEAPP:
         if (message.window == mMainWindow) {
             WriteLongRecord(*this, DEMO_ACTIVATE);
-            mDemoBuffer.WriteBits(message.wParam != 0 ? 1 : 0, 1);
+            mDemo.mBuffer.WriteBits(message.wParam != 0 ? 1 : 0, 1);
         }
         break;
     default:
@@ -198,8 +198,8 @@ void JorlAppBase::RecordDeferredMessage(const Message& message)
 void JorlAppBase::RecordRefreshRate()
 {
     WriteLongRecord(*this, DEMO_DISPLAY_MODE);
-    mDemoBuffer.WriteBool(mWindowed);
-    mDemoBuffer.WriteByte(mRefreshRate);
+    mDemo.mBuffer.WriteBool(mWindowed);
+    mDemo.mBuffer.WriteByte(mRefreshRate);
 }
 
 void JorlAppBase::RecordLoadingCompleted() { WriteLongRecord(*this, DEMO_LOADING_COMPLETED); }
@@ -212,22 +212,22 @@ void JorlAppBase::RecordMouseInWindow(bool inside)
 void JorlAppBase::ReadDemoFirstRecord()
 {
     ReadDemoRecordHeader();
-    mWindowed = mDemoBuffer.ReadBool();
-    mRefreshRate = mDemoBuffer.ReadByte();
-    mDemoNeedHeader = true;
+    mWindowed = mDemo.mBuffer.ReadBool();
+    mRefreshRate = mDemo.mBuffer.ReadByte();
+    mDemo.mNeedHeader = true;
 }
 
 void JorlAppBase::SyncDemoBuffer(Buffer& buffer)
 {
-    if (mRecordingDemo) {
+    if (mDemo.mRecording) {
         WriteLongRecord(*this, DEMO_SYNC_BUFFER);
-        mDemoBuffer.WriteLong(buffer.GetDataLen());
+        mDemo.mBuffer.WriteLong(buffer.GetDataLen());
         if (buffer.GetDataLen() > 0)
-            mDemoBuffer.WriteBytes(buffer.GetData(), buffer.GetDataLen());
-    } else if (mPlayingDemo && !mDemoClosing) {
+            mDemo.mBuffer.WriteBytes(buffer.GetData(), buffer.GetDataLen());
+    } else if (mDemo.mPlaying && !mDemo.mClosing) {
         ReadDemoRecordHeader();
-        mDemoNeedHeader = true;
-        std::vector<uint8_t> bytes = ReadDemoBytes(mDemoBuffer, uint32_t(mDemoBuffer.ReadLong()));
+        mDemo.mNeedHeader = true;
+        std::vector<uint8_t> bytes = ReadDemoBytes(mDemo.mBuffer, uint32_t(mDemo.mBuffer.ReadLong()));
         buffer.Clear();
         buffer.SetData(bytes.data(), int(bytes.size()));
     }
@@ -236,7 +236,7 @@ void JorlAppBase::SyncDemoBuffer(Buffer& buffer)
 void JorlAppBase::SyncDemoString(std::string& text)
 {
     // Only a running demo limits the text to what a record holds.
-    if (!mRecordingDemo && !mPlayingDemo)
+    if (!mDemo.mRecording && !mDemo.mPlaying)
         return;
     Buffer buffer;
     buffer.WriteString(text);
@@ -246,7 +246,7 @@ void JorlAppBase::SyncDemoString(std::string& text)
 
 void JorlAppBase::SyncDemoBool(bool& flag)
 {
-    if (!mRecordingDemo && !mPlayingDemo)
+    if (!mDemo.mRecording && !mDemo.mPlaying)
         return;
     Buffer buffer;
     buffer.WriteBool(flag);
@@ -256,56 +256,56 @@ void JorlAppBase::SyncDemoBool(bool& flag)
 
 void JorlAppBase::StopDemo()
 {
-    mRecordingDemo = false;
-    mPlayingDemo = false;
+    mDemo.mRecording = false;
+    mDemo.mPlaying = false;
 }
 
 void JorlAppBase::PlayDemoCommands()
 {
-    if (!mPlayingDemo)
+    if (!mDemo.mPlaying)
         return;
     while (!mClosing) {
-        if (mUpdateCount != mDemoLastUpdate)
+        if (mUpdateCount != mDemo.mLastUpdate)
             return;
         // The stream is over when no header is pending and fewer than 8
         // bits are left: those are the zeros that fill the file's last byte
         // (no record is that short). A header already read is applied even
         // when nothing follows it.
-        if (mDemoNeedHeader && mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos() < 8)
+        if (mDemo.mNeedHeader && mDemo.mBuffer.GetDataBitSize() - mDemo.mBuffer.GetReadBitPos() < 8)
             return;
         if (!ReadDemoRecordHeader())
             return;
-        mDemoNeedHeader = true;
+        mDemo.mNeedHeader = true;
 
-        if (mDemoShortRecord) {
-            if (mDemoCommand == DEMO_SHORT_MOUSE_MOVE) {
-                int dx = mDemoBuffer.ReadBits(6, true);
-                int dy = mDemoBuffer.ReadBits(6, true);
-                mDemoMouseX = mDemoMouseX + dx;
-                mDemoMouseY = mDemoMouseY + dy;
+        if (mDemo.mShortRecord) {
+            if (mDemo.mCommand == DEMO_SHORT_MOUSE_MOVE) {
+                int dx = mDemo.mBuffer.ReadBits(6, true);
+                int dy = mDemo.mBuffer.ReadBits(6, true);
+                mDemo.mMouseX = mDemo.mMouseX + dx;
+                mDemo.mMouseY = mDemo.mMouseY + dy;
                 PlayMouseMove();
             } else {
-                bool down = mDemoBuffer.ReadBits(1, false) != 0;
-                int code = mDemoBuffer.ReadBits(3, true);
+                bool down = mDemo.mBuffer.ReadBits(1, false) != 0;
+                int code = mDemo.mBuffer.ReadBits(3, true);
                 // The live handling moves to every button message's
                 // position first; widgets holding a button see it as a drag.
                 PlayMouseMove();
                 if (down)
-                    mWidgetManager->MouseDown(mDemoMouseX, mDemoMouseY, code);
+                    mWidgetManager->MouseDown(mDemo.mMouseX, mDemo.mMouseY, code);
                 else
-                    mWidgetManager->MouseUp(mDemoMouseX, mDemoMouseY, code);
+                    mWidgetManager->MouseUp(mDemo.mMouseX, mDemo.mMouseY, code);
             }
             continue;
         }
 
-        switch (mDemoCommand) {
+        switch (mDemo.mCommand) {
         case DEMO_MOUSE_POSITION:
-            mDemoMouseX = mDemoBuffer.ReadBits(12, false);
-            mDemoMouseY = mDemoBuffer.ReadBits(12, false);
+            mDemo.mMouseX = mDemo.mBuffer.ReadBits(12, false);
+            mDemo.mMouseY = mDemo.mBuffer.ReadBits(12, false);
             PlayMouseMove();
             break;
         case DEMO_ACTIVATE:
-            mActive = mDemoBuffer.ReadBits(1, false) != 0;
+            mActive = mDemo.mBuffer.ReadBits(1, false) != 0;
             UpdateFocus();
             if (mActive && !mWindowed)
                 mWidgetManager->MarkAllDirty();
@@ -313,7 +313,7 @@ void JorlAppBase::PlayDemoCommands()
                 OnOpenUrlSucceeded(mOpenedUrl);
             break;
         case DEMO_MINIMISE: {
-            bool minimised = mDemoBuffer.ReadByte() != 0;
+            bool minimised = mDemo.mBuffer.ReadByte() != 0;
             if (!mClosing && minimised != mMinimised) {
                 mMinimised = minimised;
                 if (minimised) {
@@ -327,14 +327,14 @@ void JorlAppBase::PlayDemoCommands()
             break;
         }
         case DEMO_KEY_DOWN:
-            mWidgetManager->KeyDown(mDemoBuffer.ReadBits(8, false));
+            mWidgetManager->KeyDown(mDemo.mBuffer.ReadBits(8, false));
             break;
         case DEMO_KEY_UP:
-            mWidgetManager->KeyUp(mDemoBuffer.ReadBits(8, false));
+            mWidgetManager->KeyUp(mDemo.mBuffer.ReadBits(8, false));
             break;
         case DEMO_KEY_CHAR: {
-            bool wide = mDemoBuffer.ReadBits(1, false) != 0;
-            mWidgetManager->KeyChar(uint16_t(mDemoBuffer.ReadBits(wide ? 16 : 8, false)));
+            bool wide = mDemo.mBuffer.ReadBits(1, false) != 0;
+            mWidgetManager->KeyChar(uint16_t(mDemo.mBuffer.ReadBits(wide ? 16 : 8, false)));
             break;
         }
         case DEMO_CLOSE:
@@ -345,26 +345,26 @@ void JorlAppBase::PlayDemoCommands()
             UpdateCursor();
             break;
         case DEMO_MOUSE_EXIT:
-            mWidgetManager->MouseExit(mDemoMouseX, mDemoMouseY);
+            mWidgetManager->MouseExit(mDemo.mMouseX, mDemo.mMouseY);
             mMouseInWindow = false;
             UpdateCursor();
             break;
         case DEMO_LOADING_COMPLETED:
-            mDemoLoadingCompleted = true;
+            mDemo.mLoadingCompleted = true;
             break;
         case DEMO_MOUSE_WHEEL:
-            mWidgetManager->MouseWheel(mDemoBuffer.ReadBits(8, true));
+            mWidgetManager->MouseWheel(mDemo.mBuffer.ReadBits(8, true));
             break;
         case DEMO_DISPLAY_MODE:
-            mWindowed = mDemoBuffer.ReadBool();
-            mRefreshRate = mDemoBuffer.ReadByte();
+            mWindowed = mDemo.mBuffer.ReadBool();
+            mRefreshRate = mDemo.mBuffer.ReadByte();
             break;
         default:
             // Outside values are taken by their readers where the run reads
             // them; fillers carry nothing. One found here was not taken at
             // its update (the replay went another way): it is passed over
             // whole rather than read as the next header.
-            SkipDemoRecordPayload(mDemoBuffer, mDemoCommand);
+            SkipDemoRecordPayload(mDemo.mBuffer, mDemo.mCommand);
             break;
         }
     }

@@ -313,10 +313,10 @@ int DemoJumpTarget(long long seconds, int demoLength, int frameTime)
 
 void JorlAppBase::ShowDemoMarkerList()
 {
-    DemoMarkerListDialog dialog(mDemoMarkers, mUpdateCount, mDemoLength, mFrameTime);
+    DemoMarkerListDialog dialog(mDemo.mMarkers, mUpdateCount, mDemo.mLength, mFrameTime);
     RunDemoDialog(dialog);
     if (dialog.mChosenUpdate > mUpdateCount)
-        mDemoTargetUpdate = dialog.mChosenUpdate;
+        mDemo.mTargetUpdate = dialog.mChosenUpdate;
 }
 
 void JorlAppBase::ShowDemoJumpDialog()
@@ -342,7 +342,7 @@ void JorlAppBase::ShowDemoJumpDialog()
         return;
     if (keyOpens)
         store.WriteString(keyPath, "DemoJumpTime", dialog.mText);
-    mDemoTargetUpdate = DemoJumpTarget(ParseDemoJumpTime(dialog.mText), mDemoLength, mFrameTime);
+    mDemo.mTargetUpdate = DemoJumpTarget(ParseDemoJumpTime(dialog.mText), mDemo.mLength, mFrameTime);
 }
 
 void JorlAppBase::RunDemoDialog(DemoDialog& dialog)

@@ -21,9 +21,9 @@ constexpr long kMaxDemoFileSize = INT_MAX / 8 + 0x20000;
 
 bool JorlAppBase::ReadDemoHeader(std::string& error)
 {
-    PakFile* file = PakFOpen(mDemoFileName, "rb");
+    PakFile* file = PakFOpen(mDemo.mFileName, "rb");
     if (!file) {
-        error = "Demo file not found: " + mDemoFileName;
+        error = "Demo file not found: " + mDemo.mFileName;
         return false;
     }
     PakFSeek(file, 0, SEEK_END);
@@ -43,22 +43,22 @@ bool JorlAppBase::ReadDemoHeader(std::string& error)
         return false;
     mRandomSeed = int(contents.mSeed);
     SeedRandom(mRandomSeed);
-    mDemoMarkers = std::move(contents.mMarkers);
-    mDemoLength = contents.mLength;
-    mDemoBuffer.Clear();
-    mDemoBuffer.SetData(contents.mStream.data(), int(contents.mStream.size()));
-    mDemoLastUpdate = 0;
-    mDemoNeedHeader = true;
+    mDemo.mMarkers = std::move(contents.mMarkers);
+    mDemo.mLength = contents.mLength;
+    mDemo.mBuffer.Clear();
+    mDemo.mBuffer.SetData(contents.mStream.data(), int(contents.mStream.size()));
+    mDemo.mLastUpdate = 0;
+    mDemo.mNeedHeader = true;
     return true;
 }
 
 void JorlAppBase::WriteDemoFile()
 {
-    if (!mRecordingDemo)
+    if (!mDemo.mRecording)
         return;
     // A file that cannot be written is left alone.
     Platform::WriteFileAtomically(
-        mDemoFileName, SerializeDemoFile(uint32_t(mRandomSeed), mProductVersion, mDemoMarkers, mUpdateCount, mDemoBuffer));
+        mDemo.mFileName, SerializeDemoFile(uint32_t(mRandomSeed), mProductVersion, mDemo.mMarkers, mUpdateCount, mDemo.mBuffer));
 }
 
 void JorlAppBase::DemoPlaybackKey(Platform::WParam character)
@@ -76,7 +76,7 @@ void JorlAppBase::DemoPlaybackKey(Platform::WParam character)
         mSpeedFactor = 1.0;
         break;
     case '0':
-        mDemoTargetUpdate = mDemoLength;
+        mDemo.mTargetUpdate = mDemo.mLength;
         break;
     case '4':
     case '5':
@@ -84,7 +84,7 @@ void JorlAppBase::DemoPlaybackKey(Platform::WParam character)
     case '7':
     case '8':
     case '9':
-        mDemoTargetUpdate = mDemoLength - kJumpSeconds[character - '4'] * 1000 / mFrameTime;
+        mDemo.mTargetUpdate = mDemo.mLength - kJumpSeconds[character - '4'] * 1000 / mFrameTime;
         break;
     case 'J':
     case 'j':
@@ -96,16 +96,16 @@ void JorlAppBase::DemoPlaybackKey(Platform::WParam character)
         break;
     case 'M':
     case 'm':
-        mDemoRunToEnd = true;
+        mDemo.mRunToEnd = true;
         break;
     case 'N':
     case 'n':
-        mDemoTargetUpdate = mUpdateCount + 1;
-        mDemoDrawRequest = true;
+        mDemo.mTargetUpdate = mUpdateCount + 1;
+        mDemo.mDrawRequest = true;
         break;
     case 'P':
     case 'p':
-        mDemoPaused = !mDemoPaused;
+        mDemo.mPaused = !mDemo.mPaused;
         ResetFrameTiming(false);
         break;
     case 'S':
@@ -121,17 +121,17 @@ void JorlAppBase::ToggleDemoSound()
 {
     double music = GetMusicVolume();
     if (music != 0.0) {
-        mSavedMusicVolume = music;
+        mDemo.mSavedMusicVolume = music;
         SetMusicVolume(0.0);
     } else {
-        SetMusicVolume(mSavedMusicVolume);
+        SetMusicVolume(mDemo.mSavedMusicVolume);
     }
     double sfx = GetSfxVolume();
     if (sfx != 0.0) {
-        mSavedSfxVolume = sfx;
+        mDemo.mSavedSfxVolume = sfx;
         SetSfxVolume(0.0);
     } else {
-        SetSfxVolume(mSavedSfxVolume);
+        SetSfxVolume(mDemo.mSavedSfxVolume);
     }
 }
 

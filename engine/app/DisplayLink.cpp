@@ -175,7 +175,7 @@ Platform::SettingsStore* JorlAppBase::GetSettingsStore()
 
 std::string JorlAppBase::GetRegistryKey() { return mRegistryKey; }
 
-bool JorlAppBase::IsPlayingDemo() { return mPlayingDemo; }
+bool JorlAppBase::IsPlayingDemo() { return mDemo.mPlaying; }
 
 bool JorlAppBase::WriteSettingString(const std::string& name, const std::string& value)
 {

@@ -240,7 +240,7 @@ void JorlAppBase::Unmute(bool automatic)
 
 void JorlAppBase::CopyToClipboard(const std::string& text)
 {
-    if (mPlayingDemo)
+    if (mDemo.mPlaying)
         return;
     mBackend->SetClipboardText(StringToWString(text));
 }
@@ -248,7 +248,7 @@ void JorlAppBase::CopyToClipboard(const std::string& text)
 std::string JorlAppBase::GetClipboardText()
 {
     // A playback takes the recorded text in place of the clipboard's.
-    std::string text = mPlayingDemo ? std::string() : WStringToString(mBackend->GetClipboardText());
+    std::string text = mDemo.mPlaying ? std::string() : WStringToString(mBackend->GetClipboardText());
     SyncDemoString(text);
     return text;
 }

@@ -50,11 +50,12 @@ void JorlAppBase::CursorThreadProc()
 {
     Platform::SetCurrentThreadPriority(Platform::ThreadPriority::AboveNormal);
     Point last;
+    Point seen;
     int drawn = 0;
     while (!mClosing) {
         Point position;
-        if (mPlayingDemo) {
-            position = Point(mDemoMouseX, mDemoMouseY);
+        if (mDemo.mPlaying) {
+            position = Point(mDemo.mMouseX, mDemo.mMouseY);
         } else {
             Platform::WinPoint p = mBackend->GetCursorPos();
             position = Point(p.x, p.y);
@@ -74,15 +75,23 @@ void JorlAppBase::CursorThreadProc()
             }
         }
         // The mouse is followed in real time, whatever clock the game runs
-        // on. Without a software-cursor picture nothing shows where it is,
-        // so the thread waits until one is set rather than waking a hundred
-        // times a second for nothing.
-        if (mCursorPictureSet || mPlayingDemo) {
+        // on, while it moves. Without a software-cursor picture nothing
+        // shows where it is, and a pointer at rest needs no following: the
+        // thread then waits for a picture or a move rather than waking a
+        // hundred times a second for nothing. (Moving: moved since the last
+        // look, or not yet shown where it is.)
+        const bool moving = position.mX != seen.mX || position.mY != seen.mY || position.mX != last.mX ||
+                            position.mY != last.mY;
+        seen = position;
+        const bool picture = mCursorPictureSet;
+        if (mDemo.mPlaying || (picture && moving)) {
             Platform::SystemClock().SleepMilliseconds(10);
         } else {
             std::unique_lock<std::mutex> hold(mCursorWakeMutex);
-            mCursorWake.wait_for(hold, std::chrono::milliseconds(50),
-                                 [this] { return mCursorPictureSet.load() || mClosing.load(); });
+            mCursorWake.wait_for(hold, std::chrono::milliseconds(50), [this, picture] {
+                return mClosing.load() || mCursorPictureSet.load() != picture ||
+                       (picture && mCursorMoved.exchange(false));
+            });
         }
     }
     mCursorThreadAlive = false;

@@ -21,6 +21,14 @@ namespace {
 
 uint32_t Now() { return Platform::GetMultimediaTime(); }
 
+// A screen rests once this many draws in a row found nothing to draw; then
+// the loop wakes once for this many updates. The game keeps its time (the
+// updates run on waking, well within the nine a draw allows), the process
+// wakes a quarter as often, and the first answer to input after a rest
+// comes at most that many updates late.
+constexpr int kStillDrawsBeforeRest = 10;
+constexpr int kUpdatesPerWakeAtRest = 4;
+
 // Sleeps up to ms to leave the loading thread its share, ending early once
 // it has finished: the first update after loading need not wait out time
 // that was meant for it. A virtual clock sleeps the whole time at once, as
@@ -128,7 +136,7 @@ bool JorlAppBase::LoopStep(bool* updated)
         int cursor = mPendingCursorType.exchange(-1);
         if (cursor >= 0)
             SetCursor(cursor);
-        if (mPlayingDemo)
+        if (mDemo.mPlaying)
             PlayDemoCommands();
         if (mDeferredMessages.empty())
             mPacingState = 1;
@@ -172,13 +180,13 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
         updatesPerStep = 1.0f;
     }
 
-    if (mPlayingDemo) {
+    if (mDemo.mPlaying) {
         bool first = true;
-        while (mUpdateCount < mDemoTargetUpdate || mDemoRunToEnd) {
+        while (mUpdateCount < mDemo.mTargetUpdate || mDemo.mRunToEnd) {
             if (first) {
                 first = false;
-                if (!mFastForwardMuted && !mDemoDrawRequest) {
-                    mFastForwardMuted = true;
+                if (!mDemo.mFastForwardMuted && !mDemo.mDrawRequest) {
+                    mDemo.mFastForwardMuted = true;
                     Mute(true);
                 }
                 if (gFastForwardDrawTime == 0)
@@ -203,22 +211,22 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
             if (mUpdateCount == before)
                 return true;
             uint32_t tick = Platform::GetTickCount();
-            if (tick - gFastForwardDrawTime >= 1000 || mDemoDrawRequest) {
-                mDemoDrawRequest = false;
+            if (tick - gFastForwardDrawTime >= 1000 || mDemo.mDrawRequest) {
+                mDemo.mDrawRequest = false;
                 gFastForwardDrawTime = tick;
                 DrawFrame();
                 return true;
             }
         }
-        if (mFastForwardMuted) {
-            mFastForwardMuted = false;
+        if (mDemo.mFastForwardMuted) {
+            mDemo.mFastForwardMuted = false;
             if (mSoundManager)
                 mSoundManager->StopAllSounds();
             Unmute(true);
         }
     }
 
-    if (!mDemoPaused && mSpeedFactor > 0) {
+    if (!mDemo.mPaused && mSpeedFactor > 0) {
         const uint32_t start = Now();
         uint32_t slept = 0;
         if (!locked)
@@ -231,7 +239,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
             bool ready = locked ? (!mUpdatePending || int(0.75 * stepLength) <= mTimeAccumulator)
                                 : stepLength <= mTimeAccumulator;
             if (allowed && ready) {
-                if (!mPlayingDemo && mSpeedFactor == 1.0) {
+                if (!mDemo.mPlaying && mSpeedFactor == 1.0) {
                     // Refresh-locked pacing that runs too fast (presents not
                     // waiting for the refresh) is given up for the run.
                     if (++mVsyncCheckCount >= (mFrameTime + 999) / mFrameTime) {
@@ -254,7 +262,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
             mUpdateFraction += updatesPerStep - 1;
             ProcessTimedDeletions();
             while (mUpdateFraction >= 1) {
-                if (mPlayingDemo)
+                if (mDemo.mPlaying)
                     PlayDemoCommands();
                 ++mUpdatesSinceDraw;
                 if (!TryUpdateFrame())
@@ -284,7 +292,7 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
                 // rest. Sleeping to that tick exactly, rather than for the
                 // whole milliseconds left, keeps the loop from spinning
                 // through the last fraction of one.
-                const int rest = int(std::ceil(stepLength - mTimeAccumulator));
+                const int rest = int(std::ceil(UpdatesPerWake(stepLength) * stepLength - mTimeAccumulator));
                 if (rest > 0) {
                     if (!allowSleep)
                         return false;
@@ -313,9 +321,24 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
     return true;
 }
 
+int JorlAppBase::UpdatesPerWake(double stepLength)
+{
+    const uint32_t input = mBackend->LastInputTime();
+    if (input != mRestInputTime) {
+        mRestInputTime = input;
+        mStillDraws = 0;
+    }
+    const bool loading = !mLoadingCompleted || (mLoadingThreadStarted && !mLoadingDone);
+    if (mStillDraws < kStillDrawsBeforeRest || loading || mDemo.mPlaying || stepLength <= 0)
+        return 1;
+    // Waking in time for the present that is due once a second.
+    const int untilPresent = int(mLastPresentTime + 1000 - Now());
+    return std::clamp(int(untilPresent / stepLength), 1, kUpdatesPerWakeAtRest);
+}
+
 bool JorlAppBase::RefreshLocked() const
 {
-    return !mPlayingDemo && mRefreshLockedUpdates && !mDrawSkipped && !mVsyncBroken &&
+    return !mDemo.mPlaying && mRefreshLockedUpdates && !mDrawSkipped && !mVsyncBroken &&
            (!mWindowIsWindowed || (mWaitForVSync && !mSoftVSyncInWindow));
 }
 
@@ -336,14 +359,14 @@ bool JorlAppBase::TryUpdateFrame()
 {
     if (gIdle)
         return false;
-    if (mPlayingDemo) {
-        if (mLoadingDone.load(std::memory_order_acquire) && !mLoadingCompleted && mDemoLoadingCompleted) {
+    if (mDemo.mPlaying) {
+        if (mLoadingDone.load(std::memory_order_acquire) && !mLoadingCompleted && mDemo.mLoadingCompleted) {
             mLoadingCompleted = true;
             Platform::SetCurrentThreadPriority(Platform::ThreadPriority::Normal);
             mLoadingRunning = false;
             OnLoadingCompleted();
         }
-        if (mLoadingCompleted == mDemoLoadingCompleted && mUpdateCount != mDemoLastUpdate) {
+        if (mLoadingCompleted == mDemo.mLoadingCompleted && mUpdateCount != mDemo.mLastUpdate) {
             UpdateFrame();
             return true;
         }
@@ -355,7 +378,7 @@ bool JorlAppBase::TryUpdateFrame()
         mLoadingRunning = false;
         // Recorded before the hook runs: a playback applies the record
         // first, and the hook's own outside reads follow it in the stream.
-        if (mRecordingDemo)
+        if (mDemo.mRecording)
             RecordLoadingCompleted();
         OnLoadingCompleted();
     }
@@ -396,7 +419,7 @@ bool JorlAppBase::DrawFrame()
             DrawFpsOverlay();
         else if (mWidgetManager)
             DrawMousePosOverlay(mWidgetManager->mLastMouseX, mWidgetManager->mLastMouseY);
-        if (mPlayingDemo)
+        if (mDemo.mPlaying)
             DrawDemoClockOverlay();
     }
     const uint32_t start = Now();
@@ -421,6 +444,7 @@ bool JorlAppBase::DrawFrame()
     mDrawing = true;
     bool drew = mWidgetManager && mWidgetManager->DrawScreen();
     mDrawing = false;
+    mStillDraws = drew ? 0 : mStillDraws + 1;
 
     // A frame is presented at least once a second even when nothing changed.
     if ((!drew && int(start - mLastPresentTime) < 1000 && !mForceRedraw) ||

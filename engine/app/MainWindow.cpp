@@ -44,7 +44,7 @@ void JorlAppBase::MakeWindow()
     params.proc = &JorlAppBase::WndProc;
     params.clientWidth = mWidth;
     params.clientHeight = mHeight;
-    if (mPlayingDemo || (mWindowed && !mDesktopFullScreen)) {
+    if (mDemo.mPlaying || (mWindowed && !mDesktopFullScreen)) {
         Platform::WinRect work = mBackend->GetWorkArea();
         params.kind = Platform::WindowKind::Framed;
         params.x = 64;
@@ -236,7 +236,7 @@ void JorlAppBase::UpdateRefreshRate()
 {
     mRefreshRate = DisplayRefreshRate();
     mMsPerRefresh = mDisplay ? int(mDisplay->mMillisecondsPerRefresh) : 1000 / std::max(mRefreshRate, 1);
-    if (mRecordingDemo)
+    if (mDemo.mRecording)
         RecordRefreshRate();
 }
 
@@ -271,10 +271,10 @@ void JorlAppBase::UpdateCursor()
         if (SetDisplayCursorImage(nullptr))
             mForceRedraw = true;
         mSystemCursorShown = true;
-    } else if (picture && (mPlayingDemo || mCustomCursors || mCursorType == 12)) {
+    } else if (picture && (mDemo.mPlaying || mCustomCursors || mCursorType == 12)) {
         if (SetDisplayCursorImage(picture))
             mForceRedraw = true;
-        if (mPlayingDemo) {
+        if (mDemo.mPlaying) {
             Platform::WinPoint p = mBackend->GetCursorPos();
             bool overCanvas = mViewRect.Contains(p.x, p.y);
             mBackend->SetCursor(overCanvas ? Platform::CursorShape::No : Platform::CursorShape::Arrow);
@@ -282,7 +282,7 @@ void JorlAppBase::UpdateCursor()
         } else {
             mBackend->ShowCursor(false);
         }
-        mSystemCursorShown = mPlayingDemo;
+        mSystemCursorShown = mDemo.mPlaying;
     } else {
         int type = mOverrideCursor >= 0 ? mOverrideCursor : mCursorType;
         Platform::CursorShape shape = Platform::CursorShapeForType(type);

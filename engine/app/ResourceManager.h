@@ -38,6 +38,8 @@ class ResourceManagerException : public std::exception {
 public:
     explicit ResourceManagerException(const std::string& what) : mWhat(what) {}
     ResourceManagerException(const ResourceManagerException&) = default;
+    // The message, also where the error is caught as any exception.
+    const char* what() const noexcept override { return mWhat.c_str(); }
     std::string mWhat;
 };
 

@@ -6,10 +6,12 @@
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Environment.h"
 #include "engine/util/DebugOutput.h"
+#include "engine/util/Fnv1a.h"
 #include "engine/util/Format.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/WidgetManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -18,15 +20,6 @@
 namespace Jorl {
 
 namespace {
-
-// FNV-1a over bytes.
-uint32_t Hash(const void* data, size_t size, uint32_t hash = 2166136261u)
-{
-    auto p = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i)
-        hash = (hash ^ p[i]) * 16777619u;
-    return hash;
-}
 
 // Nanoseconds since 1970 on the wall clock, and of processor time used by
 // the whole process (every thread).
@@ -111,6 +104,10 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mEvery = int(values[0]);
             else if (name == "tally" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mTally = int(values[0]);
+            else if (name == "slow" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mSlowFrameMilliseconds = int(values[0]);
+            else if (name == "redraw" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mRedrawEvery = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
                 probe->mPosts.push_back({int(values[0]), uint32_t(values[1]), uintptr_t(values[2]), intptr_t(values[3])});
             else if (name == "seed" && count == 1 && values[0] >= 0 && values[0] <= 0xFFFFFFFFll) {
@@ -195,7 +192,7 @@ std::string RunProbe::DescribeState(JorlAppBase& app)
     WidgetManager* widgets = app.mWidgetManager;
     // The next random number, drawn from a copy so the run's own stays put.
     MersenneTwister random = GlobalRandom();
-    uint32_t keys = widgets ? Hash(widgets->mKeyDown, sizeof(widgets->mKeyDown)) : 0;
+    uint32_t keys = widgets ? Fnv1a32().Add(widgets->mKeyDown, sizeof(widgets->mKeyDown)).Value() : 0;
     // Every widget drawn afresh, so the picture depends on the state only.
     uint32_t screen = 0;
     if (widgets) {
@@ -206,7 +203,7 @@ std::string RunProbe::DescribeState(JorlAppBase& app)
         int width = 0;
         int height = 0;
         if (app.ReadScreenPixels(pixels, width, height))
-            screen = Hash(pixels.data(), pixels.size() * sizeof(uint32_t));
+            screen = Fnv1a32().AddWords(pixels.data(), pixels.size()).Value();
     }
     std::string line =
         FormatString("next=%u mouse=%d,%d buttons=%d keys=%08x active=%d minimised=%d loaded=%d screen=%08x",
@@ -256,6 +253,15 @@ void RunProbe::SendPointer(JorlAppBase& app, const Aim& aim)
     }
 }
 
+void RunProbe::WriteFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) const
+{
+    ImageLib::Image picture;
+    if (mFramesFolder.empty() || !picture.Allocate(width, height))
+        return;
+    std::copy(pixels.begin(), pixels.end(), picture.mBits.get());
+    ImageLib::WritePNG(mFramesFolder + "/" + name + ".png", picture);
+}
+
 void RunProbe::WriteCheck(JorlAppBase& app, const Check& check)
 {
     OutputDebugString(
@@ -265,11 +271,57 @@ void RunProbe::WriteCheck(JorlAppBase& app, const Check& check)
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
-    ImageLib::Image picture;
-    if (app.ReadScreenPixels(pixels, width, height) && picture.Allocate(width, height)) {
-        std::copy(pixels.begin(), pixels.end(), picture.mBits.get());
-        ImageLib::WritePNG(mFramesFolder + "/" + check.mLabel + ".png", picture);
+    if (app.ReadScreenPixels(pixels, width, height))
+        WriteFrame(check.mLabel, pixels, width, height);
+}
+
+bool RunProbe::CheckRedraw(JorlAppBase& app)
+{
+    WidgetManager* widgets = app.mWidgetManager;
+    // A frame drawn whole is its own full redraw.
+    Rect area;
+    const bool heldBack = widgets && widgets->mRecorder.LastFrameHeldBack();
+    if (!widgets || !widgets->mScreenImage || !widgets->mRecorder.LastFrameRedrawable() ||
+        !(heldBack || widgets->DrewInPart(area)))
+        return false;
+    // What the recorder drew, said before the redraw changes it.
+    const std::string drawn =
+        heldBack ? std::string("none") : FormatString("%d,%d,%dx%d", area.mX, area.mY, area.mWidth, area.mHeight);
+    // Compared word for word; turned into colours only to be reported.
+    std::vector<uint8_t> shownWords, wholeWords;
+    if (!app.CopyScreenSurface(shownWords) || !widgets->mRecorder.RedrawLastFrame())
+        return false;
+    // A 3-D frame ends with its present, and is read back then.
+    if (app.Is3DAccelerated())
+        app.Redraw(nullptr);
+    if (!app.CopyScreenSurface(wholeWords))
+        return false;
+    ++mRedrawsChecked;
+    if (shownWords == wholeWords)
+        return true;
+    // The screen holds each in turn to be read in colour (bits of a word
+    // that hold no colour do not count), the whole frame last.
+    std::vector<uint32_t> shown, whole;
+    int width = 0, height = 0;
+    if (!app.RestoreScreenSurface(shownWords) || !app.ReadScreenPixels(shown, width, height) ||
+        !app.RestoreScreenSurface(wholeWords) || !app.ReadScreenPixels(whole, width, height) ||
+        shown.size() != whole.size())
+        return true;
+    const auto differs = std::mismatch(shown.begin(), shown.end(), whole.begin());
+    if (differs.first == shown.end())
+        return true;
+    ++mRedrawsDiffering;
+    const size_t at = size_t(differs.first - shown.begin());
+    const int frame = app.mDrawCount.load();
+    OutputDebugString(FormatString("PROBE redraw-differs %d %d %d,%d shown=%06x whole=%06x drawn=%s\n", frame,
+                                   app.mUpdateCount, int(at % size_t(width)), int(at / size_t(width)),
+                                   unsigned(shown[at] & 0xFFFFFF), unsigned(whole[at] & 0xFFFFFF), drawn.c_str()));
+    // The first few differences as pictures: one shows what is wrong.
+    if (mRedrawsDiffering <= kRedrawFramesWritten) {
+        WriteFrame(FormatString("redraw-%d-shown", frame), shown, width, height);
+        WriteFrame(FormatString("redraw-%d-whole", frame), whole, width, height);
     }
+    return true;
 }
 
 void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
@@ -298,8 +350,15 @@ void RunProbe::AfterDraw(JorlAppBase& app)
                                        ProcessCpuNanoseconds()));
     }
     const Clock::duration draw = Clock::now() - mDrawStart;
+    const Clock::duration frame = mLongestUpdateSinceDraw + draw;
     mLongestDraw = std::max(mLongestDraw, draw);
-    mLongestFrame = std::max(mLongestFrame, mLongestUpdateSinceDraw + draw);
+    mLongestFrame = std::max(mLongestFrame, frame);
+    if (mSlowFrameMilliseconds > 0 && frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
+        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+        const bool change = app.mRunProbeGame && app.mRunProbeGame->InTransition();
+        OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f%s\n", app.mUpdateCount, ms(frame),
+                                       ms(mLongestUpdateSinceDraw), ms(draw), change ? " change" : ""));
+    }
     mLongestUpdateSinceDraw = {};
     // On the steady clock a draw takes a fixed time, long enough for the
     // loop to catch up with as many updates as it allows between two
@@ -307,6 +366,19 @@ void RunProbe::AfterDraw(JorlAppBase& app)
     // of them, since the picture the checks read is drawn afresh anyway.
     if (mClock)
         mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
+    if (mRedrawEvery > 0) {
+        // A frame the recorder drew whole is its own full redraw.
+        Rect area;
+        const WidgetManager* widgets = app.mWidgetManager;
+        if (widgets && !widgets->mRecorder.LastFrameHeldBack() && !widgets->DrewInPart(area)) {
+            ++mShownWhole;
+        } else if (++mShownSinceRedraw >= mRedrawEvery) {
+            const long long cpu = ProcessCpuNanoseconds();
+            if (CheckRedraw(app))
+                mShownSinceRedraw = 0;
+            mRedrawCpu += ProcessCpuNanoseconds() - cpu;
+        }
+    }
 }
 
 void RunProbe::AfterUpdate(JorlAppBase& app)
@@ -334,7 +406,7 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             std::srand(reseed.mSeed);
         }
     }
-    if (!app.mPlayingDemo) {
+    if (!app.mDemo.mPlaying) {
         for (const Post& post : mPosts) {
             if (post.mUpdate == update)
                 app.GetBackend().PostMessage(app.mMainWindow, post.mMessage, post.mWParam, post.mLParam);
@@ -374,6 +446,9 @@ void RunProbe::AtShutdown(JorlAppBase& app)
         return;
     mEnded = true;
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
+    if (mRedrawEvery > 0)
+        OutputDebugString(FormatString("PROBE redraw %d %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,
+                                       mShownWhole, double(mRedrawCpu) / 1e6));
     auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     OutputDebugString(FormatString("PROBE timing wall=%.0fms updates=%d longest_update=%.2fms longest_draw=%.2fms "
                                    "longest_frame=%.2fms\n",

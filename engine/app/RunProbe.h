@@ -53,7 +53,30 @@
 //                      cost of a screen over a stretch of time);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
-//                      screen stays up (its cost alone).
+//                      screen stays up (its cost alone);
+//   slow=N             each frame (a draw and the longest update before it)
+//                      of more than N ms of real time gives one line "PROBE
+//                      slow-frame <update> <frame ms> <update ms> <draw
+//                      ms>", followed by " change" while the game is
+//                      between two of its screens (a scene change's fade),
+//                      so a benchmark can tell where long frames fall.
+//   redraw=N           every Nth frame shown that the widget manager's
+//                      recorder did not draw whole (one drawn only where
+//                      it changed, or not drawn at all since it repeated
+//                      the last) is drawn again, whole, from the same calls
+//                      and compared pixel by pixel with what was shown; one
+//                      that cannot be drawn again so hands the check to the
+//                      next. A frame drawn whole is its own full redraw. A
+//                      difference writes "PROBE redraw-differs <frame>
+//                      <update> <x>,<y> shown=RRGGBB whole=RRGGBB
+//                      drawn=<area>" (the first differing pixel; the part
+//                      the frame drew, or "none"), and with frames=DIR, for
+//                      the first three, both pictures as
+//                      DIR/redraw-<frame>-shown.png and -whole.png. At
+//                      shutdown "PROBE redraw <checked> <differing>
+//                      <whole> <ms>ms": frames compared, those that
+//                      differed, frames shown drawn whole, and the
+//                      processor time the checks took.
 // Messages are not posted while a demo plays (its input comes from the
 // demo). At shutdown a last line "PROBE end <update> ..." is written,
 // followed by "PROBE timing ..." with the run's wall time, its longest
@@ -85,6 +108,8 @@ public:
     // The screen bounds of the named object; false when nothing of that
     // name shows.
     virtual bool FindObject(const std::string& name, Rect& bounds) = 0;
+    // Whether the game is changing from one of its screens to another.
+    virtual bool InTransition() { return false; }
 };
 
 class RunProbe {
@@ -158,8 +183,18 @@ public:
     bool mLoadedReported = false;
     bool mFirstFrameReported = false;
     int mTally = 0;
+    int mSlowFrameMilliseconds = 0; // 0: no slow-frame lines
     bool mHoldLoading = false;
     bool mEnded = false;
+    // The redraw check: every how many frames shown, frames shown since the
+    // last check, frames checked, frames found differing and frames shown
+    // drawn whole.
+    int mRedrawEvery = 0;
+    int mShownSinceRedraw = 0;
+    int mRedrawsChecked = 0;
+    int mRedrawsDiffering = 0;
+    int mShownWhole = 0;
+    long long mRedrawCpu = 0; // nanoseconds
 
     // Real time spent, for the timing line.
     using Clock = std::chrono::steady_clock;
@@ -175,6 +210,12 @@ public:
 private:
     void SendPointer(JorlAppBase& app, const Aim& aim);
     void WriteCheck(JorlAppBase& app, const Check& check);
+    // Draws the frame just shown again, whole, and compares; false when it
+    // cannot be drawn again.
+    bool CheckRedraw(JorlAppBase& app);
+    void WriteFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) const;
+    // Frames written as pictures for the first differences only.
+    static constexpr int kRedrawFramesWritten = 3;
     // The time a draw takes on the steady clock.
     static constexpr int kSteadyDrawMilliseconds = 100;
     std::unique_ptr<Platform::VirtualClock> mClock;

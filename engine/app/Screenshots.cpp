@@ -129,6 +129,52 @@ bool JorlAppBase::ReadScreenPixels(std::vector<uint32_t>& pixels, int& width, in
     return true;
 }
 
+namespace {
+
+// rows(desc) over the locked surface.
+template <typename Rows>
+bool WithLockedSurface(Platform::Surface& surface, Rows&& rows)
+{
+    Platform::SurfaceDesc desc;
+    if (Platform::Failed(surface.Lock(nullptr, desc, Platform::DDLOCK_WAIT)))
+        return false;
+    const bool done = rows(desc, size_t(desc.width) * size_t(desc.format.BytesPerPixel()));
+    surface.Unlock();
+    return done;
+}
+
+} // namespace
+
+bool JorlAppBase::CopyScreenSurface(std::vector<uint8_t>& bytes)
+{
+    DDImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+    if (!screen || !screen->mSurface)
+        return false;
+    SectionLock lock(DisplayLock());
+    mDisplay->ReadBackFrame();
+    return WithLockedSurface(*screen->mSurface, [&](const Platform::SurfaceDesc& desc, size_t row) {
+        bytes.resize(row * size_t(desc.height));
+        for (int y = 0; y < desc.height; ++y)
+            std::copy_n(desc.pixels + size_t(y) * size_t(desc.pitch), row, bytes.data() + size_t(y) * row);
+        return true;
+    });
+}
+
+bool JorlAppBase::RestoreScreenSurface(const std::vector<uint8_t>& bytes)
+{
+    DDImage* screen = mDisplay ? mDisplay->GetScreenImage() : nullptr;
+    if (!screen || !screen->mSurface)
+        return false;
+    SectionLock lock(DisplayLock());
+    return WithLockedSurface(*screen->mSurface, [&](const Platform::SurfaceDesc& desc, size_t row) {
+        if (bytes.size() != row * size_t(desc.height))
+            return false;
+        for (int y = 0; y < desc.height; ++y)
+            std::copy_n(bytes.data() + size_t(y) * row, row, desc.pixels + size_t(y) * size_t(desc.pitch));
+        return true;
+    });
+}
+
 void JorlAppBase::TakeScreenshot()
 {
     if (!mDisplay || !mDisplay->GetScreenImage() || !mDisplay->GetScreenImage()->mSurface)

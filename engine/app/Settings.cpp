@@ -19,8 +19,8 @@ namespace {
 void WriteLongRecordHeader(JorlAppBase& app, int command)
 {
     app.WriteDemoRecordHeader();
-    app.mDemoBuffer.WriteBits(0, 1);
-    app.mDemoBuffer.WriteBits(command, 5);
+    app.mDemo.mBuffer.WriteBits(0, 1);
+    app.mDemo.mBuffer.WriteBits(command, 5);
 }
 
 } // namespace
@@ -42,20 +42,20 @@ bool JorlAppBase::RegistryWriteValue(const std::string& name, uint32_t type, con
 {
     if (mRegistryKey.empty())
         return false;
-    if (mPlayingDemo) {
-        if (mDemoClosing)
+    if (mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return true;
         ReadDemoRecordHeader();
-        mDemoNeedHeader = true;
-        return mDemoBuffer.ReadBits(1, false) != 0;
+        mDemo.mNeedHeader = true;
+        return mDemo.mBuffer.ReadBits(1, false) != 0;
     }
     std::string keyPath, valueName;
     SplitRegistryName(name, keyPath, valueName);
     // The store's answer is the outcome, recorded as it was.
     bool written = GetSettingsStore()->WriteValue(keyPath, valueName, type, data, size);
-    if (mRecordingDemo) {
+    if (mDemo.mRecording) {
         WriteLongRecordHeader(*this, DEMO_REGISTRY_WRITE);
-        mDemoBuffer.WriteBits(written ? 1 : 0, 1);
+        mDemo.mBuffer.WriteBits(written ? 1 : 0, 1);
     }
     return written;
 }
@@ -91,23 +91,23 @@ bool JorlAppBase::RegistryReadValue(const std::string& name, uint32_t& type, voi
 {
     if (mRegistryKey.empty())
         return false;
-    if (mPlayingDemo) {
-        if (mDemoClosing)
+    if (mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return false;
         ReadDemoRecordHeader();
-        mDemoNeedHeader = true;
-        if (mDemoBuffer.ReadBits(1, false) == 0)
+        mDemo.mNeedHeader = true;
+        if (mDemo.mBuffer.ReadBits(1, false) == 0)
             return false;
-        uint32_t recordedType = uint32_t(mDemoBuffer.ReadLong());
-        uint32_t recordedLength = uint32_t(mDemoBuffer.ReadLong());
+        uint32_t recordedType = uint32_t(mDemo.mBuffer.ReadLong());
+        uint32_t recordedLength = uint32_t(mDemo.mBuffer.ReadLong());
         bool fits = recordedLength <= size;
         size = recordedLength;
         if (!fits) {
-            SkipDemoBytes(mDemoBuffer, recordedLength);
+            SkipDemoBytes(mDemo.mBuffer, recordedLength);
             return false;
         }
         type = recordedType;
-        std::vector<uint8_t> bytes = ReadDemoBytes(mDemoBuffer, recordedLength);
+        std::vector<uint8_t> bytes = ReadDemoBytes(mDemo.mBuffer, recordedLength);
         if (!bytes.empty())
             std::memcpy(data, bytes.data(), bytes.size());
         return true;
@@ -116,13 +116,13 @@ bool JorlAppBase::RegistryReadValue(const std::string& name, uint32_t& type, voi
     std::string keyPath, valueName;
     SplitRegistryName(name, keyPath, valueName);
     bool read = GetSettingsStore()->ReadValue(keyPath, valueName, type, data, size);
-    if (mRecordingDemo) {
+    if (mDemo.mRecording) {
         WriteLongRecordHeader(*this, DEMO_REGISTRY_READ);
-        mDemoBuffer.WriteBits(read ? 1 : 0, 1);
+        mDemo.mBuffer.WriteBits(read ? 1 : 0, 1);
         if (read) {
-            mDemoBuffer.WriteLong(int32_t(type));
-            mDemoBuffer.WriteLong(int32_t(size));
-            mDemoBuffer.WriteBytes(data, int(size));
+            mDemo.mBuffer.WriteLong(int32_t(type));
+            mDemo.mBuffer.WriteLong(int32_t(size));
+            mDemo.mBuffer.WriteBytes(data, int(size));
         }
     }
     return read;
@@ -201,14 +201,14 @@ bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bo
     // Only the main thread records and plays back: a read elsewhere (the
     // crash upload, a loading thread) goes to the file itself.
     bool sync = !noDemoSync && (mMainThreadId == 0 || IsMainThread());
-    if (sync && mPlayingDemo) {
-        if (mDemoClosing)
+    if (sync && mDemo.mPlaying) {
+        if (mDemo.mClosing)
             return false;
         ReadDemoRecordHeader();
-        mDemoNeedHeader = true;
-        if (mDemoBuffer.ReadBits(1, false) == 0)
+        mDemo.mNeedHeader = true;
+        if (mDemo.mBuffer.ReadBits(1, false) == 0)
             return false;
-        std::vector<uint8_t> bytes = ReadDemoBytes(mDemoBuffer, uint32_t(mDemoBuffer.ReadLong()));
+        std::vector<uint8_t> bytes = ReadDemoBytes(mDemo.mBuffer, uint32_t(mDemo.mBuffer.ReadLong()));
         buffer.Clear();
         buffer.WriteBytes(bytes.data(), int(bytes.size()));
         return true;
@@ -216,9 +216,9 @@ bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bo
 
     PakFile* file = PakFOpen(path, "rb");
     if (!file) {
-        if (sync && mRecordingDemo) {
+        if (sync && mDemo.mRecording) {
             WriteLongRecordHeader(*this, DEMO_FILE_READ);
-            mDemoBuffer.WriteBits(0, 1);
+            mDemo.mBuffer.WriteBits(0, 1);
         }
         return false;
     }
@@ -230,11 +230,11 @@ bool JorlAppBase::ReadBufferFromFile(const std::string& path, Buffer& buffer, bo
     PakFClose(file);
     buffer.Clear();
     buffer.SetData(bytes.data(), int(read));
-    if (sync && mRecordingDemo) {
+    if (sync && mDemo.mRecording) {
         WriteLongRecordHeader(*this, DEMO_FILE_READ);
-        mDemoBuffer.WriteBits(1, 1);
-        mDemoBuffer.WriteLong(int32_t(read));
-        mDemoBuffer.WriteBytes(bytes.data(), int(read));
+        mDemo.mBuffer.WriteBits(1, 1);
+        mDemo.mBuffer.WriteLong(int32_t(read));
+        mDemo.mBuffer.WriteBytes(bytes.data(), int(read));
     }
     return true;
 }

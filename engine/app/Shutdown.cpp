@@ -39,13 +39,13 @@ void JorlAppBase::Shutdown()
     mExitLoops = true;
     mClosing = true;
     OnShutdownStart();
-    if (mPlayingDemo) {
+    if (mDemo.mPlaying) {
         // What the playback's sound toggle took away; a toggle never used
         // remembered nothing, and the settings keep their volumes.
-        if (mSavedMusicVolume != 0.0)
-            SetMusicVolume(mSavedMusicVolume);
-        if (mSavedSfxVolume != 0.0)
-            SetSfxVolume(mSavedSfxVolume);
+        if (mDemo.mSavedMusicVolume != 0.0)
+            SetMusicVolume(mDemo.mSavedMusicVolume);
+        if (mDemo.mSavedSfxVolume != 0.0)
+            SetSfxVolume(mDemo.mSavedSfxVolume);
     }
     mCursorThread.Join();
     if (mMusicInterface)

@@ -217,7 +217,7 @@ LResult JorlAppBase::HandleWindowMessage(WindowHandle window, uint32_t message, 
         }
         return DefaultProcessing(window, message, wParam, lParam);
     case WM_ACTIVATEAPP:
-        if (!mPlayingDemo && window == mMainWindow)
+        if (!mDemo.mPlaying && window == mMainWindow)
             mActive = wParam != 0;
         break;
     default:
@@ -235,7 +235,7 @@ LResult JorlAppBase::HandleWindowMessage(WindowHandle window, uint32_t message, 
         mAltDown = keyDown;
     if (keyDown && InterceptKeyDown(int(wParam), mCtrlDown, mAltDown))
         return 0;
-    if (mPlayingDemo) {
+    if (mDemo.mPlaying) {
         if (message == WM_CHAR)
             DemoPlaybackKey(wParam);
         else if (message == WM_KEYDOWN)
@@ -278,12 +278,12 @@ bool JorlAppBase::ProcessDeferredMessages(bool onlyOne)
     while (!mDeferredMessages.empty()) {
         const Message message = mDeferredMessages.front();
         mDeferredMessages.pop_front();
-        if (mRecordingDemo && !mClosing)
+        if (mDemo.mRecording && !mClosing)
             RecordDeferredMessage(message);
-        if (!mPlayingDemo)
+        if (!mDemo.mPlaying)
             HandleDeferredMessage(message);
         if (message.message == WM_CLOSE && (message.window == mMainWindow || message.window == mInvisibleWindow)) {
-            mDemoClosing = true;
+            mDemo.mClosing = true;
             Shutdown();
         }
         if (onlyOne)
@@ -383,8 +383,13 @@ void JorlAppBase::HandleDeferredMessage(const Message& message)
     mWidgetManager->MouseMove(x, y);
     mMouseX = x;
     mMouseY = y;
+    // The cursor thread waits for the pointer to move.
+    if (!mCursorMoved.exchange(true)) {
+        std::lock_guard<std::mutex> hold(mCursorWakeMutex);
+        mCursorWake.notify_all();
+    }
     if (!mMouseInWindow) {
-        if (mRecordingDemo)
+        if (mDemo.mRecording)
             RecordMouseInWindow(true);
         mMouseInWindow = true;
         UpdateCursor();
@@ -449,7 +454,7 @@ void JorlAppBase::TimerStep()
     bool inside = mBackend->IsCursorInClient(mMainWindow) && p.x >= 0 && p.y >= 0 && p.x < DisplayWidth() &&
                   p.y < DisplayHeight();
     if (inside != mMouseInWindow) {
-        if (mRecordingDemo && !mClosing)
+        if (mDemo.mRecording && !mClosing)
             RecordMouseInWindow(inside);
         if (!inside) {
             int x = p.x;

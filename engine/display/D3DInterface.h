@@ -96,6 +96,8 @@ public:
     // Limits the device's drawing to the rectangle (within the window's
     // viewport) until called with null; main thread.
     void SetScissor(const Rect* clip);
+    // The scissor leaves the pixels inside it as drawing without it does.
+    bool ScissorExact() const { return mDevice && mDevice->ClipsExactly(); }
     // Opens the frame's scene on the first drawing operation; false while
     // nothing can be drawn.
     bool BeginSceneOnce();

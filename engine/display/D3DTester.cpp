@@ -176,6 +176,11 @@ bool D3DTester::Init(WindowHandle window, DisplaySurfaces* directDraw)
         std::memcpy(mDisplayGuid, adapter.guid, sizeof(mDisplayGuid));
         mDriverName = adapter.driver;
         mDescription = adapter.description;
+        // An adapter that draws in software has no 3-D hardware to test.
+        // Said before the cache is read: a verdict cached for it under
+        // other rules does not stand.
+        if (driver && !driver->Offers3D(adapter))
+            return Fail(FormatString("No 3-D hardware: %s draws in software", mDescription.c_str()));
 
         // The desktop's own frame counts as video memory the program can have.
         const DisplayMode desktop = mDirectDraw->GetDesktopMode();

@@ -1,10 +1,12 @@
 #pragma once
 // The 3-D capability test: decides whether the display adapter can run the
-// 3-D drawing path. It checks the video memory, matches the adapter's
-// description against the video-card lists "vhwb.dat" (refused) and
-// "vhw.dat" (accepted) in the current folder, makes a small 3-D device on a
-// 100 x 100 render target and draws and reads back five test pictures (four
-// blend modes and a clipping case).
+// 3-D drawing path. An adapter that draws in software fails at once, as one
+// without 3-D hardware (unless the display options allow 3-D in software).
+// Otherwise it checks the video memory, matches the adapter's description
+// against the video-card lists "vhwb.dat" (refused) and "vhw.dat"
+// (accepted) in the current folder, makes a small 3-D device on a 100 x 100
+// render target and draws and reads back five test pictures (four blend
+// modes and a clipping case).
 //
 // The verdict is a failure reason (3-D must not be used) and a warning (3-D
 // works but is doubtful), plus whether it was made now or taken from the

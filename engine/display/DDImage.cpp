@@ -113,6 +113,11 @@ uint32_t DDImage::DrawAttributes() const
            uint32_t(mSurfaceOnly) << 14 | uint32_t(mSurface != nullptr) << 15;
 }
 
+bool DDImage::DrawsInParts() const
+{
+    return !Is3DDrawTarget() || mDisplay->m3DDevice->ScissorExact();
+}
+
 bool DDImage::ClipDrawing(const Rect* clip)
 {
     if (!Is3DDrawTarget())

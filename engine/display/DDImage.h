@@ -86,6 +86,8 @@ public:
     uint32_t DrawAttributes() const override;
     // The 3-D draw target clips through the device; other images cannot.
     bool ClipDrawing(const Rect* clip) override;
+    // Not on a 3-D draw target whose device clips inexactly.
+    bool DrawsInParts() const override;
     void FreeDisplayData() override;
     void CreateEmpty(int width, int height) override;
     // Null for a surface-only image or when the surface cannot be locked.

@@ -537,7 +537,8 @@ bool DDImage::BlitImageParts(MemoryImage* source, const Draw::BlitPlace* parts, 
         return false;
     MarkUsed(source);
     if (BeginSurfaceRoutine(true)) {
-        Draw::SurfaceBlitRunParts(LockedView(), source->DisplayForms(mDisplay, false), parts, count, clip, color);
+        Draw::SurfaceBlitRunParts(LockedView(), source->StraightForms(source->DisplayForms(mDisplay, false)), parts,
+                                  count, clip, color);
         EndSurfaceRoutine();
     }
     FreeMemoryCopies();

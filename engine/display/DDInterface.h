@@ -170,7 +170,6 @@ public:
 private:
     void RememberCursorPosition(int x, int y);
     int InitSurfaces(bool windowed);
-    void ReadPixelFormat();
 
     // Where the cursor was drawn on the surface, for restoring it.
     Platform::WinRect mCursorDrawnRect;

@@ -32,6 +32,10 @@ struct BlitSource {
     // untinted additive blit adds it (WeighByAlpha), one a pixel. A picture
     // added again and again keeps it, so that the blit only adds.
     const uint32_t* alphaWeighted = nullptr;
+    // Beside `alphaWeighted`, optional: for each row the first column whose
+    // weighted word is not 0 and the column after the last (0, 0 when there
+    // is none), so that long rows add only between them.
+    const int32_t* alphaWeightedSpans = nullptr;
     // Beside additive runs, optional: for each row the first column whose
     // display word is not black and the column after the last (0, 0 when
     // there is none), so that long rows skip a picture's clear ground

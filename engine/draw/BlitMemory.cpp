@@ -16,34 +16,36 @@ void CompositeLoop(const MemoryView& view, const BlitSource& s, const BlitPlace&
                    Loops loops)
 {
     const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-    if (loops == Loops::Fastest && words.Contiguous(origin)) {
-        uint32_t* dst = view.Row(p.y) + p.x;
-        const uint32_t* from = words.Contiguous(origin);
-        const int w = p.source.mWidth, h = p.source.mHeight;
-        // The destination's alphas looked over once: all opaque (most
-        // pictures drawn on) or all clear (a picture being made) take a
-        // form without quotients over the whole rectangle, which gives the
-        // same pixels there; mixed rows choose row by row.
+    const int w = p.source.mWidth, h = p.source.mHeight;
+    uint32_t* const corner = view.Row(p.y) + p.x;
+    // The destination's alphas looked over once: all opaque (most pictures
+    // drawn on) or all clear (a picture being made) take a form without
+    // quotients over the whole rectangle, which gives the same pixels
+    // there; mixed rows choose row by row.
+    auto rect = [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+        uint32_t* dst = corner + ptrdiff_t(j0) * view.width;
         uint32_t all = 0xFFFFFFFFu, any = 0;
-        for (int j = 0; j < h; ++j)
+        for (int j = 0; j < rows; ++j)
             for (int i = 0; i < w; ++i) {
                 const uint32_t D = dst[ptrdiff_t(j) * view.width + i];
                 all &= D, any |= D;
             }
         if ((all >> 24) == 0xFF)
-            MapRect(dst, view.width, from, s.width, w, h,
+            MapRect(dst, view.width, from, stride, w, rows,
                     [&mix](uint32_t D, uint32_t P) { return CompositeOverOpaque(D, P, mix); });
         else if ((any >> 24) == 0)
-            MapRect(dst, view.width, from, s.width, w, h,
+            MapRect(dst, view.width, from, stride, w, rows,
                     [&mix](uint32_t D, uint32_t P) { return CompositeOverClear(D, P, mix); });
         else
-            RunRect(dst, view.width, from, s.width, w, h,
+            RunRect(dst, view.width, from, stride, w, rows,
                     [&mix](uint32_t* d, const uint32_t* row, int n) { CompositeRow<Q>(d, row, n, mix); });
+        return true;
+    };
+    if (loops == Loops::Fastest && StraightBands(words, origin, s.width, w, h, rect))
         return;
-    }
-    WalkPixels(s, p, [&](int j, size_t index, int w) {
+    WalkPixels(s, p, [&](int j, size_t index, int n) {
         uint32_t* dst = view.Row(p.y + j) + p.x;
-        for (int i = 0; i < w; ++i)
+        for (int i = 0; i < n; ++i)
             dst[i] = Composite<Q>(dst[i], words[index + size_t(i)], mix);
     });
 }
@@ -75,20 +77,24 @@ void MemoryBlitRuns(const MemoryView& view, const BlitSource& source, const Blit
     WithColourWords(source, [&](auto words) {
         // Straight rows: the whole row by each pixel's kind in one vector
         // pass, which outruns the piece walk and needs no run data.
-        if (loops == Loops::Fastest && words.Contiguous(0)) {
-            const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
-            if (BlendByKind32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
-                                  p.source.mWidth, p.source.mHeight))
-                return;
-            MapRect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width, p.source.mWidth,
-                    p.source.mHeight, [](uint32_t D, uint32_t P) {
-                        const uint32_t a = P >> 24;
-                        const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu, copy = uint32_t(a == 255) * 0xFFFFFFFFu;
-                        const uint32_t blended = BlendOverOpaque(D, P);
-                        return (D & leave) | (P & copy) | (blended & ~(leave | copy));
-                    });
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        const int w = p.source.mWidth;
+        uint32_t* const corner = view.Row(p.y) + p.x;
+        if (loops == Loops::Fastest &&
+            StraightBands(words, origin, source.width, w, p.source.mHeight,
+                          [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+                              uint32_t* dst = corner + ptrdiff_t(j0) * view.width;
+                              if (!BlendByKind32Rect(dst, view.width, from, stride, w, rows))
+                                  MapRect(dst, view.width, from, stride, w, rows, [](uint32_t D, uint32_t P) {
+                                      const uint32_t a = P >> 24;
+                                      const uint32_t leave = uint32_t(a == 0) * 0xFFFFFFFFu;
+                                      const uint32_t copy = uint32_t(a == 255) * 0xFFFFFFFFu;
+                                      const uint32_t blended = BlendOverOpaque(D, P);
+                                      return (D & leave) | (P & copy) | (blended & ~(leave | copy));
+                                  });
+                              return true;
+                          }))
             return;
-        }
         if (!source.runs)
             return;
         WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
@@ -115,9 +121,13 @@ void MemoryBlitComposite(const MemoryView& view, const BlitSource& source, const
         return;
     WithColourWords(source, [&](auto words) {
         const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
-        if (loops == Loops::Fastest && words.Contiguous(origin) &&
-            CompositeWhite32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
-                                 p.source.mWidth, p.source.mHeight))
+        uint32_t* const corner = view.Row(p.y) + p.x;
+        if (loops == Loops::Fastest &&
+            StraightBands(words, origin, source.width, p.source.mWidth, p.source.mHeight,
+                          [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+                              return CompositeWhite32Rect(corner + ptrdiff_t(j0) * view.width, view.width, from,
+                                                          stride, p.source.mWidth, rows);
+                          }))
             return;
         if (loops == Loops::Reference)
             CompositeLoop<Quotients<true>>(view, source, p, words, WhiteMix{}, loops);
@@ -136,10 +146,14 @@ void MemoryBlitColourised(const MemoryView& view, const BlitSource& source, cons
     WithColourWords(source, [&](auto words) {
         const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
         const Color c = Clamped(color);
-        if (loops == Loops::Fastest && words.Contiguous(origin) &&
-            CompositeTint32Rect(view.Row(p.y) + p.x, view.width, words.Contiguous(origin), source.width,
-                                p.source.mWidth, p.source.mHeight, uint32_t(c.mRed), uint32_t(c.mGreen),
-                                uint32_t(c.mBlue), uint32_t(c.mAlpha)))
+        uint32_t* const corner = view.Row(p.y) + p.x;
+        if (loops == Loops::Fastest &&
+            StraightBands(words, origin, source.width, p.source.mWidth, p.source.mHeight,
+                          [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+                              return CompositeTint32Rect(corner + ptrdiff_t(j0) * view.width, view.width, from,
+                                                         stride, p.source.mWidth, rows, uint32_t(c.mRed),
+                                                         uint32_t(c.mGreen), uint32_t(c.mBlue), uint32_t(c.mAlpha));
+                          }))
             return;
         WithTintMix(c, loops, [&](auto quotients, const auto& mix) {
             CompositeLoop<decltype(quotients)>(view, source, p, words, mix, loops);
@@ -159,21 +173,26 @@ void MemoryBlitParts(const MemoryView& view, const BlitSource& source, const Bli
         BlitPlace p;
         if (!ClipPart(parts[i], clip, p, view.width, view.height, source.width, source.height))
             continue;
-        // Straight pixels go to the whole-rectangle kernels directly; the
-        // single blits take what those leave (a palette, no AVX2, overlap).
-        if (source.pixels) {
-            uint32_t* dst = view.Row(p.y) + p.x;
-            const uint32_t* from = source.pixels + size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
-            const int w = p.source.mWidth, h = p.source.mHeight;
-            const bool drawn =
-                route == Route::Runs        ? BlendByKind32Rect(dst, view.width, from, source.width, w, h)
-                : route == Route::Composite ? CompositeWhite32Rect(dst, view.width, from, source.width, w, h)
-                                            : CompositeTint32Rect(dst, view.width, from, source.width, w, h,
-                                                                  uint32_t(c.mRed), uint32_t(c.mGreen),
-                                                                  uint32_t(c.mBlue), uint32_t(c.mAlpha));
-            if (drawn)
-                continue;
-        }
+        // Straight rows go to the whole-rectangle kernels directly (a
+        // palette's looked up first); the single blits take what those
+        // leave (no AVX2, overlap).
+        uint32_t* const corner = view.Row(p.y) + p.x;
+        const int w = p.source.mWidth;
+        auto kernel = [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+            uint32_t* dst = corner + ptrdiff_t(j0) * view.width;
+            return route == Route::Runs        ? BlendByKind32Rect(dst, view.width, from, stride, w, rows)
+                   : route == Route::Composite ? CompositeWhite32Rect(dst, view.width, from, stride, w, rows)
+                                               : CompositeTint32Rect(dst, view.width, from, stride, w, rows,
+                                                                     uint32_t(c.mRed), uint32_t(c.mGreen),
+                                                                     uint32_t(c.mBlue), uint32_t(c.mAlpha));
+        };
+        const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
+        const bool drawn = (source.pixels || (source.palette && source.indices)) &&
+                           WithColourWords(source, [&](auto words) {
+                               return StraightBands(words, origin, source.width, w, p.source.mHeight, kernel);
+                           });
+        if (drawn)
+            continue;
         if (route == Route::Runs)
             MemoryBlitRuns(view, source, p);
         else if (route == Route::Composite)
@@ -197,9 +216,15 @@ void MemoryBlitAdditive(const MemoryView& view, const uint8_t* clamp, const Blit
         if (plain && sourceHasAlpha && Clamped(color) == WhiteColor && source.alphaWeighted &&
             words.Contiguous(origin) && !SharesWords(view, p, words.Contiguous(origin), source.width)) {
             // The picture's weighted form, made once: only the sums are left.
+            // Long rows add only between their first and last lit words.
+            constexpr int kSpannedRow = 256;
             uint32_t* dst = view.Row(p.y) + p.x;
             const uint32_t* add = source.alphaWeighted + origin;
-            if (!AddBytes32Rect(dst, view.width, add, source.width, p.source.mWidth, p.source.mHeight))
+            const int32_t* spans = source.alphaWeightedSpans && p.source.mWidth >= kSpannedRow
+                                       ? source.alphaWeightedSpans + 2 * ptrdiff_t(p.source.mY)
+                                       : nullptr;
+            if (!AddBytes32Rect(dst, view.width, add, source.width, p.source.mWidth, p.source.mHeight, spans,
+                                p.source.mX))
                 RunRect(dst, view.width, add, source.width, p.source.mWidth, p.source.mHeight,
                         [](uint32_t* d, const uint32_t* s, int n) { AddBytes32Row(d, s, n); });
             return;

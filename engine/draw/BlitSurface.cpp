@@ -127,7 +127,7 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
     // piece. Long rows keep the walk, which skips what is transparent.
     constexpr int kShortRow = 64;
     const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-    if (loops == Loops::Fastest && p.source.mWidth < kShortRow && !p.mirrored && words.Contiguous(origin) &&
+    if (loops == Loops::Fastest && p.source.mWidth < kShortRow && !p.mirrored &&
         view.pitch % ptrdiff_t(sizeof(Pixel)) == 0) {
         const uint32_t opaqueKind = opaquePieces ? 0xFFFFFFFFu : 0;
         auto byKind = [&](uint32_t D, uint32_t S) {
@@ -136,10 +136,15 @@ void RunsLoop(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, 
             const uint32_t whole = uint32_t(a == 255) * 0xFFFFFFFFu & opaqueKind;
             return (D & leave) | (((opaque(S) & whole) | (partial(D, S) & ~whole)) & ~leave);
         };
-        RunRect(RowOf<Pixel>(view, p, 0).first, view.pitch / ptrdiff_t(sizeof(Pixel)), words.Contiguous(origin),
-                s.width, p.source.mWidth, p.source.mHeight,
-                [&byKind](Pixel* d, const uint32_t* from, int n) { MapRow(d, from, n, byKind); });
-        return;
+        Pixel* const corner = RowOf<Pixel>(view, p, 0).first;
+        const ptrdiff_t pitch = view.pitch / ptrdiff_t(sizeof(Pixel));
+        if (StraightBands(words, origin, s.width, p.source.mWidth, p.source.mHeight,
+                          [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+                              RunRect(corner + j0 * pitch, pitch, from, stride, p.source.mWidth, rows,
+                                      [&byKind](Pixel* d, const uint32_t* row, int n) { MapRow(d, row, n, byKind); });
+                              return true;
+                          }))
+            return;
     }
     WalkRuns(s, p, [&](int j, size_t index, int i, int n) {
         const uint32_t a = words[index] >> 24;
@@ -172,12 +177,16 @@ void RunsWhite(const SurfaceView& view, const BlitSource& s, const BlitPlace& p,
         // pixel by its own kind, runs faster than walking its pieces (one
         // branch-free vector pass instead of a copy or a blend per piece).
         const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
-        if (loops == Loops::Fastest && !p.mirrored && words.Contiguous(origin) && view.pitch % 4 == 0) {
-            RunRect(RowOf<uint32_t>(view, p, 0).first, view.pitch / 4, words.Contiguous(origin), s.width,
-                    p.source.mWidth, p.source.mHeight,
-                    [](uint32_t* d, const uint32_t* from, int n) { BlendWhite32ByKindRow(d, from, n); });
+        uint32_t* const corner = RowOf<uint32_t>(view, p, 0).first;
+        const ptrdiff_t pitch = view.pitch / 4;
+        if (loops == Loops::Fastest && !p.mirrored && view.pitch % 4 == 0 &&
+            StraightBands(words, origin, s.width, p.source.mWidth, p.source.mHeight,
+                          [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+                              RunRect(corner + j0 * pitch, pitch, from, stride, p.source.mWidth, rows,
+                                      [](uint32_t* d, const uint32_t* row, int n) { BlendWhite32ByKindRow(d, row, n); });
+                              return true;
+                          }))
             return;
-        }
         RunsLoop<uint32_t>(view, s, p, words, true, opaque, partial, loops);
         return;
     }
@@ -249,31 +258,37 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
 }
 
 // The run route on 32 bits by the whole-rectangle kernels, each pixel by
-// its own kind, where they serve the part: straight direct words going
-// right, untinted at any width; tinted (grey, or any colour on the two
+// its own kind, where they serve the part: straight words (direct, or a
+// palette's looked up) going right, untinted at any width; tinted (grey, or any colour on the two
 // byte layouts) below a few hundred pixels, as text and small sprites are:
 // longer tinted rows keep the run walk, whose opaque pieces take the
 // cheaper rule. False, having drawn nothing, where they do not.
 bool RunsRect32(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, const Color& clamped)
 {
     constexpr int kRectRow = 256;
-    if (view.bitsPerPixel != 32 || p.mirrored || s.indices || view.pitch <= 0 || view.pitch % 4 != 0)
+    if (view.bitsPerPixel != 32 || p.mirrored || view.pitch <= 0 || view.pitch % 4 != 0)
         return false;
     uint32_t* const corner = RowOf<uint32_t>(view, p, 0).first;
-    const uint32_t* const from = s.display + size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
+    const ptrdiff_t pitch = view.pitch / 4;
+    const size_t origin = size_t(p.source.mY) * size_t(s.width) + size_t(p.source.mX);
     const int w = p.source.mWidth, h = p.source.mHeight;
-    if (clamped == WhiteColor)
-        return BlendWhite32Rect(corner, view.pitch / 4, from, s.width, w, h);
-    if (w >= kRectRow)
-        return false;
     const TintTerms tint(clamped);
-    if (tint.cr == tint.cg && tint.cg == tint.cb)
-        return TintGrey32Rect(corner, view.pitch / 4, from, s.width, w, h, tint.cr, tint.ca);
+    const bool white = clamped == WhiteColor, grey = tint.cr == tint.cg && tint.cg == tint.cb;
     const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
     const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
-    return view.greenMask == 0xFF00 && (rgb || bgr) &&
-           TintColour32Rect(corner, view.pitch / 4, from, s.width, w, h, rgb ? tint.cb : tint.cr, tint.cg,
-                            rgb ? tint.cr : tint.cb, tint.ca);
+    if (!white && (w >= kRectRow || (!grey && !(view.greenMask == 0xFF00 && (rgb || bgr)))))
+        return false;
+    // A palette's words are looked up a band at a time.
+    auto band = [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
+        uint32_t* dst = corner + j0 * pitch;
+        if (white)
+            return BlendWhite32Rect(dst, pitch, from, stride, w, rows);
+        if (grey)
+            return TintGrey32Rect(dst, pitch, from, stride, w, rows, tint.cr, tint.ca);
+        return TintColour32Rect(dst, pitch, from, stride, w, rows, rgb ? tint.cb : tint.cr, tint.cg,
+                                rgb ? tint.cr : tint.cb, tint.ca);
+    };
+    return WithDisplayWords(s, [&](auto words) { return StraightBands(words, origin, s.width, w, h, band); });
 }
 
 } // namespace

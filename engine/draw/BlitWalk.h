@@ -96,24 +96,57 @@ struct IndexedWords {
     const uint32_t* Contiguous(size_t) const { return nullptr; }
 };
 
-// Calls fn(words) with the display-format form, direct or through the palette.
+// Calls fn(words) with the display-format form, direct or through the
+// palette, and gives back what it gives.
 template <typename Fn>
-void WithDisplayWords(const BlitSource& s, Fn&& fn)
+decltype(auto) WithDisplayWords(const BlitSource& s, Fn&& fn)
 {
     if (s.indices)
-        fn(IndexedWords{s.display, s.indices});
+        return fn(IndexedWords{s.display, s.indices});
     else
-        fn(DirectWords{s.display});
+        return fn(DirectWords{s.display});
 }
 
 // The same for the 32-bit colours: the palette when there is one.
 template <typename Fn>
-void WithColourWords(const BlitSource& s, Fn&& fn)
+decltype(auto) WithColourWords(const BlitSource& s, Fn&& fn)
 {
     if (s.indices && s.palette)
-        fn(IndexedWords{s.palette, s.indices});
+        return fn(IndexedWords{s.palette, s.indices});
     else
-        fn(DirectWords{s.pixels});
+        return fn(DirectWords{s.pixels});
+}
+
+// A source rectangle as straight rows of words for the whole-rectangle
+// loops: direct words where they lie; words through a palette (a font's
+// picture as the game keeps it) looked up into a buffer a band of whole
+// rows at a time, the rows `width` words apart there. rect(words, stride,
+// first row, rows) draws a band and says whether it did: the kernels
+// decline only by the processor's level, never for a band of the buffer,
+// so a first band declined means nothing is drawn and false comes back.
+// False too where a row is longer than the buffer.
+template <typename Words, typename Band>
+bool StraightBands(const Words& words, size_t origin, ptrdiff_t stride, int width, int height, Band&& band)
+{
+    if (const uint32_t* from = words.Contiguous(origin))
+        return band(from, stride, 0, height);
+    constexpr int kBandWords = 4096;
+    if (width <= 0 || width > kBandWords)
+        return false;
+    uint32_t buffer[kBandWords];
+    const int rows = kBandWords / width;
+    for (int j = 0; j < height; j += rows) {
+        const int n = std::min(rows, height - j);
+        uint32_t* out = buffer;
+        for (int k = 0; k < n; ++k, out += width) {
+            const size_t at = origin + size_t(j + k) * size_t(stride);
+            for (int i = 0; i < width; ++i)
+                out[i] = words[at + size_t(i)];
+        }
+        if (!band(static_cast<const uint32_t*>(buffer), ptrdiff_t(width), j, n) && j == 0)
+            return false;
+    }
+    return true;
 }
 
 // The destination of one row: the pixel under source column i and the step

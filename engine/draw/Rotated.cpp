@@ -50,6 +50,36 @@ bool CutAxis(int64_t position, int64_t step, int64_t size, int64_t fallingEnd, i
     return true;
 }
 
+// The whole pixels the turned part covers, before any clip: its first
+// column and row those the corner nearest them touches; false when it
+// covers none (a position or angle that is not a number).
+bool CoveredPixels(const RotatedPlace& place, double& left, double& top, double& right, double& bottom)
+{
+    const float angle = float(place.angle);
+    const float c = float(std::cos(double(angle))), s = float(std::sin(double(angle)));
+    const float w = float(place.part.mWidth), h = float(place.part.mHeight);
+    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+    float minX = 10000000.0f, minY = 10000000.0f, maxX = -10000000.0f, maxY = -10000000.0f;
+    for (const auto& corner : corners) {
+        const float dx = corner[0] - place.centreX, dy = corner[1] - place.centreY;
+        const float X = float(double(dx) * c + place.centreX + double(dy) * s + place.x);
+        const float Y = float(double(dy) * c + place.centreY - double(dx) * s + place.y);
+        minX = X < minX ? X : minX;
+        maxX = X > maxX ? X : maxX;
+        minY = Y < minY ? Y : minY;
+        maxY = Y > maxY ? Y : maxY;
+    }
+    // Not a number compares false.
+    if (!(maxX > minX && maxY > minY && std::isfinite(minX) && std::isfinite(minY) && std::isfinite(maxX) &&
+          std::isfinite(maxY)))
+        return false;
+    left = std::floor(double(minX));
+    top = std::floor(double(minY));
+    right = left + std::trunc(double(maxX) - double(minX) - 1.0);
+    bottom = top + std::ceil(double(maxY) - double(minY)) - 1.0;
+    return true;
+}
+
 // The inverse mapping over the area: for each row with something to draw,
 // row(y, x, n, sx, sy, a, b) with the first destination pixel (x, y), the
 // count, its source position and the steps per pixel. Rows and columns
@@ -62,10 +92,16 @@ void WalkRotated(const RotatedPlace& p, const DoubleRect& m, int viewWidth, int 
         return;
     const int32_t a = int32_t(c * 65536.0), b = int32_t(s * 65536.0);
     const int left = Trunc(m.mX), top = Trunc(m.mY), lastOffset = Trunc(m.mWidth - 1.0);
-    if (left == INT32_MIN || top == INT32_MIN || lastOffset == INT32_MIN)
+    // Each row steps from the part's own first column, wherever the area
+    // starts: a pixel samples the same place however the blit is clipped.
+    double coveredLeft = 0, coveredTop = 0, coveredRight = 0, coveredBottom = 0;
+    if (!CoveredPixels(p, coveredLeft, coveredTop, coveredRight, coveredBottom))
+        return;
+    const int origin = Trunc(coveredLeft);
+    if (left == INT32_MIN || top == INT32_MIN || lastOffset == INT32_MIN || origin == INT32_MIN)
         return;
     const double cx = p.centreX, cy = p.centreY;
-    const float ox = float(double(left) - cx - double(p.x));
+    const float ox = float(double(origin) - cx - double(p.x));
     for (int i = 0; double(i) < m.mHeight; ++i) {
         const int64_t y = int64_t(top) + i;
         if (y < 0)
@@ -77,12 +113,13 @@ void WalkRotated(const RotatedPlace& p, const DoubleRect& m, int viewWidth, int 
         const int sy = Trunc((double(oy) * c + double(ox) * s + cy) * 65536.0);
         if (sx == INT32_MIN || sy == INT32_MIN)
             continue; // no position to step from
-        int64_t first = std::max<int64_t>(0, -int64_t(left));
-        int64_t last = std::min<int64_t>(lastOffset, int64_t(viewWidth) - 1 - left);
+        int64_t first = std::max<int64_t>(0, int64_t(left)) - origin;
+        int64_t last = std::min<int64_t>(int64_t(left) + lastOffset, int64_t(viewWidth) - 1) - origin;
         if (!CutAxis(sx, a, p.part.mWidth, 0x7FFF, first, last) || !CutAxis(sy, b, p.part.mHeight, 0, first, last) ||
             first > last)
             continue;
-        row(int(y), int(left + first), int(last - first + 1), int32_t(sx + first * a), int32_t(sy + first * b), a, b);
+        row(int(y), int(origin + first), int(last - first + 1), int32_t(sx + first * a), int32_t(sy + first * b), a,
+            b);
     }
 }
 
@@ -158,26 +195,17 @@ struct Channels {
 
 bool RotatedArea(const RotatedPlace& place, const Rect& clip, DoubleRect& area)
 {
-    const float angle = float(place.angle);
-    const float c = float(std::cos(double(angle))), s = float(std::sin(double(angle)));
-    const float w = float(place.part.mWidth), h = float(place.part.mHeight);
-    const float corners[4][2] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
-    float minX = 10000000.0f, minY = 10000000.0f, maxX = -10000000.0f, maxY = -10000000.0f;
-    for (const auto& corner : corners) {
-        const float dx = corner[0] - place.centreX, dy = corner[1] - place.centreY;
-        const float X = float(double(dx) * c + place.centreX + double(dy) * s + place.x);
-        const float Y = float(double(dy) * c + place.centreY - double(dx) * s + place.y);
-        minX = X < minX ? X : minX;
-        maxX = X > maxX ? X : maxX;
-        minY = Y < minY ? Y : minY;
-        maxY = Y > maxY ? Y : maxY;
-    }
-    const DoubleRect bounds(minX, minY, double(maxX) - double(minX), double(maxY) - double(minY));
-    const DoubleRect cut = bounds.Intersection(DoubleRect(clip.mX, clip.mY, clip.mWidth, clip.mHeight));
-    // Not a number (a position or angle that is none) compares false.
-    if (!(cut.mWidth > 0 && cut.mHeight > 0 && std::isfinite(cut.mX) && std::isfinite(cut.mY)))
+    // Cut to the clip, which takes pixels away but never moves the part's
+    // last column or row: the part drawn in pieces is the part drawn whole.
+    double left = 0, top = 0, right = 0, bottom = 0;
+    if (!CoveredPixels(place, left, top, right, bottom))
         return false;
-    area = cut;
+    const double x0 = std::max(left, double(clip.mX)), y0 = std::max(top, double(clip.mY));
+    const double x1 = std::min(right, double(clip.mX) + clip.mWidth - 1.0);
+    const double y1 = std::min(bottom, double(clip.mY) + clip.mHeight - 1.0);
+    if (!(x1 >= x0 && y1 >= y0))
+        return false;
+    area = DoubleRect(x0, y0, x1 - x0 + 1.0, y1 - y0 + 1.0);
     return true;
 }
 

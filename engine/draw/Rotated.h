@@ -24,8 +24,9 @@ struct RotatedPlace {
     float centreX = 0, centreY = 0; // the turn's centre, from the part's top-left
 };
 
-// The destination area the turned part covers, cut by the clip; false when
-// the overlap has no width or height.
+// The destination area the turned part covers, in whole pixels, cut by the
+// clip (which never changes what is drawn inside it); false when the overlap
+// has no width or height.
 bool RotatedArea(const RotatedPlace& place, const Rect& clip, DoubleRect& area);
 
 // The blit over an area from RotatedArea. Normal draws composite with the

@@ -122,7 +122,13 @@ bool BlendByKind32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
 bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
 // AddBytes32: a picture's words made by WeightedByAlpha32 added as
 // AddWeighted32 adds the picture.
-bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h);
+// `spans`, when given, are BlitSource::alphaWeightedSpans from the
+// rectangle's first row on and `column` the rectangle's first column in
+// them: each row is added only between its first and last words that are
+// not 0, with no look at the words between; without them long rows skip
+// vectors of 0 words.
+bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                    const int32_t* spans = nullptr, int column = 0);
 // The additive display words of a picture onto a 32-bit surface: a word
 // whose colour is black leaves the pixel, any other SaturatingAdd32.
 // `spans`, when given, are BlitSource::rowSpans from the rectangle's first

@@ -488,20 +488,45 @@ __attribute__((target("avx2"))) void AddWeightedRectAvx2(uint32_t* dst, ptrdiff_
     RectAvx2(dst, pitch, src, stride, w, h, step);
 }
 
-// AddBytes32: the words added byte by byte. Long rows skip blocks of 0
-// (a picture's clear ground), whose stores would cost more there than the
-// test; in short rows the test's mispredictions at every edge cost more.
-__attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
-                                                      ptrdiff_t stride, int w, int h)
+// RectAvx2 with light steps over a rectangle; with `spans` (a picture's
+// rows' first lit column and the one after the last, from the rectangle's
+// first row on; `column` the rectangle's first column in them) row by row,
+// only the stretch between them.
+template <typename Step>
+__attribute__((target("avx2"), always_inline)) inline void SpannedRectAvx2(uint32_t* dst, ptrdiff_t pitch,
+                                                                         const uint32_t* src, ptrdiff_t stride, int w,
+                                                                         int h, const int32_t* spans, int column,
+                                                                         const Step& step)
 {
-    const bool skip = w >= 256;
+    if (!spans) {
+        RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+        return;
+    }
+    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
+        const int from = std::max(spans[2 * j] - column, 0), to = std::min(spans[2 * j + 1] - column, w);
+        if (from < to)
+            RectAvx2<64>(dst + from, pitch, src + from, stride, to - from, 1, step);
+    }
+}
+
+// AddBytes32: the words added byte by byte. With the rows' lit spans each
+// row adds its lit stretch whole: a test of every vector there costs more
+// than it saves unless most of the row is clear. Without them long rows
+// skip blocks of 0 (a picture's clear ground), whose stores would cost
+// more than the test; in short rows the test's mispredictions at every
+// edge cost more.
+__attribute__((target("avx2"))) void AddBytesRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                      ptrdiff_t stride, int w, int h, const int32_t* spans,
+                                                      int column)
+{
+    const bool skip = w >= 256 && !spans;
     auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
         if (skip && _mm256_testz_si256(s, s))
             return false;
         out = _mm256_adds_epu8(LoadRow(at, mask...), s);
         return true;
     };
-    RectAvx2<64>(dst, pitch, src, stride, w, h, step);
+    SpannedRectAvx2(dst, pitch, src, stride, w, h, spans, column, step);
 }
 
 // AddLit32: a black word leaves the pixel (top byte and all), the others
@@ -521,16 +546,7 @@ __attribute__((target("avx2"))) void AddLitRectAvx2(uint32_t* dst, ptrdiff_t pit
         out = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(c, zero));
         return true;
     };
-    if (!spans) {
-        RectAvx2<64>(dst, pitch, src, stride, w, h, step);
-        return;
-    }
-    // Row by row, only the stretch between the first and last lit words.
-    for (int j = 0; j < h; ++j, dst += pitch, src += stride) {
-        const int from = std::max(spans[2 * j] - column, 0), to = std::min(spans[2 * j + 1] - column, w);
-        if (from < to)
-            RectAvx2<64>(dst + from, pitch, src + from, stride, to - from, 1, step);
-    }
+    SpannedRectAvx2(dst, pitch, src, stride, w, h, spans, column, step);
 }
 
 } // namespace
@@ -739,19 +755,28 @@ bool AddWeighted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrd
     return RunRectAvx2(AddWeightedRectAvx2, dst, pitch, src, stride, w, h);
 }
 
-bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h)
+// RunRectAvx2 for a kernel that also takes the rows' spans.
+using SpannedKernel = void (*)(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int);
+static bool RunSpannedRect(SpannedKernel kernel, uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                           ptrdiff_t stride, int w, int h, const int32_t* spans, int column)
 {
-    return RunRectAvx2(AddBytesRectAvx2, dst, pitch, src, stride, w, h);
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            kernel(d, dp, s, sp, ww, hh, spans, column);
+        },
+        dst, pitch, src, stride, w, h);
+}
+
+bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                    const int32_t* spans, int column)
+{
+    return RunSpannedRect(AddBytesRectAvx2, dst, pitch, src, stride, w, h, spans, column);
 }
 
 bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
                   const int32_t* spans, int column)
 {
-    return RunRectAvx2(
-        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
-            AddLitRectAvx2(d, dp, s, sp, ww, hh, spans, column);
-        },
-        dst, pitch, src, stride, w, h);
+    return RunSpannedRect(AddLitRectAvx2, dst, pitch, src, stride, w, h, spans, column);
 }
 
 #else
@@ -777,7 +802,7 @@ bool AddWeighted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, in
     return false;
 }
 
-bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
+bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int)
 {
     return false;
 }

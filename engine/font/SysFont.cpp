@@ -73,13 +73,19 @@ std::vector<SysFont::Pass> SysFont::Passes(const Color& color) const
     return passes;
 }
 
+int SysFont::LineMargin() const
+{
+    return mHeight / 4 + 1;
+}
+
 MemoryImage* SysFont::RenderText(const std::wstring& text, const Color& color)
 {
-    const int width = StringWidth(text), height = mHeight;
-    if (!mTextFace || width <= 0 || height <= 0)
+    const int textWidth = StringWidth(text), height = mHeight, margin = LineMargin();
+    if (!mTextFace || textWidth <= 0 || height <= 0)
         return nullptr;
+    const int width = textWidth + 2 * margin;
     std::vector<uint8_t> mask(size_t(width) * size_t(height), 0);
-    mTextFace->RenderLine(text, 0, 0, mask.data(), width, height, width);
+    mTextFace->RenderLine(text, margin, 0, mask.data(), width, height, width);
     const std::vector<Pass> passes = Passes(color);
 
     auto* image = new MemoryImage();
@@ -159,8 +165,7 @@ const SysFont::LineMask* SysFont::CachedMask(const std::wstring& text)
         return nullptr;
     LineMask line;
     line.mText = text;
-    // Room for glyphs that reach past their advance at either end.
-    line.mMargin = height / 4 + 1;
+    line.mMargin = LineMargin();
     line.mWidth = width + 2 * line.mMargin;
     line.mCoverage.assign(size_t(line.mWidth) * size_t(height), 0);
     mTextFace->RenderLine(text, line.mMargin, 0, line.mCoverage.data(), line.mWidth, height, line.mWidth);
@@ -215,7 +220,7 @@ void SysFont::DrawString(Graphics* g, int x, int y, const std::wstring& text, co
     std::lock_guard lock(mLinesLock);
     if (!display) {
         if (MemoryImage* image = CachedPicture(text, color))
-            g->DrawImage(image, x, y - mAscent);
+            g->DrawImage(image, x - LineMargin(), y - mAscent);
         return;
     }
 

@@ -47,11 +47,17 @@ public:
     // The em height in pixels for a point size: points x ppi / 72 to the
     // nearest whole pixel, halves away from zero.
     static int CharacterHeight(int pointSize, int pixelsPerInch);
-    // The memory path's picture: StringWidth x height, each pixel the text
-    // colour (its alpha unused) with the coverage of all passes as alpha,
-    // not premultiplied; null when the text has no width or the font no
-    // face. The caller owns it.
+    // The memory path's picture: the text's cell with LineMargin columns on
+    // either side (StringWidth + 2 x LineMargin by the height), the pen
+    // starting after the left margin, each pixel the text colour (its
+    // alpha unused) with the coverage of all passes as alpha, not
+    // premultiplied; null when the text has no width or the font no face.
+    // The caller owns it.
     MemoryImage* RenderText(const std::wstring& text, const Color& color);
+    // Room beside a line for glyphs that reach past their advance at either
+    // end (a last letter's overhang, a shadow's extra column): both paths
+    // render a line with it, so that no glyph loses a column.
+    int LineMargin() const;
 
     JorlAppBase* mApplication = nullptr;
     std::string mFace;

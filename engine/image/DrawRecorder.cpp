@@ -50,6 +50,18 @@ bool Touch(const Rect& a, const Rect& b)
            b.mY <= a.mY + a.mHeight;
 }
 
+// The two share a pixel.
+bool Overlap(const Rect& a, const Rect& b)
+{
+    return a.mX < b.mX + b.mWidth && b.mX < a.mX + a.mWidth && a.mY < b.mY + b.mHeight && b.mY < a.mY + a.mHeight;
+}
+
+// Every pixel of b is one of a.
+bool Holds(const Rect& a, const Rect& b)
+{
+    return a.mX <= b.mX && a.mY <= b.mY && b.mX + b.mWidth <= a.mX + a.mWidth && b.mY + b.mHeight <= a.mY + a.mHeight;
+}
+
 } // namespace
 
 DrawRecorder::~DrawRecorder()
@@ -83,6 +95,8 @@ void DrawRecorder::BeginFrame(Image* target)
     mDrew = false;
     mLastArea = Rect();
     mLastInPart = false;
+    mSourceChanged = false;
+    mRedrawable = false;
     mPolygonsInHardware = Is3DDrawTargetImage(target);
     mInFrame = true;
     tRecording = this;
@@ -113,8 +127,8 @@ bool DrawRecorder::EndFrame()
                 changed += int64_t(r.mWidth) * r.mHeight;
             if (regions.empty()) {
                 mLastHeldBack = true;
-            } else if (changed * 10 >= int64_t(mWidth) * mHeight * 7) {
-                Release(); // most of it: drawn whole at once
+            } else if (changed * 10 >= int64_t(mWidth) * mHeight * 7 || !mTarget->DrawsInParts()) {
+                Release(); // most of it, or a target that cannot draw parts: drawn whole
             } else {
                 PlayWithin(regions);
             }
@@ -124,6 +138,7 @@ bool DrawRecorder::EndFrame()
     if (tRecording == this)
         tRecording = nullptr;
     mLastWhole = StartsWhole(mFrame);
+    mRedrawable = mLastWhole && !mSourceChanged;
     mInvalid = false;
     if (mDrew && !mLastInPart)
         mLastArea = Rect(0, 0, mWidth, mHeight);
@@ -137,18 +152,32 @@ void DrawRecorder::Invalidate()
         Release();
 }
 
+bool DrawRecorder::RedrawLastFrame()
+{
+    if (!mRedrawable || mInFrame || !mTarget)
+        return false;
+    for (const Call& call : mFrame.calls)
+        Play(call, mFrame.data.data() + call.dataOffset);
+    return true;
+}
+
 void DrawRecorder::NoteImageChanging(Image* image)
 {
     DrawRecorder* recorder = tRecording;
-    if (recorder && recorder->mHolding && image && image->mRecordedFrame == recorder->mFrameNumber &&
-        image != recorder)
+    if (!recorder || !image || image->mRecordedFrame != recorder->mFrameNumber || image == recorder)
+        return;
+    recorder->mSourceChanged = true;
+    if (recorder->mHolding)
         recorder->Release();
 }
 
 void DrawRecorder::NoteImageGone(Image* image)
 {
     DrawRecorder* recorder = tRecording;
-    if (!recorder || !recorder->mHolding || !image || image->mRecordedFrame != recorder->mFrameNumber)
+    if (!recorder || !image || image->mRecordedFrame != recorder->mFrameNumber)
+        return;
+    recorder->mSourceChanged = true;
+    if (!recorder->mHolding)
         return;
     const uint64_t address = uint64_t(reinterpret_cast<uintptr_t>(image));
     for (Call& call : recorder->mFrame.calls)
@@ -229,7 +258,7 @@ std::vector<Rect> DrawRecorder::Differences() const
 {
     std::vector<Rect> areas;
     auto add = [&](const Call& call) {
-        const Rect r(call.area[0], call.area[1], call.area[2] - call.area[0], call.area[3] - call.area[1]);
+        const Rect r = AreaOf(call);
         if (r.mWidth > 0 && r.mHeight > 0)
             areas.push_back(r);
     };
@@ -280,45 +309,79 @@ std::vector<Rect> DrawRecorder::Differences() const
         else
             add(then[j++]);
     }
-    // A few rectangles: each area joins the first it overlaps or touches,
-    // and when too many are left, the two that grow least together merge.
-    std::vector<Rect> merged;
-    for (Rect r : areas) {
+    return Regions(areas);
+}
+
+std::vector<Rect> DrawRecorder::Regions(const std::vector<Rect>& areas) const
+{
+    // A few rectangles: each area joins the first it overlaps or touches.
+    std::vector<Rect> regions;
+    auto merge = [&](Rect r) {
         for (bool grew = true; grew;) {
             grew = false;
-            for (size_t k = 0; k < merged.size(); ++k) {
-                if (Touch(merged[k], r)) {
-                    r = Joined(merged[k], r);
-                    merged.erase(merged.begin() + ptrdiff_t(k));
+            for (size_t k = 0; k < regions.size(); ++k) {
+                if (Touch(regions[k], r)) {
+                    r = Joined(regions[k], r);
+                    regions.erase(regions.begin() + ptrdiff_t(k));
                     grew = true;
                     break;
                 }
             }
         }
-        merged.push_back(r);
-    }
+        regions.push_back(r);
+    };
+    for (const Rect& r : areas)
+        merge(r);
+    // A call that cannot be cut to a region without drawing other pixels
+    // inside it is drawn whole: a region it reaches into grows to hold it.
+    // When too many regions are left, the two that grow least together
+    // merge, which may reach into more such calls.
     constexpr size_t kMaxRegions = 8;
-    auto area = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
-    while (merged.size() > kMaxRegions) {
+    auto size = [](const Rect& r) { return int64_t(r.mWidth) * r.mHeight; };
+    for (;;) {
+        bool grew = false;
+        for (const Call& call : mFrame.calls) {
+            const Rect area = AreaOf(call);
+            if (CutsExactly(call.op) || area.mWidth <= 0 || area.mHeight <= 0)
+                continue;
+            for (size_t k = 0; k < regions.size() && !grew; ++k) {
+                if (Overlap(regions[k], area) && !Holds(regions[k], area)) {
+                    const Rect grown = Joined(regions[k], area);
+                    regions.erase(regions.begin() + ptrdiff_t(k));
+                    merge(grown);
+                    grew = true;
+                }
+            }
+        }
+        if (grew)
+            continue;
+        if (regions.size() <= kMaxRegions)
+            return regions;
         size_t bestA = 0, bestB = 1;
         int64_t bestGrowth = INT64_MAX;
-        for (size_t a = 0; a < merged.size(); ++a)
-            for (size_t b = a + 1; b < merged.size(); ++b) {
-                const int64_t growth = area(Joined(merged[a], merged[b])) - area(merged[a]) - area(merged[b]);
+        for (size_t a = 0; a < regions.size(); ++a)
+            for (size_t b = a + 1; b < regions.size(); ++b) {
+                const int64_t growth = size(Joined(regions[a], regions[b])) - size(regions[a]) - size(regions[b]);
                 if (growth < bestGrowth) {
                     bestGrowth = growth;
                     bestA = a;
                     bestB = b;
                 }
             }
-        merged[bestA] = Joined(merged[bestA], merged[bestB]);
-        merged.erase(merged.begin() + ptrdiff_t(bestB));
+        const Rect joined = Joined(regions[bestA], regions[bestB]);
+        regions.erase(regions.begin() + ptrdiff_t(bestB));
+        regions.erase(regions.begin() + ptrdiff_t(bestA));
+        merge(joined);
     }
-    return merged;
 }
 
-bool DrawRecorder::Clippable(uint32_t op)
+bool DrawRecorder::CutsExactly(uint32_t op)
 {
+    // Fills and spans keep their pixels; straight blits copy pixel for
+    // pixel; turned blits find each pixel's texels from its own place. A
+    // stretch spreads its texels over what the clip leaves of it, matrix
+    // and triangle blits cut their shapes to the clip and step from the
+    // cut, and lines and outlines take no clip.
     switch (Op(op)) {
     case kNone:
     case kFillRect:
@@ -326,13 +389,9 @@ bool DrawRecorder::Clippable(uint32_t op)
     case kFillSpans:
     case kFillSpansWithCoverage:
     case kBlitImage:
+    case kBlitImageMirrored:
     case kBlitImageAtFloat:
     case kBlitImageRotated:
-    case kBlitImageStretched:
-    case kBlitImageMatrix:
-    case kBlitTexturedTriangles:
-    case kBlitImageMirrored:
-    case kBlitImageStretchedMirrored:
         return true;
     default:
         return false;
@@ -341,30 +400,19 @@ bool DrawRecorder::Clippable(uint32_t op)
 
 void DrawRecorder::PlayWithin(const std::vector<Rect>& regions)
 {
-    auto touches = [](const Call& call, const Rect& r) {
-        return call.area[0] < r.mX + r.mWidth && r.mX < call.area[2] && call.area[1] < r.mY + r.mHeight &&
-               r.mY < call.area[3];
-    };
     // The target clips its own drawing where it can; else each call is cut
-    // to the region, which some cannot be: then the frame is drawn whole.
+    // to the region. A call the region holds whole is drawn as it is.
     const bool targetClips = mTarget->ClipDrawing(&regions.front());
-    if (!targetClips) {
-        for (const Call& call : mFrame.calls)
-            for (const Rect& r : regions)
-                if (!Clippable(call.op) && touches(call, r)) {
-                    Release();
-                    return;
-                }
-    }
     Rect bounds = regions.front();
     for (const Rect& r : regions) {
         if (targetClips && &r != &regions.front())
             mTarget->ClipDrawing(&r);
         for (const Call& call : mFrame.calls) {
-            if (!touches(call, r))
+            const Rect area = AreaOf(call);
+            if (!Overlap(area, r))
                 continue;
             const uint8_t* data = mFrame.data.data() + call.dataOffset;
-            if (targetClips)
+            if (targetClips || Holds(r, area))
                 Play(call, data);
             else
                 PlayClipped(call, data, r);
@@ -794,8 +842,11 @@ void DrawRecorder::RecordStretch(Op op, Image* source, const Rect& destRect, con
     PutColor(call.whole + 12, color);
     call.whole[16] = drawMode;
     call.whole[17] = quickStretch ? 1 : 0;
-    // A filtered edge may reach a pixel beyond the rectangle.
-    SetArea(call, Rect(destRect.mX - 1, destRect.mY - 1, destRect.mWidth + 2, destRect.mHeight + 2), &clipRect);
+    // A filtered edge may reach a pixel beyond the rectangle. A negative
+    // size draws the picture flipped on the other side of its corner.
+    const double xs[2] = {double(destRect.mX), double(destRect.mX) + destRect.mWidth};
+    const double ys[2] = {double(destRect.mY), double(destRect.mY) + destRect.mHeight};
+    SetArea(call, AroundPoints(xs, ys, 2, 1.0), &clipRect);
     Record(call);
 }
 

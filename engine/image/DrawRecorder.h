@@ -14,8 +14,12 @@
 // end. Calls that are the same in both, in the same order, leave their
 // pixels as they are; the areas of the others, in either frame, are what
 // changed, and only there is the new frame drawn (clipped by the target
-// itself where it can, else call by call). A frame that does not begin
-// whole, or changes most of the target, is drawn whole.
+// itself where it can, else call by call). A call that a clip would make
+// draw other pixels inside it (a stretch, say) is drawn whole: the part it
+// reaches into grows to hold it. A frame that does not begin whole,
+// changes most of the target, or goes to a target that cannot draw in
+// parts (DrawsInParts) is drawn whole. Drawn in parts, a frame leaves the
+// target as drawn whole, pixel for pixel (RedrawLastFrame checks it).
 //
 // Pictures a held-back call draws must stay as they were until the calls
 // are drawn: a picture that is about to be deleted or changed tells the
@@ -54,6 +58,15 @@ public:
     bool LastFrameHeldBack() const { return mLastHeldBack; }
     // The last frame was drawn only where it differed from the one before.
     bool LastFrameDrawnInPart() const { return mLastInPart; }
+    // Whether the last frame can be drawn again whole (RedrawLastFrame): it
+    // had calls of its own, began with an opaque fill of the whole target,
+    // and no picture it drew changed or went while it was drawn.
+    bool LastFrameRedrawable() const { return mRedrawable; }
+    // Draws the last frame's calls again into the target, whole and
+    // unclipped, as if nothing had been held back: what the frame left must
+    // be what this leaves. Only before anything else is drawn or a picture
+    // changes; false (nothing drawn) unless LastFrameRedrawable.
+    bool RedrawLastFrame();
 
     // A picture is about to change or go (Image calls this): calls holding
     // it that are not drawn yet are drawn now.
@@ -168,14 +181,23 @@ private:
     // Draws the part of the call inside the rectangle, clipping it call by
     // call; false for a call that cannot be clipped so (drawn nowhere).
     bool PlayClipped(const Call& call, const uint8_t* data, const Rect& clip);
-    static bool Clippable(uint32_t op);
+    // Calls of this kind cut to a rectangle draw inside it exactly the
+    // pixels they draw whole; the others are drawn whole or not at all.
+    static bool CutsExactly(uint32_t op);
+    static Rect AreaOf(const Call& call)
+    {
+        return Rect(call.area[0], call.area[1], call.area[2] - call.area[0], call.area[3] - call.area[1]);
+    }
     // Call a of this frame and call b of the last draw the same.
     bool SameCall(size_t a, size_t b) const;
     // The frame starts with an opaque fill of the whole target.
     bool StartsWhole(const Frame& frame) const;
     // The areas where this frame and the last differ, merged into a few
-    // rectangles.
+    // rectangles (Regions).
     std::vector<Rect> Differences() const;
+    // Areas as a few rectangles, each holding whole every call of this
+    // frame it reaches into that cannot be cut exactly.
+    std::vector<Rect> Regions(const std::vector<Rect>& areas) const;
     // Draws the frame's calls within the rectangles only.
     void PlayWithin(const std::vector<Rect>& regions);
 
@@ -188,6 +210,9 @@ private:
     bool mDrew = false;
     bool mLastHeldBack = false;
     bool mLastInPart = false;
+    // A picture this frame drew changed or went during the frame.
+    bool mSourceChanged = false;
+    bool mRedrawable = false;
     Rect mLastArea;
     bool mPolygonsInHardware = false;
     uint32_t mFrameNumber = 0;

@@ -96,6 +96,10 @@ public:
     // pixel as drawn without it, until called with null; false when the
     // image cannot (nothing changes then).
     virtual bool ClipDrawing(const Rect* clip);
+    // A drawing call cut to a rectangle (ClipDrawing, else a smaller clip of
+    // its own) draws inside it what the call draws whole, for the calls a
+    // recorder cuts: a frame can be drawn in parts.
+    virtual bool DrawsInParts() const { return true; }
 
     // A new content stamp for whatever changed the picture. A recorder
     // holding calls that draw it not yet drawn draws them first, when it is

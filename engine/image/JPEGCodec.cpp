@@ -23,7 +23,8 @@ namespace ImageLib {
 
 namespace {
 
-constexpr size_t kSourceBufferSize = 4096;
+// Few large reads: each is a call into the file layer and the system.
+constexpr size_t kSourceBufferSize = 64 * 1024;
 // Progressive files with more scans than this take unbounded time to no
 // purpose; real encoders write a dozen or so.
 constexpr int kMaxScans = 500;

@@ -252,28 +252,55 @@ Draw::BlitSource MemoryImage::ColourForms(bool withRuns)
 Draw::BlitSource MemoryImage::AdditiveForms(const Color& color)
 {
     Draw::BlitSource forms = ColourForms(false);
-    if (forms.pixels && mHasAlpha && !mDynamic && Draw::Clamped(color) == WhiteColor)
+    if (forms.pixels && mHasAlpha && !mDynamic && Draw::Clamped(color) == WhiteColor) {
         forms.alphaWeighted = AlphaWeightedData();
+        if (forms.alphaWeighted)
+            forms.alphaWeightedSpans = mAlphaWeighted.spans.get();
+    }
     return forms;
 }
 
-const uint32_t* MemoryImage::AlphaWeightedData()
+const uint32_t* MemoryImage::LookedUpData(std::unique_ptr<LookedUp>& form, const uint32_t* table)
 {
-    AlphaWeighted& form = mAlphaWeighted;
-    // Every change of the picture takes a new stamp; pixels made again from
-    // another form (which may differ from the ones the form was made of)
-    // are a new array, and dropping them drops the form too.
-    if (form.words && form.pixels == mPixels.get() && form.stamp == mContentStamp)
-        return form.words.get();
     const size_t count = GetPixelCount();
-    if (!mPixels || count == 0)
+    const uint8_t* indices = mPaletteIndices.get();
+    if (!table || !indices || count == 0)
         return nullptr;
-    if (!form.words || form.pixels != mPixels.get())
-        form.words.reset(new uint32_t[count]);
-    Draw::WeighByAlpha(mPixels.get(), count, form.words.get());
-    form.pixels = mPixels.get();
-    form.stamp = mContentStamp;
-    return form.words.get();
+    // A table made again (another display) may land where the old one lay:
+    // its words are compared, not its address.
+    if (form && form->indices == indices && form->stamp == mContentStamp &&
+        std::equal(table, table + kPaletteSize, form->table))
+        return form->words.get();
+    if (!form || form->indices != indices || form->stamp != mContentStamp) {
+        form = std::make_unique<LookedUp>();
+        form->words.reset(new uint32_t[count]);
+    }
+    std::copy_n(table, kPaletteSize, form->table);
+    form->indices = indices;
+    form->stamp = mContentStamp;
+    for (size_t i = 0; i < count; ++i)
+        form->words[i] = table[indices[i]];
+    return form->words.get();
+}
+
+Draw::BlitSource MemoryImage::StraightForms(const Draw::BlitSource& forms)
+{
+    Draw::BlitSource out = forms;
+    if (!forms.indices)
+        return out;
+    if (forms.palette) {
+        if (const uint32_t* words = LookedUpData(mLookedUpColours, forms.palette)) {
+            out.pixels = words;
+            out.palette = nullptr;
+            out.indices = nullptr;
+        }
+    } else if (forms.display) {
+        if (const uint32_t* words = LookedUpData(mLookedUpDisplay, forms.display)) {
+            out.display = words;
+            out.indices = nullptr;
+        }
+    }
+    return out;
 }
 
 Draw::BlitSource MemoryImage::DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns)
@@ -367,7 +394,7 @@ bool MemoryImage::BlitImageParts(MemoryImage* source, const Draw::BlitPlace* par
     source->mUsedAsSource = true;
     const bool opaque = !mHasAlpha && !mHasTransparency;
     const bool runs = color == WhiteColor && opaque && source->mPalette && source->mPaletteIndices;
-    Draw::MemoryBlitParts(view, source->ColourForms(runs), parts, count, clip, color, opaque);
+    Draw::MemoryBlitParts(view, source->StraightForms(source->ColourForms(runs)), parts, count, clip, color, opaque);
     MarkBitsChanged();
     return true;
 }
@@ -403,7 +430,7 @@ void MemoryImage::ReleaseBits()
         GetDisplayAlphaData(display);
     }
     mPixels.reset();
-    FreeAlphaWeighted();
+    FreeKeptForms();
     if (threeD)
         FreePaletteForm();
 }
@@ -416,7 +443,7 @@ void MemoryImage::FreeDerivedData()
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
     mAdditiveRowSpans.reset();
-    FreeAlphaWeighted();
+    FreeKeptForms();
 }
 
 void MemoryImage::ReleaseTextures()
@@ -454,7 +481,7 @@ void MemoryImage::MarkBitsChanged()
     mRunLengthAlphaData.reset();
     mRunLengthAdditiveData.reset();
     mAdditiveRowSpans.reset();
-    FreeAlphaWeighted();
+    FreeKeptForms();
 }
 
 void MemoryImage::OfferAlphaScan(bool hasTransparency, bool hasAlpha)
@@ -563,14 +590,18 @@ uint32_t* MemoryImage::GetPixels()
     if (mPixels)
         return mPixels.get();
     const size_t count = GetPixelCount();
-    auto pixels = AllocatePixels(count);
+    NativeDisplay* display = mDisplayFormatData && mApplication ? mApplication->GetNativeDisplay() : nullptr;
+    // Written whole from the palette or the display's form: not cleared first.
+    const bool whole = (mPalette && mPaletteIndices) || display;
+    auto pixels = whole ? AllocatePixelsUncleared(count) : AllocatePixels(count);
     if (mPalette && mPaletteIndices) {
         for (size_t i = 0; i < count; ++i)
             pixels[i] = mPalette[mPaletteIndices[i]];
         FreePaletteForm(); // the pixels are the master copy again
+    } else if (display) {
+        UndoDisplayFormat(pixels.get(), *display);
     } else if (mDisplayFormatData) {
-        if (NativeDisplay* display = mApplication ? mApplication->GetNativeDisplay() : nullptr)
-            UndoDisplayFormat(pixels.get(), *display);
+        // No display to undo its form: the picture reads as cleared.
     } else if (mTextureGrid && mApplication) {
         mPixels = std::move(pixels);
         mApplication->ReadTextureIntoBits(this);
@@ -621,7 +652,7 @@ void MemoryImage::SetDynamic(bool dynamic)
 
 void MemoryImage::FreePaletteForm()
 {
-    FreeAlphaWeighted(); // the pixels are dropped or made again around every call
+    FreeKeptForms(); // the pixels are dropped or made again around every call
     if (mPalette)
         mDisplayFormatData.reset();
     mPalette.reset();

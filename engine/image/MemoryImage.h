@@ -174,6 +174,12 @@ public:
     // (not for a dynamic picture, which changes too often to keep it).
     Draw::BlitSource AdditiveForms(const Color& color);
     Draw::BlitSource DisplayForms(NativeDisplay* display, bool additiveRuns, bool withRuns = true);
+    // The forms above as the parts of a line of text read them: a
+    // palettised picture's words (colours or display words) looked up
+    // through its table once, one a pixel, and kept while the indices, the
+    // table and the picture stand, so that every glyph is drawn from
+    // straight rows. Any other forms come back as they are.
+    Draw::BlitSource StraightForms(const Draw::BlitSource& forms);
 
     // The blit workers: normal and additive; each marks the bits changed
     // after drawing from a memory image, and draws nothing from any other.
@@ -245,12 +251,32 @@ private:
     // both stand. Not copied: a copy makes its own.
     struct AlphaWeighted {
         std::unique_ptr<uint32_t[]> words;
+        std::unique_ptr<int32_t[]> spans; // each row's stretch of words not 0
         const uint32_t* pixels = nullptr;
         uint64_t stamp = 0;
     };
     AlphaWeighted mAlphaWeighted;
     const uint32_t* AlphaWeightedData();
-    void FreeAlphaWeighted() { mAlphaWeighted = AlphaWeighted{}; }
+
+    // The palette's indices looked up through a table (StraightForms), with
+    // the table, the indices and the content stamp they were made from.
+    // Not copied either.
+    struct LookedUp {
+        std::unique_ptr<uint32_t[]> words;
+        uint32_t table[kPaletteSize] = {};
+        const uint8_t* indices = nullptr;
+        uint64_t stamp = 0;
+    };
+    std::unique_ptr<LookedUp> mLookedUpColours, mLookedUpDisplay;
+    const uint32_t* LookedUpData(std::unique_ptr<LookedUp>& form, const uint32_t* table);
+
+    // Drops the forms kept beside the others (weighted, looked up).
+    void FreeKeptForms()
+    {
+        mAlphaWeighted = AlphaWeighted{};
+        mLookedUpColours.reset();
+        mLookedUpDisplay.reset();
+    }
 };
 
 // Sets `transparent` when some colour has alpha 0 and `partial` when some

@@ -167,6 +167,29 @@ uint8_t* MemoryImage::GetRunLengthAdditiveData(NativeDisplay* display)
     return mRunLengthAdditiveData.get();
 }
 
+const uint32_t* MemoryImage::AlphaWeightedData()
+{
+    AlphaWeighted& form = mAlphaWeighted;
+    // Every change of the picture takes a new stamp; pixels made again from
+    // another form (which may differ from the ones the form was made of)
+    // are a new array, and dropping them drops the form too.
+    if (form.words && form.pixels == mPixels.get() && form.stamp == mContentStamp)
+        return form.words.get();
+    const size_t count = GetPixelCount();
+    if (!mPixels || count == 0)
+        return nullptr;
+    if (!form.words || form.pixels != mPixels.get()) {
+        form.words.reset(new uint32_t[count]);
+        form.spans.reset(new int32_t[size_t(mHeight) * 2]);
+    }
+    Draw::WeighByAlpha(mPixels.get(), count, form.words.get());
+    const uint32_t* words = form.words.get();
+    BuildRowSpans(form.spans.get(), mWidth, mHeight, [words](size_t i) { return words[i] != 0; });
+    form.pixels = mPixels.get();
+    form.stamp = mContentStamp;
+    return form.words.get();
+}
+
 bool MemoryImage::ConvertToPalette()
 {
     ScanAlphaFlags();

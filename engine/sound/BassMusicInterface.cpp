@@ -71,18 +71,6 @@ bool BassMusicInterface::LoadMusic(int songId, const std::string& fileName)
     return true;
 }
 
-BassMusicInfo* BassMusicInterface::Find(int songId)
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
-
-const BassMusicInfo* BassMusicInterface::GetSong(int songId) const
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
-
 void BassMusicInterface::ApplyVolume(BassMusicInfo& song)
 {
     const int percent = int(song.volume * 100.0);
@@ -164,24 +152,6 @@ void BassMusicInterface::StopMusic(int songId)
     }
 }
 
-void BassMusicInterface::PauseMusic(int songId)
-{
-    if (BassMusicInfo* song = Find(songId))
-        song->channel->Pause();
-}
-
-void BassMusicInterface::ResumeMusic(int songId)
-{
-    if (BassMusicInfo* song = Find(songId))
-        song->channel->Continue();
-}
-
-void BassMusicInterface::StopAllMusic()
-{
-    for (auto& [id, song] : mSongs)
-        StopMusic(id);
-}
-
 void BassMusicInterface::UnloadMusic(int songId)
 {
     StopMusic(songId);
@@ -210,14 +180,6 @@ void BassMusicInterface::ResumeAllMusic()
     }
 }
 
-void BassMusicInterface::SetSongVolume(int songId, double volume)
-{
-    if (BassMusicInfo* song = Find(songId)) {
-        song->volume = volume;
-        ApplyVolume(*song);
-    }
-}
-
 void BassMusicInterface::SetSongVolumeLimit(int songId, double limit)
 {
     if (BassMusicInfo* song = Find(songId)) {
@@ -227,34 +189,16 @@ void BassMusicInterface::SetSongVolumeLimit(int songId, double limit)
     }
 }
 
-bool BassMusicInterface::IsPlaying(int songId)
-{
-    BassMusicInfo* song = Find(songId);
-    return song && song->channel->IsPlaying();
-}
-
 void BassMusicInterface::SetVolume(double volume)
 {
     mGlobalVolume = std::clamp(int(volume * 100.0), 0, 100);
-    for (auto& [id, song] : mSongs)
-        ApplyVolume(song);
+    ApplyVolumeToAll();
 }
 
 void BassMusicInterface::SetSongAmplification(int songId, double amplification)
 {
     if (BassMusicInfo* song = Find(songId))
         song->channel->SetAmplification(int(amplification * 100.0));
-}
-
-void BassMusicInterface::Update()
-{
-    for (auto& [id, song] : mSongs) {
-        if (song.fadeStep == 0.0)
-            continue;
-        if (song.Step())
-            song.channel->Stop();
-        ApplyVolume(song);
-    }
 }
 
 } // namespace Jorl

@@ -138,18 +138,6 @@ bool FModMusicInterface::LoadSampleWithIntro(int songId, const std::string& intr
     return sound && Insert(songId, MusicChannel::ForSample(*mOutput.device, sound, intro->Frames()), true, loop);
 }
 
-FModMusicInfo* FModMusicInterface::Find(int songId)
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
-
-const FModMusicInfo* FModMusicInterface::GetSong(int songId) const
-{
-    auto it = mSongs.find(songId);
-    return it == mSongs.end() ? nullptr : &it->second;
-}
-
 void FModMusicInterface::ApplyVolume(FModMusicInfo& song)
 {
     const int percent = int(mMasterVolume * song.volume * 100.0);
@@ -213,55 +201,10 @@ void FModMusicInterface::StopMusic(int songId)
     }
 }
 
-void FModMusicInterface::StopAllMusic()
-{
-    for (auto& [id, song] : mSongs)
-        StopMusic(id);
-}
-
-void FModMusicInterface::PauseMusic(int songId)
-{
-    if (FModMusicInfo* song = Find(songId))
-        song->channel->Pause();
-}
-
-void FModMusicInterface::ResumeMusic(int songId)
-{
-    if (FModMusicInfo* song = Find(songId))
-        song->channel->Continue();
-}
-
-void FModMusicInterface::SetSongVolume(int songId, double volume)
-{
-    if (FModMusicInfo* song = Find(songId)) {
-        song->volume = volume;
-        ApplyVolume(*song);
-    }
-}
-
 void FModMusicInterface::SetVolume(double volume)
 {
     mMasterVolume = volume;
-    for (auto& [id, song] : mSongs)
-        ApplyVolume(song);
-}
-
-bool FModMusicInterface::IsPlaying(int songId)
-{
-    // Samples answer for themselves too, not only songs.
-    FModMusicInfo* song = Find(songId);
-    return song && song->channel->IsPlaying();
-}
-
-void FModMusicInterface::Update()
-{
-    for (auto& [id, song] : mSongs) {
-        if (song.fadeStep == 0.0)
-            continue;
-        if (song.Step())
-            song.channel->Stop();
-        ApplyVolume(song);
-    }
+    ApplyVolumeToAll();
 }
 
 } // namespace Jorl

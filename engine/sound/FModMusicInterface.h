@@ -6,9 +6,8 @@
 // an intro and a loop into one sample that repeats its loop part.
 #include "engine/platform/window/Messages.h"
 #include "engine/sound/MusicChannel.h"
-#include "engine/sound/MusicInterface.h"
+#include "engine/sound/SongMusicInterface.h"
 
-#include <map>
 #include <memory>
 
 namespace Jorl {
@@ -24,7 +23,7 @@ struct FModMusicInfo : SongVolume {
     bool loop = false; // set by the sample loaders
 };
 
-class FModMusicInterface : public MusicInterface {
+class FModMusicInterface : public SongMusicInterface<FModMusicInfo> {
 public:
     explicit FModMusicInterface(Platform::WindowHandle window);
     ~FModMusicInterface() override;
@@ -32,16 +31,10 @@ public:
     bool LoadMusic(int songId, const std::string& fileName) override;
     void PlayMusic(int songId, int offset, bool noLoop) override;
     void StopMusic(int songId) override;
-    void PauseMusic(int songId) override;
-    void ResumeMusic(int songId) override;
-    void StopAllMusic() override;
     void FadeIn(int songId, int offset, double speed, bool noLoop) override;
     void FadeOut(int songId, bool stopWhenFaded, double speed) override;
     void FadeOutAll(bool stopWhenFaded, double speed) override;
-    void SetSongVolume(int songId, double volume) override;
-    bool IsPlaying(int songId) override;
     void SetVolume(double volume) override;
-    void Update() override;
 
     // Both decoded at the same rate and in the same format: one sample, the
     // intro then the loop, whose loop part repeats when `loop` is set.
@@ -53,16 +46,10 @@ public:
     // Where the cached WAV of a name lives.
     static std::string CachePath(const std::string& name);
 
-    const FModMusicInfo* GetSong(int songId) const;
-    Platform::AudioDevice* GetDevice() { return mOutput.device.get(); }
-
 private:
-    FModMusicInfo* Find(int songId);
-    void ApplyVolume(FModMusicInfo& song);
+    void ApplyVolume(FModMusicInfo& song) override;
     bool Insert(int songId, std::unique_ptr<MusicChannel> channel, bool sample, bool loop);
 
-    MusicOutput mOutput; // before the songs, which go first
-    std::map<int, FModMusicInfo> mSongs;
     double mMasterVolume = 1.0;
 };
 

@@ -4,6 +4,7 @@
 #include "engine/util/StringUtil.h"
 
 #include <algorithm>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -142,6 +143,46 @@ bool IsPlainName(const std::wstring& name)
 
 } // namespace
 
+namespace {
+
+// The attribute of that name: the few a token holds are walked in their
+// order, so that the name needs no string of its own.
+const std::wstring* FindAttribute(const XMLToken& token, const wchar_t* name)
+{
+    const std::wstring_view wanted(name);
+    for (const auto& [key, value] : token.mAttributes) {
+        const int order = std::wstring_view(key).compare(wanted);
+        if (order == 0)
+            return &value;
+        if (order > 0)
+            break;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool HasAttribute(const XMLToken* token, const wchar_t* name)
+{
+    return token && FindAttribute(*token, name);
+}
+
+std::wstring AttributeText(const XMLToken& token, const wchar_t* name, const std::wstring& fallback)
+{
+    const std::wstring* value = FindAttribute(token, name);
+    return value ? *value : fallback;
+}
+
+int AttributeInt(const XMLToken& token, const wchar_t* name, int fallback)
+{
+    const std::wstring* text = FindAttribute(token, name);
+    if (!text)
+        return fallback;
+    int value = 0;
+    WStringToInt(*text, &value);
+    return value;
+}
+
 bool HasAttribute(const XMLToken* token, const std::wstring& name)
 {
     return token && token->mAttributes.find(name) != token->mAttributes.end();
@@ -216,8 +257,10 @@ bool XMLParser::Open(const std::string& path)
         SetError(L"Unable to open file " + StringToWString(path));
         return false;
     }
+    // Left uninitialised: only what the reads fill is looked at, and a
+    // small file touches only the first page of it.
     if (!mBuffer)
-        mBuffer = std::make_unique<uint8_t[]>(kBufferSize);
+        mBuffer = std::make_unique_for_overwrite<uint8_t[]>(kBufferSize);
 
     if (!mEncodingForced) {
         // Sniff a byte-order mark; the mark stays in the input and the
@@ -413,8 +456,8 @@ bool XMLParser::FillChars()
         return false;
     }
     // One more than a block: a pair's low half may follow the last unit.
-    if (mChars.size() < kCharBlock + 1)
-        mChars.resize(kCharBlock + 1);
+    if (!mChars)
+        mChars = std::make_unique_for_overwrite<wchar_t[]>(kCharBlock + 1);
     size_t n = 0;
     // Plain ASCII bytes are their own characters in the byte and UTF-8
     // forms: whole stretches of them are copied without the decoders.
@@ -433,7 +476,7 @@ bool XMLParser::FillChars()
                 if (_mm_movemask_epi8(v) != 0)
                     break;
                 const __m128i low = _mm_unpacklo_epi8(v, zero), high = _mm_unpackhi_epi8(v, zero);
-                __m128i* out = reinterpret_cast<__m128i*>(mChars.data() + n);
+                __m128i* out = reinterpret_cast<__m128i*>(mChars.get() + n);
                 _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero));
                 _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero));
                 _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero));
@@ -637,7 +680,7 @@ bool XMLParser::NextToken(XMLToken* token)
         bool complete = false;
         while (!complete) {
             if (mPushBack.empty() && (mCharPos < mCharEnd || FillChars())) {
-                const wchar_t* const begin = mChars.data();
+                const wchar_t* const begin = mChars.get();
                 const wchar_t* const end = begin + mCharEnd;
                 const wchar_t* p = begin + mCharPos;
                 // Characters that the rules below would each only append, or

@@ -49,6 +49,11 @@ std::wstring AttributeText(const XMLToken& token, const std::wstring& name, cons
 // The attribute as an integer (0 when it does not parse), or the fallback
 // when the token lacks it.
 int AttributeInt(const XMLToken& token, const std::wstring& name, int fallback = 0);
+// The same for a name written in the code: looked up without making a
+// string of it (readers ask for a few names of every element).
+bool HasAttribute(const XMLToken* token, const wchar_t* name);
+std::wstring AttributeText(const XMLToken& token, const wchar_t* name, const std::wstring& fallback = {});
+int AttributeInt(const XMLToken& token, const wchar_t* name, int fallback = 0);
 
 class XMLParser {
 public:
@@ -125,7 +130,7 @@ private:
 
     // Decoded characters not read yet, and what stopped the decoding once
     // they are used up (Ok: more may come).
-    std::vector<wchar_t> mChars;
+    std::unique_ptr<wchar_t[]> mChars;
     size_t mCharPos = 0;
     size_t mCharEnd = 0;
     ReadResult mCharStop = ReadResult::Ok;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 using Jorl::XMLParser;
@@ -223,16 +224,20 @@ Recovery RecoverSaveFile(int number)
 
 Recovery RecoverPlayerList() { return Recover(Jorl::GetAppDataFolder(), "List.xml", &IsListSound); }
 
-bool CheckProfilesAndSaves()
+bool CheckProfilesAndSaves(CheckedPlayerList* checked)
 {
+    CheckedPlayerList own;
+    CheckedPlayerList& result = checked ? *checked : own;
+    result = CheckedPlayerList();
     const std::string folder = Jorl::GetAppDataFolder();
     if (folder.empty())
         return true;
     RemoveLeftovers(folder);
 
     const std::string listPath = folder + "List.xml";
-    PlayerList list;
+    PlayerList& list = result.mList;
     PlayerListRead read = ReadPlayerList(listPath, &list);
+    result.mRead = read;
     // No list and no backup of one: a first run.
     if (read == PlayerListRead::Missing && !Jorl::Platform::EntryExists(listPath + ".bak"))
         return true;
@@ -244,9 +249,13 @@ bool CheckProfilesAndSaves()
         passed = read == PlayerListRead::Missing && recovery == Recovery::Restored;
         switch (recovery) {
         case Recovery::Restored: read = ReadPlayerList(listPath, &list); break;
-        case Recovery::FromBackup: read = ReadPlayerList(listPath + ".bak", &list); break;
+        case Recovery::FromBackup:
+            read = ReadPlayerList(listPath + ".bak", &list);
+            result.mFromBackup = true;
+            break;
         case Recovery::None: read = PlayerListRead::Damaged; break;
         }
+        result.mRead = read;
     }
     if (read != PlayerListRead::Read) {
         // Without the list nobody owns the save files any more, and the
@@ -258,18 +267,28 @@ bool CheckProfilesAndSaves()
         return false;
     }
 
+    // Which saves and backups are there, from one listing; where the folder
+    // cannot be listed, each name is looked up.
+    std::vector<std::string> entries;
+    const bool listed = Jorl::Platform::ListEntryNames(folder, &entries);
+    const std::unordered_set<std::string> present(entries.begin(), entries.end());
+    auto there = [&](const std::string& name) {
+        return listed ? present.count(name) != 0 : Jorl::Platform::EntryExists(folder + name);
+    };
     // The numbers kept are each a player's own (PlayerList).
     for (const PlayerListEntry& player : list.mPlayers) {
         const std::string name = SaveFileName(player.mNumber);
-        const bool present = Jorl::Platform::EntryExists(folder + name);
-        if (present && CheckSaveFile(player.mNumber))
+        const bool saved = there(name);
+        if (saved && CheckSaveFile(player.mNumber))
             continue;
         // A save that is not there is no damage: the player gets a new game
         // when chosen. A damaged one goes aside, and its backup, when
         // sound, takes its place; a damaged backup is damage too.
-        const bool hadBackup = Jorl::Platform::EntryExists(folder + name + ".bak");
+        const bool hadBackup = there(name + ".bak");
+        if (!saved && !hadBackup)
+            continue;
         const Recovery recovery = RecoverSaveFile(player.mNumber);
-        if (present || (hadBackup && recovery != Recovery::Restored))
+        if (saved || (hadBackup && recovery != Recovery::Restored))
             passed = false;
     }
     return passed;

@@ -1,4 +1,6 @@
 #pragma once
+#include "game/app/PlayerList.h"
+
 #include <string>
 // The start-up check of the player list "List.xml" and the save files
 // "SaveFile_<n>.xml" in the application-data folder: the list must read
@@ -23,7 +25,19 @@
 // gives that player a new game when the player is chosen. Players the list
 // leaves out (PlayerList) are no damage either.
 // First, the temporary files of saves that a kill cut short are removed.
-bool CheckProfilesAndSaves();
+// The save files present are found in one listing of the folder: a long
+// list of players costs no look-up for a player who has none.
+//
+// The list as the check read it, for the profile manager (which then need
+// not read it again): `checked`, when given, holds it with mRead == Read.
+struct CheckedPlayerList {
+    PlayerListRead mRead = PlayerListRead::Missing;
+    PlayerList mList;
+    // Read from "List.xml.bak", the damaged list staying in place
+    // (Recovery::FromBackup).
+    bool mFromBackup = false;
+};
+bool CheckProfilesAndSaves(CheckedPlayerList* checked = nullptr);
 
 // True when the save file of that player number passes.
 bool CheckSaveFile(int number);

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cwctype>
 #include <new>
 
 namespace {
@@ -188,15 +187,16 @@ MGAngelsVsDemons::MGAngelsVsDemons(const std::wstring& name, const std::wstring&
     mPlayRect = {198, 24, 628, 600};
     SetUpPuzzle(*this, L"MG_ANGELS_VS_DEMONS_HELP_TEXT");
 
-    mImgAngel.reset(LoadPicture("data/L06/mgAngelsVsDemons/angel"));
-    mImgStar.reset(LoadPicture("data/L06/mgAngelsVsDemons/star"));
-    mImgDemon.reset(LoadPicture("data/L06/mgAngelsVsDemons/demon"));
-    mImgLock.reset(LoadPicture("data/L06/mgAngelsVsDemons/lock"));
-    mImgFailBack.reset(LoadPicture("data/L06/mgAngelsVsDemons/fail_msg_back"));
+    mImgAngel = LoadPuzzlePicture("data/L06/mgAngelsVsDemons/angel");
+    mImgStar = LoadPuzzlePicture("data/L06/mgAngelsVsDemons/star");
+    mImgDemon = LoadPuzzlePicture("data/L06/mgAngelsVsDemons/demon");
+    mImgLock = LoadPuzzlePicture("data/L06/mgAngelsVsDemons/lock");
+    mImgFailBack = LoadPuzzlePicture("data/L06/mgAngelsVsDemons/fail_msg_back");
     if (gTextTable)
         mFailText = GetText(L"MG_ANGELS_VS_DEMONS_FAIL_MESSAGE");
 
-    mBackSprite.reset(NewSprite(LoadPicture("data/L06/mgAngelsVsDemons/back"), true, 1, 0, 0, 198.5f, 24.5f));
+    mBackSprite.reset(
+        NewSprite(LoadPuzzlePicture("data/L06/mgAngelsVsDemons/back").release(), true, 1, 0, 0, 198.5f, 24.5f));
     for (int i = 0; i < kAngels; ++i) {
         float x = 0, y = 0;
         HomePlace(i, x, y);
@@ -245,10 +245,8 @@ void MGAngelsVsDemons::Update()
 
     if (mWinTimer >= 0) {
         mWinTimer += 0.01f;
-        if (mWinTimer > 1.0f && !mCompleted && mState == kOpen) {
-            mCompleted = true;
-            Close(false);
-        }
+        if (mWinTimer > 1.0f && mState == kOpen)
+            ReportWin();
     }
     if (mFailFadeIn >= 0)
         mFailFadeIn = std::min(mFailFadeIn + 0.01f, 1.0f);
@@ -580,7 +578,7 @@ void MGAngelsVsDemons::StartPlay()
 std::wstring MGAngelsVsDemons::GetSpecData()
 {
     if (mLocked)
-        return L"Locked " + std::to_wstring(mSuppliedCount);
+        return kLockedLine + (L" " + std::to_wstring(mSuppliedCount));
     std::wstring line;
     for (int point : mBoard.demonPoints)
         line += std::to_wstring(point) + L" ";
@@ -589,15 +587,37 @@ std::wstring MGAngelsVsDemons::GetSpecData()
     return line;
 }
 
+// A position the puzzle could have written: every number there and nothing
+// more, every piece on the board (an angel also at home or struck), no two
+// on one point, and no more struck angels than fail the game.
+bool MGAngelsVsDemons::ReadPosition(const std::wstring& data, Board& board)
+{
+    int values[kDemons + kAngels];
+    if (!ReadIntegers(data, values, kDemons + kAngels))
+        return false;
+    for (int& free : board.pointFree)
+        free = 1;
+    for (int i = 0; i < kDemons + kAngels; ++i) {
+        const int point = values[i];
+        if (point >= kPoints || point < (i < kDemons ? 0 : kStruck))
+            return false;
+        if (point < 0)
+            continue;
+        if (!board.pointFree[point])
+            return false;
+        board.pointFree[point] = 0;
+    }
+    for (int k = 0; k < kDemons; ++k)
+        board.demonPoints[k] = values[k];
+    for (int i = 0; i < kAngels; ++i)
+        board.angelPoints[i] = values[kDemons + i];
+    return std::count(board.angelPoints, board.angelPoints + kAngels, kStruck) <= kStrikesToFail;
+}
+
 void MGAngelsVsDemons::SetSpecData(const std::wstring& data)
 {
-    if (data.compare(0, 6, L"Locked") == 0) {
-        // The word, however long, then the count; none reads as 0.
-        size_t at = 0;
-        while (at < data.size() && !std::iswspace(wint_t(data[at])))
-            ++at;
-        int count = 0;
-        ScanIntegers(data.substr(at), &count, 1);
+    int count = 0;
+    if (ReadLockedLine(data, &count)) {
         if (count < 0 || count >= kSupplied)
             return;
         mSuppliedCount = count;
@@ -606,30 +626,11 @@ void MGAngelsVsDemons::SetSpecData(const std::wstring& data)
         return;
     }
 
-    // Only a position the puzzle could have written: every number read,
-    // every piece on the board (an angel also at home or struck), no two
-    // on one point. Anything else leaves the puzzle as it was made.
-    int values[kDemons + kAngels];
-    if (ScanIntegers(data, values, kDemons + kAngels) != kDemons + kAngels)
-        return;
+    // A line it could not have written starts the play: the angels were
+    // all brought before the line was saved.
     Board board;
-    for (int& free : board.pointFree)
-        free = 1;
-    for (int i = 0; i < kDemons + kAngels; ++i) {
-        const int point = values[i];
-        if (point >= kPoints || point < (i < kDemons ? 0 : kStruck))
-            return;
-        if (point < 0)
-            continue;
-        if (!board.pointFree[point])
-            return;
-        board.pointFree[point] = 0;
-    }
-    for (int k = 0; k < kDemons; ++k)
-        board.demonPoints[k] = values[k];
-    for (int i = 0; i < kAngels; ++i)
-        board.angelPoints[i] = values[kDemons + i];
-    mBoard = board;
+    mBoard = ReadPosition(data, board) ? board : Board();
+    mStruckCount = int(std::count(mBoard.angelPoints, mBoard.angelPoints + kAngels, kStruck));
 
     for (int i = 0; i < kSupplied; ++i)
         mAngelSprites[i]->mColor.mAlpha = 255;
@@ -659,9 +660,13 @@ void MGAngelsVsDemons::SetSpecData(const std::wstring& data)
         mMoveCooldown = 0.015f;
 
     // Runs on the loading thread: the locks' sounds wait for the main one.
+    // Saved lost, the failure shows again and the next press sets the
+    // board up anew.
     std::vector<const wchar_t*> sounds;
     mDeferredSounds = mStage ? &sounds : nullptr;
     UpdateLocks();
+    if (mStruckCount >= kStrikesToFail)
+        ShowFailure();
     mDeferredSounds = nullptr;
     if (!sounds.empty())
         mStage->RunOnMainThread([sounds] {

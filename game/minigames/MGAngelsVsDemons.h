@@ -114,6 +114,7 @@ private:
     void ShowFailure();
     void ResetBoard();
     void StartPlay();
+    static bool ReadPosition(const std::wstring& data, Board& board);
     void TakeInHand(int angel);
     void HandNextAngel();
     void Play(const wchar_t* sound);

@@ -93,10 +93,8 @@ void MGBooks::Update()
     mRoot->mColor.mAlpha = int(mAlpha * 255.0f);
     if (mWinTimer > 0) {
         mWinTimer += 0.02f;
-        if (mWinTimer > 1.0f && mState == kOpen) {
-            mCompleted = true;
-            Close(false);
-        }
+        if (mWinTimer > 1.0f && mState == kOpen)
+            ReportWin();
     }
     bool ordered = true;
     for (int column = 0; column < kBooks; ++column)

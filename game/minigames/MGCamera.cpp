@@ -31,7 +31,7 @@ void MGCamera::MouseDown(int x, int y, bool right)
 {
     // Anywhere, also a press outside that has just begun the closing fade.
     MiniGameBase::MouseDown(x, y, right);
-    if (!UseHeldItem(mStage, L"PhotoRotater"))
+    if (mWon || !UseHeldItem(mStage, L"PhotoRotater"))
         return;
     GiveItem(mStage, L"Negative_1");
     Skip();

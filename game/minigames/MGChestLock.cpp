@@ -154,9 +154,7 @@ void MGChestLock::Update()
     // while it opens.
     if (!mLocked && !mShuffling && !IsSwapping() && IsSolved() && !mWon) {
         Play(L"MGChestLock_Win");
-        mWon = true;
-        mCompleted = true;
-        Close(false);
+        ReportWin();
     }
     MiniGameBase::Update();
 }
@@ -197,16 +195,7 @@ void MGChestLock::MouseDown(int x, int y, bool right)
         ResetSkip();
         Play(L"MGChestLock_PieceInsert");
         mLocked = false;
-        mShuffling = true;
-        // Exchanged at once; each cell takes its new piece in the next
-        // update without a visible fade.
-        for (; mShuffleCount > 0; --mShuffleCount) {
-            const int a = Jorl::RandomInt(kCells), b = Jorl::RandomInt(kCells);
-            std::swap(mSlots[size_t(a)].mPiece, mSlots[size_t(b)].mPiece);
-            mSlots[size_t(a)].mIncoming = mSlots[size_t(a)].mPiece;
-            mSlots[size_t(b)].mIncoming = mSlots[size_t(b)].mPiece;
-        }
-        mShuffling = false;
+        Shuffle();
         return;
     }
     if (mShuffling)
@@ -216,6 +205,20 @@ void MGChestLock::MouseDown(int x, int y, bool right)
             SwapSlots(b.mFirst, b.mSecond);
             break;
         }
+}
+
+void MGChestLock::Shuffle()
+{
+    mShuffling = true;
+    // Exchanged at once; each cell takes its new piece in the next update
+    // without a visible fade.
+    for (; mShuffleCount > 0; --mShuffleCount) {
+        const int a = Jorl::RandomInt(kCells), b = Jorl::RandomInt(kCells);
+        std::swap(mSlots[size_t(a)].mPiece, mSlots[size_t(b)].mPiece);
+        mSlots[size_t(a)].mIncoming = mSlots[size_t(a)].mPiece;
+        mSlots[size_t(b)].mIncoming = mSlots[size_t(b)].mPiece;
+    }
+    mShuffling = false;
 }
 
 void MGChestLock::Skip()
@@ -236,24 +239,45 @@ std::wstring MGChestLock::GetSpecData()
     return line;
 }
 
+bool MGChestLock::ReadLine(const std::wstring& data, std::array<int, kCells>& pieces)
+{
+    auto flag = [](wchar_t c) { return c == L'Y' || c == L'N'; };
+    if (data.size() != 2 + kCells || !flag(data[0]) || !flag(data[1]))
+        return false;
+    for (int i = 0; i < kCells; ++i) {
+        const wchar_t c = data[size_t(i) + 2];
+        if (c < L'0' || c > L'8')
+            return false;
+        pieces[size_t(i)] = int(c - L'0');
+    }
+    return PlacesEachOnce(pieces.data(), kCells, {0, 1, 2, 3, 4, 5, 6, 7, 8}, -1);
+}
+
 void MGChestLock::SetSpecData(const std::wstring& data)
 {
-    // A line of any other length was not written here: read short, it
-    // would open the lock with every piece home.
-    if (data.size() != 11)
+    std::array<int, kCells> pieces{};
+    const bool written = ReadLine(data, pieces);
+    // Only a line beginning "Y" still waits for the piece.
+    mLocked = !data.empty() && data[0] == L'Y';
+    if (mLocked)
         return;
-    mLocked = data[0] == L'Y';
+    mSkipButton->mState = ImageButton::STATE_NORMAL;
+    mSkipCharge = 0;
     // Shuffling ends within the press that starts it; restored set, the
     // buttons would never hover and the lock never win.
     mShuffling = false;
-    if (!mLocked) {
-        mSkipButton->mState = ImageButton::STATE_NORMAL;
-        mSkipCharge = 0;
+    if (written) {
+        for (int i = 0; i < kCells; ++i)
+            mSlots[size_t(i)].mPiece = pieces[size_t(i)];
+        return;
     }
-    for (int i = 0; i < kCells; ++i) {
-        const wchar_t c = data[size_t(i) + 2];
-        mSlots[size_t(i)].mPiece = c >= L'0' && c <= L'8' ? int(c - L'0') : i;
-    }
+    // A line it could not have written, saved after the piece went in:
+    // shuffled again as the piece's insertion does, never a picture whole
+    // that would win at once. The game's generator is the main thread's.
+    if (mStage)
+        mStage->RunOnMainThread([this] { Shuffle(); });
+    else
+        Shuffle();
 }
 
 void MGChestLock::StopSounds()

@@ -45,10 +45,14 @@ public:
 
     // Refused (with its sound) while either cell fades.
     void SwapSlots(int first, int second);
+    // The twenty random swaps of the piece's insertion.
+    void Shuffle();
+    // The pieces of a line the lock could have written: the flags "Y" or
+    // "N", then each piece once.
+    static bool ReadLine(const std::wstring& data, std::array<int, kCells>& pieces);
     bool IsSwapping() const;
     bool IsSolved() const;
 
-    bool mWon = false;
     bool mLocked = true;
     // Only within the press that unlocks it.
     bool mShuffling = false;

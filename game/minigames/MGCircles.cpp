@@ -48,10 +48,7 @@ constexpr const char* kSparkNames[] = {"lightgrey", "lightred",    "lightblu",
 constexpr float kHitRadius = 70.0f;
 constexpr float kPi = 3.1415f;
 
-Jorl::DDImage* Load(const std::string& name)
-{
-    return Jorl::gApp ? Jorl::gApp->GetImage("data/L06/mgCircles/" + name, true) : nullptr;
-}
+const std::string kFolder = "data/L06/mgCircles/";
 
 void Play(const wchar_t* sound) { SoundBank::GetInstance()->PlaySound(sound); }
 
@@ -69,13 +66,13 @@ struct RingPictures {
         if (users++ > 0)
             return;
         for (int c = 0; c < MGCircles::kGemColours; ++c) {
-            glow[c].reset(Load(kGlowNames[c]));
-            spark[c].reset(Load(kSparkNames[c]));
+            glow[c] = LoadPuzzlePicture(kFolder + kGlowNames[c]);
+            spark[c] = LoadPuzzlePicture(kFolder + kSparkNames[c]);
         }
-        shadowBottom.reset(Load("shadow_bottom"));
-        shadow.reset(Load("shadow"));
-        shadowTop.reset(Load("shadow_top"));
-        hoverLight.reset(Load("lightcircletop_add"));
+        shadowBottom = LoadPuzzlePicture(kFolder + "shadow_bottom");
+        shadow = LoadPuzzlePicture(kFolder + "shadow");
+        shadowTop = LoadPuzzlePicture(kFolder + "shadow_top");
+        hoverLight = LoadPuzzlePicture(kFolder + "lightcircletop_add");
     }
     void Release()
     {
@@ -177,25 +174,25 @@ MGCircles::MGCircles(const std::wstring& name, const std::wstring& onWin) : Mini
 {
     mPlayRect = {112, 24, 800, 600};
     SetUpPuzzle(*this, L"MG_CIRCLES_HELP_TEXT");
-    mImgBack.reset(Load("back"));
-    mImgAddBack.reset(Load("addback"));
-    mImgCircleBottom.reset(Load("circlebottom"));
-    mImgCircleTop.reset(Load("circle_top"));
+    mImgBack = LoadPuzzlePicture(kFolder + "back");
+    mImgAddBack = LoadPuzzlePicture(kFolder + "addback");
+    mImgCircleBottom = LoadPuzzlePicture(kFolder + "circlebottom");
+    mImgCircleTop = LoadPuzzlePicture(kFolder + "circle_top");
     for (int c = 0; c < kGemColours; ++c) {
-        mImgGems[c].reset(Load(kGemNames[c]));
-        mImgDiscs[c].reset(Load(kDiscNames[c]));
+        mImgGems[c] = LoadPuzzlePicture(kFolder + kGemNames[c]);
+        mImgDiscs[c] = LoadPuzzlePicture(kFolder + kDiscNames[c]);
     }
     for (int i = 0; i < 3; ++i)
-        mImgMasks[i].reset(Load("mask" + std::to_string(i + 1)));
-    mImgMaskBack.reset(Load("maskback"));
+        mImgMasks[i] = LoadPuzzlePicture(kFolder + "mask" + std::to_string(i + 1));
+    mImgMaskBack = LoadPuzzlePicture(kFolder + "maskback");
     for (int i = 0; i < 4; ++i)
-        mImgGears[i].reset(Load("gears" + std::to_string(i + 1)));
-    mImgLever1.reset(Load("lever1"));
-    mImgLever2.reset(Load("lever2"));
-    mImgYes1.reset(Load("yes1add"));
-    mImgYes2.reset(Load("yes2add"));
-    mImgJaw.reset(Load("jaw"));
-    mImgJawMask.reset(Load("jaw_mask"));
+        mImgGears[i] = LoadPuzzlePicture(kFolder + "gears" + std::to_string(i + 1));
+    mImgLever1 = LoadPuzzlePicture(kFolder + "lever1");
+    mImgLever2 = LoadPuzzlePicture(kFolder + "lever2");
+    mImgYes1 = LoadPuzzlePicture(kFolder + "yes1add");
+    mImgYes2 = LoadPuzzlePicture(kFolder + "yes2add");
+    mImgJaw = LoadPuzzlePicture(kFolder + "jaw");
+    mImgJawMask = LoadPuzzlePicture(kFolder + "jaw_mask");
     gRingPictures.Acquire();
     mRings.reserve(kRings);
     for (const RingSpec& spec : kRingSpecs)
@@ -336,8 +333,7 @@ void MGCircles::Update()
     }
     if (mLeverState == 4 && mLeverTimer > 0.5f && !mClosing) {
         mClosing = true;
-        mCompleted = true;
-        Close(false);
+        ReportWin();
     }
 }
 

@@ -112,11 +112,7 @@ void MGDice::MouseDown(int x, int y, bool right)
         return;
     }
     if (mPlateReady) {
-        if (!mStage)
-            return;
-        GiveItem(mStage, L"PhotoPlate");
-        mCompleted = true;
-        Close(false);
+        GiveItemAndWin(*this, L"PhotoPlate");
         return;
     }
     if (mFlashAll >= 0 || mPlateProgress >= 0)
@@ -172,7 +168,7 @@ void MGDice::MouseMove(int x, int y)
         mDragX = dx;
         mDragY = dy;
     }
-    if (mPlateReady)
+    if (mPlateReady && !mWon)
         SetCursorType(CURSOR_HAND);
 }
 
@@ -321,9 +317,9 @@ void MGDice::Skip()
 std::wstring MGDice::GetSpecData()
 {
     if (mDieMissing)
-        return L"Locked";
+        return kLockedLine;
     if (mPlateReady)
-        return L"Opened";
+        return kOpenedLine;
     std::wstring line;
     for (int cell : SaveOrder())
         line += (line.empty() ? L"" : L" ") + std::to_wstring(mBoard[size_t(cell)]);
@@ -332,11 +328,11 @@ std::wstring MGDice::GetSpecData()
 
 void MGDice::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked") {
+    if (ReadLockedLine(data)) {
         mDieMissing = true;
         return;
     }
-    if (data == L"Opened") {
+    if (IsOpenedLine(data)) {
         mBoard = GoalBoard();
         mPlateProgress = 1.0f;
         mPlateY = mPlateEndY;
@@ -344,18 +340,15 @@ void MGDice::SetSpecData(const std::wstring& data)
         mPlateReady = true;
         return;
     }
-    int values[14];
-    // A line it could not have written leaves the puzzle as made: there are
-    // pictures for the ten dice alone.
-    if (ScanIntegers(data, values, 14) != 14)
-        return;
-    for (int value : values)
-        if (value != 0 && !IsDie(value))
-            return;
     mSkipButton->mState = ImageButton::STATE_NORMAL;
     mDieMissing = false;
     mPlateReady = false;
     mSkipCharge = 0;
+    // Each of the ten dice on one cell, the other four free; a line it could
+    // not have written keeps the start, the die in its place.
+    int values[14];
+    if (!ReadIntegers(data, values, 14) || !PlacesEachOnce(values, 14, {1, 2, 3, 4, 5, 11, 12, 13, 14, 15}, 0))
+        return;
     for (size_t i = 0; i < SaveOrder().size(); ++i)
         mBoard[size_t(SaveOrder()[i])] = values[i];
 }

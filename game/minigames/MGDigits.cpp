@@ -10,6 +10,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
 
+#include <algorithm>
 #include <new>
 #include <string>
 
@@ -124,12 +125,10 @@ void MGDigits::Update()
     mBackground->Update();
     mBackground->mColor.mAlpha = int(mAlpha * 255.0f);
     if (mWinTimer > 0) {
-        // It keeps growing: a won puzzle opened again completes again.
+        // Waits for the panel to be open; once won, opened again, it stays won.
         mWinTimer += 0.01f;
-        if (mWinTimer > 1.0f && mState == kOpen) {
-            mCompleted = true;
-            Close(false);
-        }
+        if (mWinTimer > 1.0f && mState == kOpen)
+            ReportWin();
     }
 }
 
@@ -256,7 +255,7 @@ void MGDigits::Skip()
 std::wstring MGDigits::GetSpecData()
 {
     if (mLocked)
-        return L"Locked";
+        return kLockedLine;
     std::wstring line = std::to_wstring(mDragged);
     for (int block : mGrid)
         line += L" " + std::to_wstring(block);
@@ -267,22 +266,20 @@ std::wstring MGDigits::GetSpecData()
 
 void MGDigits::SetSpecData(const std::wstring& line)
 {
-    if (line == L"Locked")
+    if (ReadLockedLine(line))
         return;
     mLocked = false;
     ResetSkip();
     mBlockSprites[kMissingBlock]->mColor.mAlpha = 255;
+    // Each block in one place: a line it could not have written (a block in
+    // two places would fill the frame at once) keeps the start, the fourth
+    // block in the tray.
     int values[1 + 2 * kBlocks];
-    const int read = ScanIntegers(line, values, 1 + 2 * kBlocks);
-    // A number that names no block would index past the blocks: it is left
-    // out, and that place keeps what it held.
-    int* places[1 + 2 * kBlocks] = {&mDragged};
-    for (int i = 0; i < kBlocks; ++i) {
-        places[1 + i] = &mGrid[size_t(i)];
-        places[1 + kBlocks + i] = &mTray[size_t(i)];
+    if (ReadIntegers(line, values, 1 + 2 * kBlocks) &&
+        PlacesEachOnce(values, 1 + 2 * kBlocks, {0, 1, 2, 3, 4, 5, 6, 7, 8}, -1)) {
+        mDragged = values[0];
+        std::copy_n(values + 1, kBlocks, mGrid.begin());
+        std::copy_n(values + 1 + kBlocks, kBlocks, mTray.begin());
     }
-    for (int i = 0; i < read; ++i)
-        if (values[i] >= -1 && values[i] < kBlocks)
-            *places[i] = values[i];
     PlaceSprites();
 }

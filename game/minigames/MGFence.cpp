@@ -186,10 +186,10 @@ void MGFence::Update()
         mGlowTime += 0.005f;
     if (mGlowTime > 1.0f) {
         mGlowTime = -1;
-        mCompleted = true;
-        Close(false);
+        ReportWin();
     }
-    if (mState == kOpen && IsSolved() && mGlowTime < 0) {
+    // Once won, opened again solved, it glows no more.
+    if (mState == kOpen && IsSolved() && mGlowTime < 0 && !mWon) {
         Play(L"MGFence_WinGlow");
         mGlowTime = 0.01f;
     }
@@ -288,7 +288,7 @@ void MGFence::Skip()
 std::wstring MGFence::GetSpecData()
 {
     if (mLocked)
-        return L"Locked";
+        return kLockedLine;
     std::wstring line;
     for (int spot = 0; spot < kSpots; ++spot) {
         const Animal* a = AnimalOn(spot);
@@ -299,7 +299,7 @@ std::wstring MGFence::GetSpecData()
 
 void MGFence::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked") {
+    if (ReadLockedLine(data)) {
         mLocked = true;
         return;
     }
@@ -307,10 +307,9 @@ void MGFence::SetSpecData(const std::wstring& data)
     mSkipCharge = 0;
     mLocked = false;
     int kinds[kSpots];
-    const int read = ScanIntegers(data, kinds, kSpots);
     // Only six pieces exist: a line with any other count than three rams
     // and three wolves keeps the start.
-    if (read != kSpots || std::count(kinds, kinds + kSpots, int(kRam)) != 3 ||
+    if (!ReadIntegers(data, kinds, kSpots) || std::count(kinds, kinds + kSpots, int(kRam)) != 3 ||
         std::count(kinds, kinds + kSpots, int(kWolf)) != 3)
         return;
     size_t next = 0;

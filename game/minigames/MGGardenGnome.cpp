@@ -207,7 +207,8 @@ void MGGardenGnome::MouseMove(int x, int y)
     x -= mOriginX;
     y -= mOriginY;
     if (mLocked || mOpened) {
-        SetCursorType(CURSOR_HAND);
+        if (!mWon)
+            SetCursorType(CURSOR_HAND);
         return;
     }
     mHoverColumn = mHoverRow = -1;
@@ -245,12 +246,9 @@ void MGGardenGnome::MouseDown(int x, int y, bool right)
         return;
     }
     if (mOpened) {
-        if (mState != kOpen || !mStage)
-            return;
         // Completes also without the item's definition.
-        GiveItem(mStage, L"Grave_Gem");
-        mCompleted = true;
-        Close(false);
+        if (mState == kOpen)
+            GiveItemAndWin(*this, L"Grave_Gem");
         return;
     }
     if (mWinTime >= 0)
@@ -298,9 +296,9 @@ void MGGardenGnome::Skip()
 std::wstring MGGardenGnome::GetSpecData()
 {
     if (mLocked)
-        return L"Locked";
+        return kLockedLine;
     if (mOpened)
-        return L"Opened";
+        return kOpenedLine;
     std::wstring line;
     for (const auto& tile : mTiles)
         line += std::to_wstring(tile->kind) + L" ";
@@ -309,10 +307,10 @@ std::wstring MGGardenGnome::GetSpecData()
 
 void MGGardenGnome::SetSpecData(const std::wstring& line)
 {
-    if (line == L"Locked")
+    if (ReadLockedLine(line))
         return;
     mLocked = false;
-    if (line == L"Opened") {
+    if (IsOpenedLine(line)) {
         mOpened = true;
         mSkipButton->mState = ImageButton::STATE_DISABLED;
         mLeftLock->mColor.mAlpha = 0;

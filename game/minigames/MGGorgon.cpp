@@ -225,8 +225,7 @@ void MGGorgon::Update()
         mKeyTimer += 0.01f;
         if (mKeyTimer > 2.7f && !mClosing) {
             mClosing = true;
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         }
     }
     mSmokeRoot.mColor.mAlpha = Faded(mAlpha);

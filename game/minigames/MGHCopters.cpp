@@ -41,7 +41,7 @@ void PlaySound(const wchar_t* name) { SoundBank::GetInstance()->PlaySound(name);
 
 ExtSprite* Picture(const std::string& name, float x, float y)
 {
-    return NewSprite(LoadPicture(kFolder + name), true, 1, 0, 0, x, y);
+    return NewSprite(LoadPuzzlePicture(kFolder + name).release(), true, 1, 0, 0, x, y);
 }
 
 template <typename Action, typename... Actions>
@@ -89,9 +89,9 @@ MGHCopters::MGHCopters(const std::wstring& name, const std::wstring& onWin) : Mi
     mPlayRect = {161, 30, 702, 590};
     SetUpPuzzle(*this, L"MG_HCOPTERS_HELP_TEXT");
 
-    mImgShadow.reset(LoadPicture(kFolder + "shadow"));
-    mImgScrew.reset(LoadPicture(kFolder + "screw"));
-    mImgAxis.reset(LoadPicture(kFolder + "axis"));
+    mImgShadow = LoadPuzzlePicture(kFolder + "shadow");
+    mImgScrew = LoadPuzzlePicture(kFolder + "screw");
+    mImgAxis = LoadPuzzlePicture(kFolder + "axis");
 
     mRootSprite.reset(Picture("back", float(mOriginX) + 0.5f, float(mOriginY) + 0.5f));
     ExtSprite* decor = NewSprite(nullptr, false, 1, 0, 0, 0, 0);
@@ -132,7 +132,8 @@ void MGHCopters::Arrange(const int numbers[kPads], bool glowing)
         copter->number = n;
         copter->sprite = NewSprite(nullptr, false, 1, 0, 0, float(mPads[i].x), float(mPads[i].y));
         copter->shadowSprite = NewSprite(mImgShadow.get(), false, 1, 34.5f, 34.5f, 0, 0);
-        copter->bodySprite = NewSprite(LoadPicture(kFolder + "body_" + std::to_string(n)), true, 1, 24.5f, 24.5f, 0, 0);
+        copter->bodySprite =
+            NewSprite(LoadPuzzlePicture(kFolder + "body_" + std::to_string(n)).release(), true, 1, 24.5f, 24.5f, 0, 0);
         auto* turn = new ExtSprite_Action_Repeat(-1);
         turn->AddAction(new ExtSprite_Action_RotateTo(-360, 20));
         copter->bodySprite->SetAction(turn);
@@ -143,7 +144,8 @@ void MGHCopters::Arrange(const int numbers[kPads], bool glowing)
         spin->AddAction(new ExtSprite_Action_RotateTo(0, 0.01f));
         copter->screwSprite->SetAction(spin);
         copter->axisSprite = NewSprite(mImgAxis.get(), false, 1, 11, 11, 0, 0);
-        copter->glowSprite = NewSprite(LoadPicture(kFolder + "add_" + std::to_string(n)), true, 3, 65, 65, 0, 0, 0);
+        copter->glowSprite =
+            NewSprite(LoadPuzzlePicture(kFolder + "add_" + std::to_string(n)).release(), true, 3, 65, 65, 0, 0, 0);
         copter->glowSprite->mAdditive = true;
         for (ExtSprite* part : {copter->shadowSprite, copter->bodySprite, copter->screwSprite, copter->axisSprite,
                                 copter->glowSprite})
@@ -243,7 +245,9 @@ void MGHCopters::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
     SetCloseHover(*this, x, y);
-    if (mFlightTimer >= 0)
+    // The hand only where a press acts: while locked a press only tries
+    // the item, and none flies; once won the glasses are taken.
+    if (mFlightTimer >= 0 || mLocked || mWon)
         return;
     const int px = x - mOriginX, py = y - mOriginY;
     if (mSolved ? OverGlasses(px, py) : PadToFly(px, py) >= 0)
@@ -272,12 +276,9 @@ void MGHCopters::MouseDown(int x, int y, bool right)
     }
 
     if (mSolved) {
-        if (!OverGlasses(px, py) || !mStage)
-            return;
         // Completes also when the items do not define the glasses.
-        GiveItem(mStage, L"CE_Glasses");
-        mCompleted = true;
-        Close(false);
+        if (OverGlasses(px, py))
+            GiveItemAndWin(*this, L"CE_Glasses");
         return;
     }
 
@@ -298,9 +299,9 @@ void MGHCopters::Skip()
 std::wstring MGHCopters::GetSpecData()
 {
     if (mLocked)
-        return L"Locked";
+        return kLockedLine;
     if (mSolved)
-        return L"Opened";
+        return kOpenedLine;
     std::wstring line;
     for (int i = 0; i < kPads; ++i) {
         const Helicopter* copter = mPads[i].helicopter.get();
@@ -311,10 +312,10 @@ std::wstring MGHCopters::GetSpecData()
 
 void MGHCopters::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked")
+    if (ReadLockedLine(data))
         return;
     mLocked = false;
-    if (data == L"Opened") {
+    if (IsOpenedLine(data)) {
         mSolved = true;
         mCoverSprite->mColor.mAlpha = 0;
         mSkipButton->mState = ImageButton::STATE_DISABLED;
@@ -326,13 +327,7 @@ void MGHCopters::SetSpecData(const std::wstring& data)
     // each helicopter once and one pad empty (every such arrangement can
     // be reached). Anything else restarts from the start.
     int numbers[kPads] = {};
-    bool seen[kPads] = {};
-    bool good = ScanIntegers(data, numbers, kPads) == kPads;
-    for (int i = 0; good && i < kPads; ++i) {
-        good = numbers[i] >= 0 && numbers[i] < kPads && !seen[numbers[i]];
-        if (good)
-            seen[numbers[i]] = true;
-    }
+    const bool good = ReadIntegers(data, numbers, kPads) && PlacesEachOnce(numbers, kPads, {1, 2, 3, 4, 5}, 0);
     Arrange(good ? numbers : kStart, false);
 }
 

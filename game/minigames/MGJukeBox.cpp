@@ -24,10 +24,7 @@ constexpr int kUp = 0, kDown = 1;
 // The turntable's height, where the catcher sets the right record down.
 constexpr float kTurntableY = 484.0f;
 
-Jorl::DDImage* Load(const char* name)
-{
-    return Jorl::gApp ? Jorl::gApp->GetImage(std::string("data/L11/mgJukeBox/") + name, true) : nullptr;
-}
+const std::string kFolder = "data/L11/mgJukeBox/";
 
 // Cuts the picture into its grid and gives it its animation.
 void Animate(Jorl::DDImage* image, int rows, int columns, int kind, int frameDelay, int cels)
@@ -75,26 +72,26 @@ MGJukeBox::MGJukeBox(const std::wstring& name, const std::wstring& onWin)
     mPlayRect = {112, 24, 800, 600};
     SetUpPuzzle(*this, L"MG_JUKEBOX_HELP_TEXT");
     mSkipButton->mState = ImageButton::STATE_DISABLED;
-    mImgBack.reset(Load("back"));
-    mImgFacade.reset(Load("facade"));
-    mImgButtonUp.reset(Load("push_button_up"));
-    mImgButtonDown.reset(Load("push_button_down"));
-    mImgButtonPlay.reset(Load("push_button_play"));
-    mImgBallet.reset(Load("balet"));
-    mImgBigLed.reset(Load("big_led"));
-    mImgLed.reset(Load("led"));
-    mImgCurtain.reset(Load("curtain"));
-    mImgPanelUp.reset(Load("panel_up"));
-    mImgPanelDown.reset(Load("panel_down"));
-    mImgRecord.reset(Load("plate"));
-    mImgRecordLabel.reset(Load("plate_c"));
-    mImgPillar.reset(Load("pillar"));
-    mImgCatcher.reset(Load("catcher"));
-    mImgWire.reset(Load("wire"));
-    mImgToneArm.reset(Load("tone_arm"));
-    mImgComics.reset(Load("comics"));
-    mImgDiadem.reset(Load("diadem"));
-    mImgStar.reset(Jorl::gApp ? Jorl::gApp->GetImage("data/fx/single_blue_star", true) : nullptr);
+    mImgBack = LoadPuzzlePicture(kFolder + "back");
+    mImgFacade = LoadPuzzlePicture(kFolder + "facade");
+    mImgButtonUp = LoadPuzzlePicture(kFolder + "push_button_up");
+    mImgButtonDown = LoadPuzzlePicture(kFolder + "push_button_down");
+    mImgButtonPlay = LoadPuzzlePicture(kFolder + "push_button_play");
+    mImgBallet = LoadPuzzlePicture(kFolder + "balet");
+    mImgBigLed = LoadPuzzlePicture(kFolder + "big_led");
+    mImgLed = LoadPuzzlePicture(kFolder + "led");
+    mImgCurtain = LoadPuzzlePicture(kFolder + "curtain");
+    mImgPanelUp = LoadPuzzlePicture(kFolder + "panel_up");
+    mImgPanelDown = LoadPuzzlePicture(kFolder + "panel_down");
+    mImgRecord = LoadPuzzlePicture(kFolder + "plate");
+    mImgRecordLabel = LoadPuzzlePicture(kFolder + "plate_c");
+    mImgPillar = LoadPuzzlePicture(kFolder + "pillar");
+    mImgCatcher = LoadPuzzlePicture(kFolder + "catcher");
+    mImgWire = LoadPuzzlePicture(kFolder + "wire");
+    mImgToneArm = LoadPuzzlePicture(kFolder + "tone_arm");
+    mImgComics = LoadPuzzlePicture(kFolder + "comics");
+    mImgDiadem = LoadPuzzlePicture(kFolder + "diadem");
+    mImgStar = LoadPuzzlePicture("data/fx/single_blue_star");
     Animate(mImgBallet.get(), 10, 2, Jorl::CelAnimation::KIND_PING_PONG, 100, 20);
     Animate(mImgRecordLabel.get(), 1, 4, Jorl::CelAnimation::KIND_LOOP, 100, 4);
     // Whole milliseconds of the catch over its 35 cels: 57.
@@ -250,11 +247,10 @@ void MGJukeBox::MouseMove(int x, int y)
     const int px = x - mPlayRect.x;
     const int py = y - mPlayRect.y;
     UpdateButtonHover(px, py);
-    if (mSafeOpen) {
-        mCompartmentHover = OnCompartment(px, py);
-        if (mCompartmentHover)
-            SetCursorType(mDiademInside ? CURSOR_HAND : CURSOR_LOUPE);
-    }
+    // Once won the compartment is done with.
+    mCompartmentHover = mSafeOpen && !mWon && OnCompartment(px, py);
+    if (mCompartmentHover)
+        SetCursorType(mDiademInside ? CURSOR_HAND : CURSOR_LOUPE);
     mCoinSlotHover = mMachineState == kWaitingForCoins && OnCoinSlot(px, py);
     if (mCoinSlotHover)
         SetCursorType(CURSOR_HAND);
@@ -291,12 +287,11 @@ void MGJukeBox::MouseDown(int x, int y, bool right)
                 mStage->SetHeldItem(diadem, false);
                 mStage->ReturnHeldItem(688, 510, true);
             }
-        } else {
+        } else if (!mWon) {
             if (mStage)
                 mStage->SetObjectState(L"Zoom_02", L"Open");
             mImgStar.reset();
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         }
     }
     bool coinIn = false;
@@ -337,11 +332,13 @@ void MGJukeBox::Skip()
         mSkipCharge = 0;
         return;
     }
-    // Busy with a record: one being carried to the turntable or playing
-    // needs no help; one caught or being put back goes back into the rack,
-    // so that the catcher is free to fetch the right one by itself.
-    if (mMachineState == kCarrying || mMachineState == kPlaying)
+    // The right record caught, carried to the turntable or playing: the
+    // machine runs on to the compartment by itself.
+    if (mMachineState == kCarrying || mMachineState == kPlaying ||
+        (mMachineState == kCatching && mCarriedRecord == mRightRecord))
         return;
+    // A wrong one caught or being put back goes back into the rack, so that
+    // the catcher is free to fetch the right one.
     if (mMachineState == kCatching || mMachineState == kPuttingBack) {
         mCarriedRecord = -1;
         mWrongFlash = 0;
@@ -352,6 +349,15 @@ void MGJukeBox::Skip()
     mAutoCatch = true;
     mMachineState = kPoweringUp;
     mCatcherLevel = mRightRecord;
+    // Already there, it catches at once; else it glides there from where it
+    // is, and the glide's arrival catches.
+    if (std::fabs(mCatcherY - float(mLevelY[mRightRecord])) < 1.0f) {
+        mCatcherY = mGlideTargetY = float(mLevelY[mRightRecord]);
+        Catch();
+        return;
+    }
+    mGlideStartY = mCatcherY;
+    mGlideClock = 0;
     mGlideTargetY = float(mLevelY[mRightRecord]);
 }
 

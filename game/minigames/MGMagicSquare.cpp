@@ -172,8 +172,7 @@ void MGMagicSquare::Update()
         mWinCountdown += 0.005f;
         if (mWinCountdown > 1) {
             mWinCountdown = -1;
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         }
     }
 }
@@ -214,7 +213,7 @@ void MGMagicSquare::Skip()
 std::wstring MGMagicSquare::GetSpecData()
 {
     if (mTileMissing)
-        return L"Locked";
+        return kLockedLine;
     std::wstring line;
     for (int tile : mCells)
         line += std::to_wstring(tile) + L" ";
@@ -223,7 +222,7 @@ std::wstring MGMagicSquare::GetSpecData()
 
 void MGMagicSquare::SetSpecData(const std::wstring& line)
 {
-    if (line == L"Locked")
+    if (ReadLockedLine(line))
         return;
     mTileMissing = false;
     // Our own saves leave the skip usable once the tile is in, as placing
@@ -237,14 +236,7 @@ void MGMagicSquare::SetSpecData(const std::wstring& line)
     for (int cell = 0; cell < kCells; ++cell)
         cells[size_t(cell)] = cell;
     ScanIntegers(line, cells.data(), kCells);
-    std::array<bool, kCells> seen{};
-    bool whole = true;
-    for (int tile : cells) {
-        whole = whole && tile >= 0 && tile < kCells && !seen[size_t(tile)];
-        if (whole)
-            seen[size_t(tile)] = true;
-    }
-    if (whole)
+    if (PlacesEachOnce(cells.data(), kCells, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, -1))
         mCells = cells;
     PlaceTiles();
     // The check plays sounds: on the main thread.

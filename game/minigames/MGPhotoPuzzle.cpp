@@ -175,6 +175,9 @@ void MGPhotoPuzzle::MouseMove(int x, int y)
         SetCursorType(CURSOR_HAND);
         return;
     }
+    // Once the photo is taken the buttons are done with.
+    if (mWon)
+        return;
     const float px = float(x - mPanelX), py = float(y - mPanelY);
     for (ButtonRecord& button : mButtons) {
         if (button.mUsed)
@@ -207,6 +210,8 @@ void MGPhotoPuzzle::MouseDown(int x, int y, bool right)
         ResetSkip();
         return;
     }
+    if (mWon)
+        return;
     int pressed = -1;
     for (Button b : kPressOrder)
         if (mButtons[size_t(b)].mHovered) {
@@ -264,8 +269,7 @@ void MGPhotoPuzzle::MouseDown(int x, int y, bool right)
     case kPhoto:
         if (mLayers[kShade1].Hidden() && mLayers[kCatFinish].Shown() && mLayers[kFaceHappy].Shown()) {
             Play(L"MGPhotoPuzzle_BtnPhotoW");
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         } else {
             Play(L"MGPhotoPuzzle_BtnPhotoF");
             ResetPicture();
@@ -276,11 +280,11 @@ void MGPhotoPuzzle::MouseDown(int x, int y, bool right)
     }
 }
 
-std::wstring MGPhotoPuzzle::GetSpecData() { return mButtonMissing ? L"Locked" : L""; }
+std::wstring MGPhotoPuzzle::GetSpecData() { return mButtonMissing ? kLockedLine : L""; }
 
 void MGPhotoPuzzle::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked")
+    if (ReadLockedLine(data))
         return;
     mDogButton.mColor.mAlpha = 255;
     mButtonMissing = false;

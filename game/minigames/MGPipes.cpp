@@ -35,10 +35,7 @@ bool IsFixed(int column, int row)
     return false;
 }
 
-Jorl::DDImage* Load(const std::string& name)
-{
-    return Jorl::gApp ? Jorl::gApp->GetImage("data/CE06/mg_pipes/" + name, true) : nullptr;
-}
+const std::string kFolder = "data/CE06/mg_pipes/";
 
 ExtSprite* MakeSprite(ExtSprite* parent, Jorl::Image* image, bool owned, float x, float y)
 {
@@ -85,17 +82,18 @@ MGPipes::MGPipes(const std::wstring& name, const std::wstring& onWin) : MiniGame
 {
     mPlayRect = {117, 30, 790, 590};
     SetUpPuzzle(*this, L"MG_PIPES_HELP_TEXT");
-    mBack = MakeSprite(nullptr, Load("back"), true, float(mOriginX) + 0.5f, float(mOriginY) + 0.5f);
+    mBack = MakeSprite(nullptr, LoadPuzzlePicture(kFolder + "back").release(), true, float(mOriginX) + 0.5f,
+                       float(mOriginY) + 0.5f);
     for (int column = 0; column < kColumns; ++column)
         for (int row = 0; row < kRows; ++row)
             InitCell(CellAt(column, row), column, row, IsFixed(column, row) ? 0 : std::rand() % 4,
                      IsFixed(column, row) ? nullptr : mBack);
-    mValve = MakeSprite(mBack, Load("valve"), true, 83, 55);
+    mValve = MakeSprite(mBack, LoadPuzzlePicture(kFolder + "valve").release(), true, 83, 55);
     mValve->mCells = 3;
     mValve->mAnchorX = mValve->mAnchorY = 82;
-    mStartWater = MakeSprite(mBack, Load("water_s"), true, 62, 178);
+    mStartWater = MakeSprite(mBack, LoadPuzzlePicture(kFolder + "water_s").release(), true, 62, 178);
     mStartWater->mCells = 10;
-    mFinishWater = MakeSprite(mBack, Load("water_f"), true, 741, 427);
+    mFinishWater = MakeSprite(mBack, LoadPuzzlePicture(kFolder + "water_f").release(), true, 741, 427);
     mFinishWater->mCells = 10;
 }
 
@@ -110,8 +108,8 @@ void MGPipes::InitCell(Cell& cell, int column, int row, int rotation, ExtSprite*
     // Each puzzle holds the elbow's pictures itself: pictures belong to the
     // application that loaded them and must not outlive it.
     if (!mImgPipe) {
-        mImgPipe.reset(Load("pipe"));
-        mImgPipeShadow.reset(Load("pipe_shadow"));
+        mImgPipe = LoadPuzzlePicture(kFolder + "pipe");
+        mImgPipeShadow = LoadPuzzlePicture(kFolder + "pipe_shadow");
     }
     cell.rotation = rotation;
     cell.sprite = MakeSprite(parent, nullptr, false, float(108 + 125 * column), float(74 + 125 * row));
@@ -198,10 +196,8 @@ void MGPipes::Update()
     mBack->mColor.mAlpha = int(mAlpha * 255);
     if (mCompletionTime > 0) {
         mCompletionTime += 0.002f;
-        if (mCompletionTime > 1 && mState == kOpen) {
-            mCompleted = true;
-            Close(false);
-        }
+        if (mCompletionTime > 1 && mState == kOpen)
+            ReportWin();
     }
 }
 

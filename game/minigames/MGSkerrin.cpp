@@ -10,6 +10,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
@@ -202,8 +203,7 @@ void MGSkerrin::Update()
         mFinishTimer += 0.01f;
         if (mFinishTimer > 1) {
             mFinishTimer = 1;
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         }
     }
     mKeyParent->mColor.mAlpha = int(mAlpha * 255.0f);
@@ -269,9 +269,9 @@ void MGSkerrin::Skip()
 std::wstring MGSkerrin::GetSpecData()
 {
     if (mLocked)
-        return L"Locked";
+        return kLockedLine;
     if (mOpened)
-        return mKeySprite->mColor.mAlpha > 0 ? L"Key" : L"Opened";
+        return mKeySprite->mColor.mAlpha > 0 ? L"Key" : kOpenedLine;
     std::wstring line;
     for (int p = 0; p < 25; ++p)
         line += std::to_wstring(mCells[size_t(mGrid[size_t(p)])].colour) + L" ";
@@ -280,9 +280,9 @@ std::wstring MGSkerrin::GetSpecData()
 
 void MGSkerrin::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked")
+    if (ReadLockedLine(data))
         return;
-    if (data == L"Key" || data == L"Opened") {
+    if (data == L"Key" || IsOpenedLine(data)) {
         mLocked = false;
         mOpened = true;
         mOpenProgress = 0.01f;
@@ -290,17 +290,17 @@ void MGSkerrin::SetSpecData(const std::wstring& data)
             mKeySprite->mColor.mAlpha = 255;
         return;
     }
-    int colours[25];
-    // A line it could not have written leaves the puzzle as made: only five
-    // tile pictures stand behind the colours.
-    if (ScanIntegers(data, colours, 25) != 25)
-        return;
-    for (int colour : colours)
-        if (colour < 0 || colour >= kSize)
-            return;
     mSkipButton->mState = ImageButton::STATE_NORMAL;
     mSkipCharge = 0;
     mLocked = false;
+    // Five tiles of each of the five colours, as the slides keep them; a
+    // line it could not have written keeps the start, the tiles in place.
+    int colours[25];
+    if (!ReadIntegers(data, colours, 25))
+        return;
+    for (int colour = 0; colour < kSize; ++colour)
+        if (std::count(colours, colours + 25, colour) != 5)
+            return;
     for (int k = 0; k < 25; ++k) {
         mCells[size_t(k)] = {k / 5, k % 5, colours[k]};
         mGrid[size_t(k)] = k;

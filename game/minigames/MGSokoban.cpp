@@ -141,9 +141,9 @@ void MGSokoban::WinTest()
         spin->AddAction(new ExtSprite_Action_RotateTo(360.0f, turns[i]));
         mBigGears[i]->SetAction(spin);
     }
-    if (!mWon)
+    if (!mSolved)
         Play(L"MGSokoban_Win");
-    mWon = true;
+    mSolved = true;
     mWinTimer = 0.01f;
 }
 
@@ -163,7 +163,7 @@ void MGSokoban::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
     SetCloseHover(*this, x, y);
-    if (mWon)
+    if (mSolved)
         return;
     if (mLocked) {
         SetCursorType(CURSOR_HAND);
@@ -194,7 +194,7 @@ void MGSokoban::MouseDown(int x, int y, bool right)
         }
         return;
     }
-    if (mWon || mHoverColumn < 0)
+    if (mSolved || mHoverColumn < 0)
         return;
     // A wall or a free cell is picked too; it just moves nothing.
     mSelectedColumn = mHoverColumn;
@@ -205,7 +205,7 @@ void MGSokoban::MouseDown(int x, int y, bool right)
 void MGSokoban::MouseUp(int x, int y)
 {
     MiniGameBase::MouseUp(x, y);
-    if (mWon)
+    if (mSolved)
         return;
     const std::array<bool, 8> before = Marks();
     if (mSelectedColumn >= 0) {
@@ -247,10 +247,8 @@ void MGSokoban::Update()
     mRoot->mColor.mAlpha = int(mAlpha * 255.0f);
     if (mWinTimer > 0) {
         mWinTimer += 0.003f;
-        if (mWinTimer > 1.0f && mState == kOpen) {
-            mCompleted = true;
-            Close(false);
-        }
+        if (mWinTimer > 1.0f && mState == kOpen)
+            ReportWin();
     }
     if (mPlaceTimer >= 0) {
         mPlaceTimer += 0.01f;
@@ -294,11 +292,11 @@ void MGSokoban::Skip()
     WinTest();
 }
 
-std::wstring MGSokoban::GetSpecData() { return mLocked ? L"Locked" : L""; }
+std::wstring MGSokoban::GetSpecData() { return mLocked ? kLockedLine : L""; }
 
 void MGSokoban::SetSpecData(const std::wstring& line)
 {
-    if (line == L"Locked")
+    if (ReadLockedLine(line))
         return;
     // The board starts again; only the brought gear is kept.
     mGearSprites[size_t(Cell(kMissingColumn, kMissingRow))]->mColor.mAlpha = 255;

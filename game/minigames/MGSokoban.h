@@ -55,7 +55,7 @@ public:
     int mSelectedRow = -1;
     int mHoverColumn = -1;
     int mHoverRow = -1;
-    bool mWon = false;
+    bool mSolved = false;
     // -1 while idle: the wait from the win to the closing.
     float mWinTimer = -1;
     // -1 while idle: the wait before a gear that reached its mark sounds.

@@ -9,6 +9,7 @@
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -88,6 +89,25 @@ bool MGSquareParking::IsOnBoard(const Block& b)
     const int right = b.x + (b.kind == 3 ? 1 : 0);
     const int bottom = b.y + (b.kind == 2 ? 1 : 0);
     return right < kColumns && bottom < kRows;
+}
+
+bool MGSquareParking::IsLayout(const Blocks& blocks)
+{
+    int kinds[7] = {};
+    int covered[kColumns][kRows] = {};
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Block& b = blocks[i];
+        if (!IsOnBoard(b))
+            return false;
+        kinds[i] = b.kind;
+        for (int cx = 0; cx < kColumns; ++cx)
+            for (int cy = 0; cy < kRows; ++cy)
+                if (Covers(b, cx, cy) && ++covered[cx][cy] > 1)
+                    return false;
+    }
+    std::sort(kinds, kinds + 7);
+    static constexpr int kStartKinds[7] = {0, 1, 1, 1, 2, 2, 3};
+    return std::equal(kinds, kinds + 7, kStartKinds);
 }
 
 int MGSquareParking::PushBlocks(Blocks& blocks, int direction)
@@ -191,11 +211,7 @@ void MGSquareParking::MouseDown(int x, int y, bool right)
         return;
     }
     if (mOpened) {
-        if (!mStage)
-            return;
-        GiveItem(mStage, L"UnFoger");
-        mCompleted = true;
-        Close(false);
+        GiveItemAndWin(*this, L"UnFoger");
         return;
     }
     // The four areas do not overlap; pushes go on after the goal.
@@ -213,7 +229,8 @@ void MGSquareParking::MouseMove(int x, int y)
 {
     MiniGameBase::MouseMove(x, y);
     if (mArrowMissing || mOpened) {
-        SetCursorType(CURSOR_HAND);
+        if (!mWon)
+            SetCursorType(CURSOR_HAND);
         return;
     }
     const int px = x - mPanelX, py = y - mPanelY;
@@ -373,9 +390,9 @@ void MGSquareParking::Skip()
 std::wstring MGSquareParking::GetSpecData()
 {
     if (mArrowMissing)
-        return L"Locked";
+        return kLockedLine;
     if (mOpened)
-        return L"Opened";
+        return kOpenedLine;
     std::wstring line;
     for (const Block& b : mBlocks)
         for (int value : {b.kind, b.x, b.y})
@@ -385,32 +402,30 @@ std::wstring MGSquareParking::GetSpecData()
 
 void MGSquareParking::SetSpecData(const std::wstring& data)
 {
-    if (data == L"Locked") {
+    if (ReadLockedLine(data)) {
         mArrowMissing = true;
         return;
     }
-    if (data == L"Opened") {
+    if (IsOpenedLine(data)) {
         mBoardProgress = 1.0f;
         mBoardY = mBoardEndY;
         mArrowMissing = false;
         mOpened = true;
         return;
     }
-    int values[21];
-    if (ScanIntegers(data, values, 21) != 21)
-        return;
-    Blocks blocks = mBlocks;
-    for (size_t i = 0; i < blocks.size(); ++i) {
-        blocks[i] = {-1, -1, values[i * 3 + 1], values[i * 3 + 2], values[i * 3]};
-        // A line it could not have written leaves the board as made.
-        if (!IsOnBoard(blocks[i]))
-            return;
-    }
     mSkipButton->mState = ImageButton::STATE_NORMAL;
     mSkipCharge = 0;
     mArrowMissing = false;
     mOpened = false;
-    mBlocks = blocks;
+    // A line it could not have written keeps the start, the arrow in place.
+    int values[21];
+    if (!ReadIntegers(data, values, 21))
+        return;
+    Blocks blocks = mBlocks;
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = {-1, -1, values[i * 3 + 1], values[i * 3 + 2], values[i * 3]};
+    if (IsLayout(blocks))
+        mBlocks = blocks;
 }
 
 void MGSquareParking::StopSounds()

@@ -44,6 +44,9 @@ public:
     static int PushBlocks(Blocks& blocks, int direction);
     // A kind the pictures know, on cells of the board.
     static bool IsOnBoard(const Block& block);
+    // The seven blocks of the start, in any order, each on the board and no
+    // two on one cell: where pushes, the reset and the skip can put them.
+    static bool IsLayout(const Blocks& blocks);
 
     int mPanelX = 137;
     int mPanelY = 40;

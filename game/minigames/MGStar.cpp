@@ -68,7 +68,7 @@ constexpr int kTrace[MGStar::kRays + 1] = {0, 7, 3, 8, 1, 9, 4, 5, 2, 6, 7, 8, 9
 
 ExtSprite* Picture(const std::string& name, float x, float y, int alpha, bool additive = false)
 {
-    ExtSprite* sprite = NewSprite(LoadPicture(kFolder + name), true, 1, 0, 0, x, y, alpha);
+    ExtSprite* sprite = NewSprite(LoadPuzzlePicture(kFolder + name).release(), true, 1, 0, 0, x, y, alpha);
     sprite->mAdditive = additive;
     return sprite;
 }
@@ -189,10 +189,8 @@ void MGStar::Update()
     mRootSprite->mColor.mAlpha = int(mAlpha * 255.0f);
     if (mWinTimer >= 0)
         mWinTimer += 0.01f;
-    if (mWinTimer > 1.0f && mState == kOpen) {
-        mCompleted = true;
-        Close(false);
-    }
+    if (mWinTimer > 1.0f && mState == kOpen)
+        ReportWin();
 }
 
 void MGStar::Draw(Jorl::Graphics* g)

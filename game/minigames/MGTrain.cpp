@@ -33,10 +33,7 @@ constexpr float kBombX = 136, kBombY = 490;
 constexpr float kQueueX = 142;
 constexpr float kQueueY[3] = {286, 346, 406};
 
-Jorl::DDImage* Load(const std::string& name)
-{
-    return Jorl::gApp ? Jorl::gApp->GetImage("data/L34/mg_train/" + name, true) : nullptr;
-}
+const std::string kFolder = "data/L34/mg_train/";
 
 void Play(const wchar_t* sound, bool loop = false) { SoundBank::GetInstance()->PlaySound(sound, 1.0f, 0.0f, loop); }
 
@@ -83,18 +80,18 @@ MGTrain::MGTrain(const std::wstring& name, const std::wstring& onWin) : MiniGame
 {
     mPlayRect = {117, 30, 790, 590};
     SetUpPuzzle(*this, L"MG_TRAIN_HELP_TEXT");
-    mImgLife.reset(Load("train"));
+    mImgLife = LoadPuzzlePicture(kFolder + "train");
     for (int t = 0; t < 7; ++t)
-        mImgTiles[t].reset(Load(std::to_string(t + 1)));
-    mImgRock.reset(Load("rock"));
+        mImgTiles[t] = LoadPuzzlePicture(kFolder + std::to_string(t + 1));
+    mImgRock = LoadPuzzlePicture(kFolder + "rock");
 
     mBackground = new ExtSprite;
-    mBackground->mImage = Load("back");
+    mBackground->mImage = LoadPuzzlePicture(kFolder + "back").release();
     mBackground->mOwnsImage = mBackground->mImage != nullptr;
     mBackground->mX = float(mOriginX);
     mBackground->mY = float(mOriginY);
 
-    mBomb = MakeSprite(Load("bomb"), true, kBombX, kBombY, 25, 25);
+    mBomb = MakeSprite(LoadPuzzlePicture(kFolder + "bomb").release(), true, kBombX, kBombY, 25, 25);
     const float lifeAt[3][2] = {{138, 122}, {138, 161}, {139, 200}};
     for (int i = 0; i < 3; ++i)
         mLifeIcons[i] = MakeSprite(mImgLife.get(), false, lifeAt[i][0], lifeAt[i][1], 31, 20);
@@ -112,8 +109,10 @@ MGTrain::MGTrain(const std::wstring& name, const std::wstring& onWin) : MiniGame
                     MakeSprite(cell == kRock ? mImgRock.get() : mImgTiles[cell].get(), false, CellX(column), CellY(row),
                                31, 31);
         }
-    mStartSprite = MakeSprite(Load("start"), true, CellX(mStartCol), CellY(mStartRow), 31, 31);
-    mFinishSprite = MakeSprite(Load("finish"), true, CellX(mFinishCol), CellY(mFinishRow), 31, 31);
+    mStartSprite =
+        MakeSprite(LoadPuzzlePicture(kFolder + "start").release(), true, CellX(mStartCol), CellY(mStartRow), 31, 31);
+    mFinishSprite =
+        MakeSprite(LoadPuzzlePicture(kFolder + "finish").release(), true, CellX(mFinishCol), CellY(mFinishRow), 31, 31);
     const struct {
         int car;
         const char* picture;
@@ -124,9 +123,10 @@ MGTrain::MGTrain(const std::wstring& name, const std::wstring& onWin) : MiniGame
         car.countdown = kCountdowns[made.car];
         car.x = CellX(mStartCol);
         car.y = CellY(mStartRow);
-        car.sprite = MakeSprite(Load(made.picture), true, car.x, car.y, made.anchorX, made.anchorY);
+        car.sprite = MakeSprite(LoadPuzzlePicture(kFolder + made.picture).release(), true, car.x, car.y, made.anchorX,
+                                made.anchorY);
     }
-    mMask = MakeSprite(Load("mask"), true, 104, 435, 0, 0);
+    mMask = MakeSprite(LoadPuzzlePicture(kFolder + "mask").release(), true, 104, 435, 0, 0);
     BuildRoute(true);
 }
 
@@ -224,8 +224,7 @@ void MGTrain::Update()
         mWinTimer += 0.0075f;
         if (mWinTimer > 1.0f) {
             mWinTimer = -1.0f;
-            mCompleted = true;
-            Close(false);
+            ReportWin();
         }
     }
     mBackground->Update();

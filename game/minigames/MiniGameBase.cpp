@@ -81,8 +81,13 @@ void MiniGameBase::Close(bool immediately)
     }
 }
 
-void MiniGameBase::Skip()
+void MiniGameBase::Skip() { ReportWin(); }
+
+void MiniGameBase::ReportWin()
 {
+    if (mWon)
+        return;
+    mWon = true;
     mCompleted = true;
     Close(false);
 }

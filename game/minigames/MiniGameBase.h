@@ -63,6 +63,10 @@ public:
     // Enables the skip button again with the charge restarted, for a puzzle
     // that was waiting for its item.
     void ResetSkip();
+    // The win, once per object: mCompleted set and the closing fade begun.
+    // The scene clears mCompleted, so a puzzle opened again after its win
+    // reads mWon to leave its ending alone.
+    void ReportWin();
     // Dims the whole canvas behind the panel.
     void DrawFrame(Jorl::Graphics* g);
     // The frame, close button, skip bar and bottom bar around the
@@ -94,6 +98,8 @@ public:
     // Set when the puzzle is won or skipped; the scene runs the win block
     // and clears it.
     bool mCompleted = false;
+    // Kept once the win is reported (ReportWin).
+    bool mWon = false;
     // The fade of the whole panel, 0 to 1.
     float mAlpha = 0;
     // Set by the puzzles that show the close button's hover picture.

@@ -11,9 +11,11 @@
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cwctype>
+#include <string_view>
 
 void CentreHelpRect(MiniGameBase& game)
 {
@@ -77,6 +79,14 @@ bool GiveItem(MiniGameStage* stage, const std::wstring& name)
     return true;
 }
 
+void GiveItemAndWin(MiniGameBase& game, const std::wstring& name)
+{
+    if (!game.mStage || game.mWon)
+        return;
+    GiveItem(game.mStage, name);
+    game.ReportWin();
+}
+
 bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth)
 {
     const Jorl::DDImage* close = game.mImgClose.get();
@@ -96,8 +106,6 @@ void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int
 {
     game.mCloseHover = OverCloseButton(game, x, y, frameX, frameY, frameWidth);
 }
-
-Jorl::DDImage* LoadPicture(const std::string& path) { return LoadPuzzlePicture(path).release(); }
 
 ExtSprite* NewSprite(Jorl::Image* image, bool owns, int cells, float anchorX, float anchorY, float x, float y, int alpha)
 {
@@ -119,21 +127,25 @@ void ShowCaption(MiniGameStage* stage, const wchar_t* key)
         stage->SetCaption(GetText(key));
 }
 
-int ScanIntegers(const std::wstring& line, int* values, int count)
+namespace {
+
+// The integers from the start of the line; `at` ends past the last one read.
+int Scan(const std::wstring& line, int* values, int count, size_t& at)
 {
-    size_t at = 0;
+    at = 0;
     int read = 0;
     while (read < count) {
-        while (at < line.size() && std::iswspace(wint_t(line[at])))
-            ++at;
+        size_t next = at;
+        while (next < line.size() && std::iswspace(wint_t(line[next])))
+            ++next;
         bool negative = false;
-        if (at < line.size() && (line[at] == L'-' || line[at] == L'+'))
-            negative = line[at++] == L'-';
-        if (at >= line.size() || line[at] < L'0' || line[at] > L'9')
+        if (next < line.size() && (line[next] == L'-' || line[next] == L'+'))
+            negative = line[next++] == L'-';
+        if (next >= line.size() || line[next] < L'0' || line[next] > L'9')
             break;
         long long value = 0;
-        for (; at < line.size() && line[at] >= L'0' && line[at] <= L'9'; ++at) {
-            value = value * 10 + (line[at] - L'0');
+        for (; next < line.size() && line[next] >= L'0' && line[next] <= L'9'; ++next) {
+            value = value * 10 + (line[next] - L'0');
             if (value > 1LL + INT_MAX)
                 return read;
         }
@@ -141,6 +153,54 @@ int ScanIntegers(const std::wstring& line, int* values, int count)
         if (value > INT_MAX || value < INT_MIN)
             return read;
         values[read++] = int(value);
+        at = next;
     }
     return read;
 }
+
+}  // namespace
+
+int ScanIntegers(const std::wstring& line, int* values, int count)
+{
+    size_t at = 0;
+    return Scan(line, values, count, at);
+}
+
+bool ReadIntegers(const std::wstring& line, int* values, int count)
+{
+    size_t at = 0;
+    if (Scan(line, values, count, at) != count)
+        return false;
+    for (; at < line.size(); ++at)
+        if (!std::iswspace(wint_t(line[at])))
+            return false;
+    return true;
+}
+
+bool PlacesEachOnce(const int* values, int count, std::initializer_list<int> pieces, int empty)
+{
+    for (int piece : pieces)
+        if (std::count(values, values + count, piece) != 1)
+            return false;
+    for (int i = 0; i < count; ++i)
+        if (values[i] != empty && std::find(pieces.begin(), pieces.end(), values[i]) == pieces.end())
+            return false;
+    return true;
+}
+
+bool ReadLockedLine(const std::wstring& line, int* count)
+{
+    if (!count)
+        return line == kLockedLine;
+    const std::wstring_view word = kLockedLine;
+    if (line.compare(0, word.size(), word) != 0)
+        return false;
+    size_t at = 0;
+    while (at < line.size() && !std::iswspace(wint_t(line[at])))
+        ++at;
+    *count = 0;
+    ScanIntegers(line.substr(at), count, 1);
+    return true;
+}
+
+bool IsOpenedLine(const std::wstring& line) { return line == kOpenedLine; }

@@ -2,6 +2,7 @@
 // What many puzzles do alike, once: their set-up, taking and giving
 // inventory items through their stage, their hints in the caption bar, and
 // reading their saved lines.
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -44,6 +45,11 @@ bool UseHeldItem(MiniGameStage* stage, const std::wstring& name);
 // when there is no stage or the inventory defines no such item.
 bool GiveItem(MiniGameStage* stage, const std::wstring& name);
 
+// The ending of a puzzle that hands out an item: the item given (when the
+// inventory defines it) and the win reported, both once per object and
+// only with a stage; a puzzle opened again after its win gives nothing.
+void GiveItemAndWin(MiniGameBase& game, const std::wstring& name);
+
 // The pointer strictly inside the close button's picture, at the play
 // rectangle's top right corner: the puzzles that show its hover picture set
 // mCloseHover by it. False without the picture.
@@ -56,9 +62,6 @@ bool OverCloseButton(const MiniGameBase& game, int x, int y, int frameX, int fra
 void SetCloseHover(MiniGameBase& game, int x, int y);
 void SetCloseHover(MiniGameBase& game, int x, int y, int frameX, int frameY, int frameWidth);
 
-// The game's picture of that path (without an extension), owned by the
-// caller; null when it cannot be read or there is no application.
-Jorl::DDImage* LoadPicture(const std::string& path);
 // A new sprite node for a puzzle's tree: the picture (owned by the node
 // when `owns`, null for a node that only groups or waits), `cells` cels
 // side by side, the point of the picture on its place, its place in the
@@ -76,3 +79,22 @@ void ShowCaption(MiniGameStage* stage, const wchar_t* key);
 // not fit an int. Returns how many were read; the rest of `values` is left
 // as it was.
 int ScanIntegers(const std::wstring& line, int* values, int count);
+// The line holds exactly `count` such integers and nothing else but white
+// space: a longer line, another puzzle's among them, is not taken for one.
+bool ReadIntegers(const std::wstring& line, int* values, int count);
+// Every value is one of the pieces or `empty`, and each piece is there
+// exactly once: an arrangement the moves of a puzzle could have made.
+bool PlacesEachOnce(const int* values, int count, std::initializer_list<int> pieces, int empty);
+
+// The words a puzzle saves in place of its position, each the whole line:
+// "Locked" while it waits for its item, "Opened" between its solved picture
+// and the click that ends it. A puzzle that refuses a saved line that is
+// not "Locked" takes its start with the item in place: the line was saved
+// after the item went in, and the player has it no more.
+inline constexpr wchar_t kLockedLine[] = L"Locked";
+inline constexpr wchar_t kOpenedLine[] = L"Opened";
+// Whether the line is "Locked". With `count`, a puzzle that counts what it
+// has been brought also takes a line that begins with the word: the word,
+// however long, then the count, which reads as 0 when there is none.
+bool ReadLockedLine(const std::wstring& line, int* count = nullptr);
+bool IsOpenedLine(const std::wstring& line);

@@ -54,9 +54,10 @@ std::string ProfileManager::SaveFilePath(int number) const
     return Jorl::GetAppDataFolder() + Jorl::FormatString("SaveFile_%d.xml", number);
 }
 
-bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
+bool ProfileManager::CommitNow(Jorl::XMLWriter& writer, const std::string& path)
 {
-    Jorl::Platform::MakeFolderTree(Jorl::GetAppDataFolder());
+    Jorl::Platform::MakeFolderTree(path.substr(0, path.find_last_of('/') + 1));
+    std::lock_guard<std::mutex> written(mWriteMutex);
     // A damaged file that stayed in place is replaced without becoming the
     // backup: the sound backup beside it stays as it is.
     if (writer.Commit(path, mDamagedInPlace.count(path) == 0)) {
@@ -69,6 +70,28 @@ bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
     std::lock_guard<std::mutex> lock(mNoticeMutex);
     mUnreportedFailure = mLastWriteError;
     return false;
+}
+
+bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
+{
+    return mWriter.Run([&] { return CommitNow(writer, path); });
+}
+
+void ProfileManager::QueueCommit(Jorl::XMLWriter writer, const std::string& path)
+{
+    mWriter.Queue([this, writer = std::move(writer), path]() mutable { CommitNow(writer, path); });
+}
+
+std::string ProfileManager::GetLastWriteError() const
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    return mLastWriteError;
+}
+
+void ProfileManager::NoteDamagedInPlace(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    mDamagedInPlace.insert(path);
 }
 
 bool ProfileManager::WriteNewGameSave(int number)
@@ -110,6 +133,8 @@ void ProfileManager::UseFirstRunList()
 
 bool ProfileManager::LoadProfileList()
 {
+    // The list as the writes asked for have left it.
+    mWriter.Finish();
     const std::string path = ListPath();
     PlayerListRead read = ReadProfileList(path);
     if (read == PlayerListRead::Read)
@@ -125,7 +150,7 @@ bool ProfileManager::LoadProfileList()
             break;
         case Recovery::FromBackup:
             if (ReadProfileList(path + ".bak") == PlayerListRead::Read) {
-                mDamagedInPlace.insert(path);
+                NoteDamagedInPlace(path);
                 return false;
             }
             break;
@@ -133,12 +158,22 @@ bool ProfileManager::LoadProfileList()
         }
     }
     if (Jorl::Platform::EntryExists(path))
-        mDamagedInPlace.insert(path);
+        NoteDamagedInPlace(path);
     // Written and read once more; when that fails too, the game goes on
     // with the first-run list in memory.
     if (!SaveProfileList(true) || ReadProfileList(path) != PlayerListRead::Read)
         UseFirstRunList();
     return true;
+}
+
+bool ProfileManager::LoadProfileList(const CheckedPlayerList& checked)
+{
+    if (checked.mRead != PlayerListRead::Read)
+        return LoadProfileList();
+    UseProfileList(checked.mList);
+    if (checked.mFromBackup)
+        NoteDamagedInPlace(ListPath());
+    return false;
 }
 
 PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
@@ -148,8 +183,16 @@ PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
     mNames.clear();
     PlayerList list;
     const PlayerListRead read = ReadPlayerList(path, &list);
-    if (read != PlayerListRead::Read)
-        return read;
+    if (read == PlayerListRead::Read)
+        UseProfileList(list);
+    return read;
+}
+
+void ProfileManager::UseProfileList(const PlayerList& list)
+{
+    mNameToNumber.clear();
+    mNumberToName.clear();
+    mNames.clear();
     mWindowed = list.mWindowed;
     for (const PlayerListEntry& player : list.mPlayers) {
         mNameToNumber[player.mName] = player.mNumber;
@@ -167,10 +210,15 @@ PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
         mCurrentName = list.mCurrent;
         mCurrentNumber = -1;
     }
-    return PlayerListRead::Read;
 }
 
 bool ProfileManager::SaveProfileList(bool firstRun)
+{
+    Jorl::XMLWriter writer = ProfileListText(firstRun);
+    return Commit(writer, ListPath());
+}
+
+Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
 {
     Jorl::XMLWriter writer;
     if (firstRun) {
@@ -195,13 +243,13 @@ bool ProfileManager::SaveProfileList(bool firstRun)
         if (current != mNumberToName.end())
             line(current->second, mCurrentNumber);
         for (const std::wstring& name : mNames) {
-            int number = mNameToNumber[name];
-            if (number != mCurrentNumber)
-                line(name, number);
+            auto number = mNameToNumber.find(name);
+            if (number != mNameToNumber.end() && number->second != mCurrentNumber)
+                line(name, number->second);
         }
     }
     writer.Write("\n</list>\n");
-    return Commit(writer, ListPath());
+    return writer;
 }
 
 void ProfileManager::WriteFullSave(Jorl::XMLWriter& writer)
@@ -224,11 +272,11 @@ bool ProfileManager::SaveGame(bool newGame)
     // (a number of nobody would give "SaveFile_-1.xml").
     if (!CurrentPlayerListed())
         return false;
-    if (mReadingSave) {
-        // The file is being read; the save it asks for follows the reading.
-        mSaveDeferred = true;
+    // Reading the save asks for one (its scene change): what it would write
+    // is what is being read, and building it would make what the game has
+    // not yet needed (the diary's pictures).
+    if (mReadingSave)
         return true;
-    }
     bool listWritten = SaveProfileList(false);
     if (newGame) {
         StartFirstScene();
@@ -239,8 +287,20 @@ bool ProfileManager::SaveGame(bool newGame)
     return Commit(writer, SaveFilePath()) && listWritten;
 }
 
+void ProfileManager::QueueSave()
+{
+    if (!CurrentPlayerListed() || mReadingSave)
+        return;
+    QueueCommit(ProfileListText(false), ListPath());
+    Jorl::XMLWriter writer;
+    WriteFullSave(writer);
+    QueueCommit(std::move(writer), SaveFilePath());
+}
+
 void ProfileManager::LoadGame()
 {
+    // The file as the writes asked for have left it.
+    mWriter.Finish();
     if (!CurrentPlayerListed()) {
         // Nobody's file to read: a game in memory until a player is chosen.
         StartFirstScene();
@@ -258,13 +318,16 @@ void ProfileManager::LoadGame()
     switch (RecoverSaveFile(mCurrentNumber)) {
     case Recovery::Restored: ReadSave(path); return;
     case Recovery::FromBackup:
-        mDamagedInPlace.insert(path);
+        NoteDamagedInPlace(path);
         ReadSave(path + ".bak");
+        // The damaged file gives way to what was read at once: no later
+        // start has to fall back on the backup again.
+        SaveGame(false);
         return;
     case Recovery::None: break;
     }
     if (Jorl::Platform::EntryExists(path))
-        mDamagedInPlace.insert(path);
+        NoteDamagedInPlace(path);
     LoadNewGame(path);
 }
 
@@ -283,7 +346,6 @@ void ProfileManager::ReadSave(const std::string& path)
     if (!parser.Open(path))
         return;
     mReadingSave = true;
-    mSaveDeferred = false;
     Jorl::XMLToken token;
     parser.NextToken(&token); // the root; its name was checked before
     while (parser.NextToken(&token)) {
@@ -295,10 +357,6 @@ void ProfileManager::ReadSave(const std::string& path)
             mSaveParts->Read(parser, token);
     }
     mReadingSave = false;
-    if (mSaveDeferred) {
-        mSaveDeferred = false;
-        SaveGame(false);
-    }
 }
 
 void ProfileManager::SelectProfile(const std::wstring& name)
@@ -364,6 +422,8 @@ void ProfileManager::DeleteProfile(const std::wstring& name)
     if (listed != mNames.end())
         mNames.erase(listed);
     const std::string path = SaveFilePath(number);
+    // No write asked for before makes the files again.
+    mWriter.Finish();
     unlink(path.c_str());
     unlink((path + ".bak").c_str());
 }

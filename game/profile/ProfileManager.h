@@ -9,7 +9,14 @@
 // game running on what it holds in memory and is remembered
 // (GetLastWriteError); the interface tells the player of it
 // (TakeUnreportedWriteFailure).
+//
+// Every write goes through one writer thread, in the order asked for
+// (SaveWriter): the save at a scene change (QueueSave) is only queued, the
+// others are waited for. What reads or removes the files waits for the
+// writes queued before it.
 #include "game/app/PlayerList.h"
+#include "game/app/ProfileCheck.h"
+#include "game/profile/SaveWriter.h"
 
 #include <map>
 #include <mutex>
@@ -33,12 +40,23 @@ public:
     // set aside first; when the first-run list cannot be written either,
     // the game goes on with it in memory.
     bool LoadProfileList();
+    // The same with the list the start-up check has just read, so that it
+    // is read once at start; a list the check could not read is looked for
+    // as above.
+    bool LoadProfileList(const CheckedPlayerList& checked);
     // Writes the player list (with firstRun, the first-run list).
     bool SaveProfileList(bool firstRun);
     // Writes the player list and the current player's save (with newGame,
-    // a new-game save after sending the level manager to "L01"). While the
-    // save file is being read the save is held back until reading is done.
+    // a new-game save after sending the level manager to "L01"). A save
+    // asked for while the save file is being read is none: the file holds
+    // what is being read.
     bool SaveGame(bool newGame);
+    // The same save (not a new game), its text taken now and written on the
+    // writer thread after every write asked for before; a failure is told
+    // as any other (TakeUnreportedWriteFailure).
+    void QueueSave();
+    // Waits until every write asked for is on disk (or has failed).
+    void FinishWrites() { mWriter.Finish(); }
     // Reads the current player's save file into its owners. A damaged or
     // missing file is taken from its ".bak" when that one is sound
     // (RecoverSaveFile), or the ".bak" is read in place when the damaged
@@ -75,11 +93,11 @@ public:
     void SetSaveParts(SaveParts* parts) { mSaveParts = parts; }
 
     // The system's words for the last write that failed; empty once a
-    // write succeeds again.
-    const std::string& GetLastWriteError() const { return mLastWriteError; }
+    // write succeeds again (writes still queued not counted).
+    std::string GetLastWriteError() const;
     // The system's words for a write that failed since the last call, once:
     // the interface shows them on the main thread, while saves also happen
-    // on the loading thread. False when none failed.
+    // on the loading thread and the writer's. False when none failed.
     bool TakeUnreportedWriteFailure(std::string* why);
     bool IsReadingSave() const { return mReadingSave; }
 
@@ -101,6 +119,8 @@ private:
     ProfileManager() = default;
     // Reads the list at that path (List.xml or its backup) into the maps.
     PlayerListRead ReadProfileList(const std::string& path);
+    // Takes the players, the current one and the screen mode of a list read.
+    void UseProfileList(const PlayerList& list);
     // The current name and number are one listed player's.
     bool CurrentPlayerListed() const;
     // Reads a save file already known to be sound into its owners.
@@ -108,17 +128,25 @@ private:
     void LoadNewGame(const std::string& path);
     bool WriteNewGameSave(int number);
     void WriteFullSave(Jorl::XMLWriter& writer);
+    Jorl::XMLWriter ProfileListText(bool firstRun) const;
+    // Writes the text on the writer thread: Commit waits for it, QueueCommit
+    // does not.
     bool Commit(Jorl::XMLWriter& writer, const std::string& path);
+    void QueueCommit(Jorl::XMLWriter writer, const std::string& path);
+    bool CommitNow(Jorl::XMLWriter& writer, const std::string& path);
     void UseFirstRunList();
     void StartFirstScene();
 
     SaveParts* mSaveParts = nullptr;
-    std::string mLastWriteError;
+    mutable std::mutex mWriteMutex;
+    std::string mLastWriteError; // under mWriteMutex
     std::mutex mNoticeMutex;
     std::string mUnreportedFailure; // under mNoticeMutex
     bool mReadingSave = false;
-    bool mSaveDeferred = false;
     // Files found damaged that could not be set aside: the next write
-    // replaces them without making them the backup.
+    // replaces them without making them the backup. Under mWriteMutex.
     std::set<std::string> mDamagedInPlace;
+    void NoteDamagedInPlace(const std::string& path);
+    // Declared last: its thread ends before anything it writes with goes.
+    SaveWriter mWriter;
 };

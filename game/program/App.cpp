@@ -3,6 +3,7 @@
 #include "engine/font/ImageFont.h"
 #include "engine/image/ImageLib.h"
 #include "engine/pak/PakFile.h"
+#include "engine/platform/files/AppFolders.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/window/VirtualKeys.h"
 #include "engine/util/StringUtil.h"
@@ -33,6 +34,19 @@ void ShowMissingText(const std::wstring& text, const std::wstring& caption)
         Jorl::gApp->ShowMessageBox(text, caption, Jorl::Platform::MB_OK);
 }
 
+// The files read before the program moves to its own folder (the text
+// table, the survey mark) are found relative to the start folder when it
+// holds the text table, else beside the program, so that a start from any
+// folder reads the same texts.
+std::string StartFilesFolder()
+{
+    if (PakFile* table = PakFOpen("data/locbase.xml", "r")) {
+        PakFClose(table);
+        return std::string();
+    }
+    return Jorl::Platform::ProgramFolder();
+}
+
 } // namespace
 
 App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::move(backend))
@@ -41,8 +55,8 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
     mCompanyKey = "Quillfen";
     mProductKey = "Umbrafold_Harrowmere";
     // A survey start keeps its files, lock and notify message apart. The
-    // test is relative to the start folder: the program has not moved yet.
-    if (PakFile* survey = PakFOpen("data/srv.xml", "r")) {
+    // program has not moved to its folder yet.
+    if (PakFile* survey = PakFOpen(StartFilesFolder() + "data/srv.xml", "r")) {
         PakFClose(survey);
         mProductKey += "_Survey";
     }
@@ -85,6 +99,9 @@ App::~App()
     Tutorial::DeleteInstance();
     SoundBank::GetInstance()->Reset();
     MusicManager::GetInstance()->Reset();
+    // Every write asked for ends with the application (the saves above
+    // were waited for already; one queued at a scene change may not be).
+    ProfileManager::GetInstance()->FinishWrites();
     // A failed write no window of this application is left to tell of.
     std::string untold;
     ProfileManager::GetInstance()->TakeUnreportedWriteFailure(&untold);
@@ -95,25 +112,27 @@ App::~App()
 void App::Init()
 {
     // The text table is read before the base moves to the program's folder
-    // and adds the archive: always a loose file beside the start folder.
+    // and adds the archive: always a loose file.
     if (!gTextTable) {
         mTextTable = std::make_unique<TextTable>();
         gTextTable = mTextTable.get();
     }
     SetTextMessageHook(&ShowMissingText);
-    LoadTextTable(L"data/locbase.xml");
+    LoadTextTable(Jorl::StringToWString(StartFilesFolder() + "data/locbase.xml"));
     mTitle = GetText(L"APP_TITLE");
 
     JorlAppBase::Init();
     mRunProbeGame = std::make_unique<GameRunProbe>();
 
-    mProfileCheckFailed = !CheckProfilesAndSaves();
+    // The list the check reads is the one the manager keeps: read once.
+    CheckedPlayerList checked;
+    mProfileCheckFailed = !CheckProfilesAndSaves(&checked);
     RegisterGameSaveParts();
     ProfileManager* profiles = ProfileManager::GetInstance();
     // A player without a save file gets a new game when chosen, not here:
     // a long list would cost a synced write per player before the window
     // answers.
-    mFirstRun = profiles->LoadProfileList();
+    mFirstRun = profiles->LoadProfileList(checked);
     SwitchScreenMode(profiles->mWindowed, true, false);
 
     // The window's icon, drawn at build time beside the program; without it

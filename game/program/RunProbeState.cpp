@@ -37,6 +37,7 @@
 #include "game/ui/SaveFailedDlg.h"
 #include "game/ui/SplashScreen.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -217,10 +218,19 @@ std::string ProbeFileHash(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return "none";
-    uint32_t hash = 2166136261u;
+    Jorl::Fnv1a32 hash;
     for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
-        hash = (hash ^ uint8_t(*it)) * 16777619u;
-    return Jorl::FormatString("%08x", unsigned(hash));
+        hash.Add(uint8_t(*it));
+    return Jorl::FormatString("%08x", unsigned(hash.Value()));
+}
+
+bool GameRunProbe::InTransition()
+{
+    // The level manager's fade shows only in the game.
+    if (Stage(Controller::GetInstance()) != "game")
+        return false;
+    LevelManager* levels = LevelManager::GetInstance();
+    return levels->IsChangePending() || levels->mTimer >= 0.0f || levels->mLoading;
 }
 
 std::string GameRunProbe::Describe()
@@ -265,6 +275,10 @@ std::string GameRunProbe::Describe()
     ProfileManager* profiles = ProfileManager::GetInstance();
     Jorl::JorlAppBase* app = Jorl::gApp;
     const bool haveSave = !profiles->GetCurrentProfileName().empty();
+    // The save as the writes asked for leave it, whatever the writer
+    // thread's pace.
+    if (haveSave)
+        profiles->FinishWrites();
     return Jorl::FormatString(
         " stage=%s dialog=%s scene=%s target=%s held=%s inventory=%s clues=%s diary=%s:%d/%d guide=%s:%d tip=%s "
         "tutorial=%d cursor=%d caption=%s text=%d minigame=%s found=%d hint=%d player=%s music=%s sound_volume=%d music_volume=%d custom_cursors=%d "

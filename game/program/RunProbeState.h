@@ -11,6 +11,8 @@ class GameRunProbe : public Jorl::RunProbeGame {
 public:
     std::string Describe() override;
     bool FindObject(const std::string& name, Jorl::Rect& bounds) override;
+    // A scene change's fade or load is under way.
+    bool InTransition() override;
 };
 
 // Wide text in a probe line: printable ASCII but the separators as it is,

@@ -25,6 +25,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/Guide.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
@@ -103,6 +104,7 @@ void Level::LinkParents()
         }
         object->mParent = parent;
         parent->mChildren.push_back(object.get());
+        object->PlacementChanged();
     }
 }
 
@@ -141,7 +143,7 @@ void Level::ResetObjects()
         mClueList->Reset();
     mTextLayer->Clear();
     mTopTextBar->Clear();
-    mFoundItemWindow->mState = 0;
+    mFoundItemWindow->mState = FoundItemWindow::kHidden;
     mFoundItemWindow->mClock = 0;
     // Neither returned to the inventory nor freed here.
     mCursorItem = nullptr;
@@ -191,7 +193,7 @@ void Level::Update()
                 mClueList->mOnComplete->Run();
         }
     }
-    if (mFoundItemWindow->mState != 0)
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden)
         mFoundItemWindow->Update();
     UpdateInterfacePanel();
     UpdateMiniGame();
@@ -257,7 +259,7 @@ void Level::UpdateMiniGame()
     }
     // The block may have unloaded it.
     game = GetCurrentMiniGame();
-    if (game && game->mState == 0)
+    if (game && game->mState == MiniGameBase::kClosed)
         mCurrentMiniGame = -1;
 }
 
@@ -284,7 +286,7 @@ void Level::Draw(Jorl::Graphics* g)
     }
 
     MiniGameBase* game = GetCurrentMiniGame();
-    if (game && game->mState != 0)
+    if (game && game->mState != MiniGameBase::kClosed)
         game->Draw(g);
 
     Tutorial* tutorial = Tutorial::GetInstance();
@@ -292,7 +294,7 @@ void Level::Draw(Jorl::Graphics* g)
         tutorial->Draw(g);
     InterfacePanel* panel = InterfacePanel::GetInstance();
     panel->Draw(g);
-    if (panel->mSlideState != 0) {
+    if (panel->mSlideState != InterfacePanel::SLIDE_LOWERED) {
         if (mClueList && panel->mTabMode == 2)
             mClueList->Draw(g);
         if ((panel->mTabMode == 0 || panel->mTabMode == 1) && !panel->IsHiddenForLevel())
@@ -300,7 +302,7 @@ void Level::Draw(Jorl::Graphics* g)
     }
     if (mCursorItem)
         mCursorItem->DrawOnCursor(g);
-    if (mFoundItemWindow->mState != 0)
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden)
         mFoundItemWindow->Draw(g);
     if (mEffects)
         mEffects->DrawUnparented(g);
@@ -334,9 +336,32 @@ SceneObject* Level::FindObject(const std::wstring& name) const
 
 SceneObject* Level::ObjectAt(int x, int y) const
 {
-    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
-        if (*it && (*it)->HitTest(x, y))
-            return it->get();
+    // Each object's box, kept in drawing order, turns most objects away
+    // without a look at them; the boxes follow the objects as they change.
+    if (mHitBoxes.size() != mObjects.size()) {
+        mHitBoxes.assign(mObjects.size(), SceneHitBox{});
+        for (size_t i = 0; i < mObjects.size(); ++i)
+            if (mObjects[i]) {
+                mObjects[i]->mHitBoxes = &mHitBoxes;
+                mObjects[i]->mHitSlot = i;
+            }
+    }
+    for (size_t i = mObjects.size(); i-- > 0;) {
+        SceneHitBox& box = mHitBoxes[i];
+        if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+            continue;
+        if (box.stale) {
+            box = SceneHitBox{0, 0, -1, -1, false};
+            if (ObjectState* state = mObjects[i] ? mObjects[i]->GetCurrentState() : nullptr) {
+                const ObjectState::HitPlacement& h = state->Placement();
+                if (h.hittable && h.ancestorsVisible)
+                    box = SceneHitBox{h.left, h.top, h.right, h.bottom, false};
+            }
+            if (x < box.left || x > box.right || y < box.top || y > box.bottom)
+                continue;
+        }
+        if (mObjects[i]->HitTest(x, y))
+            return mObjects[i].get();
     }
     return nullptr;
 }
@@ -378,7 +403,7 @@ void Level::ShowHint()
         mEffects->Add(new FxHint(left, top, width, height), std::wstring());
     InterfacePanel* panel = InterfacePanel::GetInstance();
     panel->mHintCharge = 0;
-    panel->SetButtonState(4, 4);
+    panel->SetButtonState(InterfacePanel::BUTTON_HINT, ImageButton::STATE_DISABLED);
 }
 
 void Level::ShowFoundItemWindow(const std::wstring& itemName, const std::wstring& textKey)
@@ -388,7 +413,7 @@ void Level::ShowFoundItemWindow(const std::wstring& itemName, const std::wstring
     mFoundItemWindow->Show(itemName, textKey);
     SetCursorType(ObjectState::kPointerCursor);
     mFoundItemWindow->mClock = 0;
-    mFoundItemWindow->mState = 1;
+    mFoundItemWindow->mState = FoundItemWindow::kFadingIn;
 }
 
 void Level::PenalizeMultiClick()

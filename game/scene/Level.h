@@ -124,6 +124,9 @@ public:
     float mPenaltyTimer = -1.0f;
     Jorl::CriticalSection mMainThreadLock;
     std::vector<std::function<void()>> mMainThreadWork;
+    // The objects' hit boxes in drawing order, made on the first hit test;
+    // an object marks its own stale when its placement changes.
+    mutable std::vector<SceneHitBox> mHitBoxes;
 
 private:
     void LinkParents();

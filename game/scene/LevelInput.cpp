@@ -34,7 +34,7 @@ static bool IsHudPoint(const Level& level, int x, int y)
         return false;
     const bool throughClues = panel->IsOverPanel(x, y) && !panel->IsOverButton(x, y) &&
                               panel->mTabMode == kCluesTab && !level.mCursorItem &&
-                              Diary::GetInstance()->mState == 0 && !Guide::GetInstance()->IsVisible();
+                              Diary::GetInstance()->mState == Diary::STATE_CLOSED && !Guide::GetInstance()->IsVisible();
     return !throughClues;
 }
 
@@ -46,7 +46,7 @@ void Level::MouseMove(int x, int y)
         return;
     mLastMouseX = x;
     mLastMouseY = y;
-    if (mFoundItemWindow->mState != 0)
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden)
         return;
 
     HoverAt(x, y);
@@ -70,7 +70,7 @@ void Level::HoverAt(int x, int y)
         if (IsHudPoint(*this, x, y)) {
             if (panel->IsInventoryTab())
                 Inventory::GetInstance()->MouseMove(x, y);
-            if (Diary::GetInstance()->mState != 0)
+            if (Diary::GetInstance()->mState != Diary::STATE_CLOSED)
                 Diary::GetInstance()->MouseMove(x, y);
             if (Guide::GetInstance()->mAlpha > 0.01f)
                 Guide::GetInstance()->MouseMove(x, y);
@@ -78,7 +78,7 @@ void Level::HoverAt(int x, int y)
         }
     }
     if (MiniGameBase* game = GetCurrentMiniGame()) {
-        if (game->mState != 0) {
+        if (game->mState != MiniGameBase::kClosed) {
             SetCursorType(CURSOR_POINTER);
             game->MouseMove(x, y);
         }
@@ -113,15 +113,15 @@ void Level::MouseDown(int x, int y, bool right)
     Guide* guide = Guide::GetInstance();
     diary->MouseDown(x, y);
     guide->MouseDown(x, y);
-    if (diary->mState != 0 || guide->mAlpha > 0.01f || mPenaltyTimer > 0.0f)
+    if (diary->mState != Diary::STATE_CLOSED || guide->mAlpha > 0.01f || mPenaltyTimer > 0.0f)
         return;
 
     SceneObject* object = ObjectAt(x, y);
-    if (mFoundItemWindow->mState != 0) {
-        if (mFoundItemWindow->mState == 2) {
+    if (mFoundItemWindow->mState != FoundItemWindow::kHidden) {
+        if (mFoundItemWindow->mState == FoundItemWindow::kShown) {
             mFoundItemWindow->Collect();
             mFoundItemWindow->mClock = 0;
-            mFoundItemWindow->mState = 3;
+            mFoundItemWindow->mState = FoundItemWindow::kFadingOut;
         }
         return;
     }
@@ -154,7 +154,7 @@ void Level::MouseDown(int x, int y, bool right)
         } else {
             mCursorItemUsed = false;
             if (MiniGameBase* game = GetCurrentMiniGame()) {
-                if (game->mState != 0)
+                if (game->mState != MiniGameBase::kClosed)
                     game->MouseDown(x, y, right);
             } else if (object) {
                 const bool plain = !object->HasOnDown();
@@ -184,21 +184,21 @@ void Level::MouseUp(int x, int y)
 {
     Diary::GetInstance()->MouseUp(x, y);
     const int textState = mTextLayer->mState;
-    if (mPenaltyTimer > 0.0f || mFoundItemWindow->mState != 0 ||
+    if (mPenaltyTimer > 0.0f || mFoundItemWindow->mState != FoundItemWindow::kHidden ||
         (textState != TextLayer::kIdle && textState != TextLayer::kShown))
         return;
     if (textState == TextLayer::kIdle) {
         InterfacePanel* panel = InterfacePanel::GetInstance();
         panel->MouseUp(x, y);
         if (panel->CapturesPoint(x, y) &&
-            (!mClueList || mCursorItem || Diary::GetInstance()->mState != 0 || Guide::GetInstance()->IsVisible())) {
+            (!mClueList || mCursorItem || Diary::GetInstance()->mState != Diary::STATE_CLOSED || Guide::GetInstance()->IsVisible())) {
             if (panel->IsInventoryTab())
                 Inventory::GetInstance()->MouseUp();
             return;
         }
     }
     MiniGameBase* game = GetCurrentMiniGame();
-    if (game && game->mState != 0)
+    if (game && game->mState != MiniGameBase::kClosed)
         game->MouseUp(x, y);
 }
 

@@ -220,8 +220,10 @@ void LevelManager::ChangeLevel(const std::wstring& name)
         mNextLevelName = name;
         mTimer = 0.0f;
     }
-    // The save names the target as the scene to come back to.
-    ProfileManager::GetInstance()->SaveGame(false);
+    // The save names the target as the scene to come back to. Its text is
+    // taken now; the disk's part is the writer thread's, so the fade starts
+    // on time.
+    ProfileManager::GetInstance()->QueueSave();
 }
 
 void LevelManager::LoadLevel(const std::wstring& name)

@@ -36,7 +36,7 @@ struct SavedText {
 
 struct SavedMiniGame {
     std::wstring mSpecData;
-    int mState = 0; // 2: open
+    int mState = 0; // the mini-game's state as saved (its kClosed to kClosing)
     std::wstring mName;
     std::wstring mOnWin;
     bool operator==(const SavedMiniGame&) const = default;

@@ -38,7 +38,7 @@ LevelState LevelState::Capture(const Level& level)
         }
     }
     if (const FoundItemWindow* window = level.mFoundItemWindow.get()) {
-        if (window->mState == 1 || window->mState == 2) {
+        if (window->mState == FoundItemWindow::kFadingIn || window->mState == FoundItemWindow::kShown) {
             state.mWindowItem = window->GetItemName();
             state.mWindowText = window->mTextKey;
         }
@@ -79,7 +79,7 @@ void LevelState::ApplyTo(Level& level)
     const std::vector<SavedMiniGame> games = mMiniGames;
     for (const SavedMiniGame& saved : games) {
         level.AddMiniGame(saved.mName, saved.mOnWin, this);
-        if (saved.mState == 2 && !level.GetCurrentMiniGame()) {
+        if (saved.mState == MiniGameBase::kOpen && !level.GetCurrentMiniGame()) {
             const std::wstring name = saved.mName, onWin = saved.mOnWin;
             Level* scene = &level;
             level.RunOnMainThread([scene, name, onWin] {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -246,11 +247,14 @@ void ObjectState::LoadImages()
     }
     if (mHoverText.empty() && !mTextKey.empty() && gTextTable)
         mHoverText = ::GetText(mTextKey);
+    ReportPlacementChange(); // the picture may be new
     Update(0);
 }
 
 void ObjectState::Update(float time)
 {
+    const float oldX = mX, oldY = mY, oldScaleX = mScaleX, oldScaleY = mScaleY, oldRotation = mRotation;
+    const int oldAlpha = mColor.mAlpha;
     mStateTime = time;
     // Not limited below 0: a negative clock runs the values backwards.
     float f = 0;
@@ -285,6 +289,18 @@ void ObjectState::Update(float time)
                 mWaveOffset = -mWaveOffset;
         }
     }
+    // Compared as they are: a value that is not a number always differs.
+    if (!(mX == oldX && mY == oldY && mScaleX == oldScaleX && mScaleY == oldScaleY && mRotation == oldRotation) ||
+        mColor.mAlpha != oldAlpha)
+        ReportPlacementChange();
+}
+
+void ObjectState::ReportPlacementChange()
+{
+    if (mOwner && mOwner->GetCurrentState() == this)
+        mOwner->PlacementChanged();
+    else
+        ForgetPlacement();
 }
 
 int ObjectState::FrameWidth() const
@@ -387,11 +403,25 @@ void ObjectState::DrawNavHint(Jorl::Graphics* g)
     mHitZone = savedHitZone;
 }
 
-bool ObjectState::HitTest(int x, int y, int* pixelX, int* pixelY)
+const ObjectState::HitPlacement& ObjectState::Placement()
 {
-    Jorl::MemoryImage* image = GetImage();
-    if (mGhost || mColor.mAlpha < 32 || !image || !HasArea())
-        return false;
+    HitPlacement& h = mHit;
+    if (h.valid)
+        return h;
+    h = HitPlacement{};
+    h.valid = true;
+    if (mOwner && mOwner->mParent) {
+        float alpha = 255.0f;
+        for (const SceneObject* a = mOwner->mParent; a; a = a->mParent) {
+            if (const ObjectState* s = a->GetCurrentState())
+                alpha = float(s->mColor.mAlpha) * alpha / 255.0f;
+        }
+        h.ancestorsVisible = alpha >= 32.0f;
+    }
+    h.image = GetImage();
+    h.hittable = !mGhost && mColor.mAlpha >= 32 && h.image && HasArea();
+    if (!h.hittable)
+        return h;
 
     Jorl::LazyTransform inverse;
     if (mOwner && mOwner->mParent) {
@@ -402,7 +432,50 @@ bool ObjectState::HitTest(int x, int y, int* pixelX, int* pixelY)
     }
     ApplyInverse(inverse, *this);
     inverse.Translate(float(mHotspotX), float(mHotspotY));
-    const Jorl::FPoint p = inverse.GetMatrix().TransformPoint(Jorl::FPoint(float(x), float(y)));
+    h.inverse = inverse.GetMatrix();
+
+    // The screen box: the frame's corners carried back to the screen, two
+    // pixels wider all round than rounding could ever move a hit. A
+    // transform stretched so far that its rounding could reach further, or
+    // not finite, keeps the whole screen and leaves the test to the pixels.
+    const auto& m = h.inverse.m;
+    const double a = m[0][0], b = m[0][1], c = m[1][0], d = m[1][1], tx = m[0][2], ty = m[1][2];
+    const double det = a * d - b * c;
+    h.left = h.top = INT32_MIN;
+    h.right = h.bottom = INT32_MAX;
+    if (!std::isfinite(det) || det == 0.0 || !std::isfinite(tx) || !std::isfinite(ty))
+        return h;
+    const double ia = d / det, ib = -b / det, ic = -c / det, id = a / det;
+    const double spread = (std::fabs(a) + std::fabs(b) + std::fabs(c) + std::fabs(d)) *
+                          (std::fabs(ia) + std::fabs(ib) + std::fabs(ic) + std::fabs(id));
+    if (!std::isfinite(spread) || spread > 64.0)
+        return h;
+    const double w = double(h.image->mWidth / mFrames), ht = double(h.image->mHeight);
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (int i = 0; i < 4; ++i) {
+        const double u = (i & 1) ? w : 0.0, v = (i & 2) ? ht : 0.0;
+        const double x = ia * (u - tx) + ib * (v - ty), y = ic * (u - tx) + id * (v - ty);
+        minX = i == 0 ? x : std::min(minX, x), maxX = i == 0 ? x : std::max(maxX, x);
+        minY = i == 0 ? y : std::min(minY, y), maxY = i == 0 ? y : std::max(maxY, y);
+    }
+    // Rounding grows with the numbers' size and the stretch.
+    const double extent = std::max({std::fabs(minX), std::fabs(maxX), std::fabs(minY), std::fabs(maxY)});
+    const double margin = 2.0 + spread * 1e-6 * (extent + 1024.0);
+    constexpr double kLimit = 1 << 30;
+    if (extent + margin < kLimit) {
+        h.left = int(std::floor(minX - margin)), h.right = int(std::ceil(maxX + margin));
+        h.top = int(std::floor(minY - margin)), h.bottom = int(std::ceil(maxY + margin));
+    }
+    return h;
+}
+
+bool ObjectState::HitTest(int x, int y, int* pixelX, int* pixelY)
+{
+    const HitPlacement& h = Placement();
+    if (!h.hittable || x < h.left || x > h.right || y < h.top || y > h.bottom)
+        return false;
+    Jorl::MemoryImage* image = h.image;
+    const Jorl::FPoint p = h.inverse.TransformPoint(Jorl::FPoint(float(x), float(y)));
 
     // The pixel the point lies in, so the column left of the picture stays
     // outside; and the frame that drawing shows, so a click hits what the
@@ -473,21 +546,25 @@ void ObjectState::SetPosition(float x, float y)
     mStartY = mFinalY = TruncateToInt(y);
     mX = x;
     mY = y;
+    ReportPlacementChange();
 }
 
 void ObjectState::SetAlpha(int alpha)
 {
     mStartColor = mFinalColor = mColor = Jorl::Color(255, 255, 255, ClampChannel(alpha));
+    ReportPlacementChange();
 }
 
 void ObjectState::HoldScale(float scale)
 {
     mStartScaleX = mStartScaleY = mFinalScaleX = mFinalScaleY = scale;
     mScaleX = mScaleY = scale;
+    ReportPlacementChange();
 }
 
 void ObjectState::HoldRotation(float degrees)
 {
     mRotation = degrees;
     mStartRotation = mFinalRotation = int(degrees);
+    ReportPlacementChange();
 }

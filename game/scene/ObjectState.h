@@ -45,7 +45,28 @@ public:
     void DrawNavHint(Jorl::Graphics* g);
     // Pixel-exact: the drawn frame's pixel under (x, y) is not transparent.
     // On a hit the outputs receive the pixel's place in the whole strip.
+    // The ancestors' alpha is the object's to test (SceneObject::HitTest).
     bool HitTest(int x, int y, int* pixelX = nullptr, int* pixelY = nullptr);
+
+    // Where the hit test finds the state: worked out on the first test and
+    // kept until its owner reports a change of its own or an ancestor's
+    // placement (SceneObject::PlacementChanged). Every change of a field it
+    // depends on (position, scale, turn, alpha, the picture, the current
+    // state, the parent) comes through the state's and object's own
+    // operations, which report it.
+    struct HitPlacement {
+        bool valid = false;
+        bool hittable = false;       // not a ghost, alpha 32 and more, a picture, an area
+        bool ancestorsVisible = true; // the ancestors' alphas multiplied reach 32
+        Jorl::MemoryImage* image = nullptr;
+        // The point into the picture's pixels (before the frame's offset).
+        Jorl::Matrix3x3 inverse{false};
+        // Nothing outside this screen box (inclusive) can be hit.
+        int left = 0, top = 0, right = -1, bottom = -1;
+    };
+    const HitPlacement& Placement();
+    // Forgets the placement; the owner's PlacementChanged calls it.
+    void ForgetPlacement() { mHit.valid = false; }
     // The current frame's rectangle as last drawn.
     void GetScreenBounds(int& left, int& top, int& width, int& height) const;
     // Starts the wobble when the point touches the picture.
@@ -111,8 +132,13 @@ public:
 
 private:
     void ReadAttributes(const Jorl::XMLToken& start);
+    // Tells the owner its placement changed when this is its current state,
+    // else forgets this state's own.
+    void ReportPlacementChange();
     void DrawImage(Jorl::Graphics* g, Jorl::Image* image);
     // False when a scale of the state or of an ancestor is 0: the picture
     // then has no area and no inverse.
     bool HasArea() const;
+
+    HitPlacement mHit;
 };

@@ -75,6 +75,7 @@ void SceneObject::Deactivate()
 {
     for (auto& state : mStates)
         state->mImage.Release();
+    PlacementChanged();
     for (SceneObject* child : mChildren)
         child->Deactivate();
 }
@@ -99,6 +100,7 @@ void SceneObject::SetState(const std::wstring& name)
     if (index >= 0 && size_t(index) < mStates.size()) {
         mCurrentState = index;
         mTimeInState = 0;
+        PlacementChanged();
         mStates[size_t(index)]->Update(0);
     }
     if (name == L"Sys_DeInited")
@@ -127,17 +129,20 @@ bool SceneObject::HasOnDown() const
 
 bool SceneObject::HitTest(int x, int y)
 {
-    if (mParent) {
-        float alpha = 255.0f;
-        for (const SceneObject* a = mParent; a; a = a->mParent) {
-            if (const ObjectState* s = a->GetCurrentState())
-                alpha = float(s->mColor.mAlpha) * alpha / 255.0f;
-        }
-        if (alpha < 32.0f)
-            return false;
-    }
     ObjectState* state = GetCurrentState();
-    return state && state->HitTest(x, y);
+    return state && state->Placement().ancestorsVisible && state->HitTest(x, y);
+}
+
+void SceneObject::PlacementChanged()
+{
+    for (auto& state : mStates)
+        if (state)
+            state->ForgetPlacement();
+    if (mHitBoxes && mHitSlot < mHitBoxes->size())
+        (*mHitBoxes)[mHitSlot] = SceneHitBox{};
+    // The scene links no loop of parents, so this ends.
+    for (SceneObject* child : mChildren)
+        child->PlacementChanged();
 }
 
 void SceneObject::MouseOver(int x, int y)

@@ -2,6 +2,7 @@
 // One named thing of a scene: it shows one of its states at a time, keeps
 // that state's clock, and may hang from a parent object whose position,
 // rotation, scale and colour it inherits.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +14,15 @@ namespace Jorl {
 class XMLParser;
 struct XMLToken;
 }
+
+// An object's screen box as the scene's hit test keeps it, inclusive: a
+// point outside cannot hit the object. Empty where nothing can be hit; a
+// stale box holds every point, so that the test that finds a point inside
+// is the one that sees it must be made again.
+struct SceneHitBox {
+    int left = INT32_MIN, top = INT32_MIN, right = INT32_MAX, bottom = INT32_MAX;
+    bool stale = true;
+};
 
 class SceneObject : public FxActor {
 public:
@@ -38,7 +48,13 @@ public:
     std::wstring GetText() const;
     int GetCursorType() const;
     bool HasOnDown() const;
+    // The current state's pixel under the point, unless the ancestors'
+    // alphas together fall below 32.
     bool HitTest(int x, int y);
+    // Every state's kept hit placement is forgotten, and every child's:
+    // called by whatever changes the object's placement (its current state,
+    // that state's position, scale, turn, alpha or picture, its parent).
+    void PlacementChanged();
     void MouseOver(int x, int y);
     void Click();
     void RunOnEnter();
@@ -62,4 +78,8 @@ public:
     float mStartTime = 0;
     // Not owned: the scene owns every object.
     std::vector<SceneObject*> mChildren;
+    // The scene's slot of this object's hit box (Level::ObjectAt), marked
+    // stale with the placement; none until the scene first looks.
+    std::vector<SceneHitBox>* mHitBoxes = nullptr;
+    size_t mHitSlot = 0;
 };

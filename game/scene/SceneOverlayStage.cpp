@@ -76,7 +76,7 @@ public:
         if (!level || !level->IsMiniGameOpen())
             return;
         MiniGameBase* game = level->GetCurrentMiniGame();
-        game->mHelpState = 1;
+        game->mHelpState = MiniGameBase::kHelpFadingIn;
         game->mHelpTimer = 0;
     }
 

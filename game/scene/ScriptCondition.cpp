@@ -113,7 +113,7 @@ bool ScriptCondition::Evaluate() const
         return Inventory::GetInstance()->HasItem(mItem);
     case kNoInvWindow: {
         Level* level = LevelManager::GetInstance()->GetCurrentLevel();
-        return level && (!level->mFoundItemWindow || level->mFoundItemWindow->mState == 0);
+        return level && (!level->mFoundItemWindow || level->mFoundItemWindow->mState == FoundItemWindow::kHidden);
     }
     case kTutorialEnabled:
         return Tutorial::GetInstance()->mEnabled;

@@ -69,7 +69,7 @@ void DeleteAll(std::vector<ExtSprite_Action*>& actions)
 // --- AnimTo ---
 
 ExtSprite_Action_AnimTo::ExtSprite_Action_AnimTo(float targetFraction, float duration)
-    : mConstructorTarget(targetFraction), mDuration(duration), mTarget(targetFraction)
+    : ExtSprite_TimedAction(duration), mConstructorTarget(targetFraction), mTarget(targetFraction)
 {
 }
 
@@ -85,8 +85,6 @@ void ExtSprite_Action_AnimTo::Update(ExtSprite* sprite)
     sprite->mCell = sprite->CellAt((value - std::trunc(value)) * float(sprite->CellCount()));
 }
 
-bool ExtSprite_Action_AnimTo::IsDone() { return mDuration <= mTime; }
-
 void ExtSprite_Action_AnimTo::Reset()
 {
     mStarted = false;
@@ -98,7 +96,7 @@ void ExtSprite_Action_AnimTo::Reset()
 // --- ColorTo ---
 
 ExtSprite_Action_ColorTo::ExtSprite_Action_ColorTo(float red, float green, float blue, float duration)
-    : mDuration(duration), mTargetRed(red), mTargetGreen(green), mTargetBlue(blue)
+    : ExtSprite_TimedAction(duration), mTargetRed(red), mTargetGreen(green), mTargetBlue(blue)
 {
 }
 
@@ -118,12 +116,10 @@ void ExtSprite_Action_ColorTo::Update(ExtSprite* sprite)
     sprite->mColor.mBlue = ToChannel(Lerp(mStartBlue, mTargetBlue, e));
 }
 
-bool ExtSprite_Action_ColorTo::IsDone() { return mDuration <= mTime; }
-
 // --- FadeTo ---
 
 ExtSprite_Action_FadeTo::ExtSprite_Action_FadeTo(float targetAlpha, float duration)
-    : mDuration(duration), mTarget(targetAlpha), mConstructorTarget(targetAlpha)
+    : ExtSprite_TimedAction(duration), mTarget(targetAlpha), mConstructorTarget(targetAlpha)
 {
 }
 
@@ -138,8 +134,6 @@ void ExtSprite_Action_FadeTo::Update(ExtSprite* sprite)
     sprite->mColor.mAlpha = ToChannel(Lerp(mStart, mTarget, Step(mTime, mDuration)));
 }
 
-bool ExtSprite_Action_FadeTo::IsDone() { return mDuration <= mTime; }
-
 void ExtSprite_Action_FadeTo::Reset()
 {
     mStarted = false;
@@ -151,18 +145,16 @@ void ExtSprite_Action_FadeTo::Reset()
 // --- MoveTo ---
 
 ExtSprite_Action_MoveTo::ExtSprite_Action_MoveTo(float x, float y, float duration)
-    : mDuration(duration), mTargetX(x), mTargetY(y)
+    : ExtSprite_TimedAction(duration), mTargetX(x), mTargetY(y)
 {
 }
 
 void ExtSprite_Action_MoveTo::Update(ExtSprite* sprite) { StepPair(*this, sprite, &ExtSprite::mX, &ExtSprite::mY); }
 
-bool ExtSprite_Action_MoveTo::IsDone() { return mDuration <= mTime; }
-
 // --- RotateTo ---
 
 ExtSprite_Action_RotateTo::ExtSprite_Action_RotateTo(float angle, float duration)
-    : mConstructorTarget(angle), mDuration(duration), mTarget(angle)
+    : ExtSprite_TimedAction(duration), mConstructorTarget(angle), mTarget(angle)
 {
 }
 
@@ -177,8 +169,6 @@ void ExtSprite_Action_RotateTo::Update(ExtSprite* sprite)
     sprite->mRotation = Lerp(mStart, mTarget, Step(mTime, mDuration));
 }
 
-bool ExtSprite_Action_RotateTo::IsDone() { return mDuration <= mTime; }
-
 void ExtSprite_Action_RotateTo::Reset()
 {
     mStarted = false;
@@ -190,7 +180,7 @@ void ExtSprite_Action_RotateTo::Reset()
 // --- ScaleTo ---
 
 ExtSprite_Action_ScaleTo::ExtSprite_Action_ScaleTo(float scaleX, float scaleY, float duration)
-    : mDuration(duration), mTargetX(scaleX), mTargetY(scaleY)
+    : ExtSprite_TimedAction(duration), mTargetX(scaleX), mTargetY(scaleY)
 {
 }
 
@@ -199,19 +189,15 @@ void ExtSprite_Action_ScaleTo::Update(ExtSprite* sprite)
     StepPair(*this, sprite, &ExtSprite::mScaleX, &ExtSprite::mScaleY);
 }
 
-bool ExtSprite_Action_ScaleTo::IsDone() { return mDuration <= mTime; }
-
 // --- Wait ---
 
-ExtSprite_Action_Wait::ExtSprite_Action_Wait(float duration) : mDuration(duration) {}
+ExtSprite_Action_Wait::ExtSprite_Action_Wait(float duration) : ExtSprite_TimedAction(duration) {}
 
 void ExtSprite_Action_Wait::Update(ExtSprite* sprite)
 {
     if (sprite)
         mTime = mTime + 0.01f;
 }
-
-bool ExtSprite_Action_Wait::IsDone() { return mDuration <= mTime; }
 
 void ExtSprite_Action_Wait::Reset() { mTime = 0; }
 

@@ -23,104 +23,89 @@ public:
     virtual void Reset() {}
 };
 
-// Counts in fractions of the whole strip; only the fractional part picks
-// the cell, so exactly 1.0 shows cell 0 again (0.99 stops on the last cell).
-class ExtSprite_Action_AnimTo : public ExtSprite_Action {
+// A tween or a pause: a duration in seconds and the time run so far, done
+// once the time reaches the duration. A tween captures its start from the
+// sprite on its first step (mStarted).
+class ExtSprite_TimedAction : public ExtSprite_Action {
 public:
-    float mConstructorTarget;
-    bool mStarted = false;
     float mDuration;
     float mTime = 0;
+    bool mStarted = false;
+
+    explicit ExtSprite_TimedAction(float duration) : mDuration(duration) {}
+    bool IsDone() override { return mDuration <= mTime; }
+};
+
+// Counts in fractions of the whole strip; only the fractional part picks
+// the cell, so exactly 1.0 shows cell 0 again (0.99 stops on the last cell).
+class ExtSprite_Action_AnimTo : public ExtSprite_TimedAction {
+public:
+    float mConstructorTarget;
     float mStart = 0;
     float mTarget;
 
     ExtSprite_Action_AnimTo(float targetFraction, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
     void Reset() override;
 };
 
 // Red, green and blue as 0..1; alpha is left alone.
-class ExtSprite_Action_ColorTo : public ExtSprite_Action {
+class ExtSprite_Action_ColorTo : public ExtSprite_TimedAction {
 public:
-    bool mStarted = false;
-    float mDuration;
-    float mTime = 0;
     float mStartRed = 1, mStartGreen = 1, mStartBlue = 1;
     float mTargetRed, mTargetGreen, mTargetBlue;
 
     ExtSprite_Action_ColorTo(float red, float green, float blue, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
 };
 
 // Alpha as 0..1.
-class ExtSprite_Action_FadeTo : public ExtSprite_Action {
+class ExtSprite_Action_FadeTo : public ExtSprite_TimedAction {
 public:
-    bool mStarted = false;
-    float mDuration;
-    float mTime = 0;
     float mStart = 1;
     float mTarget;
     float mConstructorTarget;
 
     ExtSprite_Action_FadeTo(float targetAlpha, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
     void Reset() override;
 };
 
-class ExtSprite_Action_MoveTo : public ExtSprite_Action {
+class ExtSprite_Action_MoveTo : public ExtSprite_TimedAction {
 public:
-    bool mStarted = false;
-    float mDuration;
-    float mTime = 0;
     float mStartX = 0, mStartY = 0;
     float mTargetX, mTargetY;
 
     ExtSprite_Action_MoveTo(float x, float y, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
 };
 
 // Degrees.
-class ExtSprite_Action_RotateTo : public ExtSprite_Action {
+class ExtSprite_Action_RotateTo : public ExtSprite_TimedAction {
 public:
     float mConstructorTarget;
-    bool mStarted = false;
-    float mDuration;
-    float mTime = 0;
     float mStart = 0;
     float mTarget;
 
     ExtSprite_Action_RotateTo(float angle, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
     void Reset() override;
 };
 
-class ExtSprite_Action_ScaleTo : public ExtSprite_Action {
+class ExtSprite_Action_ScaleTo : public ExtSprite_TimedAction {
 public:
-    bool mStarted = false;
-    float mDuration;
-    float mTime = 0;
     float mStartX = 0, mStartY = 0;
     float mTargetX, mTargetY;
 
     ExtSprite_Action_ScaleTo(float scaleX, float scaleY, float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
 };
 
 // Writes nothing.
-class ExtSprite_Action_Wait : public ExtSprite_Action {
+class ExtSprite_Action_Wait : public ExtSprite_TimedAction {
 public:
-    float mDuration;
-    float mTime = 0;
-
     explicit ExtSprite_Action_Wait(float duration);
     void Update(ExtSprite* sprite) override;
-    bool IsDone() override;
     void Reset() override;
 };
 

@@ -1,5 +1,6 @@
 #include "game/ui/GameMenu.h"
 
+#include "engine/platform/window/VirtualKeys.h"
 #include "game/ui/Controller.h"
 
 GameMenu::GameMenu()
@@ -24,4 +25,14 @@ void GameMenu::OnButton(int id)
         SettingsMenu::OnButton(id);
         break;
     }
+}
+
+void GameMenu::KeyDown(int key)
+{
+    if (key == int(Jorl::Platform::VK_ESCAPE)) {
+        if (IsShown())
+            StartFadeOut();
+        return;
+    }
+    SettingsMenu::KeyDown(key);
 }

@@ -17,4 +17,7 @@ public:
 
     GameMenu();
     void OnButton(int id) override;
+    // Escape resumes play as the resume button does; other keys go to the
+    // toolkit.
+    void KeyDown(int key) override;
 };

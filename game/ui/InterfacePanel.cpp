@@ -375,6 +375,17 @@ bool InterfacePanel::IsOverButton(int x, int y) const
     return false;
 }
 
+bool InterfacePanel::IsOverTabs(int x, int y) const
+{
+    if (mTabMode != TABS_NONE)
+        return mButtons[BUTTON_INVENTORY_TAB]->Contains(x, y) || mButtons[BUTTON_CLUES_TAB]->Contains(x, y);
+    const Jorl::DDImage* title = mImages[PICTURE_TOOLS].get();
+    if (!title)
+        return false;
+    const int left = int(mX + mWidth / 2 - 98), top = int(mY - 18);
+    return x >= left && x < left + title->GetWidth() && y >= top && y < top + title->GetHeight();
+}
+
 bool InterfacePanel::CapturesPoint(int x, int y) const
 {
     // An invisible panel takes no clicks from the scene.
@@ -396,7 +407,9 @@ void InterfacePanel::MouseMove(int x, int y)
 {
     if (IsHiddenForLevel() || OverlayUp())
         return;
-    if (IsOverPanel(x, y) || mTabMode == TAB_CLUES ||
+    // A tab the pointer rests on keeps the panel up: a click on the
+    // inventory's tab shows the inventory, not a panel sinking under it.
+    if (IsOverPanel(x, y) || IsOverTabs(x, y) || mTabMode == TAB_CLUES ||
         (IsInventoryTab() && Inventory::GetInstance()->IsAnyItemFlying()))
         Raise();
     else
@@ -440,6 +453,10 @@ void InterfacePanel::MouseDown(int x, int y)
     }
     if (press(BUTTON_MENU))
         ShowGameMenu();
+    // Without tabs the inventory's title is no button, but a click on it
+    // opens the inventory all the same.
+    if (mTabMode == TABS_NONE && IsOverTabs(x, y))
+        Raise();
 }
 
 void InterfacePanel::MouseUp(int x, int y)

@@ -94,6 +94,9 @@ public:
     bool IsOverPanel(int x, int y) const;
     // Hidden tabs count; the scroll arrows do not on the clues tab.
     bool IsOverButton(int x, int y) const;
+    // Over the tabs that show, or the inventory's title without tabs: they
+    // stand on the panel's top edge, over the clear top of its picture.
+    bool IsOverTabs(int x, int y) const;
     bool IsInventoryTab() const { return mTabMode == TABS_NONE || mTabMode == TAB_INVENTORY; }
     // Buttons act when pressed.
     void MouseMove(int x, int y);

@@ -97,7 +97,9 @@ void MenuWindow::DrawFrame(Jorl::Graphics* g, Jorl::Image* centreTile)
     const int fx = mFrame.mX, fy = mFrame.mY, fw = mFrame.mWidth, fh = mFrame.mHeight;
     g->SetColor(Jorl::Color(0, 0, 0, int(float(a) * 0.7f)));
     g->FillRect(0, 0, 1024, 768);
-    g->SetColor(Jorl::Color(13, 47, 70, int(float(a) * 0.8f)));
+    // The panel is as opaque as the dialogs: nothing of the menu below
+    // shows through it.
+    g->SetColor(Jorl::Color(13, 47, 70, a));
     g->FillRect(fx, fy, fw, fh);
     g->SetColor(Jorl::Color(255, 255, 255, a));
     g->SetTintImages(true);

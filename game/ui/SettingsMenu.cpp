@@ -65,10 +65,27 @@ void SettingsMenu::Show()
     // Each pair shows the button that changes the current setting.
     const bool windowed = app ? app->mWindowed : true;
     const bool customCursors = app && app->mCustomCursors;
-    Button(FullScreenId())->mState = windowed ? ImageButton::STATE_NORMAL : ImageButton::STATE_HIDDEN;
-    Button(WindowId())->mState = windowed ? ImageButton::STATE_HIDDEN : ImageButton::STATE_NORMAL;
+    ShowScreenSwitch(windowed);
     Button(CursorsOnId())->mState = customCursors ? ImageButton::STATE_HIDDEN : ImageButton::STATE_NORMAL;
     Button(CursorsOffId())->mState = customCursors ? ImageButton::STATE_NORMAL : ImageButton::STATE_HIDDEN;
+}
+
+void SettingsMenu::ShowScreenSwitch(bool windowed)
+{
+    Button(FullScreenId())->mState = windowed ? ImageButton::STATE_NORMAL : ImageButton::STATE_HIDDEN;
+    Button(WindowId())->mState = windowed ? ImageButton::STATE_HIDDEN : ImageButton::STATE_NORMAL;
+}
+
+void SettingsMenu::Update()
+{
+    MenuWindow::Update();
+    if (!Jorl::gApp)
+        return;
+    // Only when the wrong one shows, so the shown one keeps its hover.
+    const bool windowed = Jorl::gApp->mWindowed;
+    ImageButton* stale = Button(windowed ? WindowId() : FullScreenId());
+    if (stale->mState != ImageButton::STATE_HIDDEN && stale->mState != ImageButton::STATE_PRESSED)
+        ShowScreenSwitch(windowed);
 }
 
 float SettingsMenu::SliderValueAt(int x, int y, int sliderY) const
@@ -168,8 +185,7 @@ void SettingsMenu::OnButton(int id)
     ProfileManager* profiles = ProfileManager::GetInstance();
     if (id == FullScreenId() || id == WindowId()) {
         const bool windowed = id == WindowId();
-        Button(FullScreenId())->mState = windowed ? ImageButton::STATE_NORMAL : ImageButton::STATE_HIDDEN;
-        Button(WindowId())->mState = windowed ? ImageButton::STATE_HIDDEN : ImageButton::STATE_NORMAL;
+        ShowScreenSwitch(windowed);
         if (app)
             app->SwitchScreenMode(windowed, true, false);
     } else if (id == CursorsOnId() || id == CursorsOffId()) {

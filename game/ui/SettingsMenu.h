@@ -40,6 +40,9 @@ public:
     // Opens the window with the application's volumes, screen mode and
     // cursor setting.
     void Show();
+    // The fade, and the screen switch kept to the mode the window is in:
+    // the mode also changes by the keyboard while the window is open.
+    void Update() override;
     void Draw(Jorl::Graphics* g) override;
     void MouseMove(int x, int y) override;
     void MouseUpAt(int x, int y) override;
@@ -68,6 +71,8 @@ private:
     // The value a press at x sets, or -1 when the point misses the slider
     // at sliderY (a bar too narrow for a track has no hit).
     float SliderValueAt(int x, int y, int sliderY) const;
+    // Shows the switch to the mode the application is not in.
+    void ShowScreenSwitch(bool windowed);
     void WritePlayerList();
 
     int mSwitchId = 0;

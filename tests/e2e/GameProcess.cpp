@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -73,7 +75,7 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     // inherited entry must go for its replacement to count.
     auto replaced = [&](const std::string& entry) {
         for (const char* own : {"XDG_DATA_HOME=", "XDG_CONFIG_HOME=", "SDL_VIDEODRIVER=", "SDL_AUDIODRIVER=",
-                                "JORL_RUN_PROBE="})
+                                "JORL_RUN_PROBE=", "JORL_SOFTWARE_3D="})
             if (entry.rfind(own, 0) == 0)
                 return true;
         for (const std::string& extra : extraEnv)
@@ -92,6 +94,9 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     env.push_back("XDG_CONFIG_HOME=" + homes.Path() + "/config");
     env.push_back("SDL_VIDEODRIVER=dummy");
     env.push_back("SDL_AUDIODRIVER=dummy");
+    // The runs walk the 3-D path on the dummy driver's software renderer,
+    // which would otherwise fail the 3-D test; pinned frames are of that path.
+    env.push_back("JORL_SOFTWARE_3D=1");
     std::vector<char*> envp;
     for (std::string& e : env)
         envp.push_back(e.data());
@@ -124,18 +129,54 @@ Game::~Game()
 
 void Game::Signal(int signal) { kill(mPid, signal); }
 
-int Game::Wait(int seconds)
+namespace {
+
+// User and system time of a running process and its threads, or -1.
+double ProcessorSecondsOf(pid_t pid)
 {
-    auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (Clock::now() < deadline) {
-        if (waitpid(mPid, &status, WNOHANG) == mPid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string stat;
+    std::getline(in, stat);
+    // The name, in parentheses, may hold anything; the fields follow the
+    // last parenthesis: state is the 3rd, utime and stime the 14th and 15th.
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos)
+        return -1;
+    std::istringstream fields(stat.substr(close + 1));
+    std::string skip;
+    for (int field = 3; field < 14; ++field)
+        fields >> skip;
+    unsigned long long user = 0, system = 0;
+    if (!(fields >> user >> system))
+        return -1;
+    return double(user + system) / double(sysconf(_SC_CLK_TCK));
+}
+
+} // namespace
+
+int Game::Wait(int seconds, int stalledSeconds)
+{
+    // The wall clock only tells a hung program: one whose processor time
+    // stands still that long.
+    auto lastProgress = Clock::now();
+    while (true) {
+        int status = 0;
+        rusage usage{};
+        if (wait4(mPid, &status, WNOHANG, &usage) == mPid) {
             mPid = -1;
+            auto toSeconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+            mProcessorSeconds = toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
+        const double used = ProcessorSecondsOf(mPid);
+        if (used > mProcessorSeconds) {
+            mProcessorSeconds = used;
+            lastProgress = Clock::now();
+        }
+        if (mProcessorSeconds > seconds || Clock::now() - lastProgress > std::chrono::seconds(stalledSeconds))
+            return -1;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return -1;
 }
 
 bool Game::Running() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }

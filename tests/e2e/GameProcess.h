@@ -40,14 +40,20 @@ public:
     bool Started() const { return mPid > 0; }
     void Signal(int signal);
     // The exit code, 128 + the signal that ended it, or -1 when it did not
-    // end in time (it is then killed).
-    int Wait(int seconds = 30);
+    // end in time (it is then killed). The time is the program's own
+    // processor time, which a busy machine does not take from it; a
+    // program that uses none for `stalledSeconds` on the wall clock is hung
+    // and fails as well.
+    int Wait(int seconds = 30, int stalledSeconds = 300);
+    // The processor time the program used, up to its end once waited for.
+    double ProcessorSeconds() const { return mProcessorSeconds; }
     bool Running();
     std::string Errors() const { return ReadFile(mErrorFile); }
 
 private:
     pid_t mPid = -1;
     std::string mErrorFile;
+    double mProcessorSeconds = 0;
 };
 
 } // namespace E2E

@@ -47,6 +47,22 @@ TEST(GameProcessTest, RunsLoadsAndEndsWithCodeZeroOnTermination)
     EXPECT_TRUE(fs::exists(AppData(homes) + "List.xml"));
 }
 
+// A wait is limited by the processor time the program uses, which a busy
+// machine does not take from it; the wall clock ends only a wait on a
+// program that uses none (hung, or stopped as here).
+TEST(GameProcessTest, AWaitEndsOnProcessorTimeOrOnAProgramThatUsesNone)
+{
+    TempFolder homes;
+    Game game(homes, "limits");
+    ASSERT_TRUE(game.Started());
+    EXPECT_EQ(game.Wait(1), -1);
+    EXPECT_GE(game.ProcessorSeconds(), 1.0);
+    EXPECT_TRUE(game.Running());
+    game.Signal(SIGSTOP);
+    EXPECT_EQ(game.Wait(3600, 2), -1);
+    EXPECT_TRUE(game.Running());
+}
+
 // The 3-D capability test's verdict as the run left it in the user's
 // settings file: failure reason and warning, each with its terminator.
 std::pair<std::string, std::string> CachedVerdict(const TempFolder& homes)
@@ -63,21 +79,34 @@ std::pair<std::string, std::string> CachedVerdict(const TempFolder& homes)
     return {text("FailureReason"), text("Warning")};
 }
 
+// On the dummy driver the only renderer is SDL's software renderer: the
+// start's 3-D test fails as on a machine without 3-D hardware. Chosen with
+// JORL_SOFTWARE_3D=1 (as the other runs do), the renderer is tested again
+// (the cached verdict is a failure) and the program's own video-card lists
+// accept it.
 TEST(GameProcessTest, TheStartTestsThe3DDeviceAndKeepsItsVerdict)
 {
     TempFolder homes;
-    for (const char* run : {"first", "second"}) {
-        SCOPED_TRACE(run);
+    struct Run {
+        const char* name;
+        std::vector<std::string> env;
+        std::string failure;
+    };
+    const Run runs[] = {
+        {"software", {"JORL_SOFTWARE_3D=0"}, "No 3-D hardware: sdl software draws in software"},
+        {"chosen", {"JORL_SOFTWARE_3D=1"}, ""},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.name);
         // Its save file says when the run has loaded; the settings file stays.
         fs::remove(AppData(homes) + "SaveFile_0.xml");
-        Game game(homes, run);
+        Game game(homes, run.name, {}, JORL_SOURCE_DIR, run.env);
         ASSERT_TRUE(game.Started());
         ASSERT_TRUE(WaitForFile(AppData(homes) + "SaveFile_0.xml", 60)) << game.Errors();
         game.Signal(SIGTERM);
         EXPECT_EQ(game.Wait(), 0);
         ExpectNoSanitizerReport(game.Errors());
-        // The program's own video-card lists accept its renderer: passed, no warning.
-        EXPECT_EQ(CachedVerdict(homes), std::make_pair(std::string(1, '\0'), std::string(1, '\0')));
+        EXPECT_EQ(CachedVerdict(homes), std::make_pair(run.failure + '\0', std::string(1, '\0')));
     }
 }
 

@@ -38,20 +38,62 @@ std::string ProgramFolder(const TempFolder& homes, bool pakOnly)
     return folder;
 }
 
+Script CheckingRedraws(Script script, int every)
+{
+    script.mProbe += (script.mProbe.empty() ? "redraw=" : ";redraw=") + std::to_string(every);
+    return script;
+}
+
+Script OnTheSoftwarePath(Script script)
+{
+    script.mEnvironment.push_back("JORL_SOFTWARE_3D=0");
+    return script;
+}
+
+namespace {
+
+// With the redraw check on: frames were compared and none differed.
+void ExpectRedrawsMatch(const Script& script, const std::string& output)
+{
+    if (script.mProbe.find("redraw=") == std::string::npos)
+        return;
+    int checked = -1;
+    int differing = -1;
+    int whole = -1;
+    std::istringstream in(output);
+    for (std::string line; std::getline(in, line);) {
+        EXPECT_NE(line.rfind("PROBE redraw-differs ", 0), 0u) << "a frame shown is not the frame drawn whole: " << line;
+        if (line.rfind("PROBE redraw ", 0) == 0)
+            std::sscanf(line.c_str(), "PROBE redraw %d %d %d", &checked, &differing, &whole);
+    }
+    // A device that cannot draw in parts gets every frame whole: each its
+    // own full redraw.
+    EXPECT_GT(checked + whole, 0) << "the check saw no frame";
+    EXPECT_EQ(differing, 0);
+}
+
+} // namespace
+
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds)
+             std::vector<std::string> args, int seconds, const std::string& startFolder)
 {
     Outcome outcome;
-    Game game(homes, name, std::move(args), JORL_SOURCE_DIR, {ProbeEnvironment(script, frames)});
+    std::vector<std::string> env = script.mEnvironment;
+    env.push_back(ProbeEnvironment(script, frames));
+    Game game(homes, name, std::move(args), startFolder, env);
     EXPECT_TRUE(game.Started());
     outcome.mExitCode = game.Wait(seconds);
     outcome.mOutput = game.Errors();
     ExpectNoSanitizerReport(outcome.mOutput);
+    std::printf("%s: %.0f s of processor time\n", name.c_str(), game.ProcessorSeconds());
+    ExpectRedrawsMatch(script, outcome.mOutput);
     // The run's speed, for the log.
     std::istringstream in(outcome.mOutput);
     for (std::string line; std::getline(in, line);)
         if (line.rfind("PROBE timing ", 0) == 0)
             std::printf("%s: %s\n", name.c_str(), line.c_str() + 13);
+        else if (line.rfind("PROBE redraw ", 0) == 0)
+            std::printf("%s: frames drawn again, differing, drawn whole, cost: %s\n", name.c_str(), line.c_str() + 13);
     return outcome;
 }
 

@@ -29,9 +29,21 @@ struct Outcome {
     std::string mFrames;
 };
 
-// Runs a script to its end (the script closes the program).
+// The script with every Nth frame shown drawn again whole and compared
+// with what was shown (the probe's redraw check); Play then fails the test
+// on a difference, or when nothing was compared.
+Script CheckingRedraws(Script script, int every);
+
+// The script run on the drawing path a player on this machine gets: the
+// game's own software drawing, since the dummy driver's renderer draws in
+// software (the other runs choose its 3-D path explicitly).
+Script OnTheSoftwarePath(Script script);
+
+// Runs a script to its end (the script closes the program), started in
+// `startFolder`; a run that uses `seconds` of processor time without
+// ending fails.
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 900);
+             std::vector<std::string> args, int seconds = 900, const std::string& startFolder = JORL_SOURCE_DIR);
 
 // A script of runs/, which must parse.
 Script Load(const std::string& name);

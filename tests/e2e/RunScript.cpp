@@ -94,6 +94,15 @@ std::string SourceRuns() { return std::string(JORL_SOURCE_DIR) + "/tests/e2e/run
 
 std::string BuildFolder() { return std::string(JORL_TEST_BINARY_DIR); }
 
+void CopyIfPresent(const std::string& from, const std::string& to)
+{
+    std::error_code ignored;
+    if (fs::exists(from))
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ignored);
+}
+
+} // namespace
+
 std::map<std::string, std::string> ReadPins(const std::string& path)
 {
     std::map<std::string, std::string> pins;
@@ -106,15 +115,6 @@ std::map<std::string, std::string> ReadPins(const std::string& path)
     }
     return pins;
 }
-
-void CopyIfPresent(const std::string& from, const std::string& to)
-{
-    std::error_code ignored;
-    if (fs::exists(from))
-        fs::copy_file(from, to, fs::copy_options::overwrite_existing, ignored);
-}
-
-} // namespace
 
 Script ParseScript(const std::string& text)
 {

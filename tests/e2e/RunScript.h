@@ -47,10 +47,16 @@ struct Script {
     std::vector<std::string> mLabels;
     // Parse errors, one per line.
     std::string mErrors;
+    // Environment entries the run starts the program with, beside the
+    // harness's own (set by the runs, never read from the script).
+    std::vector<std::string> mEnvironment;
 };
 
 Script ParseScript(const std::string& text);
 Script ReadScript(const std::string& path);
+
+// A pins file: label -> state.
+std::map<std::string, std::string> ReadPins(const std::string& path);
 
 // The check lines of a run's output: label -> state (from "next=" on).
 std::map<std::string, std::string> CheckStates(const std::string& output);

@@ -49,7 +49,12 @@ void Walkthrough(bool pakOnly)
     const std::vector<std::string> args = {"-changedir=" + program};
     const std::string suffix = pakOnly ? "-pak" : "-loose";
 
-    const Script first = Load("first-launch");
+    // From loose files the first launch is played on the software path,
+    // where frames are drawn only where they changed, and every frame is
+    // drawn again whole and compared with what was shown; from main.pak on
+    // the 3-D path. Both are held to the same pins.
+    const Script first =
+        pakOnly ? Load("first-launch") : OnTheSoftwarePath(CheckingRedraws(Load("first-launch"), 1));
     const std::string firstFrames = FramesFolder("first-launch" + suffix);
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
@@ -98,14 +103,18 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 // The adventure from a new game (crafted, the player Tess), its puzzles
 // played with the moves their solvers wrote (runs/moves/) or skipped (the
 // train's skip completes at once, the tilting board's leaves the last press
-// to the player, the juke box asks for its coins), from loose files
-// or from main.pak alone: both runs are held to the same pins, so they give
-// the same probe lines and frames; the second is also recorded and played
-// back.
-void Adventure(bool pakOnly)
+// to the player, the juke box asks for its coins). It is played once, from
+// loose files on the software path, and recorded; the recording is played
+// back from main.pak alone (the text table and the music stay loose) on the
+// 3-D path. Both are held to the same pins, so the two ways of reading the
+// data and the two ways of drawing give the same probe lines and frames,
+// and the playback the same run: one live run serves both,
+// the cheapest way under the sanitizers.
+TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
 {
     TempFolder homes;
-    const std::string program = ProgramFolder(homes, pakOnly);
+    const std::string loose = ProgramFolder(homes, false);
+    const std::string pak = ProgramFolder(homes, true);
     const std::string appData = homes.Path() + kAppData;
     auto craft = [&] {
         fs::create_directories(appData);
@@ -114,14 +123,18 @@ void Adventure(bool pakOnly)
     };
     craft();
     const Script script = Load("adventure");
-    const std::string frames = FramesFolder(std::string("adventure") + (pakOnly ? "-pak" : "-loose"));
-    // The pak-only run is recorded and played back: one recording serves
-    // the second run and the playback, the cheapest way under the
-    // sanitizers.
-    std::vector<std::string> args = {"-changedir=" + program};
-    if (pakOnly)
-        args.push_back("-record");
-    const Outcome run = Play(homes, "adventure", script, frames, args, 1200);
+    // Each run takes some 600 s of processor time under the sanitizers
+    // (625 at most at a load of 33): three times that is a run that went
+    // wrong, however busy the machine.
+    const int limit = 1800;
+    const std::string frames = FramesFolder("adventure-loose");
+    // Live on the software path, every tenth frame shown that was not drawn
+    // whole is drawn again whole and compared with what was shown: a check
+    // replays the frame's calls and copies the screen twice, a tenth of that
+    // a frame keeps the long run's time nearly as it was. The playback below
+    // walks the 3-D path to the same pins.
+    const Outcome run = Play(homes, "adventure", OnTheSoftwarePath(CheckingRedraws(script, 10)), frames,
+                             {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("PROBE missing"), std::string::npos) << "every target was there:\n" << run.mOutput;
     ExpectPinned("adventure", script, run.mOutput, frames);
@@ -175,19 +188,19 @@ void Adventure(bool pakOnly)
     EXPECT_EQ(Field(checks.at("broken-machine"), "scene"), "CE00");
     EXPECT_EQ(Field(checks.at("broken-machine"), "minigame"), "-");
 
-    if (!pakOnly)
-        return;
-    // The recording played back from the same crafted start gives the same
-    // checks, frames among them, and the same last line.
+    // The recording played back from the same crafted start, from main.pak
+    // alone: the same pins, so the same checks, frames among them, and the
+    // same last line.
     const std::string demo = ReadFile(appData + "jorlapp.dmo");
     ASSERT_FALSE(demo.empty());
     fs::remove_all(homes.Path() + "/data");
     fs::remove_all(homes.Path() + "/config");
     craft();
     WriteFile(appData + "jorlapp.dmo", demo);
-    const Outcome played =
-        Play(homes, "adventure-play", script, FramesFolder("adventure-play"), {"-changedir=" + program, "-play"}, 1200);
+    const std::string playedFrames = FramesFolder("adventure-pak-play");
+    const Outcome played = Play(homes, "adventure-pak-play", script, playedFrames, {"-changedir=" + pak, "-play"}, limit);
     ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
+    ExpectPinned("adventure", script, played.mOutput, playedFrames);
     const std::map<std::string, std::string> back = CheckStates(played.mOutput);
     for (const std::string& label : script.mLabels)
         EXPECT_EQ(back.count(label) ? back.at(label) : "(none)", checks.count(label) ? checks.at(label) : "(none)")
@@ -196,9 +209,37 @@ void Adventure(bool pakOnly)
     EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
 }
 
-TEST(AdventureTest, FromLooseFiles) { Adventure(false); }
-
-TEST(AdventureTest, FromMainPakOnly) { Adventure(true); }
+// Started from a folder that holds none of its files, without -changedir,
+// the program reads its texts beside itself: the first launch's screens up
+// to the main menu are the ones pinned for it, and no text is missing.
+TEST(StartTest, FromAnotherFolderTheFirstScreensShowTheirTexts)
+{
+    TempFolder homes;
+    const std::string elsewhere = homes.Path() + "/elsewhere";
+    fs::create_directories(elsewhere);
+    std::string text;
+    std::istringstream in(ReadFile(Runs() + "first-launch.run"));
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        std::istringstream words(line);
+        std::string at, action, label;
+        words >> at >> action >> label;
+        if (action == "check" && label == "menu")
+            break;
+    }
+    const Script script = ParseScript(text + "+1 close\n");
+    ASSERT_EQ(script.mErrors, "");
+    ASSERT_FALSE(script.mLabels.empty());
+    ASSERT_EQ(script.mLabels.back(), "menu");
+    const Outcome run = Play(homes, "elsewhere", script, FramesFolder("elsewhere"), {}, 900, elsewhere);
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    EXPECT_EQ(run.mOutput.find("Text not found"), std::string::npos) << run.mOutput;
+    const std::map<std::string, std::string> pins = ReadPins(Runs() + "first-launch.pins");
+    const std::map<std::string, std::string> states = CheckStates(run.mOutput);
+    for (const std::string& label : script.mLabels)
+        EXPECT_EQ(states.count(label) ? states.at(label) : "(none)", pins.count(label) ? pins.at(label) : "(no pin)")
+            << label;
+}
 
 // The first launch recorded as a demo and played back with -play: the same
 // checks, frames among them, and the same last line.
@@ -353,3 +394,4 @@ TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)
 }
 
 } // namespace
+

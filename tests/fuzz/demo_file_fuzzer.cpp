@@ -34,15 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
 
     app->mClosing = false;
-    app->mPlayingDemo = true;
-    app->mDemoClosing = false;
+    app->mDemo.mPlaying = true;
+    app->mDemo.mClosing = false;
     app->mUpdateCount = 0;
-    app->mDemoLastUpdate = 0;
-    app->mDemoNeedHeader = true;
-    app->mDemoBuffer.Clear();
-    app->mDemoBuffer.SetData(contents.mStream.data(), int(contents.mStream.size()));
+    app->mDemo.mLastUpdate = 0;
+    app->mDemo.mNeedHeader = true;
+    app->mDemo.mBuffer.Clear();
+    app->mDemo.mBuffer.SetData(contents.mStream.data(), int(contents.mStream.size()));
 
-    for (int step = 0; step < 4096 && !app->mDemoBuffer.AtEnd() && !app->mClosing; ++step) {
+    for (int step = 0; step < 4096 && !app->mDemo.mBuffer.AtEnd() && !app->mClosing; ++step) {
         app->PlayDemoCommands();
         switch (step % 6) {
         case 0: {
@@ -78,6 +78,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         ++app->mUpdateCount;
     }
-    app->mPlayingDemo = false;
+    app->mDemo.mPlaying = false;
     return 0;
 }

@@ -1,46 +1,43 @@
 // Feeds arbitrary bytes to LoadImageFile as a file of one picture format.
 // Pictures are capped at 2^20 pixels, as the libraries' own fuzzers cap
 // them, so that time goes into the parsers rather than into big buffers.
-#include <cstddef>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <string>
-#include <unistd.h>
+#include "FuzzInputFile.h"
 
 #include "engine/image/ImageLib.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/asan_interface.h>
+#define IMAGE_FUZZ_CHECKS_REGIONS 1
+#endif
+#endif
+
 namespace {
 
-std::string gFolder;
-std::string gPath;
-
-void RemoveFiles()
-{
-    unlink(gPath.c_str());
-    rmdir(gFolder.c_str());
-}
-
-const char* Extension(const uint8_t* data, size_t size)
+const char* FileName(const uint8_t* data, size_t size)
 {
 #if defined(IMAGE_FUZZ_FORMAT_tga)
     (void)data, (void)size;
-    return ".tga";
+    return "picture.tga";
 #elif defined(IMAGE_FUZZ_FORMAT_gif)
     (void)data, (void)size;
-    return ".gif";
+    return "picture.gif";
 #elif defined(IMAGE_FUZZ_FORMAT_png)
     (void)data, (void)size;
-    return ".png";
+    return "picture.png";
 #elif defined(IMAGE_FUZZ_FORMAT_jpeg)
     (void)data, (void)size;
-    return ".jpg";
+    return "picture.jpg";
 #else
     // A JPEG 2000 file starts with its signature box; anything else is read
     // as a bare codestream.
     static const uint8_t kSignature[4] = {0, 0, 0, 0x0C};
-    return size >= 4 && std::memcmp(data, kSignature, 4) == 0 ? ".jp2" : ".j2k";
+    return size >= 4 && std::memcmp(data, kSignature, 4) == 0 ? "picture.jp2" : "picture.j2k";
 #endif
 }
 
@@ -48,12 +45,6 @@ const char* Extension(const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base && *base ? base : "/tmp") + "/jorl-image-fuzz-XXXXXX";
-    if (!mkdtemp(pattern.data()))
-        std::abort();
-    gFolder = pattern;
-    std::atexit(RemoveFiles);
     ImageLib::SetMaxPixels(int64_t(1) << 20);
     ImageLib::LoadJ2KCodecLibrary();
     return 0;
@@ -61,22 +52,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    unlink(gPath.c_str());
-    gPath = gFolder + "/picture" + Extension(data, size);
-    FILE* file = std::fopen(gPath.c_str(), "wb");
-    if (!file)
-        std::abort();
-    if (size > 0)
-        std::fwrite(data, 1, size, file);
-    std::fclose(file);
-
-    auto image = ImageLib::LoadImageFile(gPath, false);
+    auto image = ImageLib::LoadImageFile(FuzzInput::Write(FileName(data, size), data, size), false);
     if (image && image->GetWidth() > 0 && image->GetHeight() > 0) {
-        // Touch every pixel so that a short buffer shows up.
-        volatile uint32_t sum = 0;
-        const size_t count = size_t(image->GetWidth()) * size_t(image->GetHeight());
-        for (size_t i = 0; i < count; ++i)
-            sum = sum + image->GetBits()[i];
+        // Every pixel the picture claims lies in its buffer: a short buffer
+        // shows up. Asked of the checker in one call; a loop here would
+        // cost more than the reading.
+        const size_t bytes = size_t(image->GetWidth()) * size_t(image->GetHeight()) * sizeof(uint32_t);
+#if IMAGE_FUZZ_CHECKS_REGIONS
+        if (__asan_region_is_poisoned(image->GetBits(), bytes))
+            std::abort();
+#else
+        volatile uint8_t last = reinterpret_cast<const uint8_t*>(image->GetBits())[bytes - 1];
+        (void)last;
+#endif
     }
     return 0;
 }

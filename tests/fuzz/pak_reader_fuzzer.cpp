@@ -1,39 +1,16 @@
 // The pak reader over arbitrary archive bytes: mount, then open and read
 // every entry with each of the calls, seeking to positions taken from the
 // input.
+#include "FuzzInputFile.h"
+
 #include "engine/pak/PakInterface.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
-
-void RemoveInput();
-
-const std::string& InputPath()
-{
-    // Never destroyed: the exit handler still needs it.
-    static const std::string& path = *new std::string([] {
-        const char* base = std::getenv("TMPDIR");
-        std::string dir = std::string(base && *base ? base : "/tmp") + "/jorl-pak-fuzz-XXXXXX";
-        if (!mkdtemp(dir.data()))
-            std::abort();
-        std::atexit(RemoveInput);
-        return dir + "/input.pak";
-    }());
-    return path;
-}
-
-void RemoveInput()
-{
-    unlink(InputPath().c_str());
-    rmdir(InputPath().substr(0, InputPath().rfind('/')).c_str());
-}
 
 void Exercise(PakInterface& pak, PakFile* f, const uint8_t* data, size_t size)
 {
@@ -63,12 +40,8 @@ void Exercise(PakInterface& pak, PakFile* f, const uint8_t* data, size_t size)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    {
-        std::ofstream out(InputPath(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    }
     PakInterface pak;
-    if (!pak.AddPakFile(InputPath()))
+    if (!pak.AddPakFile(FuzzInput::Write("input.pak", data, size)))
         return 0;
     std::vector<std::string> names;
     for (const auto& [key, record] : pak.GetDirectory())

@@ -1,7 +1,8 @@
 // Any bytes as the player list: the start-up check passes exactly when the
 // list reads by the game's one rule (PlayerList), and the profile manager
 // then holds exactly the players that rule keeps, with their numbers,
-// volumes and flags, and the current player it names.
+// volumes and flags, and the current player it names: both when it takes
+// the list the check read and when it reads the file itself.
 #include "FuzzInputFile.h"
 
 #include "engine/platform/files/FileSystem.h"
@@ -12,6 +13,32 @@
 
 #include <cstdlib>
 #include <unistd.h>
+
+namespace {
+
+// The manager holds the players, numbers, volumes, flags and current player
+// of the list read by the rule.
+void HoldsTheList(ProfileManager* pm, const PlayerList& list)
+{
+    if (pm->mNames.size() != list.mPlayers.size() || pm->mNameToNumber.size() != list.mPlayers.size() ||
+        pm->mNumberToName.size() != list.mPlayers.size() || pm->mWindowed != list.mWindowed)
+        std::abort();
+    for (size_t i = 0; i < list.mPlayers.size(); ++i) {
+        const PlayerListEntry& player = list.mPlayers[i];
+        if (pm->mNames[i] != player.mName || pm->mNameToNumber.at(player.mName) != player.mNumber ||
+            pm->mNumberToName.at(player.mNumber) != player.mName || player.mNumber < 0 ||
+            pm->mVolumes.at(player.mName) != std::make_pair(player.mSound, player.mMusic) ||
+            pm->mExtrasFlags.at(player.mName) != player.mExtrasUnlocked ||
+            pm->mCustomCursorFlags.at(player.mName) != player.mCustomCursors)
+            std::abort();
+    }
+    const bool hasCurrent = list.mCurrentIndex >= 0;
+    if (hasCurrent != (pm->mCurrentNumber >= 0) ||
+        (hasCurrent && pm->mCurrentNumber != list.mPlayers[size_t(list.mCurrentIndex)].mNumber))
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -30,29 +57,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     PlayerList list;
     const bool read = ReadPlayerList(path, &list) == PlayerListRead::Read;
-    if (CheckProfilesAndSaves() != read)
+    CheckedPlayerList checked;
+    if (CheckProfilesAndSaves(&checked) != read || (checked.mRead == PlayerListRead::Read) != read)
         std::abort(); // the check and the rule disagree
     if (!read)
         return 0;
 
     ProfileManager* pm = ProfileManager::GetInstance();
-    if (pm->LoadProfileList())
+    if (pm->LoadProfileList(checked))
         std::abort(); // a list the check passed taken for none
-    if (pm->mNames.size() != list.mPlayers.size() || pm->mNameToNumber.size() != list.mPlayers.size() ||
-        pm->mNumberToName.size() != list.mPlayers.size() || pm->mWindowed != list.mWindowed)
+    HoldsTheList(pm, list);
+    if (pm->LoadProfileList())
         std::abort();
-    for (size_t i = 0; i < list.mPlayers.size(); ++i) {
-        const PlayerListEntry& player = list.mPlayers[i];
-        if (pm->mNames[i] != player.mName || pm->mNameToNumber.at(player.mName) != player.mNumber ||
-            pm->mNumberToName.at(player.mNumber) != player.mName || player.mNumber < 0 ||
-            pm->mVolumes.at(player.mName) != std::make_pair(player.mSound, player.mMusic) ||
-            pm->mExtrasFlags.at(player.mName) != player.mExtrasUnlocked ||
-            pm->mCustomCursorFlags.at(player.mName) != player.mCustomCursors)
-            std::abort();
-    }
-    const bool hasCurrent = list.mCurrentIndex >= 0;
-    if (hasCurrent != (pm->mCurrentNumber >= 0) ||
-        (hasCurrent && pm->mCurrentNumber != list.mPlayers[size_t(list.mCurrentIndex)].mNumber))
-        std::abort();
+    HoldsTheList(pm, list);
     return 0;
 }

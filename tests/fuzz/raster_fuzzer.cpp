@@ -95,16 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                              int(flags >> 5 & 1), clip, start, upwards ? -pitch : pitch, format, (flags & 2) != 0,
                              (flags & 4) != 0);
 
-    for (size_t i = 0; i < block.size(); ++i) {
-        if (block[i] == before[i])
+    // Outside the clip rectangle's pixels every byte is as it was: each
+    // row's stretches beside the clip are compared whole.
+    const auto same = [&](size_t from, size_t to) {
+        return to <= from || std::memcmp(block.data() + from, before.data() + from, to - from) == 0;
+    };
+    for (int r = 0; r < height + 2 * guardRows; ++r) {
+        const size_t rowStart = size_t(r) * size_t(pitch), rowEnd = rowStart + size_t(pitch);
+        const int y = r - guardRows;
+        const int row = upwards ? height - 1 - y : y;
+        if (y < 0 || y >= height || row < clip.mY || row >= clip.mY + clip.mHeight) {
+            if (!same(rowStart, rowEnd))
+                std::abort(); // written outside the destination or its clip rectangle
             continue;
-        const ptrdiff_t offset = ptrdiff_t(i) - ptrdiff_t(guardRows) * pitch;
-        if (offset < 0 || offset >= ptrdiff_t(height) * pitch || offset % pitch >= width * bytesPerPixel)
-            std::abort(); // written outside the destination
-        const int row = upwards ? height - 1 - int(offset / pitch) : int(offset / pitch);
-        const int column = int(offset % pitch) / bytesPerPixel;
-        if (column < clip.mX || column >= clip.mX + clip.mWidth || row < clip.mY || row >= clip.mY + clip.mHeight)
-            std::abort(); // written outside the clip rectangle
+        }
+        const size_t left = rowStart + size_t(clip.mX * bytesPerPixel);
+        const size_t right = rowStart + size_t((clip.mX + clip.mWidth) * bytesPerPixel);
+        if (!same(rowStart, left) || !same(right, rowEnd))
+            std::abort(); // written beside the clip rectangle
     }
     return 0;
 }

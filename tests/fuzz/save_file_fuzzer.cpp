@@ -1,11 +1,10 @@
-// Any bytes as a player's save file: the start-up check, the profile
-// manager's load (a damaged file set aside, its backup tried, else a new
-// game) and the game's parts reading every element whatever the check
-// said, with a loaded scene taking its saved state. Whatever was read is
-// saved again, and the start-up check must accept what was written.
+// Any bytes as a player's save file: the game's parts reading every
+// element whatever the start-up check says, then the start-up check. A file
+// the check takes is loaded by the profile manager, saved again from what
+// was read, and the check must take what was written. (A file it refuses
+// is only set aside and replaced by a new game: nothing more of it is read.)
 #include "FuzzInputFile.h"
 
-#include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
 #include "game/program/GameSaveParts.h"
@@ -28,14 +27,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pm->mNameToNumber = {{L"Fuzz", 0}};
         pm->mNumberToName = {{0, L"Fuzz"}};
         RegisterGameSaveParts();
-        // Before the input file's own clean-up, which leaves a folder that
-        // is not empty.
-        std::atexit([] {
-            const std::string& folder = FuzzInput::Folder();
-            for (const char* name : {"SaveFile_0.xml", "SaveFile_0.xml.bak", "List.xml", "List.xml.bak"})
-                unlink((folder + "/" + name).c_str());
-            Jorl::Platform::DeleteTree(folder + "/damaged");
-        });
         return true;
     }();
     (void)ready;
@@ -61,12 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     // The profile manager's own way in.
-    Jorl::Platform::DeleteTree(FuzzInput::Folder() + "/damaged");
     FuzzInput::Write("SaveFile_0.xml", data, size);
-    CheckSaveFileAt(save);
-    pm->LoadGame();
-    if (!pm->SaveGame(false) || !CheckSaveFileAt(save))
-        std::abort(); // a save the next start would set aside
+    if (CheckSaveFileAt(save)) {
+        pm->LoadGame();
+        if (!pm->SaveGame(false) || !CheckSaveFileAt(save))
+            std::abort(); // a save the next start would set aside
+    }
     parts->Reset();
     return 0;
 }

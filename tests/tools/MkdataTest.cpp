@@ -383,22 +383,25 @@ TEST(MkdataSpec, GridsShadowsSeriesAndFramePieces)
     EXPECT_EQ(s.mColor, 0xFF800000u);
     EXPECT_EQ(s.mLabel, "No.");
 
-    ASSERT_TRUE(ParsePictureSpec("ledge 8x40 #ffffff,#000000 look:flat", &s, &error)) << error;
+    // The frame pieces carry their band where they meet the box.
+    ASSERT_TRUE(ParsePictureSpec("ledge 8x15 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto ledge = RenderPicture(s);
-    EXPECT_EQ(Pixel(*ledge, 4, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(*ledge, 4, 1), 0u) << "clear above";
+    EXPECT_EQ(Pixel(*ledge, 4, 2), 0xFFFFFFFFu) << "lit at its outer edge";
     EXPECT_EQ(Pixel(*ledge, 4, 14) >> 24, 0xFFu);
-    EXPECT_EQ(Pixel(*ledge, 4, 16), 0u);
-    ASSERT_TRUE(ParsePictureSpec("wall 40x8 #ffffff,#000000 look:flat", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("wall 30x8 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto wall = RenderPicture(s);
-    EXPECT_EQ(Pixel(*wall, 0, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(*wall, 16, 4), 0u) << "clear to the left";
+    EXPECT_EQ(Pixel(*wall, 17, 4), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(*wall, 29, 4) >> 24, 0xFFu);
-    EXPECT_EQ(Pixel(*wall, 31, 4), 0u);
-    ASSERT_TRUE(ParsePictureSpec("bracket 40x40 #ffffff,#000000 look:flat", &s, &error)) << error;
+    ASSERT_TRUE(ParsePictureSpec("bracket 30x17 #ffffff,#000000 look:flat", &s, &error)) << error;
     auto bracket = RenderPicture(s);
-    EXPECT_EQ(Pixel(*bracket, 0, 0), 0u) << "rounded outside";
-    EXPECT_EQ(Pixel(*bracket, 39, 5) >> 24, 0xFFu) << "the ledge";
-    EXPECT_EQ(Pixel(*bracket, 5, 39) >> 24, 0xFFu) << "the wall";
-    EXPECT_EQ(Pixel(*bracket, 35, 35), 0u) << "clear inside";
+    EXPECT_EQ(Pixel(*bracket, 17, 2), 0u) << "rounded outside";
+    EXPECT_EQ(Pixel(*bracket, 10, 10), 0u) << "clear beside the ledge's band";
+    EXPECT_EQ(Pixel(*bracket, 25, 1), 0u) << "clear above the wall's band";
+    EXPECT_EQ(Pixel(*bracket, 24, 3) >> 24, 0xFFu) << "the ledge";
+    EXPECT_EQ(Pixel(*bracket, 18, 10) >> 24, 0xFFu) << "the wall";
+    EXPECT_EQ(Pixel(*bracket, 29, 16) >> 24, 0xFFu) << "the corner of the box";
 }
 
 // The pictures the data describes: one per "gen" beside a picture

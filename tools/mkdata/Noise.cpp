@@ -1,4 +1,5 @@
 #include "tools/mkdata/Noise.h"
+#include "engine/util/Fnv1a.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,10 +19,7 @@ uint32_t Hash(uint32_t a, uint32_t b, uint32_t c)
 
 uint32_t SeedOf(const std::string& text)
 {
-    uint32_t h = 2166136261u;
-    for (unsigned char c : text)
-        h = (h ^ c) * 16777619u;
-    return Hash(h);
+    return Hash(Jorl::Fnv1a32().Add(text).Value());
 }
 
 namespace {

@@ -30,9 +30,11 @@ const char* const kShapes[] = {"rect",   "frame",   "ellipse", "arch",  "triangl
                                "glow",   "hole",    "arrow",   "spread", "tray",    "button",  "pointer",
                                "hand",   "loupe",   "gear",    "go_up", "go_down",  "go_left", "go_right",
                                "ledge",  "wall",    "bracket"};
-// The frame pieces' bands: the top 15 of 40 rows, the left 30 of 40 columns.
-constexpr double kLedge = 15.0 / 40.0;
-constexpr double kWall = 30.0 / 40.0;
+// The frame pieces' bands, on the side where they meet the box: the lower
+// 13 of every 15 rows, the right 13 of every 30 columns (the share of the
+// picture clear before the band).
+constexpr double kLedgeClear = 2.0 / 15.0;
+constexpr double kWallClear = 17.0 / 30.0;
 
 bool ParseColor(const std::string& text, uint32_t* color)
 {
@@ -479,29 +481,30 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.area = RoundedBox(x, y, w, h, std::min({w, h}) * 0.22);
     } else if (shape == "ledge") {
         // Lit along its outer (top) edge, darker toward the box.
-        const double band = h * kLedge;
-        c.area = Box(x, y, w, band);
-        c.paint = LinearGradient(0, y + 0.5, spec.mColor, 0, y + band - 0.5, spec.mColor2);
-        c.from = y + 0.5 - celTop;
-        c.to = y + band - 0.5 - celTop;
+        const double top = y + h * kLedgeClear;
+        c.area = Box(x, top, w, y + h - top);
+        c.paint = LinearGradient(0, top + 0.5, spec.mColor, 0, y + h - 0.5, spec.mColor2);
+        c.from = top + 0.5 - celTop;
+        c.to = y + h - 0.5 - celTop;
     } else if (shape == "wall") {
-        const double band = w * kWall;
-        c.area = Box(x, y, band, h);
-        c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + band - 0.5, 0, spec.mColor2);
-        c.from = x + 0.5 - celLeft;
-        c.to = x + band - 0.5 - celLeft;
+        const double left = x + w * kWallClear;
+        c.area = Box(left, y, x + w - left, h);
+        c.paint = LinearGradient(left + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
+        c.from = left + 0.5 - celLeft;
+        c.to = x + w - 0.5 - celLeft;
     } else if (shape == "bracket") {
-        // The ledge and the wall meeting, the outer corner rounded, shaded
-        // from the outer rim inwards.
-        const double top = h * kLedge, side = w * kWall, r = std::min(top, side);
-        const Shape knob = Circle(x + r, y + r, r);
+        // Where the ledge and the wall meet, the outer corner rounded,
+        // shaded from the outer rim inwards.
+        const double top = y + h * kLedgeClear, left = x + w * kWallClear;
+        const double rows = y + h - top, columns = x + w - left, r = std::min(rows, columns) * 0.5;
+        const Shape knob = Circle(left + r, top + r, r);
         c.area = [=](double px, double py) {
-            const bool band = (py < y + top || px < x + side) && box(px, py);
-            const bool rounded = px < x + r && py < y + r && !knob(px, py);
+            const bool band = px >= left && py >= top && box(px, py);
+            const bool rounded = px < left + r && py < top + r && !knob(px, py);
             return band && !rounded;
         };
         c.paint = [=](double px, double py) {
-            const double inward = std::min((py - y) / top, (px - x) / side);
+            const double inward = std::min((py - top) / rows, (px - left) / columns);
             return Mix(spec.mColor, spec.mColor2, std::clamp(inward, 0.0, 1.0));
         };
     }
@@ -715,10 +718,14 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             surface.mWidth = spec.mWidth;
             surface.mHeight = spec.mHeight;
             surface.mVertical = shape != "hgrad" && shape != "wall";
-            if (shape == "ledge" || shape == "bracket")
-                surface.mBandRows = h * kLedge;
-            if (shape == "wall" || shape == "bracket")
-                surface.mBandColumns = w * kWall;
+            if (shape == "ledge" || shape == "bracket") {
+                surface.mBandTop = h * kLedgeClear;
+                surface.mBandRows = h - surface.mBandTop;
+            }
+            if (shape == "wall" || shape == "bracket") {
+                surface.mBandLeft = w * kWallClear;
+                surface.mBandColumns = w - surface.mBandLeft;
+            }
             surface.mBevel = BevelOf(shape, look, w, h);
             const bool gradient =
                 shape == "vgrad" || shape == "hgrad" || shape == "tray" || shape == "ledge" || shape == "wall";

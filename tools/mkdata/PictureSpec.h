@@ -40,10 +40,11 @@
 // spread (the two sheets of an open book with a gutter between them), tray
 // (a vertical gradient under a clear top quarter), button (a plaque with
 // rounded corners); the pieces of the frames around the game's boxes, whose
-// pictures reach past the box's edge: ledge (a vertical gradient over the
-// top 15 of every 40 rows, clear below), wall (a horizontal gradient over
-// the left three quarters, clear to the right) and bracket (the two
-// together, rounded outside, for a frame's corner). The cursors' shapes are
+// pictures reach past the box's edge and carry their band on the side that
+// meets it: ledge (a vertical gradient over the lower 13 of every 15 rows,
+// clear above), wall (a horizontal gradient over the right 13 of every 30
+// columns, clear to the left) and bracket (where the two bands cross,
+// rounded outside, for a frame's corner). The cursors' shapes are
 // drawn light on a dark outline, so they show on any ground: pointer (its
 // tip on the picture's middle pixel, where the game holds the mouse), hand,
 // loupe, gear, and go_up, go_down, go_left, go_right. The things a player

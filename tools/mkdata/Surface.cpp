@@ -409,8 +409,8 @@ SurfaceField MakeSurfaceField(const SurfaceInput& in)
             case Look::Moulding: {
                 // A carved bar across the strip: two rounded ridges with a
                 // bright bead between them.
-                const double across = in.mBandRows > 0 ? py / in.mBandRows : py / h;
-                const double along = in.mBandColumns > 0 ? px / in.mBandColumns : px / w;
+                const double across = in.mBandRows > 0 ? (py - in.mBandTop) / in.mBandRows : py / h;
+                const double along = in.mBandColumns > 0 ? (px - in.mBandLeft) / in.mBandColumns : px / w;
                 const double a = std::clamp(in.mBandRows > 0 && in.mBandColumns > 0 ? std::min(across, along)
                                             : in.mVertical                          ? across
                                                                                     : along,

@@ -49,10 +49,11 @@ struct SurfaceInput {
     std::vector<float> mCoverage; // of the shape, per pixel, 0..1
     double mBevel = 0;            // the width of the rounded rim, in pixels; 0 for none
     bool mVertical = true;        // which way a moulding's profile runs
-    // The band a moulding's profile spans, from the top (rows) or the left
-    // (columns); 0 for the whole picture. Both for a corner, where the
+    // The band a moulding's profile spans, rows from mBandTop or columns
+    // from mBandLeft; 0 for the whole picture. Both for a corner, where the
     // two profiles meet on the mitre.
     double mBandRows = 0, mBandColumns = 0;
+    double mBandTop = 0, mBandLeft = 0;
 };
 
 // Per pixel: the factor on each channel of the colour (grain times

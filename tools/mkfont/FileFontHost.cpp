@@ -27,7 +27,7 @@ SharedImageHandle FileFontHost::GetSharedImage(const std::string& name, const st
         if (auto given = mGiven.find(name); given != mGiven.end()) {
             it->second->mImage = given->second.release();
         } else if (auto picture = mReadFiles ? ImageLib::LoadImageFile(name, false) : nullptr) {
-            auto* image = new MemoryImage(nullptr);
+            auto* image = mNewImage ? mNewImage() : new MemoryImage(nullptr);
             image->AssignPixels(picture->GetBits(), picture->GetWidth(), picture->GetHeight(), true);
             image->mFilePath = name;
             it->second->mImage = image;

@@ -4,6 +4,7 @@
 // font tests. Layer images are read from files (through the archive-aware
 // readers) or given by name; error boxes are collected, and printed to the
 // standard error stream when asked.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,6 +25,9 @@ public:
     // Names not given with AddImage are read from files.
     bool mReadFiles = true;
     bool mPrintErrors = false;
+    // Makes the image a picture read from a file goes into (a plain memory
+    // image unless set): a display's image, as an application makes it.
+    std::function<MemoryImage*()> mNewImage;
 
     FileFontHost();
     FileFontHost(const FileFontHost&) = delete;

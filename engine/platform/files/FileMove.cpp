@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +43,21 @@ bool EntryExists(const std::string& path)
 {
     struct stat st{};
     return !path.empty() && lstat(NativePath(path).c_str(), &st) == 0;
+}
+
+bool ListEntryNames(const std::string& folder, std::vector<std::string>* names)
+{
+    names->clear();
+    DIR* listing = opendir(NativePath(folder).c_str());
+    if (!listing)
+        return false;
+    while (const dirent* entry = readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names->push_back(name);
+    }
+    closedir(listing);
+    return true;
 }
 
 bool MoveIntoSubfolder(const std::string& folderIn, const std::string& name, const std::string& subfolder)

@@ -1,12 +1,18 @@
 #pragma once
 // Setting files aside without deleting them.
 #include <string>
+#include <vector>
 
 namespace Jorl::Platform {
 
 // True when anything (file, folder or link) is at the path; links are not
 // followed.
 bool EntryExists(const std::string& path);
+
+// The names of every entry of the folder but "." and "..", in no order,
+// each as it stands (no case folding, links not followed): one listing in
+// place of an EntryExists per name. False when the folder cannot be listed.
+bool ListEntryNames(const std::string& folder, std::vector<std::string>* names);
 
 // Moves the entry `name` of `folder` (a file, a link or a folder) into
 // `folder/subfolder/`, creating the sub-folder (private to the user) when

@@ -61,6 +61,9 @@ public:
     // The next `times` calls of the kind fail with the code (and do nothing),
     // once `skip` more calls of it have gone through.
     void FailNext(CallKind kind, Result code, int times = 1, int skip = 0);
+    // Whether the device says its viewport clips exactly (it does by default).
+    void SetClipsExactly(bool exact) { mClipsExactly = exact; }
+    bool ClipsExactly() const override { return mClipsExactly; }
 
     const std::vector<Call>& Calls() const { return mCalls; }
     std::vector<Call> CallsOf(CallKind kind) const;
@@ -117,6 +120,7 @@ private:
     std::function<void(RecordingRenderDevice&)> mOnDelete;
     Viewport mViewport;
     bool mInScene = false;
+    bool mClipsExactly = true;
     std::vector<Call> mCalls;
     struct Failure {
         Result code;

@@ -525,6 +525,7 @@ void SdlBackend::HandleEvent(const SDL_Event& e)
             DeliverInput(w, InputEvent::Of(Type::Moved, d1, d2));
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            mPresenter->WindowResized(w);
             RememberNormalRect(w);
             DeliverInput(w, InputEvent::Of(Type::Resized, d1, d2));
             break;

@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstring>
 #include <dlfcn.h>
 
 namespace Jorl::Platform {
@@ -22,6 +23,26 @@ WinRect Union(const WinRect& a, const WinRect& b)
         return a;
     return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
             std::max(a.bottom, b.bottom)};
+}
+
+// Asked right after the renderer is made, while an OpenGL renderer's
+// context is the current one.
+SdlPresenter::RendererKind KindOf(SDL_Renderer* renderer)
+{
+    using Kind = SdlPresenter::RendererKind;
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer, &info) != 0)
+        return Kind::Hardware;
+    if (info.flags & SDL_RENDERER_SOFTWARE)
+        return Kind::SdlSoftware;
+    if (!info.name || std::strncmp(info.name, "opengl", 6) != 0 || !SDL_GL_GetCurrentContext())
+        return Kind::Hardware;
+    using GetString = const unsigned char* (*)(unsigned int);
+    constexpr unsigned int kGlRenderer = 0x1F01;
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+    return name && IsSoftwareRasteriser(reinterpret_cast<const char*>(name)) ? Kind::SoftwareRasteriser
+                                                                               : Kind::Hardware;
 }
 
 } // namespace
@@ -83,6 +104,7 @@ bool SdlPresenter::GetAdapterIdentifier(WindowHandle window, AdapterIdentifier& 
         return false;
     out = AdapterIdentifier();
     out.description = std::string("sdl ") + (info.name ? info.name : "?");
+    out.software = mTargets[window].kind != RendererKind::Hardware;
     Dl_info library{};
     if (dladdr(reinterpret_cast<void*>(&SDL_CreateRenderer), &library) != 0 && library.dli_fname)
         out.driver = library.dli_fname;
@@ -123,7 +145,25 @@ SDL_Renderer* SdlPresenter::GetRenderer(WindowHandle window)
     target.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
     if (!target.renderer)
         target.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (target.renderer)
+        target.kind = KindOf(target.renderer);
     return target.renderer;
+}
+
+void SdlPresenter::UseSoftwareRenderer(WindowHandle window, Target& target)
+{
+    SDL_Window* sdlWindow = mBackend.GetSdlWindow(window);
+    if (!sdlWindow)
+        return;
+    Destroy(target);
+    // The software renderer draws into the window's own surface; left to
+    // itself SDL would show that surface through an OpenGL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    target.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (!target.renderer)
+        target.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    if (target.renderer)
+        target.kind = KindOf(target.renderer);
 }
 
 bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const WinRect& area)
@@ -141,10 +181,18 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
             mPending.erase(pending);
         }
     }
-    SDL_Renderer* renderer = GetRenderer(window);
-    if (!renderer)
+    if (!GetRenderer(window))
         return false;
     Target& target = mTargets[window];
+    // A frame the engine drew itself needs no 3-D: where OpenGL rasterises
+    // in software, uploading it and drawing it as a texture costs several
+    // times the plain copy of SDL's software renderer.
+    if (target.kind == RendererKind::SoftwareRasteriser && mDevices.find(window) == mDevices.end()) {
+        UseSoftwareRenderer(window, target);
+        if (!target.renderer)
+            return false;
+    }
+    SDL_Renderer* renderer = target.renderer;
     const PixelFormat& f = primary.GetPixelFormat();
     const uint32_t format = SDL_MasksToPixelFormatEnum(int(f.bitsPerPixel), f.redMask, f.greenMask, f.blueMask,
                                                        f.alphaMask);
@@ -172,11 +220,34 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
         SDL_UpdateTexture(target.texture, &rect, first, primary.GetPitch());
     }
     SetWindowTarget(target, primary.GetWidth(), primary.GetHeight());
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    SDL_RenderClear(renderer);
-    const bool drawn = SDL_RenderCopy(renderer, target.texture, nullptr, nullptr) == 0;
+    // SDL's software renderer draws into the window's own surface, which
+    // keeps its picture between presents: unscaled, only what changed is
+    // copied again. Other renderers start each frame afresh.
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const bool inPlace = target.kind == RendererKind::SdlSoftware && !target.windowStale &&
+                         outputWidth == target.width && outputHeight == target.height;
+    bool drawn = true;
+    if (inPlace) {
+        if (changed.Width() > 0 && changed.Height() > 0) {
+            const SDL_Rect rect{changed.left, changed.top, changed.Width(), changed.Height()};
+            drawn = SDL_RenderCopy(renderer, target.texture, &rect, &rect) == 0;
+        }
+    } else {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        drawn = SDL_RenderCopy(renderer, target.texture, nullptr, nullptr) == 0;
+    }
+    target.windowStale = !drawn;
     SDL_RenderPresent(renderer);
     return drawn;
+}
+
+void SdlPresenter::WindowResized(WindowHandle window)
+{
+    auto it = mTargets.find(window);
+    if (it != mTargets.end())
+        it->second.windowStale = true;
 }
 
 bool SdlPresenter::SetPresentVSync(WindowHandle window, bool on)
@@ -237,6 +308,8 @@ bool SdlPresenter::PresentRenderTarget(WindowHandle window, const Surface& prima
     const SDL_Rect from{source.left, source.top, source.Width(), source.Height()};
     const SDL_Rect to{dest.left, dest.top, dest.Width(), dest.Height()};
     const bool drawn = SDL_RenderCopy(target.renderer, sdl->GetTargetTexture(), &from, &to) == 0;
+    // The primary's texture no longer shows in the window.
+    target.windowStale = true;
     SDL_RenderPresent(target.renderer);
     return drawn;
 }

@@ -8,6 +8,12 @@
 //
 // SDL draws on the main thread only: a present from another thread (the
 // cursor thread) is kept and shown with the next present on the main thread.
+//
+// A window's renderer is the best SDL offers. Where that is OpenGL over a
+// software rasteriser, the window's frames are software in any case: once
+// the window shows frames of the engine's own drawing and has no 3-D device,
+// SDL's software renderer takes its place (a plain copy into the window
+// system's own surface).
 #include "engine/platform/video/Presenter.h"
 
 #include <map>
@@ -25,11 +31,17 @@ class SdlRenderDevice;
 
 class SdlPresenter final : public Presenter {
 public:
+    // What draws a window's renderer: 3-D hardware, OpenGL over a software
+    // rasteriser, or SDL's own software renderer.
+    enum class RendererKind { Hardware, SoftwareRasteriser, SdlSoftware };
+
     explicit SdlPresenter(SdlBackend& backend);
     ~SdlPresenter() override;
     SdlPresenter(const SdlPresenter&) = delete;
     SdlPresenter& operator=(const SdlPresenter&) = delete;
 
+    // Where OpenGL rasterises in software and the window has no 3-D
+    // device, the window's renderer becomes SDL's software renderer first.
     bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
     // A device of the window's renderer (not the software device, which
     // draws into memory of its own) has its target texture drawn straight
@@ -39,6 +51,9 @@ public:
     void ReleaseWindow(WindowHandle window) override;
     // Through the renderer's own vertical-blank wait, where it has one.
     bool SetPresentVSync(WindowHandle window, bool on) override;
+
+    // The window changed size: its next present draws the whole picture.
+    void WindowResized(WindowHandle window);
 
     // The window's renderer, made on first use; null when SDL has none.
     // The 3-D device draws through it.
@@ -51,6 +66,8 @@ public:
                               std::unique_ptr<RenderDevice>& out) override;
     // The window's renderer, described as its 3-D devices name themselves
     // ("sdl " and SDL's name for it); the driver file is SDL's library.
+    // SDL's software renderer, and OpenGL over a software rasteriser, are
+    // adapters that draw in software.
     bool GetAdapterIdentifier(WindowHandle window, AdapterIdentifier& out) override;
 
 private:
@@ -64,9 +81,13 @@ private:
         int logicalHeight = 0;
         int vsync = 0;           // what the renderer was last set to: 1 waits
         bool vsyncRefused = false; // the renderer cannot wait
+        RendererKind kind = RendererKind::Hardware;
+        bool windowStale = true; // the window does not show the texture as it stands
     };
 
     void Destroy(Target& target);
+    // Puts SDL's software renderer in the place of the window's renderer.
+    void UseSoftwareRenderer(WindowHandle window, Target& target);
     // Makes the window the renderer's target again, with the primary's size
     // as its logical size (the mouse maps back into the primary's pixels).
     void SetWindowTarget(Target& target, int width, int height);

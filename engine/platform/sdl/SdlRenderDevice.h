@@ -50,6 +50,9 @@ public:
     Result GetCaps(DeviceCaps& caps) override;
     std::vector<TexturePixelFormat> EnumTextureFormats() override;
     Result SetViewport(const Viewport& viewport) override;
+    // SDL's software renderer spreads a scaled copy over what its clip
+    // leaves of it.
+    bool ClipsExactly() const override { return !mSoftwareRenderer; }
     Result SetRenderTarget() override;
     Result BeginScene() override;
     Result EndScene() override;

@@ -1,5 +1,8 @@
 #include "engine/platform/video/Adapter.h"
 
+#include "engine/util/Fnv1a.h"
+
+#include <cctype>
 #include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,16 +13,26 @@ namespace Jorl::Platform {
 void AdapterGuidFromText(std::string_view text, uint8_t out[16])
 {
     // Two FNV-1a runs with different offsets: stable across runs and builds.
-    uint64_t a = 0xcbf29ce484222325ull;
-    uint64_t b = 0x84222325cbf29ce4ull;
-    for (unsigned char c : text) {
-        a = (a ^ c) * 0x100000001b3ull;
-        b = (b ^ c) * 0x100000001b3ull;
-    }
+    const uint64_t a = Fnv1a64().Add(text).Value();
+    const uint64_t b = Fnv1a64(0x84222325cbf29ce4ull).Add(text).Value();
     for (int i = 0; i < 8; ++i) {
         out[i] = uint8_t(a >> (8 * i));
         out[8 + i] = uint8_t(b >> (8 * i));
     }
+}
+
+bool IsSoftwareRasteriser(std::string_view renderer)
+{
+    // The rasterisers that stand in for 3-D hardware where there is none.
+    static constexpr std::string_view kNames[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer",
+                                                  "swiftshader", "lavapipe"};
+    std::string lower(renderer);
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view name : kNames)
+        if (lower.find(name) != std::string::npos)
+            return true;
+    return false;
 }
 
 std::string SystemLibraryFolder() { return "/usr/lib"; }

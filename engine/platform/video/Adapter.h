@@ -3,7 +3,9 @@
 // reads it, and the date of the file that carries its driver. On this
 // platform the "adapter" is the renderer a backend draws its 3-D devices
 // with; its description names it (for instance "sdl opengl"), and the
-// driver is the library that implements it.
+// driver is the library that implements it. An adapter that draws in
+// software (SDL's software renderer, or a 3-D interface over a software
+// rasteriser) says so: it has no 3-D hardware behind it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,7 +16,12 @@ struct AdapterIdentifier {
     uint8_t guid[16] = {};
     std::string driver;      // file of the driver; a bare name lies in SystemLibraryFolder
     std::string description; // what the video-card lists are matched against
+    bool software = false;   // draws in software
 };
+
+// Whether the renderer a 3-D interface names (OpenGL's renderer string, for
+// instance) is a software rasteriser.
+bool IsSoftwareRasteriser(std::string_view renderer);
 
 // A stable 16-byte identifier for an adapter described by the text.
 void AdapterGuidFromText(std::string_view text, uint8_t out[16]);

@@ -1,5 +1,6 @@
 #include "engine/platform/video/DisplayDriver.h"
 
+#include "engine/platform/video/Adapter.h"
 #include "engine/platform/window/Backend.h"
 #include "engine/platform/video/DisplaySurfaces.h"
 #include "engine/platform/video/Presenter.h"
@@ -24,6 +25,8 @@ DisplayOptions DisplayOptionsFromEnvironment()
     DisplayOptions options;
     if (const char* value = std::getenv("JORL_DISPLAY_FORMAT"))
         options.emulatedDepth = ParseEmulatedDepth(value);
+    if (const char* value = std::getenv("JORL_SOFTWARE_3D"))
+        options.software3D = std::string_view(value) == "1";
     return options;
 }
 
@@ -144,7 +147,16 @@ Result DisplayDriver::CreateRenderDevice(WindowHandle window, int width, int hei
     }
     if (!presenter)
         return DDERR_NO3D;
+    AdapterIdentifier adapter;
+    if (presenter->GetAdapterIdentifier(window, adapter) && !Offers3D(adapter))
+        return DDERR_NO3D;
     return presenter->CreateRenderDevice(window, width, height, out);
+}
+
+bool DisplayDriver::Offers3D(const AdapterIdentifier& adapter)
+{
+    std::lock_guard lock(mState->mutex);
+    return !adapter.software || mState->options.software3D;
 }
 
 bool DisplayDriver::QueryAdapterIdentifier(WindowHandle window, AdapterIdentifier& out)

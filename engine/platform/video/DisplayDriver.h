@@ -50,12 +50,19 @@ struct DisplayOptions {
     // What the display reports as its free video memory, in bytes (the
     // desktop's own frame not counted).
     uint32_t videoMemory = 256u << 20;
+    // 3-D devices on an adapter that draws in software. Off, such an
+    // adapter offers none, as a machine without 3-D hardware, and the
+    // engine draws in software itself: cheaper than a renderer that
+    // blends in software frame after frame. Tests turn it on to walk the
+    // 3-D path where no 3-D hardware is.
+    bool software3D = false;
 };
 
 // "565" and "555" pick the emulated layouts; anything else (or nothing)
 // keeps the desktop's depth.
 EmulatedDepth ParseEmulatedDepth(std::string_view text);
-// From the environment variable JORL_DISPLAY_FORMAT.
+// From the environment variables JORL_DISPLAY_FORMAT and JORL_SOFTWARE_3D
+// ("1": 3-D devices on an adapter that draws in software).
 DisplayOptions DisplayOptionsFromEnvironment();
 
 // What the driver shares with every display object and surface it made; a
@@ -94,7 +101,11 @@ public:
     Result DirectDrawCreate(std::unique_ptr<DisplaySurfaces>& out);
     // Whether the presenter can make 3-D devices.
     bool Supports3D();
-    // A 3-D device drawing a frame of the size for the window.
+    // Whether the adapter offers 3-D devices under the options: one that
+    // draws in software only when they allow it.
+    bool Offers3D(const AdapterIdentifier& adapter);
+    // A 3-D device drawing a frame of the size for the window; DDERR_NO3D
+    // where the window's adapter offers none.
     Result CreateRenderDevice(WindowHandle window, int width, int height, std::unique_ptr<RenderDevice>& out);
     // The adapter the window's 3-D devices draw with; false when the
     // presenter cannot say.

@@ -206,6 +206,9 @@ public:
 
     // Pixels outside the viewport are not drawn.
     virtual Result SetViewport(const Viewport& viewport) = 0;
+    // Drawing inside a viewport smaller than the target gives the pixels
+    // drawing without it gives there.
+    virtual bool ClipsExactly() const { return true; }
     // Makes the persistent render target current; fails when the device
     // cannot draw into it any more.
     virtual Result SetRenderTarget() = 0;

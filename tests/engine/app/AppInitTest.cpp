@@ -76,7 +76,7 @@ TEST(AppBaseTest, ConstructionSetsTheDefaultsAndPublishesTheApplication)
     EXPECT_TRUE(app.mWindowed);
     EXPECT_TRUE(app.mUpdatePending);
     EXPECT_FALSE(app.mInitialised);
-    EXPECT_EQ(app.mDemoFileName, "jorlapp.dmo");
+    EXPECT_EQ(app.mDemo.mFileName, "jorlapp.dmo");
     EXPECT_EQ(app.mAspectRatio.mNumerator, 4);
     EXPECT_EQ(app.mAspectRatio.mDenominator, 3);
     EXPECT_EQ(app.mAdditiveClamp[200], 200);
@@ -119,7 +119,7 @@ TEST(AppBaseTest, InitRunsItsStepsInOrderAndSetsUpTheApplication)
     EXPECT_EQ(GetAppDataFolder(), product + "/");
     EXPECT_EQ(FolderMode(company), 0700);
     EXPECT_EQ(FolderMode(product), 0700);
-    EXPECT_EQ(app.mDemoFileName, product + "/jorlapp.dmo");
+    EXPECT_EQ(app.mDemo.mFileName, product + "/jorlapp.dmo");
 
     EXPECT_TRUE(app.mCommandLineDone);
     EXPECT_TRUE(app.mInitialised);

@@ -64,17 +64,17 @@ TEST_F(CommandLineTest, ParametersBecomeOptions)
     for (const Case& c : cases) {
         TestApp app;
         std::string folder = app.mProgramFolder;
-        std::string demo = app.mDemoFileName;
+        std::string demo = app.mDemo.mFileName;
         app.ParseCommandLineText(c.text);
-        EXPECT_EQ(app.mPlayingDemo, c.playing) << c.text;
-        EXPECT_EQ(app.mRecordingDemo, c.recording) << c.text;
+        EXPECT_EQ(app.mDemo.mPlaying, c.playing) << c.text;
+        EXPECT_EQ(app.mDemo.mRecording, c.recording) << c.text;
         EXPECT_EQ(app.mScreenSaverMode, c.screenSaver) << c.text;
         EXPECT_EQ(app.mProgramFolder, c.folder ? c.folder : folder) << c.text;
         std::string expectedDemo = demo;
         if (c.demo)
             expectedDemo = IsRelativeDemoName(c.demo) ? mAppData + c.demo : c.demo;
-        EXPECT_EQ(app.mDemoFileName, expectedDemo) << c.text;
-        app.mRecordingDemo = false; // nothing to write into the working folder
+        EXPECT_EQ(app.mDemo.mFileName, expectedDemo) << c.text;
+        app.mDemo.mRecording = false; // nothing to write into the working folder
     }
     gApp = &mApp;
 }
@@ -84,8 +84,8 @@ TEST_F(CommandLineTest, TheProgramsArgumentsArePutBackTogetherWithTheirBlanks)
     mApp.mCommandLineArgs = {"-demofile=with blank.dmo", "-record"};
     mApp.ParseCommandLine();
     EXPECT_TRUE(mApp.mCommandLineDone);
-    EXPECT_TRUE(mApp.mRecordingDemo);
-    EXPECT_EQ(mApp.mDemoFileName, mAppData + "with blank.dmo");
+    EXPECT_TRUE(mApp.mDemo.mRecording);
+    EXPECT_EQ(mApp.mDemo.mFileName, mAppData + "with blank.dmo");
 }
 
 TEST_F(CommandLineTest, NumberedRecordingsKeepTheNewestAndAreWrittenBesideThem)
@@ -95,8 +95,8 @@ TEST_F(CommandLineTest, NumberedRecordingsKeepTheNewestAndAreWrittenBesideThem)
     mApp.ParseCommandLineText("-recnum=3 -record");
     EXPECT_FALSE(fs::exists(mAppData + "jorlapp4.dmo")) << "the oldest goes";
     EXPECT_TRUE(fs::exists(mAppData + "jorlapp7.dmo"));
-    EXPECT_EQ(mApp.mDemoFileName, mAppData + "jorlapp10.dmo");
-    EXPECT_TRUE(mApp.mRecordingDemo);
+    EXPECT_EQ(mApp.mDemo.mFileName, mAppData + "jorlapp10.dmo");
+    EXPECT_TRUE(mApp.mDemo.mRecording);
 }
 
 TEST_F(CommandLineTest, NumberedPlaybackCountsBackFromTheNewestInTheSameFolder)
@@ -110,11 +110,11 @@ TEST_F(CommandLineTest, NumberedPlaybackCountsBackFromTheNewestInTheSameFolder)
     Touch("jorlapp9.dmo");
     for (const Case& c : cases) {
         TestApp app;
-        app.mRecordingDemo = true;
+        app.mDemo.mRecording = true;
         app.ParseCommandLineText(c.text);
-        EXPECT_EQ(app.mDemoFileName, mAppData + c.expected) << c.text;
-        EXPECT_TRUE(app.mPlayingDemo);
-        EXPECT_FALSE(app.mRecordingDemo);
+        EXPECT_EQ(app.mDemo.mFileName, mAppData + c.expected) << c.text;
+        EXPECT_TRUE(app.mDemo.mPlaying);
+        EXPECT_FALSE(app.mDemo.mRecording);
     }
     EXPECT_TRUE(fs::exists(mAppData + "jorlapp7.dmo")) << "playback deletes nothing";
     gApp = &mApp;
@@ -123,11 +123,11 @@ TEST_F(CommandLineTest, NumberedPlaybackCountsBackFromTheNewestInTheSameFolder)
 TEST_F(CommandLineTest, WithoutNumberedFilesCountingStartsAtOne)
 {
     mApp.ParseCommandLineText("-recnum=0");
-    EXPECT_EQ(mApp.mDemoFileName, mAppData + "jorlapp1.dmo");
+    EXPECT_EQ(mApp.mDemo.mFileName, mAppData + "jorlapp1.dmo");
     EXPECT_EQ(ScanNumberedDemoFiles(mAppData, "jorlapp", 5, true), 0);
     TestApp player;
     player.ParseCommandLineText("-playnum=1");
-    EXPECT_EQ(player.mDemoFileName, mAppData + "jorlapp0.dmo");
+    EXPECT_EQ(player.mDemo.mFileName, mAppData + "jorlapp0.dmo");
     gApp = &mApp;
 }
 

@@ -181,8 +181,8 @@ TEST_F(DebugKeysTest, OverlaysShowFrameRateMousePositionAndTimeLeft)
     mClock.AdvanceMilliseconds(2000);
     mApp.DrawFpsOverlay();
     mApp.DrawMousePosOverlay(12, 34);
-    mApp.mPlayingDemo = true;
-    mApp.mDemoLength = 100000;
+    mApp.mDemo.mPlaying = true;
+    mApp.mDemo.mLength = 100000;
     mApp.mUpdateCount = 500;
     mApp.DrawDemoClockOverlay();
     mApp.DrawDemoClockOverlay(); // not again within a second
@@ -191,7 +191,7 @@ TEST_F(DebugKeysTest, OverlaysShowFrameRateMousePositionAndTimeLeft)
     EXPECT_EQ(mApp.mFpsImage->mWidth, 50);
     EXPECT_EQ(mApp.mFpsImage->mHeight, 16);
     mApp.DrawOverlays();
-    mApp.mPlayingDemo = false;
+    mApp.mDemo.mPlaying = false;
 }
 
 // Without a stand-in, each overlay draws in its own 8-point system font:

@@ -36,10 +36,10 @@ TEST(DemoFileTest, AShortRecordingHasTheseBytes)
 {
     ScopedHomes homes;
     TestApp app;
-    app.mRecordingDemo = true;
+    app.mDemo.mRecording = true;
     app.mRandomSeed = 0x01020304;
     app.mProductVersion = "v1";
-    app.mDemoFileName = homes.Path() + "/short.dmo";
+    app.mDemo.mFileName = homes.Path() + "/short.dmo";
 
     Queue(app, WM_KEYDOWN, 'A', 0);          // update 0
     app.mUpdateCount = 40;
@@ -60,16 +60,16 @@ TEST(DemoFileTest, AShortRecordingHasTheseBytes)
         // fillers (15, long, 31); delta 10, short move (10, 20); mouse
         // entered (0, long, 7); delta 1, char (long, 5, wide, 0x00E9).
         0x60, 0x04, 0xBD, 0xFF, 0xBE, 0xA6, 0x50, 0xE0, 0x84, 0x32, 0x1D, 0x00};
-    EXPECT_EQ(ReadWhole(app.mDemoFileName), std::string(reinterpret_cast<const char*>(expected), sizeof(expected)));
+    EXPECT_EQ(ReadWhole(app.mDemo.mFileName), std::string(reinterpret_cast<const char*>(expected), sizeof(expected)));
 }
 
 TEST(DemoFileTest, NothingIsWrittenWithoutRecording)
 {
     ScopedHomes homes;
     TestApp app;
-    app.mDemoFileName = homes.Path() + "/none.dmo";
+    app.mDemo.mFileName = homes.Path() + "/none.dmo";
     app.WriteDemoFile();
-    EXPECT_FALSE(std::filesystem::exists(app.mDemoFileName));
+    EXPECT_FALSE(std::filesystem::exists(app.mDemo.mFileName));
 }
 
 // A file image built field by field.
@@ -185,20 +185,20 @@ TEST(DemoFileTest, PlaybackStartsFromTheFileOrSaysWhyNot)
     ScopedHomes homes;
     TestApp app;
     app.mProductVersion = "v1";
-    app.mDemoFileName = homes.Path() + "/missing.dmo";
+    app.mDemo.mFileName = homes.Path() + "/missing.dmo";
     std::string error;
     EXPECT_FALSE(app.ReadDemoHeader(error));
-    EXPECT_EQ(error, "Demo file not found: " + app.mDemoFileName);
+    EXPECT_EQ(error, "Demo file not found: " + app.mDemo.mFileName);
 
     Buffer stream;
     stream.WriteBits(0, 4);
-    app.mDemoFileName = homes.Path() + "/good.dmo";
-    ASSERT_TRUE(WriteFileAtomically(app.mDemoFileName, SerializeDemoFile(4242, "v1", {{"m", 3}}, 500, stream)));
+    app.mDemo.mFileName = homes.Path() + "/good.dmo";
+    ASSERT_TRUE(WriteFileAtomically(app.mDemo.mFileName, SerializeDemoFile(4242, "v1", {{"m", 3}}, 500, stream)));
     ASSERT_TRUE(app.ReadDemoHeader(error)) << error;
     EXPECT_EQ(app.mRandomSeed, 4242);
-    EXPECT_EQ(app.mDemoLength, 500);
-    ASSERT_EQ(app.mDemoMarkers.size(), 1u);
-    EXPECT_EQ(app.mDemoMarkers[0].mUpdate, 3);
+    EXPECT_EQ(app.mDemo.mLength, 500);
+    ASSERT_EQ(app.mDemo.mMarkers.size(), 1u);
+    EXPECT_EQ(app.mDemo.mMarkers[0].mUpdate, 3);
     // The generator runs from the recorded seed.
     MersenneTwister expected(4242);
     EXPECT_EQ(GlobalRandom().Next(), expected.Next());

@@ -99,7 +99,7 @@ RunResult RunScripted(const std::string& folder, bool record, const World& world
     const WindowHandle window = app.mMainWindow;
     widget.mScript = [&] {
         const int u = app.mUpdateCount;
-        if (!app.mPlayingDemo) {
+        if (!app.mDemo.mPlaying) {
             // The user's input, as the window system reports it.
             if (u == 5)
                 backend.Inject(window, InputEvent::MouseMove(100, 100));
@@ -178,7 +178,7 @@ class PlaybackTest : public testing::Test {
 protected:
     PlaybackTest()
     {
-        mApp.mPlayingDemo = true;
+        mApp.mDemo.mPlaying = true;
         mApp.mWidgetManager->AddWidget(&mWidget);
         mApp.mWidgetManager->SetFocus(&mWidget);
     }
@@ -186,10 +186,10 @@ protected:
 
     void Play(const Buffer& stream)
     {
-        mApp.mDemoBuffer.Clear();
-        mApp.mDemoBuffer.SetData(stream.GetData(), stream.GetDataLen());
-        mApp.mDemoLastUpdate = 0;
-        mApp.mDemoNeedHeader = true;
+        mApp.mDemo.mBuffer.Clear();
+        mApp.mDemo.mBuffer.SetData(stream.GetData(), stream.GetDataLen());
+        mApp.mDemo.mLastUpdate = 0;
+        mApp.mDemo.mNeedHeader = true;
         mApp.PlayDemoCommands();
     }
     static void Long(Buffer& b, int delta, int command)
@@ -220,7 +220,7 @@ TEST_F(PlaybackTest, RecordsDueNowAreAppliedAndTheNextWaitsForItsUpdate)
     Long(b, 2, DEMO_CLOSE); // its header ends the stream
     Play(b);
     EXPECT_EQ(mWidget.mLog, (std::vector<std::string>{"0 char 120", "0 char 9786", "0 wheel -3"}));
-    EXPECT_EQ(mApp.mDemoLastUpdate, 3);
+    EXPECT_EQ(mApp.mDemo.mLastUpdate, 3);
     // Updates run up to the update of the next record, which comes first.
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(mApp.TryUpdateFrame());
@@ -270,7 +270,7 @@ TEST_F(PlaybackTest, UpdatesWaitForTheRecordDueAndForTheRecordedLoadingState)
     EXPECT_TRUE(mApp.TryUpdateFrame());
     EXPECT_FALSE(mApp.TryUpdateFrame());
     mApp.PlayDemoCommands();
-    EXPECT_TRUE(mApp.mDemoLoadingCompleted);
+    EXPECT_TRUE(mApp.mDemo.mLoadingCompleted);
     // Recorded as finished, but the loading here has not: the run waits.
     EXPECT_FALSE(mApp.TryUpdateFrame());
     mApp.mLoadingDone = true;
@@ -307,7 +307,7 @@ TEST_F(PlaybackTest, SynchronisedValuesComeFromTheStream)
     Long(b, 0, DEMO_SYNC_BUFFER); // a length far beyond the stream
     b.WriteLong(0x7FFFFFF0);
     b.WriteBytes("xyz", 3);
-    mApp.mDemoBuffer.SetData(b.GetData(), b.GetDataLen());
+    mApp.mDemo.mBuffer.SetData(b.GetData(), b.GetDataLen());
 
     std::string text = "live";
     mApp.SyncDemoString(text);
@@ -318,10 +318,10 @@ TEST_F(PlaybackTest, SynchronisedValuesComeFromTheStream)
     Buffer damaged;
     mApp.SyncDemoBuffer(damaged);
     EXPECT_EQ(damaged.GetDataLen(), 3);
-    EXPECT_TRUE(mApp.mDemoBuffer.AtEnd());
+    EXPECT_TRUE(mApp.mDemo.mBuffer.AtEnd());
 
     // Once the window was closed, values are left alone.
-    mApp.mDemoClosing = true;
+    mApp.mDemo.mClosing = true;
     text = "kept";
     mApp.SyncDemoString(text);
     EXPECT_EQ(text, "kept");
@@ -331,8 +331,8 @@ TEST(DemoRecordTest, TheStreamHoldsFillersRelativeAndAbsoluteMoves)
 {
     ScopedHomes homes;
     TestApp app;
-    app.mRecordingDemo = true;
-    app.mDemoFileName = homes.Path() + "/moves.dmo";
+    app.mDemo.mRecording = true;
+    app.mDemo.mFileName = homes.Path() + "/moves.dmo";
     auto move = [&](int x, int y) {
         app.mDeferredMessages.push_back({app.mMainWindow, WM_MOUSEMOVE, 0, MakeLParam(x, y)});
         app.ProcessDeferredMessages(true);
@@ -344,11 +344,11 @@ TEST(DemoRecordTest, TheStreamHoldsFillersRelativeAndAbsoluteMoves)
     } cases[] = {{71, 9, true}, {40, 40, true}, {72, 40, false}, {72, 40, false}};
     // 40 updates later: two fillers and the header with 10.
     app.mUpdateCount = 40;
-    size_t before = size_t(app.mDemoBuffer.GetWriteBitPos());
+    size_t before = size_t(app.mDemo.mBuffer.GetWriteBitPos());
     for (const Case& c : cases)
         move(c.x, c.y);
 
-    Buffer& s = app.mDemoBuffer;
+    Buffer& s = app.mDemo.mBuffer;
     s.SetReadBitPos(int(before));
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(s.ReadBits(4, false), 15);
@@ -379,8 +379,8 @@ TEST(DemoRecordTest, ThePlaybackKeysSteerTheReplay)
     ScopedHomes homes;
     TestApp app;
     app.Init();
-    app.mPlayingDemo = true;
-    app.mDemoLength = 100000;
+    app.mDemo.mPlaying = true;
+    app.mDemo.mLength = 100000;
     app.mUpdateCount = 500;
     struct Case {
         char key;
@@ -388,11 +388,11 @@ TEST(DemoRecordTest, ThePlaybackKeysSteerTheReplay)
     } targets[] = {{'0', 100000}, {'4', 88000}, {'5', 91000}, {'6', 94000}, {'7', 97000}, {'8', 99000}, {'9', 99500}};
     for (const Case& c : targets) {
         app.DemoPlaybackKey(WParam(c.key));
-        EXPECT_EQ(app.mDemoTargetUpdate, c.target) << c.key;
+        EXPECT_EQ(app.mDemo.mTargetUpdate, c.target) << c.key;
     }
     app.DemoPlaybackKey('n');
-    EXPECT_EQ(app.mDemoTargetUpdate, 501);
-    EXPECT_TRUE(app.mDemoDrawRequest);
+    EXPECT_EQ(app.mDemo.mTargetUpdate, 501);
+    EXPECT_TRUE(app.mDemo.mDrawRequest);
     app.DemoPlaybackKey('+');
     app.DemoPlaybackKey('+');
     EXPECT_DOUBLE_EQ(app.mSpeedFactor, 2.25);
@@ -401,15 +401,15 @@ TEST(DemoRecordTest, ThePlaybackKeysSteerTheReplay)
     app.DemoPlaybackKey('=');
     EXPECT_DOUBLE_EQ(app.mSpeedFactor, 1.0);
     app.DemoPlaybackKey('P');
-    EXPECT_TRUE(app.mDemoPaused);
+    EXPECT_TRUE(app.mDemo.mPaused);
     app.DemoPlaybackKey('p');
-    EXPECT_FALSE(app.mDemoPaused);
+    EXPECT_FALSE(app.mDemo.mPaused);
     app.DemoPlaybackKey('m');
-    EXPECT_TRUE(app.mDemoRunToEnd);
+    EXPECT_TRUE(app.mDemo.mRunToEnd);
 
     app.SetMusicVolume(0.6);
     app.SetSfxVolume(0.0);
-    app.mSavedSfxVolume = 0.4;
+    app.mDemo.mSavedSfxVolume = 0.4;
     app.DemoPlaybackKey('s');
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.0);
     EXPECT_DOUBLE_EQ(app.GetSfxVolume(), 0.4);
@@ -426,10 +426,10 @@ TEST(DemoRecordTest, ATargetBehindTheReplayIsIgnored)
     ScopedHomes homes;
     TestApp app;
     app.Init();
-    app.mPlayingDemo = true;
-    app.mDemoLength = 1000;
+    app.mDemo.mPlaying = true;
+    app.mDemo.mLength = 1000;
     app.mUpdateCount = 900;
-    app.mDemoLastUpdate = 100000; // nothing due
+    app.mDemo.mLastUpdate = 100000; // nothing due
     app.DemoPlaybackKey('9'); // 5 s before the end: update 500
     app.ProcessTimedStep(true);
     EXPECT_GE(app.mUpdateCount, 900);
@@ -470,8 +470,8 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     app.SetSettingsStore(std::make_unique<MemorySettingsStore>());
     app.SetString("RegistryKey", L"Jorl\\Jump");
     app.Init();
-    app.mPlayingDemo = true;
-    app.mDemoLength = 100000;
+    app.mDemo.mPlaying = true;
+    app.mDemo.mLength = 100000;
     app.GetSettingsStore()->WriteString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", "9:99");
 
     HeadlessBackend& backend = app.Headless();
@@ -481,18 +481,18 @@ TEST(DemoRecordTest, TheJumpDialogTakesTypedTimeAndKeepsIt)
     backend.Inject(app.mMainWindow, InputEvent::Typed("30"));
     backend.Inject(app.mMainWindow, InputEvent::KeyDown(VK_RETURN));
     app.ShowDemoJumpDialog();
-    EXPECT_EQ(app.mDemoTargetUpdate, 100000 - 91 * 100);
+    EXPECT_EQ(app.mDemo.mTargetUpdate, 100000 - 91 * 100);
     std::string kept;
     EXPECT_TRUE(app.GetSettingsStore()->ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
     EXPECT_EQ(kept, "1:30");
     EXPECT_FALSE(app.mPopupOpen);
 
     // Escape cancels: nothing changes.
-    app.mDemoTargetUpdate = 0;
+    app.mDemo.mTargetUpdate = 0;
     backend.Inject(app.mMainWindow, InputEvent::Typed("5"));
     backend.Inject(app.mMainWindow, InputEvent::KeyDown(VK_ESCAPE));
     app.ShowDemoJumpDialog();
-    EXPECT_EQ(app.mDemoTargetUpdate, 0);
+    EXPECT_EQ(app.mDemo.mTargetUpdate, 0);
     EXPECT_TRUE(app.GetSettingsStore()->ReadString("SOFTWARE\\Jorl\\Jump", "DemoJumpTime", kept));
     EXPECT_EQ(kept, "1:30");
 }
@@ -511,11 +511,11 @@ TEST(DemoRecordTest, TheLoadingRecordComesBeforeWhatItsHookReads)
     HookApp app;
     app.SetSettingsStore(std::make_unique<MemorySettingsStore>());
     app.mRegistryKey = "Jorl\\Hook";
-    app.mRecordingDemo = true;
-    app.mDemoFileName = homes.Path() + "/hook.dmo";
+    app.mDemo.mRecording = true;
+    app.mDemo.mFileName = homes.Path() + "/hook.dmo";
     app.mLoadingDone = true;
     ASSERT_TRUE(app.TryUpdateFrame());
-    Buffer& s = app.mDemoBuffer;
+    Buffer& s = app.mDemo.mBuffer;
     s.SeekFront();
     s.ReadBits(5, false);
     EXPECT_EQ(s.ReadBits(5, false), DEMO_LOADING_COMPLETED);
@@ -527,7 +527,7 @@ TEST(DemoRecordTest, APlaybackWhoseSoundWasNeverToggledKeepsTheVolumes)
 {
     ScopedHomes homes;
     TestApp app;
-    app.mPlayingDemo = true;
+    app.mDemo.mPlaying = true;
     app.mMusicVolume = 0.7;
     app.mSfxVolume = 0.6;
     app.Shutdown();
@@ -541,12 +541,12 @@ TEST(DemoRecordTest, TheCrashHandlingSeesTheApplicationAsItsDemoChannel)
     {
         TestApp app;
         EXPECT_EQ(GetDemoChannel(), static_cast<DemoChannel*>(&app));
-        app.mRecordingDemo = true;
-        app.mDemoFileName = homes.Path() + "/crash.dmo";
+        app.mDemo.mRecording = true;
+        app.mDemo.mFileName = homes.Path() + "/crash.dmo";
         EXPECT_TRUE(GetDemoChannel()->IsRecordingDemo());
-        EXPECT_EQ(GetDemoChannel()->GetDemoFileName(), app.mDemoFileName);
+        EXPECT_EQ(GetDemoChannel()->GetDemoFileName(), app.mDemo.mFileName);
         GetDemoChannel()->StopDemo();
-        EXPECT_FALSE(app.mRecordingDemo);
+        EXPECT_FALSE(app.mDemo.mRecording);
     }
     EXPECT_EQ(GetDemoChannel(), nullptr);
 }

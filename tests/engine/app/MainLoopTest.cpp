@@ -1,6 +1,6 @@
 // The frame pacer on the virtual clock: update rate, catch-up cap, updates
-// between draws, refresh-locked pacing, the too-fast test, presents while
-// loading, and the loop step's nesting.
+// between draws, a screen at rest, refresh-locked pacing, the too-fast test,
+// presents while loading, and the loop step's nesting.
 #include "TestApp.h"
 
 #include "engine/widget/WidgetManager.h"
@@ -59,7 +59,9 @@ TEST_F(MainLoopTest, OneSimulatedSecondGivesOneHundredUpdates)
 {
     mApp.mLoadingCompleted = true;
     RunFor(1000);
-    EXPECT_NEAR(mApp.mUpdateCount, 100, 1);
+    // Nothing is drawn, so the screen soon rests: its updates run four at
+    // a time, and a second may end with up to three of them still due.
+    EXPECT_NEAR(mApp.mUpdateCount, 100, 3);
     EXPECT_EQ(mWidget.mUpdates, mApp.mUpdateCount);
 }
 
@@ -115,6 +117,36 @@ TEST_F(MainLoopTest, NothingToDrawStillPresentsOnceASecond)
     EXPECT_LE(mApp.mPresentTimes.size(), 4u);
     for (size_t i = 1; i < mApp.mPresentTimes.size(); ++i)
         EXPECT_NEAR(int(mApp.mPresentTimes[i] - mApp.mPresentTimes[i - 1]), 1000, 10);
+}
+
+// A screen at rest (nothing drawn, no input) lets four updates fall due
+// before the loop wakes: the game keeps its time and its once-a-second
+// present. Input, or anything drawn, wakes the loop for every update again.
+TEST_F(MainLoopTest, AScreenAtRestWakesTheLoopOnceForFourUpdates)
+{
+    mApp.mLoadingCompleted = true;
+    RunFor(300);
+    int sleeps = mApp.mSleepCount;
+    int updates = mApp.mUpdateCount;
+    mApp.mPresentTimes.clear();
+    RunFor(2000);
+    EXPECT_NEAR(mApp.mUpdateCount - updates, 200, 4);
+    EXPECT_NEAR(mApp.mSleepCount - sleeps, 50, 4);
+    ASSERT_EQ(mApp.mPresentTimes.size(), 2u);
+    EXPECT_NEAR(int(mApp.mPresentTimes[1] - mApp.mPresentTimes[0]), 1000, 10);
+
+    // The first update after the input answers it, and each one after it
+    // wakes the loop until the screen has rested again.
+    mApp.Headless().Inject(mApp.mMainWindow, Platform::InputEvent::MouseMove(10, 10));
+    sleeps = mApp.mSleepCount;
+    RunFor(60);
+    EXPECT_GE(mApp.mSleepCount - sleeps, 5);
+
+    mWidget.mAlwaysDirty = true;
+    RunFor(300);
+    sleeps = mApp.mSleepCount;
+    RunFor(1000);
+    EXPECT_GE(mApp.mSleepCount - sleeps, 95) << "a screen that moves wakes the loop for every update";
 }
 
 TEST_F(MainLoopTest, RefreshLockedPacingAtSixtyHertzRunsOneOrTwoUpdatesPerPresent)

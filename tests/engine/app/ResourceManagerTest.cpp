@@ -579,11 +579,13 @@ TEST_F(ResourceManagerTest, GettersThrowWithTheFirstErrorText)
             EXPECT_EQ(copy.mWhat, c.text);
         }
     }
-    // Without a clear, the earlier error is what the next getter throws.
+    // Without a clear, the earlier error is what the next getter throws;
+    // caught as any exception, it still says what.
     try {
         rm->GetImageOrThrow("other");
-    } catch (const ResourceManagerException& e) {
-        EXPECT_EQ(e.mWhat, "Font resource not found: f");
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Font resource not found: f");
     }
 }
 

@@ -4,6 +4,10 @@
 #include "TestApp.h"
 
 #include "engine/app/RunProbe.h"
+#include "engine/image/Graphics.h"
+#include "engine/image/MemoryImage.h"
+#include "engine/util/DebugOutput.h"
+#include "engine/util/Format.h"
 #include "engine/util/MersenneTwister.h"
 #include "engine/widget/WidgetManager.h"
 
@@ -25,16 +29,20 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
         "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
-        "holdloading;seed=300,9;"
+        "holdloading;seed=300,9;slow=50;redraw=40;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed, waits without a length, of none
-        // or with more after it, a where without a name, a tally of none.
+        // or with more after it, a where without a name, a tally of none,
+        // slow frames of none or with more after it, a redraw check of none.
         "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0;"
+        "slow=0;slow=5,6;redraw=0;"
         // A drag with an offset left alone or a trailing comma; a reseed
         // with more after it.
         "drag=82,knob,5,6,7;drag=83,knob,5,6,;seed=4,5,6");
     EXPECT_EQ(probe->mEvery, 25);
     EXPECT_EQ(probe->mTally, 100);
+    EXPECT_EQ(probe->mSlowFrameMilliseconds, 50);
+    EXPECT_EQ(probe->mRedrawEvery, 40);
     EXPECT_TRUE(probe->mHoldLoading);
     ASSERT_EQ(probe->mPosts.size(), 1u);
     EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
@@ -71,6 +79,8 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);
     EXPECT_EQ(plain->mTally, 0);
+    EXPECT_EQ(plain->mSlowFrameMilliseconds, 0);
+    EXPECT_EQ(plain->mRedrawEvery, 0);
     EXPECT_FALSE(plain->mHoldLoading);
     EXPECT_FALSE(plain->mSteady);
     EXPECT_TRUE(plain->mAims.empty());
@@ -191,9 +201,9 @@ TEST_F(RunProbeAppTest, ADragThroughSeveralPointsMovesOnceAnUpdate)
 TEST_F(RunProbeAppTest, AnAimedClickIsNotSentWhileADemoPlays)
 {
     mApp.mRunProbe = RunProbe::Parse("click=1,box");
-    mApp.mPlayingDemo = true;
+    mApp.mDemo.mPlaying = true;
     mApp.UpdateFrame();
-    mApp.mPlayingDemo = false;
+    mApp.mDemo.mPlaying = false;
     Pump();
     EXPECT_TRUE(mWidget.mEvents.empty());
 }
@@ -222,11 +232,11 @@ TEST_F(RunProbeAppTest, ASeedAtAnUpdateRestartsBothGenerators)
     const int firstRand = std::rand();
     mApp.mRunProbe = RunProbe::Parse("seed=77;seed=5,41");
     mApp.mRunProbe->Start(mApp);
-    mApp.mPlayingDemo = true;
+    mApp.mDemo.mPlaying = true;
     RunTo(4);
     const uint32_t before = GlobalRandom().Next();
     RunTo(5);
-    mApp.mPlayingDemo = false;
+    mApp.mDemo.mPlaying = false;
     EXPECT_NE(before, first);
     EXPECT_EQ(GlobalRandom().Next(), first);
     EXPECT_EQ(std::rand(), firstRand);
@@ -284,6 +294,69 @@ TEST_F(RunProbeAppTest, ASteadyRunWaitsForTheLoadingThreadBeforeTheNextUpdate)
     EXPECT_TRUE(mApp.mLoadingCompleted.load()) << "the update after it completes the loading";
     mApp.WaitForLoadingThread();
     mApp.mRunProbe.reset();
+}
+
+// The whole canvas filled, a picture over it; dirty at every update.
+class PictureScreen : public Widget {
+public:
+    MemoryImage mPicture;
+    PictureScreen()
+    {
+        SetPicture(0xFF3060A0u);
+        Resize(0, 0, 1024, 768);
+    }
+    void SetPicture(uint32_t colour)
+    {
+        const std::vector<uint32_t> pixels(16 * 16, colour);
+        mPicture.AssignPixels(pixels.data(), 16, 16, true);
+    }
+    void Draw(Graphics* g) override
+    {
+        g->SetColor(Color(20, 40, 60));
+        g->FillRect(0, 0, mWidth, mHeight);
+        g->DrawImage(&mPicture, 10, 20);
+    }
+};
+
+// Every frame shown but one drawn whole is drawn again whole and compared:
+// a frame that repeats the last passes, and so does one drawn where it
+// changed; a picture changed behind the recorder's back (its content stamp
+// kept) leaves the frame shown stale, which the check reports with the
+// frame and the first pixel apart.
+TEST_F(RunProbeAppTest, TheRedrawCheckFindsAFrameThatIsNotTheFrameDrawnWhole)
+{
+    PictureScreen screen;
+    mApp.mWidgetManager->AddWidget(&screen);
+    std::string log;
+    SetDebugSink([&](const std::string& text) { log += text; });
+    mApp.mRunProbe = RunProbe::Parse("redraw=1");
+    auto frame = [&] {
+        screen.MarkDirty();
+        mApp.mForceRedraw = true;
+        mApp.mUpdatePending = true;
+        EXPECT_TRUE(mApp.DrawFrame());
+    };
+    frame();
+    frame();
+    screen.SetPicture(0xFFA06030u);
+    frame();
+    EXPECT_EQ(mApp.mRunProbe->mRedrawsChecked, 2) << "not the first frame, drawn whole";
+    EXPECT_EQ(log.find("redraw-differs"), std::string::npos) << log;
+
+    const uint64_t stamp = screen.mPicture.mContentStamp;
+    screen.SetPicture(0xFF00FF00u);
+    screen.mPicture.mContentStamp = stamp;
+    frame();
+    EXPECT_TRUE(mApp.mWidgetManager->mRecorder.LastFrameHeldBack());
+    EXPECT_NE(log.find(FormatString("PROBE redraw-differs %d %d 10,20 shown=a06030 whole=00ff00 drawn=none\n",
+                                    mApp.mDrawCount.load(), mApp.mUpdateCount)),
+              std::string::npos)
+        << log;
+    mApp.mRunProbe->AtShutdown(mApp);
+    EXPECT_NE(log.find("PROBE redraw 3 1 1 "), std::string::npos) << log;
+    SetDebugSink({});
+    mApp.mRunProbe.reset();
+    mApp.mWidgetManager->RemoveWidget(&screen);
 }
 
 } // namespace

@@ -30,7 +30,7 @@ protected:
         auto store = std::make_unique<MemorySettingsStore>();
         mStore = store.get();
         mApp.SetSettingsStore(std::move(store));
-        mApp.mDemoFileName = mHomes.Path() + "/settings.dmo";
+        mApp.mDemo.mFileName = mHomes.Path() + "/settings.dmo";
     }
     void UseKey() { mApp.mRegistryKey = "Jorl\\Settings"; }
 
@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SettingsTest, WithoutARegistryKeyNothingIsStoredReadOrRecorded)
 {
-    mApp.mRecordingDemo = true;
+    mApp.mDemo.mRecording = true;
     mStore->WriteDword("SOFTWARE", "MusicVolume", 10);
     mApp.ReadSettings();
     EXPECT_TRUE(mApp.mSettingsRead);
@@ -53,7 +53,7 @@ TEST_F(SettingsTest, WithoutARegistryKeyNothingIsStoredReadOrRecorded)
     EXPECT_FALSE(mApp.RegistryReadInteger("MusicVolume", value));
     EXPECT_EQ(value, 5);
     mApp.RegistryEraseValue(L"MusicVolume");
-    EXPECT_EQ(mApp.mDemoBuffer.GetDataBitSize(), 0);
+    EXPECT_EQ(mApp.mDemo.mBuffer.GetDataBitSize(), 0);
     uint32_t stored = 0;
     EXPECT_TRUE(mStore->ReadDword("SOFTWARE", "MusicVolume", stored));
     EXPECT_EQ(stored, 10u);
@@ -166,9 +166,9 @@ TEST_F(SettingsTest, AWriteReportsAndRecordsItsRealOutcome)
 {
     mApp.SetSettingsStore(std::make_unique<RefusingStore>());
     UseKey();
-    mApp.mRecordingDemo = true;
+    mApp.mDemo.mRecording = true;
     EXPECT_FALSE(mApp.RegistryWriteInteger("Level", 3));
-    Buffer& s = mApp.mDemoBuffer;
+    Buffer& s = mApp.mDemo.mBuffer;
     s.SeekFront();
     EXPECT_EQ(s.ReadBits(4, false), 0);
     EXPECT_EQ(s.ReadBits(1, false), 0);
@@ -181,7 +181,7 @@ TEST_F(SettingsTest, APlaybackAnswersFromTheRecordingAndLeavesTheStoreAlone)
     UseKey();
     // Recorded: a read of 4 bytes, a read of 12 bytes, a refused write, a
     // file read, a missing file, then one more read.
-    mApp.mRecordingDemo = true;
+    mApp.mDemo.mRecording = true;
     mStore->WriteDword(kKey, "A", 41);
     mStore->WriteString(kKey, "Long", "twelve bytes");
     mStore->WriteDword(kKey, "B", 42);
@@ -204,15 +204,15 @@ TEST_F(SettingsTest, APlaybackAnswersFromTheRecordingAndLeavesTheStoreAlone)
     mApp.GetSettingsStore()->WriteDword(kKey, "B", 42);
     ASSERT_TRUE(mApp.RegistryReadInteger("B", value));
     Buffer recorded;
-    recorded.SetData(mApp.mDemoBuffer.GetData(), mApp.mDemoBuffer.GetDataLen());
+    recorded.SetData(mApp.mDemo.mBuffer.GetData(), mApp.mDemo.mBuffer.GetDataLen());
 
     TestApp player;
     auto empty = std::make_unique<MemorySettingsStore>();
     MemorySettingsStore* untouched = empty.get();
     player.SetSettingsStore(std::move(empty));
     player.mRegistryKey = "Jorl\\Settings";
-    player.mPlayingDemo = true;
-    player.mDemoBuffer.SetData(recorded.GetData(), recorded.GetDataLen());
+    player.mDemo.mPlaying = true;
+    player.mDemo.mBuffer.SetData(recorded.GetData(), recorded.GetDataLen());
     value = 0;
     EXPECT_TRUE(player.RegistryReadInteger("A", value));
     EXPECT_EQ(value, 41);
@@ -233,12 +233,12 @@ TEST_F(SettingsTest, APlaybackAnswersFromTheRecordingAndLeavesTheStoreAlone)
     EXPECT_FALSE(untouched->KeyExists(kKey));
 
     // After the recorded close: reads fail, writes succeed, nothing is consumed.
-    player.mDemoClosing = true;
-    int pos = player.mDemoBuffer.GetReadBitPos();
+    player.mDemo.mClosing = true;
+    int pos = player.mDemo.mBuffer.GetReadBitPos();
     EXPECT_FALSE(player.RegistryReadInteger("B", value));
     EXPECT_TRUE(player.RegistryWriteInteger("B", 1));
     EXPECT_FALSE(player.ReadBufferFromFile(file, replayed, false));
-    EXPECT_EQ(player.mDemoBuffer.GetReadBitPos(), pos);
+    EXPECT_EQ(player.mDemo.mBuffer.GetReadBitPos(), pos);
     // Without demo synchronisation the file itself is read.
     ASSERT_TRUE(WriteFileAtomically(file, "direct"));
     EXPECT_TRUE(player.ReadBufferFromFile(file, replayed, true));

@@ -64,9 +64,9 @@ TEST(ShutdownTest, APlayingDemoPutsBackTheVolumesItsSoundToggleTookAway)
     TestApp app;
     app.Init();
     app.mMuteCount = 0;
-    app.mPlayingDemo = true;
-    app.mSavedMusicVolume = 0.3;
-    app.mSavedSfxVolume = 0.4;
+    app.mDemo.mPlaying = true;
+    app.mDemo.mSavedMusicVolume = 0.3;
+    app.mDemo.mSavedSfxVolume = 0.4;
     app.SetMusicVolume(0.0);
     app.Shutdown();
     EXPECT_DOUBLE_EQ(app.GetMusicVolume(), 0.3);

@@ -141,7 +141,7 @@ TEST_F(WindowProcTest, AltWithAKeyIsSwallowedButAltF4ClosesTheWindowThroughTheQu
     EXPECT_TRUE(mApp.mAltDown);
     mApp.ProcessDeferredMessages(false);
     EXPECT_TRUE(mApp.mClosing);
-    EXPECT_TRUE(mApp.mDemoClosing);
+    EXPECT_TRUE(mApp.mDemo.mClosing);
 }
 
 TEST_F(WindowProcTest, FocusAndMinimisingFollowTheQueuedMessages)
@@ -276,11 +276,11 @@ TEST_F(WindowProcTest, ButtonsReachTheWidgetsWithTheirCodesAndCaptureTheMouse)
 
 TEST_F(WindowProcTest, ADragOutsideTheWindowReachesTheWidgetsUnclampedAndIsRecordedClamped)
 {
-    mApp.mRecordingDemo = true;
-    mApp.mDemoFileName = mHomes.Path() + "/drag.dmo";
+    mApp.mDemo.mRecording = true;
+    mApp.mDemo.mFileName = mHomes.Path() + "/drag.dmo";
     Send(WM_LBUTTONDOWN, MK_LBUTTON, MakeLParam(10, 10));
     mApp.ProcessDeferredMessages(false);
-    const int before = mApp.mDemoBuffer.GetWriteBitPos();
+    const int before = mApp.mDemo.mBuffer.GetWriteBitPos();
     // A desktop wider than the recordable range: the pointer must not stick.
     Send(WM_MOUSEMOVE, MK_LBUTTON, MakeLParam(-40, 5000));
     mApp.ProcessDeferredMessages(false);
@@ -288,14 +288,14 @@ TEST_F(WindowProcTest, ADragOutsideTheWindowReachesTheWidgetsUnclampedAndIsRecor
     EXPECT_EQ(mApp.mMouseX, -40);
     EXPECT_EQ(mApp.mMouseY, 5000);
 
-    Buffer& s = mApp.mDemoBuffer;
+    Buffer& s = mApp.mDemo.mBuffer;
     s.SetReadBitPos(before);
     s.ReadBits(4, false);
     EXPECT_EQ(s.ReadBits(1, false), 0);
     EXPECT_EQ(s.ReadBits(5, false), DEMO_MOUSE_POSITION);
     EXPECT_EQ(s.ReadBits(12, false), 0);
     EXPECT_EQ(s.ReadBits(12, false), 4095);
-    mApp.mRecordingDemo = false;
+    mApp.mDemo.mRecording = false;
 }
 
 TEST_F(WindowProcTest, TheTimerStepNoticesThePointerEnteringAndLeaving)

@@ -152,6 +152,48 @@ TEST_F(D3DDisplayTest, ImagesLoseTheirTexturesWithTheDisplay)
     EXPECT_EQ(sprite.mTextureGrid, nullptr);
 }
 
+// A frame drawn only where it changed is clipped by the device to each
+// changed part, and the window's viewport comes back after it; a device
+// that cannot clip exactly gets the frame whole.
+TEST_F(D3DDisplayTest, AFrameDrawnInPartsIsClippedByADeviceThatClipsExactly)
+{
+    ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK) << Display().mErrorText;
+    DDImage* screen = Display().GetScreenImage();
+    DDImage sprite(&Display());
+    const std::vector<uint32_t> pixels(4 * 4, 0xFFFF0000u);
+    sprite.AssignPixels(pixels.data(), 4, 4, true);
+    DrawRecorder recorder;
+    auto frame = [&](int x) {
+        recorder.BeginFrame(screen);
+        recorder.FillRect(Rect(0, 0, 1024, 768), Color(1, 2, 3), DRAWMODE_NORMAL);
+        recorder.BlitImage(&sprite, x, 100, Rect(0, 0, 4, 4), WhiteColor, DRAWMODE_NORMAL);
+        recorder.EndFrame();
+    };
+    auto viewport = [](const RecordingRenderDevice::Call& call) {
+        const Viewport& v = call.viewport;
+        return Rect(v.x, v.y, v.width, v.height);
+    };
+    for (bool exact : {true, false}) {
+        SCOPED_TRACE(exact);
+        Device().SetClipsExactly(exact);
+        EXPECT_EQ(screen->DrawsInParts(), exact);
+        frame(100);
+        frame(100);
+        Device().ClearCalls();
+        frame(102);
+        EXPECT_EQ(recorder.LastFrameDrawnInPart(), exact);
+        const auto viewports = Device().CallsOf(Kind::SetViewport);
+        EXPECT_EQ(Device().CallsOf(Kind::DrawPrimitive).size(), 2u) << "the fill and the sprite";
+        if (!exact) {
+            EXPECT_TRUE(viewports.empty()) << Device().Transcript();
+            continue;
+        }
+        ASSERT_EQ(viewports.size(), 2u) << Device().Transcript();
+        EXPECT_EQ(viewport(viewports[0]), Rect(100, 100, 6, 4));
+        EXPECT_EQ(viewport(viewports[1]), Rect(0, 0, 1024, 768));
+    }
+}
+
 // A blit at a fractional position onto the 3-D target: wholly inside the
 // clip rectangle it is drawn whole and smoothed; partly clipped, only the
 // part inside is drawn; wholly outside, nothing.
@@ -202,7 +244,7 @@ TEST_F(D3DDisplayTest, AFractionalBlitIsSmoothedClippedOrLeftOut)
 }
 
 // Under SDL's dummy video driver the window's renderer is SDL's software
-// renderer: what the 3-D device draws can be read back.
+// renderer, chosen for 3-D: what the 3-D device draws can be read back.
 class D3DDisplaySdlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -224,7 +266,9 @@ protected:
     Started Start(EmulatedDepth depth, int width = 640, int height = 480)
     {
         Started started;
-        started.host = std::make_unique<DisplayTest::TestHost>(*mBackend, DisplayOptions{depth});
+        // The dummy driver has no 3-D hardware: 3-D in software is chosen.
+        started.host = std::make_unique<DisplayTest::TestHost>(
+            *mBackend, DisplayOptions{.emulatedDepth = depth, .software3D = true});
         started.host->mWidth = width;
         started.host->mHeight = height;
         started.window = started.host->MakeWindow(true);
@@ -304,9 +348,9 @@ TEST_F(D3DDisplaySdlTest, CoverageSpansShowTheirWeightsOnThe3DTarget)
     Stop(started);
 }
 
-// The 3-D draw target clips its own drawing: a frame drawn through the
-// recorder only where it changed ends, on SDL's renderer, as the same frame
-// drawn whole.
+// A frame drawn through the recorder ends, on SDL's renderer, as the same
+// frame drawn whole: drawn only where it changed when the device clips
+// exactly, whole on SDL's software renderer, which does not.
 TEST_F(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
 {
     Started started = Start(EmulatedDepth::None);
@@ -356,7 +400,10 @@ TEST_F(D3DDisplaySdlTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
         EXPECT_FALSE(recorder.LastFrameDrawnInPart());
         ASSERT_EQ(inParts, shown());
     }
-    EXPECT_GE(inPart, 6);
+    if (screen->DrawsInParts())
+        EXPECT_GE(inPart, 6);
+    else
+        EXPECT_EQ(inPart, 0);
     Stop(started);
 }
 

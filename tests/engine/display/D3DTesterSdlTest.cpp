@@ -1,6 +1,8 @@
 // The 3-D capability test on the real 3-D device: under SDL's dummy video
-// driver the window's renderer is SDL's software renderer, which the lists
-// shipped with the program accept and which draws every test picture right.
+// driver the window's renderer is SDL's software renderer. It draws in
+// software, so it fails as an adapter without 3-D hardware; chosen
+// explicitly, it passes: the lists shipped with the program accept it and
+// it draws every test picture right.
 #include "TesterHost.h"
 
 #include "engine/display/D3DTester.h"
@@ -28,7 +30,7 @@ std::string ReadFile(const std::string& path)
     return text.str();
 }
 
-TEST(D3DTesterSdlTest, TheSoftwareRendererPassesWithTheShippedLists)
+TEST(D3DTesterSdlTest, TheSoftwareRendererFailsUnlessChosenAndThenPassesWithTheShippedLists)
 {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     SetDebugSink([](const std::string&) {});
@@ -45,17 +47,21 @@ TEST(D3DTesterSdlTest, TheSoftwareRendererPassesWithTheShippedLists)
     const WindowHandle window = backend->CreateWindow(params);
     ASSERT_NE(window, kNoWindow);
 
-    for (EmulatedDepth depth : {EmulatedDepth::None, EmulatedDepth::Rgb565}) {
-        SCOPED_TRACE(int(depth));
-        TesterTest::TesterHost host(*backend, {depth});
-        D3DTester tester(&host);
-        tester.SetVidMemoryConstraints(6, 14);
-        tester.RunTest(window, nullptr);
-        EXPECT_EQ(tester.mDescription, std::string("sdl ") + SdlTestPixels::RendererName(*backend, window));
-        EXPECT_EQ(tester.GetFailureReason(), "");
-        EXPECT_EQ(tester.GetWarning(), "");
-        EXPECT_TRUE(tester.IsFresh());
-        EXPECT_TRUE(host.Store().ReadValue("SOFTWARE\\Test3D", "DisplayGUID"));
+    const std::string description = std::string("sdl ") + SdlTestPixels::RendererName(*backend, window);
+    ASSERT_EQ(description, "sdl software");
+    for (bool chosen : {false, true}) {
+        for (EmulatedDepth depth : {EmulatedDepth::None, EmulatedDepth::Rgb565}) {
+            SCOPED_TRACE(testing::Message() << chosen << int(depth));
+            TesterTest::TesterHost host(*backend, {.emulatedDepth = depth, .software3D = chosen});
+            D3DTester tester(&host);
+            tester.SetVidMemoryConstraints(6, 14);
+            tester.RunTest(window, nullptr);
+            EXPECT_EQ(tester.mDescription, description);
+            EXPECT_EQ(tester.GetFailureReason(), chosen ? "" : "No 3-D hardware: sdl software draws in software");
+            EXPECT_EQ(tester.GetWarning(), "");
+            EXPECT_TRUE(tester.IsFresh());
+            EXPECT_TRUE(host.Store().ReadValue("SOFTWARE\\Test3D", "DisplayGUID"));
+        }
     }
     backend->DestroyWindow(window);
     SetDebugSink({});

@@ -649,6 +649,63 @@ TEST_F(Run3DTestTest, TheDisplayRunsTheTestOnceAndReportsAFreshVerdict)
     EXPECT_EQ(host->mNewResultsCount, 1);
 }
 
+// An adapter that draws in software fails as one without 3-D hardware,
+// even where an earlier run cached a pass for it, and offers the display no
+// device: the game's request for 3-D ends in software drawing. A hardware
+// adapter passes, and so does a software one where the options choose 3-D
+// in software.
+TEST_F(Run3DTestTest, AnAdapterThatDrawsInSoftwareHasNo3DUnlessChosen)
+{
+    struct Case {
+        bool software;
+        bool chosen;
+        bool cachedPass; // an earlier run's pass for the same adapter
+        const char* failure;
+    };
+    const char* refused = "No 3-D hardware: recording draws in software";
+    const Case cases[] = {
+        {false, false, false, ""},
+        {true, false, false, refused},
+        {true, false, true, refused},
+        {true, true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.software << c.chosen << c.cachedPass);
+        display.reset();
+        AdapterIdentifier adapter;
+        adapter.description = "recording";
+        AdapterGuidFromText(adapter.description, adapter.guid);
+        backend.GetHeadlessPresenter().SetAdapterIdentifier(adapter);
+        DisplayOptions options;
+        options.software3D = c.chosen;
+        MakeHost(options);
+        if (c.cachedPass) {
+            Run();
+            ASSERT_TRUE(tester->PassedCleanly());
+        }
+        adapter.software = c.software;
+        backend.GetHeadlessPresenter().SetAdapterIdentifier(adapter);
+        const int before = devicesMade;
+
+        display = std::make_unique<DDInterface>(host.get());
+        display->m3DOn = true;
+        ASSERT_EQ(display->Init(window, true), DDInterface::RESULT_OK) << display->mErrorText;
+        const bool offered = c.failure[0] == 0;
+        EXPECT_EQ(display->m3DTester->GetFailureReason(), c.failure);
+        EXPECT_EQ(display->m3DTester->GetWarning(), "");
+        EXPECT_EQ(display->m3DTester->IsFresh(), !c.cachedPass);
+        EXPECT_EQ(CachedText("FailureReason"), std::string(c.failure) + '\0');
+        EXPECT_EQ(display->m3DOn, offered);
+        EXPECT_EQ(devicesMade - before, offered ? 2 : 0) << "the test's device and the display's";
+
+        // Asked for 3-D again (as the game does once the window is up),
+        // the display gets no device where the adapter offers none.
+        display->m3DOn = true;
+        EXPECT_EQ(display->Init(window, true), offered ? DDInterface::RESULT_OK : DDInterface::RESULT_UNKNOWN);
+        EXPECT_EQ(devicesMade - before, offered ? 3 : 0);
+    }
+}
+
 TEST(D3DTesterCardList, ReadsLinesInPiecesAndTrimsThem)
 {
     ScopedCurrentFolder folder;

@@ -1,6 +1,6 @@
 // The surface image: building surfaces with colour keys, reading them back,
 // locking, adopted surfaces, restarts and the drawing dispatch.
-#include "DisplayTestHost.h"
+#include "DisplayFixture.h"
 
 #include "engine/display/D3DInterface.h"
 #include "engine/image/Graphics.h"
@@ -51,30 +51,19 @@ public:
     }
 };
 
-class DDImageTest : public ::testing::Test {
+// Every image here lives on a started windowed display.
+class DDImageTest : public DisplayTest::DisplayFixture {
 protected:
-    HeadlessBackend backend;
-    std::unique_ptr<TestHost> host;
-    WindowHandle window = kNoWindow;
-
     void SetUp() override
     {
-        SetDebugSink([](const std::string&) {});
-        Use({});
-    }
-    void TearDown() override
-    {
-        host.reset();
-        SetDebugSink({});
+        DisplayFixture::SetUp();
+        ASSERT_EQ(Start(true), DDInterface::RESULT_OK);
     }
     void Use(DisplayOptions options)
     {
-        host.reset();
-        host = std::make_unique<TestHost>(backend, options);
-        window = host->MakeWindow(true);
-        ASSERT_EQ(Display().Init(window, true), DDInterface::RESULT_OK);
+        DisplayFixture::Use(options);
+        ASSERT_EQ(Start(true), DDInterface::RESULT_OK);
     }
-    DDInterface& Display() { return host->Display(); }
 
     template <typename T = DDImage>
     std::unique_ptr<T> Make(int width, int height, const std::vector<uint32_t>& pixels)

@@ -1,7 +1,7 @@
 // Starting the display device: result codes, error texts, sizes and the
 // full-screen aspect correction, pixel-format facts, refresh rate and
 // restarts.
-#include "DisplayTestHost.h"
+#include "DisplayFixture.h"
 
 #include "engine/display/D3DInterface.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -15,31 +15,7 @@ using DisplayTest::TestHost;
 
 namespace {
 
-class DDInterfaceTest : public ::testing::Test {
-protected:
-    HeadlessBackend backend;
-    std::unique_ptr<TestHost> host;
-
-    std::string debugText;
-
-    void SetUp() override
-    {
-        SetDebugSink([this](const std::string& text) { debugText += text; });
-        Use({});
-    }
-    void TearDown() override
-    {
-        host.reset();
-        SetDebugSink({});
-    }
-    void Use(DisplayOptions options)
-    {
-        host.reset();
-        host = std::make_unique<TestHost>(backend, options);
-    }
-    DDInterface& Display() { return host->Display(); }
-    int Start(bool windowed) { return Display().Init(host->MakeWindow(windowed), windowed); }
-};
+using DDInterfaceTest = DisplayTest::DisplayFixture;
 
 TEST_F(DDInterfaceTest, WindowedStartBuildsTheScreenOverTheDrawSurface)
 {

@@ -1,7 +1,7 @@
 // Presenting frames (windowed copy, full-screen flip or copy, the aspect
 // stretch) and the display's software cursor, read back from the headless
 // presenter.
-#include "DisplayTestHost.h"
+#include "DisplayFixture.h"
 
 #include "engine/display/D3DInterface.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -20,33 +20,8 @@ using DisplayTest::TestHost;
 
 namespace {
 
-class DDPresentTest : public ::testing::Test {
+class DDPresentTest : public DisplayTest::DisplayFixture {
 protected:
-    HeadlessBackend backend;
-    std::unique_ptr<TestHost> host;
-    WindowHandle window = kNoWindow;
-
-    void SetUp() override
-    {
-        SetDebugSink([](const std::string&) {});
-        Use({});
-    }
-    void TearDown() override
-    {
-        host.reset();
-        SetDebugSink({});
-    }
-    void Use(DisplayOptions options)
-    {
-        host.reset();
-        host = std::make_unique<TestHost>(backend, options);
-    }
-    DDInterface& Display() { return host->Display(); }
-    int Start(bool windowed)
-    {
-        window = host->MakeWindow(windowed);
-        return Display().Init(window, windowed);
-    }
     HeadlessPresenter::Frame Frame() { return backend.GetHeadlessPresenter().GetFrame(window); }
 };
 

@@ -1,6 +1,6 @@
 // One scene, drawn through the drawing context with every drawing
 // operation, on each of the five ways a picture reaches the screen: the 3-D
-// device (SDL's software renderer under the dummy video driver), the
+// device (SDL's software renderer under the dummy video driver, chosen), the
 // software routines on a 32-bit surface and on emulated 5-6-5 and 5-5-5
 // surfaces, and a memory image. Each frame must match the memory image's
 // within the 3-D capability test's colour tolerance (the 16-bit frames after
@@ -13,6 +13,7 @@
 #include "engine/display/D3DTestImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
+#include "engine/image/DrawRecorder.h"
 #include "engine/image/Graphics.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/platform/sdl/SdlBackend.h"
@@ -30,9 +31,11 @@
 #include "tests/engine/image/PixelsPng.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tools/mkfont/FontBuilder.h"
+#include "engine/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -321,13 +324,23 @@ void DrawScene(Graphics& g, Assets& a)
     }
 }
 
+// The scene as the game draws a frame: an opaque fill of the whole screen
+// first, the scene, then a ball that wanders over it and a box's right rail
+// (drawn flipped, a negative width) that comes and goes.
+void DrawSceneFrame(Graphics& g, Assets& a, int frame)
+{
+    g.SetColor(Color(0, 0, 0));
+    g.FillRect(0, 0, kWidth, kHeight);
+    DrawScene(g, a);
+    g.SetColor(WhiteColor);
+    g.DrawImage(a.mBall.get(), (frame * 83) % (kWidth - 48), (frame * 59) % (kHeight - 48));
+    if (frame % 3 == 1)
+        g.DrawImageStretched(a.mTile.get(), 300 + frame * 5, 200, -20, 120);
+}
+
 uint32_t Hash(const std::vector<uint32_t>& words)
 {
-    uint32_t hash = 2166136261u;
-    for (uint32_t w : words)
-        for (int shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((w >> shift) & 0xFF)) * 16777619u;
-    return hash;
+    return Jorl::Fnv1a32().AddWords(words.data(), words.size()).Value();
 }
 
 std::string FramesFolder()
@@ -376,28 +389,23 @@ Comparison Compare(const Frame& path, const Frame& memory, int redBits, int gree
     return c;
 }
 
-// A display of the given kind with the scene drawn into its screen image;
-// the frame as the screen holds it after the present.
-Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts& fonts)
-{
-    Frame frame;
-    // The font's pictures, one host per display: their display forms and
-    // textures are made for the display that draws them, which lets them go
-    // when it stops.
-    FontTest::TestHost fontHost;
-    DisplayTest::TestHost host(backend, options);
-    host.mWidth = kWidth;
-    host.mHeight = kHeight;
-    const WindowHandle window = host.MakeWindow(true);
-    host.Display().m3DOn = threeD;
-    EXPECT_EQ(host.Display().Init(window, true), DDInterface::RESULT_OK) << host.Display().mErrorText;
-    DDImage* screen = host.Display().GetScreenImage();
-    if (!screen)
-        return frame;
-    EXPECT_EQ(screen->Is3DDrawTarget(), threeD);
+// A display of the given kind, started on a window of its own, with the
+// scene's pictures made for it.
+class ScenePath {
+public:
+    ScenePath(Backend& backend, DisplayOptions options, bool threeD, Fonts& fonts)
+        : mBackend(backend), mHost(backend, options)
     {
-        DDInterface* display = &host.Display();
-        Assets assets = MakeAssets(
+        mHost.mWidth = kWidth;
+        mHost.mHeight = kHeight;
+        mWindow = mHost.MakeWindow(true);
+        mHost.Display().m3DOn = threeD;
+        EXPECT_EQ(mHost.Display().Init(mWindow, true), DDInterface::RESULT_OK) << mHost.Display().mErrorText;
+        mScreen = mHost.Display().GetScreenImage();
+        if (mScreen)
+            EXPECT_EQ(mScreen->Is3DDrawTarget(), threeD);
+        DDInterface* display = &mHost.Display();
+        mAssets = MakeAssets(
             [display](const std::vector<uint32_t>& pixels, int w, int h, bool wantSurface) {
                 auto image = std::make_unique<DDImage>(display);
                 image->AssignPixels(pixels.data(), w, h, true);
@@ -405,26 +413,60 @@ Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts
                 image->mSurfaceWanted = wantSurface;
                 return std::unique_ptr<Image>(std::move(image));
             },
-            fonts, fontHost);
-        Graphics g(screen);
+            fonts, mFontHost);
+    }
+    ~ScenePath()
+    {
+        // The pictures go before the display that holds their forms.
+        mAssets = Assets();
+        mHost.Display().Cleanup();
+        mBackend.DestroyWindow(mWindow);
+    }
+    DDImage* Screen() const { return mScreen; }
+    Assets& Pictures() { return mAssets; }
+
+    // The frame as the screen holds it after the present, read as the
+    // screenshots read it: the 3-D frame brought back from the device, then
+    // through an image of its own that widens 16-bit words by their masks.
+    Frame Shown()
+    {
+        Frame frame;
+        EXPECT_TRUE(mHost.Display().Redraw(nullptr)) << mHost.Display().mErrorText;
+        mHost.Display().ReadBackFrame();
+        DDImage lender(nullptr);
+        lender.AttachSurface(mScreen->mSurface);
+        if (const uint32_t* pixels = lender.GetPixels()) {
+            frame.mWidth = lender.mWidth;
+            frame.mHeight = lender.mHeight;
+            frame.mPixels.assign(pixels, pixels + size_t(frame.mWidth) * size_t(frame.mHeight));
+        }
+        return frame;
+    }
+
+private:
+    Backend& mBackend;
+    // The font's pictures, one host per display: their display forms and
+    // textures are made for the display that draws them, which lets them go
+    // when it stops.
+    FontTest::TestHost mFontHost;
+    DisplayTest::TestHost mHost;
+    WindowHandle mWindow = kNoWindow;
+    DDImage* mScreen = nullptr;
+    Assets mAssets;
+};
+
+// The scene drawn into the screen image of a display of the given kind.
+Frame DrawOnDisplay(Backend& backend, DisplayOptions options, bool threeD, Fonts& fonts)
+{
+    ScenePath path(backend, options, threeD, fonts);
+    if (!path.Screen())
+        return Frame();
+    {
+        Graphics g(path.Screen());
         g.m3D = threeD;
-        DrawScene(g, assets);
-        EXPECT_TRUE(host.Display().Redraw(nullptr)) << host.Display().mErrorText;
+        DrawScene(g, path.Pictures());
     }
-    // Read as the screenshots read it: the 3-D frame brought back from the
-    // device, then through an image of its own that widens 16-bit words by
-    // their masks.
-    host.Display().ReadBackFrame();
-    DDImage lender(nullptr);
-    lender.AttachSurface(screen->mSurface);
-    if (const uint32_t* pixels = lender.GetPixels()) {
-        frame.mWidth = lender.mWidth;
-        frame.mHeight = lender.mHeight;
-        frame.mPixels.assign(pixels, pixels + size_t(frame.mWidth) * size_t(frame.mHeight));
-    }
-    host.Display().Cleanup();
-    backend.DestroyWindow(window);
-    return frame;
+    return path.Shown();
 }
 
 Frame DrawInMemory(Fonts& fonts)
@@ -471,7 +513,7 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
 {
     const Frame memory = DrawInMemory(mFonts);
     WriteFrame(memory, "memory");
-    EXPECT_EQ(Hash(memory.mPixels), 0x29eaef15u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
+    EXPECT_EQ(Hash(memory.mPixels), 0x919cfde9u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
 
     // Pixels beyond the tolerance each path may have, and why. The surfaces
     // stretch an opaque picture between themselves (nearest pixel), which
@@ -499,7 +541,7 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
             std::string error;
             std::unique_ptr<SdlBackend> sdl = SdlBackend::Create(error);
             ASSERT_TRUE(sdl) << error;
-            frame = DrawOnDisplay(*sdl, {path.mDepth}, true, mFonts);
+            frame = DrawOnDisplay(*sdl, {.emulatedDepth = path.mDepth, .software3D = true}, true, mFonts);
         } else {
             HeadlessBackend headless;
             frame = DrawOnDisplay(headless, {path.mDepth}, false, mFonts);
@@ -511,6 +553,76 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
         WriteFrame(c.mMap, std::string(path.mName) + "-apart");
         EXPECT_LE(c.mApart, path.mAllowedApart)
             << c.mApart << " pixels apart; see " << FramesFolder() << "/" << path.mName << "-apart.png";
+    }
+}
+
+// A frame drawn through the recorder, as the widget manager draws, only
+// where it changed ends on every path as the same frame drawn whole: the
+// wandering ball's old and new places cut every kind of drawing beneath at
+// many places, and the rail's going leaves nothing behind.
+TEST_F(FramePathsTest, OnEveryPathAFrameDrawnWhereItChangedEndsAsDrawnWhole)
+{
+    struct Path {
+        const char* mName;
+        EmulatedDepth mDepth;
+        bool m3D;
+    } paths[] = {
+        {"surface32", EmulatedDepth::None, false},
+        {"surface565", EmulatedDepth::Rgb565, false},
+        {"surface555", EmulatedDepth::Rgb555, false},
+        {"device3d", EmulatedDepth::None, true},
+    };
+    constexpr int kFrames = 12;
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.mName);
+        std::string error;
+        std::unique_ptr<Backend> backend;
+        if (p.m3D)
+            backend = SdlBackend::Create(error);
+        else
+            backend = std::make_unique<HeadlessBackend>();
+        ASSERT_TRUE(backend) << error;
+        ScenePath path(*backend, {p.mDepth}, p.m3D, mFonts);
+        ASSERT_TRUE(path.Screen());
+        DrawRecorder recorder;
+        auto draw = [&](int frame) {
+            recorder.BeginFrame(path.Screen());
+            {
+                Graphics g(&recorder);
+                g.m3D = p.m3D;
+                DrawSceneFrame(g, path.Pictures(), frame);
+            }
+            recorder.EndFrame();
+        };
+        int inPart = 0;
+        for (int frame = 0; frame < kFrames; ++frame) {
+            SCOPED_TRACE(frame);
+            draw(frame);
+            inPart += recorder.LastFrameDrawnInPart();
+            const Frame shown = path.Shown();
+            recorder.Invalidate();
+            draw(frame);
+            ASSERT_FALSE(recorder.LastFrameDrawnInPart());
+            const Frame whole = path.Shown();
+            ASSERT_EQ(shown.mPixels.size(), whole.mPixels.size());
+            const auto apart = std::mismatch(shown.mPixels.begin(), shown.mPixels.end(), whole.mPixels.begin());
+            if (apart.first != shown.mPixels.end()) {
+                const size_t at = size_t(apart.first - shown.mPixels.begin());
+                const std::string name = std::string(p.mName) + "-in-part-" + std::to_string(frame);
+                WriteFrame(shown, name);
+                WriteFrame(whole, name + "-whole");
+                ADD_FAILURE() << "pixel " << at % kWidth << "," << at / kWidth << ": " << std::hex << *apart.first
+                              << " drawn in part, " << *apart.second << " drawn whole; see " << FramesFolder() << "/"
+                              << name << ".png";
+                break;
+            }
+        }
+        // SDL's software renderer (the device headless) cannot clip exactly:
+        // there every changed frame is drawn whole.
+        if (path.Screen()->DrawsInParts())
+            EXPECT_GE(inPart, kFrames - 2) << "drawn in part";
+        else
+            EXPECT_EQ(inPart, 0) << "drawn whole";
     }
 }
 

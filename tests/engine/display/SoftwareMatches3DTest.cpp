@@ -1,8 +1,8 @@
 // A turned and scaled sprite drawn by the matrix blit in software (into a
 // memory image) matches what the screen image draws through the 3-D device
-// (SDL's software renderer under the dummy video driver), within the 3-D
-// capability test's colour tolerance, away from the edges where the two
-// fill rules may differ.
+// (SDL's software renderer under the dummy video driver, chosen for 3-D),
+// within the 3-D capability test's colour tolerance, away from the edges
+// where the two fill rules may differ.
 #include "DisplayTestHost.h"
 
 #include "engine/display/D3DInterface.h"
@@ -33,7 +33,7 @@ TEST(SoftwareMatches3DTest, AMatrixBlitInSoftwareMatchesThe3DDevice)
     std::string error;
     std::unique_ptr<SdlBackend> backend = SdlBackend::Create(error);
     ASSERT_TRUE(backend) << error;
-    DisplayTest::TestHost host(*backend);
+    DisplayTest::TestHost host(*backend, {.software3D = true});
     host.mWidth = kWidth;
     host.mHeight = kHeight;
     const WindowHandle window = host.MakeWindow(true);

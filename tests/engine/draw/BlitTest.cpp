@@ -279,6 +279,28 @@ std::vector<uint32_t> RandomPicture(std::mt19937& random, size_t count)
     return out;
 }
 
+// Random memory pixels made opaque (ground kind 0), clear (1) or left mixed (2).
+TestPixels Ground(int w, int h, int kind, std::mt19937& random)
+{
+    TestPixels pixels(w, h);
+    pixels.Randomise(random);
+    pixels.SetGround(uint32_t(kind));
+    return pixels;
+}
+
+// The memory blit of the route an untinted or tinted blit takes over a
+// ground that is opaque (kind 0), clear (1) or mixed (2).
+void MemoryRoute(TestPixels& p, const BlitSource& source, const BlitPlace& place, const Color& colour, int ground,
+                 Loops loops)
+{
+    if (colour == WhiteColor && ground == 0)
+        MemoryBlitRuns(p.View(), source, place, loops);
+    else if (colour == WhiteColor)
+        MemoryBlitComposite(p.View(), source, place, loops);
+    else
+        MemoryBlitColourised(p.View(), source, place, colour, loops);
+}
+
 TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
 {
     std::mt19937 random(77);
@@ -418,20 +440,9 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
             const TestSource src(W, H, pixels, kXrgb8888);
             for (int ground = 0; ground < 3; ++ground)
                 for (const Color& colour : colours) {
-                    TestPixels fast(W, H);
-                    fast.Randomise(random);
-                    fast.SetGround(uint32_t(ground));
-                    TestPixels reference = fast;
-                    auto draw = [&](TestPixels& p, Loops loops) {
-                        if (colour == WhiteColor && ground == 0)
-                            MemoryBlitRuns(p.View(), src.Alpha(), place, loops);
-                        else if (colour == WhiteColor)
-                            MemoryBlitComposite(p.View(), src.Alpha(), place, loops);
-                        else
-                            MemoryBlitColourised(p.View(), src.Alpha(), place, colour, loops);
-                    };
-                    draw(fast, Loops::Fastest);
-                    draw(reference, Loops::Reference);
+                    TestPixels fast = Ground(W, H, ground, random), reference = fast;
+                    MemoryRoute(fast, src.Alpha(), place, colour, ground, Loops::Fastest);
+                    MemoryRoute(reference, src.Alpha(), place, colour, ground, Loops::Reference);
                     ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " width " << w << " at "
                                                            << edge[0] << "," << edge[1] << " colour "
                                                            << colour.ToInt() << " level " << level;
@@ -703,10 +714,29 @@ TEST(MemoryBlit, AdditiveBlitsFromTheWeightedFormMatchThePlainLoop)
             // Every alpha against channels at their ends and between.
             for (size_t i = 0; i < pixels.size(); i += 7)
                 pixels[i] = uint32_t(i / 7 % 256) << 24 | (random() % 2 ? 0xFF01FEu : uint32_t(random()) & 0xFFFFFF);
+            // Clear sides now and then, and a clear row: the long rows add
+            // only between their first and last lit words when told them.
+            if (run % 2 == 0)
+                for (int y = 0; y < H; ++y) {
+                    const auto row = pixels.begin() + long(y) * W;
+                    const int left = int(random() % 60), right = random() % 9 == 0 ? W : int(random() % 60);
+                    std::fill(row, row + std::min(left, W), 0u);
+                    std::fill(row + std::max(W - right, 0), row + W, 0u);
+                }
             std::vector<uint32_t> weighted(pixels.size());
             WeighByAlpha(pixels.data(), pixels.size(), weighted.data());
+            std::vector<int32_t> spans;
+            for (int y = 0; y < H; ++y) {
+                int first = 0, end = 0;
+                for (int x = W - 1; x >= 0; --x)
+                    if (weighted[size_t(y) * size_t(W) + size_t(x)] != 0)
+                        first = x, end = std::max(end, x + 1);
+                spans.push_back(first), spans.push_back(end);
+            }
             BlitSource source{W, H, pixels.data()};
             source.alphaWeighted = weighted.data();
+            if (run % 4 != 1)
+                source.alphaWeightedSpans = spans.data();
             const BlitPlace place = At(int(random() % 7) - 3, int(random() % 5) - 2,
                                        Rect(int(random() % 5), int(random() % 4), w, h));
             TestPixels fast(W, H);
@@ -847,3 +877,76 @@ TEST(MemoryBlit, TheQuotientsAreExactForEveryOperand)
 }
 
 } // namespace
+
+// A palettised picture (a font's sheet as the game keeps it) on the fast
+// loops: its words looked up a band of rows at a time give what the plain
+// loops give from the same words held straight, on every route that draws
+// it, each layout and ground, at every SIMD level: glyph-sized rectangles,
+// rectangles of several bands and rows too long for one (which keep the
+// walk), cut at the edges.
+TEST(Blit, PalettisedSourcesMatchThePlainLoopsOfTheirWords)
+{
+    std::mt19937 random(7411);
+    const struct {
+        int w, h;
+    } sizes[] = {{1, 3}, {7, 16}, {12, 20}, {33, 9}, {300, 30}, {4100, 2}};
+    const Color colours[] = {WhiteColor, Color(0, 0, 0, 255), Color(90, 90, 90, 140), Color(30, 140, 250, 200)};
+    for (int level : {0, 1, 2}) {
+        SetSimdLevel(level);
+        for (const auto& size : sizes) {
+            const int W = size.w + 4, H = size.h + 3;
+            // At most 256 colours, every kind of alpha among them.
+            const std::vector<uint32_t> palette = RandomPicture(random, 256);
+            std::vector<uint8_t> indices(size_t(W) * size_t(H));
+            std::vector<uint32_t> pixels(indices.size());
+            for (size_t i = 0; i < indices.size(); ++i) {
+                indices[i] = uint8_t(random() % 3 == 0 ? 0 : random() % 256);
+                pixels[i] = palette[indices[i]];
+            }
+            const BlitPlace place = At(int(random() % 5) - 2, int(random() % 3) - 1,
+                                       Rect(int(random() % 3), int(random() % 2), size.w, size.h));
+            for (const Format& f : kAllFormats) {
+                const TestSource straight(W, H, pixels, f);
+                std::vector<uint32_t> table(256);
+                for (size_t i = 0; i < table.size(); ++i)
+                    table[i] = TestSource::DisplayWord(palette[i], f);
+                BlitSource indexed = straight.Alpha();
+                indexed.display = table.data(), indexed.indices = indices.data(), indexed.pixels = nullptr;
+                for (const Color& colour : colours) {
+                    TestSurface fast(f, W, H);
+                    fast.Randomise(random);
+                    TestSurface reference = fast;
+                    SurfaceBlitRuns(fast.View(), indexed, place, colour);
+                    SurfaceBlitRuns(reference.View(), straight.Alpha(), place, colour, Loops::Reference);
+                    ASSERT_EQ(fast.Bytes(), reference.Bytes()) << f.name << " " << size.w << "x" << size.h
+                                                               << " colour " << colour.ToInt() << " level " << level;
+                    const BlitPlace whole = At(0, 0, Rect(0, 0, W, H));
+                    SurfaceBlitRunParts(fast.View(), indexed, &place, 1, Rect(0, 1, W, H - 2), colour);
+                    SurfaceBlitRunParts(reference.View(), straight.Alpha(), &place, 1, Rect(0, 1, W, H - 2), colour);
+                    SurfaceBlitRuns(fast.View(), indexed, whole, colour);
+                    SurfaceBlitRuns(reference.View(), straight.Alpha(), whole, colour);
+                    ASSERT_EQ(fast.Bytes(), reference.Bytes()) << "parts, " << f.name << " " << size.w << "x"
+                                                               << size.h << " level " << level;
+                }
+            }
+            const TestSource straight(W, H, pixels, kXrgb8888);
+            BlitSource indexed = straight.Alpha();
+            indexed.palette = palette.data(), indexed.indices = indices.data(), indexed.pixels = nullptr;
+            for (int ground = 0; ground < 3; ++ground)
+                for (const Color& colour : colours) {
+                    TestPixels fast = Ground(W, H, ground, random), reference = fast;
+                    MemoryRoute(fast, indexed, place, colour, ground, Loops::Fastest);
+                    MemoryRoute(reference, straight.Alpha(), place, colour, ground, Loops::Reference);
+                    ASSERT_EQ(fast.All(), reference.All()) << "memory ground " << ground << " " << size.w << "x"
+                                                           << size.h << " colour " << colour.ToInt() << " level "
+                                                           << level;
+                    MemoryBlitParts(fast.View(), indexed, &place, 1, Rect(1, 0, W - 2, H), colour, ground == 0);
+                    MemoryBlitParts(reference.View(), straight.Alpha(), &place, 1, Rect(1, 0, W - 2, H), colour,
+                                    ground == 0);
+                    ASSERT_EQ(fast.All(), reference.All()) << "memory parts, ground " << ground << " " << size.w
+                                                           << "x" << size.h << " level " << level;
+                }
+        }
+    }
+    SetSimdLevel(2);
+}

@@ -1,6 +1,7 @@
 // System-font text on destinations: a memory image gets the text's picture
 // through the drawing context; a display image gets each pass's coverage
 // blended straight into its surface, clipped, one row lower.
+#include <cwchar>
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,7 +54,7 @@ TEST(SysFontDraw, OntoAMemoryImageThroughTheContext)
         const Color text(250, 240, 100, 0);
         font.DrawString(&g, 5, 20, L"Hi, you!", text, Rect(0, 0, 1, 1));
         std::unique_ptr<MemoryImage> picture(font.RenderText(L"Hi, you!", text));
-        e.DrawImage(picture.get(), 5, 20 - font.GetAscent());
+        e.DrawImage(picture.get(), 5 - font.LineMargin(), 20 - font.GetAscent());
         EXPECT_EQ(PixelsOf(*canvas), PixelsOf(*expected)) << "the clip is not used on this path";
         EXPECT_NE(PixelsOf(*canvas), PixelsOf(*Canvas(90, 30, 0xFF102030u)));
     }
@@ -65,6 +66,37 @@ TEST(SysFontDraw, OntoAMemoryImageThroughTheContext)
     Graphics g(canvas.get());
     font.DrawString(&g, 0, 10, L"", Color(255, 255, 255), Rect(0, 0, 20, 20));
     EXPECT_EQ(PixelsOf(*canvas), PixelsOf(*Canvas(20, 20, 0xFF000000u)));
+}
+
+// A glyph that reaches past its advance (the last letter's overhang, the
+// first one's reach to the left) keeps every column in memory: the text
+// lies over the ground as the face's coverage of the whole line says.
+TEST(SysFontDraw, GlyphsReachingPastTheLineKeepEveryColumnInMemory)
+{
+    auto face = Jorl::Platform::TextFace::Open(FontTest::TestFace(), SysFont::CharacterHeight(10, 96), false, false,
+                                              false);
+    ASSERT_TRUE(face);
+    SysFont font(FontTest::TestFace(), 10, false, false, false);
+    constexpr int kWidth = 120, kHeight = 24, kX = 20, kBaseline = 16;
+    int outside = 0;
+    for (const wchar_t* text : {L"Sixty char", L"jar", L"fir", L"y"}) {
+        SCOPED_TRACE(::testing::Message() << std::string(text, text + std::wcslen(text)));
+        const int top = kBaseline - font.GetAscent(), width = font.StringWidth(text);
+        std::vector<uint8_t> coverage(size_t(kWidth * kHeight), 0);
+        face->RenderLine(text, kX, top, coverage.data(), kWidth, kHeight, kWidth);
+        auto canvas = Canvas(kWidth, kHeight, 0xFF000000u);
+        Graphics g(canvas.get());
+        font.DrawString(&g, kX, kBaseline, text, Color(255, 255, 255), Rect(0, 0, kWidth, kHeight));
+        const std::vector<uint32_t> pixels = PixelsOf(*canvas);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const int expected = coverage[size_t(y * kWidth + x)];
+                // Within the rounding of the blend of white over black.
+                ASSERT_NEAR(int(pixels[size_t(y * kWidth + x)] & 0xFF), expected, 2) << x << "," << y;
+                outside += expected > 0 && (x < kX || x >= kX + width);
+            }
+    }
+    EXPECT_GT(outside, 0) << "some glyph reaches past its line";
 }
 
 class SysFontSurfaceTest : public ::testing::Test {

@@ -73,11 +73,14 @@ TEST(SysFont, TheMemoryPathPicture)
 {
     SysFont font(FontTest::TestFace(), 14, false, false, false);
     const std::wstring text = L"Of 47";
-    const int width = font.StringWidth(text), height = font.GetHeight();
+    // The cell with room on either side for glyphs reaching past it.
+    const int margin = font.LineMargin();
+    EXPECT_GT(margin, 1);
+    const int width = font.StringWidth(text) + 2 * margin, height = font.GetHeight();
     auto face = Jorl::Platform::TextFace::Open(FontTest::TestFace(), SysFont::CharacterHeight(14, 96), false, false,
                                               false);
     std::vector<uint8_t> coverage(size_t(width * height), 0);
-    face->RenderLine(text, 0, 0, coverage.data(), width, height, width);
+    face->RenderLine(text, margin, 0, coverage.data(), width, height, width);
 
     for (const Color& color : {Color(255, 255, 255, 255), Color(200, 100, 50, 0), Color(0, 0, 0, 255)}) {
         SCOPED_TRACE(color.ToInt());
@@ -133,7 +136,7 @@ TEST(SysFont, ShadowAndDoubleDrawInThePicture)
     std::unique_ptr<Jorl::MemoryImage> a(plain.RenderText(text, Color(255, 255, 255))),
         b(shadowed.RenderText(text, Color(255, 255, 255))), c(doubled.RenderText(text, Color(255, 255, 255)));
     ASSERT_TRUE(a && b && c);
-    EXPECT_EQ(b->mWidth, a->mWidth) << "the shadow's last column is cut, not added";
+    EXPECT_EQ(b->mWidth, a->mWidth) << "the shadow's last column lies in the margin";
     EXPECT_EQ(b->mHeight, a->mHeight);
     const int w = a->mWidth;
     const uint32_t *pa = a->GetPixels(), *pb = b->GetPixels(), *pc = c->GetPixels();

@@ -30,6 +30,20 @@ bool Frame(DrawRecorder& recorder, Image* target, const std::function<void(Image
     return recorder.EndFrame();
 }
 
+// The first pixel where the two differ is named.
+void ExpectSamePixels(MemoryImage& drawn, MemoryImage& expected)
+{
+    const uint32_t* a = drawn.GetPixels();
+    const uint32_t* b = expected.GetPixels();
+    ASSERT_TRUE(a && b);
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        if (a[i] != b[i]) {
+            ADD_FAILURE() << "pixel " << i % kWidth << "," << i / kWidth << ": " << std::hex << a[i] << " drawn, "
+                          << b[i] << " whole";
+            return;
+        }
+}
+
 void OpaqueFrame(Image& into, Image* picture, int x)
 {
     into.FillRect(Rect(0, 0, kWidth, kHeight), Color(10, 20, 30), DRAWMODE_NORMAL);
@@ -279,6 +293,107 @@ TEST(DrawRecorderTest, AFrameDrawnWhereItChangedEndsAsTheWholeFrame)
                   std::vector<uint32_t>(whole.GetPixels(), whole.GetPixels() + kWidth * kHeight));
     }
     EXPECT_GT(inPart, 10);
+}
+
+// One opaque frame after another: the second, drawn only where the calls
+// differ, must leave the target as the second drawn whole does. Each case
+// is a change the recorder once got wrong.
+TEST(DrawRecorderTest, AChangedFrameEndsAsTheWholeFrameWhateverChanged)
+{
+    auto picture = [](int w, int h) {
+        auto image = std::make_unique<MemoryImage>();
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                pixels[size_t(y * w + x)] =
+                    0xFF000000u | uint32_t(x * 255 / w) << 16 | uint32_t(y * 255 / h) << 8 | 90u;
+        image->AssignPixels(pixels.data(), w, h, true);
+        return image;
+    };
+    auto rail = picture(6, 12);
+    const Rect screen(0, 0, kWidth, kHeight);
+    using Draw = std::function<void(Image&)>;
+    struct Case {
+        const char* name;
+        Draw before;
+        Draw after;
+    };
+    const Draw nothing = [](Image&) {};
+    auto stretched = [&](Rect dest, Color color = WhiteColor) {
+        return [&, dest, color](Image& into) {
+            into.BlitImageStretched(rail.get(), dest, Rect(0, 0, 6, 12), screen, color, DRAWMODE_NORMAL, true);
+        };
+    };
+    auto mirrored = [&](Rect dest, Color color = WhiteColor) {
+        return [&, dest, color](Image& into) {
+            into.BlitImageStretchedMirrored(rail.get(), dest, Rect(0, 0, 6, 12), screen, color, DRAWMODE_NORMAL,
+                                            false);
+        };
+    };
+    // A picture drawn the same in both frames, with a small square beside
+    // it that moves by a pixel: the changed part cuts the picture.
+    auto tile = picture(24, 20);
+    auto under = [&](const Draw& draw, int x, int y) {
+        return [&, draw, x, y](Image& into) {
+            draw(into);
+            into.FillRect(Rect(x, y, 5, 5), Color(200, 0, 0), DRAWMODE_NORMAL);
+        };
+    };
+    auto changeOver = [&](const Draw& draw, int x = 20, int step = 1) {
+        return std::make_pair(under(draw, x, 14), under(draw, x + step, 14));
+    };
+    const std::pair<Draw, Draw> changes[] = {
+        changeOver([&](Image& i) {
+            i.BlitImageStretched(rail.get(), Rect(8, 6, 40, 30), Rect(0, 0, 6, 12), screen, WhiteColor,
+                                 DRAWMODE_NORMAL, false);
+        }),
+        changeOver([&](Image& i) {
+            i.BlitImageStretched(rail.get(), Rect(8, 6, 40, 30), Rect(0, 0, 6, 12), screen, WhiteColor,
+                                 DRAWMODE_NORMAL, true);
+        }),
+        changeOver([&](Image& i) {
+            i.BlitImageAtFloat(tile.get(), 10.5f, 6.5f, Rect(0, 0, 24, 20), screen, WhiteColor, DRAWMODE_NORMAL);
+        }, 9, -1),
+        changeOver([&](Image& i) {
+            i.BlitImageRotated(tile.get(), 10.5f, 6.25f, Rect(0, 0, 24, 20), screen, WhiteColor, DRAWMODE_NORMAL,
+                               0.4, 12.0f, 10.0f);
+        }),
+    };
+    const Case cases[] = {
+        // A negative size draws the picture flipped on the far side of the
+        // corner given (a frame's right and bottom rails).
+        {"a mirrored rail goes", stretched(Rect(40, 4, -6, 30)), nothing},
+        {"a flipped rail moves", stretched(Rect(10, 40, 30, -6)), stretched(Rect(12, 30, 30, -6))},
+        {"a turned stretch fades", mirrored(Rect(50, 20, -8, -20)),
+         mirrored(Rect(50, 20, -8, -20), Color(255, 255, 255, 100))},
+        // A stretch does not draw the same pixels inside a smaller clip: it
+        // is not cut. A picture at a fraction, turned or not, is cut, and
+        // keeps its last column and the places its pixels sample.
+        {"a change over a smooth stretch", changes[0].first, changes[0].second},
+        {"a change over a quick stretch", changes[1].first, changes[1].second},
+        {"a change over a picture at a fraction", changes[2].first, changes[2].second},
+        {"a change over a turned picture", changes[3].first, changes[3].second},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto frame = [&](const Draw& draw) {
+            return [&](Image& into) {
+                into.FillRect(screen, Color(20, 30, 40), DRAWMODE_NORMAL);
+                draw(into);
+            };
+        };
+        MemoryImage target;
+        target.CreateEmpty(kWidth, kHeight);
+        DrawRecorder recorder;
+        Frame(recorder, &target, frame(c.before));
+        Frame(recorder, &target, frame(c.before));
+        Frame(recorder, &target, frame(c.after));
+        EXPECT_TRUE(recorder.LastFrameDrawnInPart());
+        MemoryImage whole;
+        whole.CreateEmpty(kWidth, kHeight);
+        frame(c.after)(whole);
+        ExpectSamePixels(target, whole);
+    }
 }
 
 TEST(DrawRecorderTest, CoverageSpansDrawAsTheyWouldDirectly)

@@ -1,5 +1,6 @@
 #include "ImageFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -251,11 +252,13 @@ void WriteRawPNG(const std::string& path, const PngSpec& spec)
     std::fclose(f);
 }
 
-bool DecodeJPEGToBGRA(const std::string& path, std::vector<uint32_t>& pixels)
+std::unique_ptr<uint32_t[]> DecodeJPEGToBGRA(const std::string& path, size_t* count)
 {
     FILE* file = std::fopen(path.c_str(), "rb");
     if (!file)
-        return false;
+        return nullptr;
+    // Reads of 64 KB, as the engine's own source makes them.
+    std::setvbuf(file, nullptr, _IOFBF, 64 * 1024);
     jpeg_decompress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
@@ -265,15 +268,20 @@ bool DecodeJPEGToBGRA(const std::string& path, std::vector<uint32_t>& pixels)
     cinfo.out_color_space = JCS_EXT_BGRA;
     jpeg_start_decompress(&cinfo);
     const size_t width = cinfo.output_width;
-    pixels.resize(width * cinfo.output_height);
+    *count = width * cinfo.output_height;
+    std::unique_ptr<uint32_t[]> pixels(new uint32_t[*count]);
+    JSAMPROW rows[16];
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(pixels.data() + width * cinfo.output_scanline);
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        const JDIMENSION first = cinfo.output_scanline;
+        const JDIMENSION n = std::min<JDIMENSION>(16, cinfo.output_height - first);
+        for (JDIMENSION i = 0; i < n; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels.get() + width * (first + i));
+        jpeg_read_scanlines(&cinfo, rows, n);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     std::fclose(file);
-    return true;
+    return pixels;
 }
 
 void WriteRawJPEG(const std::string& path, int width, int height, int components, const Bytes& samples,

@@ -3,6 +3,7 @@
 // and a fake application registry with a fake display.
 #include <cstdint>
 #include <set>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,11 @@ struct PngSpec {
 void WriteRawPNG(const std::string& path, const PngSpec& spec);
 
 // JPEG through the library from interleaved samples of 1, 3 or 4 channels.
-// A JPEG file decoded by libjpeg-turbo on its own into `pixels` (resized
-// to fit), each pixel written as blue, green, red, alpha: the pixel words.
-// False when it cannot be opened.
-bool DecodeJPEGToBGRA(const std::string& path, std::vector<uint32_t>& pixels);
+// A JPEG file decoded by libjpeg-turbo on its own into a new array of its
+// pixel count (as a loader that keeps each picture makes one), each pixel
+// written as blue, green, red, alpha: the pixel words; several rows a call,
+// as many as the library hands out. Null when it cannot be opened.
+std::unique_ptr<uint32_t[]> DecodeJPEGToBGRA(const std::string& path, size_t* count);
 
 void WriteRawJPEG(const std::string& path, int width, int height, int components, const Bytes& samples,
                   int quality = 95);

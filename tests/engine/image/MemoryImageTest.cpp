@@ -32,6 +32,7 @@ std::vector<uint8_t> Bytes(const uint8_t* data, size_t count)
 class MemoryImageTest : public ::testing::Test {
 protected:
     FakeDisplay mDisplay = FakeDisplay::Rgb565();
+    FakeDisplay mDisplay888 = FakeDisplay::Rgb888();
     FakeRegistry mRegistry;
     void SetUp() override { mRegistry.mDisplay = &mDisplay; }
 
@@ -602,6 +603,78 @@ TEST_F(MemoryImageTest, AdditiveBlitsFollowEveryChangeOfTheSource)
             ASSERT_EQ(Pixels(*source), expected) << "onto itself, level " << level;
             check("drawn onto itself");
         }
+    }
+    Jorl::Draw::SetSimdLevel(2);
+}
+
+// A line's glyphs from a palettised sheet (a font's picture as the game
+// keeps it) read its words looked up once and kept: the parts draw what
+// single blits from the same picture held straight draw, after every
+// change of the sheet; and the looked-up display words follow the display
+// the sheet is drawn for.
+TEST_F(MemoryImageTest, TextPartsFromAPalettisedSheetFollowEveryChange)
+{
+    constexpr int W = 41, H = 12;
+    std::mt19937 random(7471);
+    // At most 200 colours, clear, opaque and partial among them.
+    auto sheet = [&](size_t count = size_t(W) * H) {
+        std::vector<uint32_t> colours(200);
+        for (uint32_t& c : colours)
+            c = (random() % 3 == 0 ? 0u : random() % 2 ? 0xFF000000u : uint32_t(random()) & 0xFF000000u) |
+                (uint32_t(random()) & 0xFFFFFF);
+        std::vector<uint32_t> out(count);
+        for (uint32_t& p : out)
+            p = colours[random() % colours.size()];
+        return out;
+    };
+    const Jorl::Draw::BlitPlace parts[] = {{1, 2, Rect(0, 0, 9, 12), false},
+                                           {9, 1, Rect(9, 3, 14, 8), false},
+                                           {20, 4, Rect(25, 0, 16, 12), false}};
+    const Rect clip(0, 0, 40, 14);
+    const Color colours[] = {Jorl::WhiteColor, Color(0, 0, 0, 255), Color(40, 160, 220, 200)};
+    auto check = [&](MemoryImage& source, const char* after) {
+        SCOPED_TRACE(after);
+        ASSERT_NE(source.mPalette, nullptr);
+        const std::vector<uint32_t> straight = [&] {
+            MemoryImage copy(source);
+            return Pixels(copy);
+        }();
+        auto plain = Make(W, H, straight);
+        for (const Color& colour : colours)
+            for (bool opaqueGround : {true, false}) {
+                std::vector<uint32_t> ground = sheet(size_t(40) * 14);
+                for (uint32_t& p : ground)
+                    p |= opaqueGround ? 0xFF000000u : 0;
+                auto target = Make(40, 14, ground);
+                auto expected = Make(40, 14, ground);
+                ASSERT_TRUE(target->BlitImageParts(&source, parts, 3, clip, colour));
+                for (const auto& part : parts)
+                    expected->BlitImage(plain.get(), part.x, part.y, part.source, colour, Jorl::DRAWMODE_NORMAL);
+                ASSERT_EQ(Pixels(*target), Pixels(*expected)) << "colour " << colour.ToInt();
+            }
+        EXPECT_NE(source.mPalette, nullptr) << "the sheet keeps its palette form";
+        // The display words looked up follow the display drawn for.
+        for (FakeDisplay* display : {&mDisplay, &mDisplay888}) {
+            source.FreeDisplayData();
+            const Jorl::Draw::BlitSource forms = source.StraightForms(source.DisplayForms(display, false));
+            ASSERT_EQ(forms.indices, nullptr);
+            const uint32_t* table = source.GetDisplayAlphaData(display);
+            for (size_t i = 0; i < source.GetPixelCount(); ++i)
+                ASSERT_EQ(forms.display[i], table[source.mPaletteIndices[i]]) << i;
+        }
+    };
+    for (int level : {0, 1, 2}) {
+        Jorl::Draw::SetSimdLevel(level);
+        auto source = Make(W, H, sheet());
+        ASSERT_TRUE(source->ConvertToPalette());
+        check(*source, "made");
+        check(*source, "drawn again");
+        source->AssignPixels(sheet().data(), W, H, true);
+        ASSERT_TRUE(source->ConvertToPalette());
+        check(*source, "another sheet");
+        source->FillRect(Rect(3, 2, 20, 5), Color(250, 20, 20, 255), 0);
+        ASSERT_TRUE(source->ConvertToPalette());
+        check(*source, "filled and palettised again");
     }
     Jorl::Draw::SetSimdLevel(2);
 }

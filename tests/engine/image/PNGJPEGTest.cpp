@@ -261,9 +261,10 @@ TEST_F(CodecTest, JPEGDecodesAsTheLibraryWritesBGRA)
 
             auto ours = ImageLib::ReadJPEG(Path("p.jpg"));
             ASSERT_NE(ours, nullptr);
-            std::vector<uint32_t> theirs;
-            ASSERT_TRUE(DecodeJPEGToBGRA(Path("p.jpg"), theirs));
-            EXPECT_EQ(Words(*ours), theirs);
+            size_t count = 0;
+            const std::unique_ptr<uint32_t[]> theirs = DecodeJPEGToBGRA(Path("p.jpg"), &count);
+            ASSERT_NE(theirs, nullptr);
+            EXPECT_EQ(Words(*ours), std::vector<uint32_t>(theirs.get(), theirs.get() + count));
         }
     }
 }

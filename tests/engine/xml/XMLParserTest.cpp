@@ -253,6 +253,25 @@ TEST(XMLParser, HasAttribute)
     EXPECT_FALSE(Jorl::HasAttribute(nullptr, L"k"));
 }
 
+// Names written in the code and names held in strings find the same
+// attributes, before, between and after the others and as a prefix of one.
+TEST(XMLParser, AttributesByALiteralOrAStringAgree)
+{
+    XMLToken token;
+    token.mAttributes = {{L"amount", L"12"}, {L"name", L"coin & key"}, {L"named", L"x"}, {L"time", L"-7"}};
+    for (const wchar_t* name : {L"amount", L"name", L"named", L"time", L"nam", L"a", L"zz", L"", L"Name"}) {
+        const std::wstring held = name;
+        SCOPED_TRACE(std::string(held.begin(), held.end()));
+        EXPECT_EQ(Jorl::HasAttribute(&token, name), Jorl::HasAttribute(&token, held));
+        EXPECT_EQ(Jorl::AttributeText(token, name, L"none"), Jorl::AttributeText(token, held, L"none"));
+        EXPECT_EQ(Jorl::AttributeInt(token, name, 99), Jorl::AttributeInt(token, held, 99));
+    }
+    EXPECT_EQ(Jorl::AttributeText(token, L"name"), L"coin & key");
+    EXPECT_EQ(Jorl::AttributeInt(token, L"time"), -7);
+    EXPECT_EQ(Jorl::AttributeInt(token, L"missing", 5), 5);
+    EXPECT_FALSE(Jorl::HasAttribute(nullptr, L"name"));
+}
+
 // Large enough to cross the read buffer many times, with multi-byte
 // characters and tokens straddling every boundary.
 TEST(XMLParser, LongFileFromDiskAndArchiveGivesTheSameTokens)

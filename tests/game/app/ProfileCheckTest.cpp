@@ -180,6 +180,46 @@ TEST_F(ProfileCheck, BackupsTakeTheirFilesPlace)
     }
 }
 
+// A long list: the saves found by one listing are each checked by the
+// rules above, a player with none costs nothing and is no damage, a name in
+// another letter case is no save of the player, and the list the check
+// hands on is the one the rule reads.
+TEST_F(ProfileCheck, ALongListIsCheckedFromOneListing)
+{
+    const std::string good = "<save><episode cur_level=\"L07\" /></save>";
+    std::string list = "<list cur=\"P1999\" fullscreen=\"false\" >\n";
+    for (int n = 0; n < 2000; ++n)
+        list += "<player name=\"P" + std::to_string(n) + "\" num=\"" + std::to_string(n) +
+                "\" sound=\"50\" music=\"50\" />\n";
+    Write("List.xml", list + "</list>\n");
+    Write("SaveFile_1999.xml", good);
+    Write("SaveFile_7.xml", "<save><episode");
+    Write("SaveFile_1500.xml.bak", good);
+    Write("savefile_5.xml", "<save>");
+    fs::create_directory(mDir / "SaveFile_12.xml");
+
+    CheckedPlayerList checked;
+    EXPECT_FALSE(CheckProfilesAndSaves(&checked));
+    EXPECT_TRUE(fs::exists(mDir / "damaged/SaveFile_7.xml"));
+    EXPECT_TRUE(fs::is_directory(mDir / "damaged/SaveFile_12.xml"));
+    EXPECT_EQ(JorlTest::ReadFile(mDir / "SaveFile_1500.xml"), good) << "taken from its backup";
+    EXPECT_EQ(JorlTest::ReadFile(mDir / "SaveFile_1999.xml"), good);
+    EXPECT_TRUE(fs::exists(mDir / "savefile_5.xml")) << "not the save of player 5";
+    EXPECT_FALSE(fs::exists(mDir / "SaveFile_5.xml"));
+
+    PlayerList read;
+    ASSERT_EQ(ReadPlayerList((mDir / "List.xml"), &read), PlayerListRead::Read);
+    ASSERT_EQ(checked.mRead, PlayerListRead::Read);
+    EXPECT_FALSE(checked.mFromBackup);
+    ASSERT_EQ(checked.mList.mPlayers.size(), read.mPlayers.size());
+    EXPECT_EQ(checked.mList.mCurrentIndex, 1999);
+    EXPECT_TRUE(checked.mList.mWindowed);
+    for (size_t i = 0; i < read.mPlayers.size(); ++i)
+        EXPECT_EQ(checked.mList.mPlayers[i].mName, read.mPlayers[i].mName);
+    // What the check leaves passes the next start.
+    EXPECT_TRUE(CheckProfilesAndSaves());
+}
+
 // Players the profile manager does not keep are left out, and are no damage
 // of the list: nothing of the others is set aside.
 TEST_F(ProfileCheck, PlayersThatAreNotKeptAreLeftOut)

@@ -8,6 +8,7 @@
 #include "engine/raster/SpanFillers.h"
 #include "game/fx/CreateEffect.h"
 #include "game/fx/FxBaseClass.h"
+#include "engine/util/Fnv1a.h"
 
 #include <algorithm>
 #include <memory>
@@ -29,12 +30,12 @@ protected:
     }
     uint64_t Hash()
     {
-        uint64_t h = 1469598103934665603ull;
+        // The colour only: the effects leave the screen's alpha as it was.
+        Jorl::Fnv1a64 hash;
         const uint32_t* p = mScreen.GetPixels();
-        for (int i = 0; i < 1024 * 768; ++i) {
-            h = (h ^ (p[i] & 0xFFFFFFu)) * 1099511628211ull;
-        }
-        return h;
+        for (int i = 0; i < 1024 * 768; ++i)
+            hash.AddWord(p[i] & 0xFFFFFFu);
+        return hash.Value();
     }
     // For a look at a frame that went wrong.
     void WriteFrame(const std::string& path)
@@ -63,12 +64,12 @@ TEST_F(AtmosphereFramesTest, EachFamilyDrawsItsPinnedFrameAndHandsTheStateBack)
         int updates;
         uint64_t hash;
     } cases[] = {
-        {L"Dust", L"100,200,50,40", 100, 0x9249f9911c846122ull},
-        {L"L09Chest_FxDust", L"", 150, 0x2091bf17c3905a39ull},
-        {L"L10_GhostIn", L"", 150, 0x688479b0068e6c3ull},
-        {L"FxRain", L"", 600, 0x45d87f19ee424543ull},
-        {L"FxSnow", L"", 600, 0x5e2da0e1361b58bull},
-        {L"FxFog", L"512,384", 1000, 0x860e01f263516f28ull},
+        {L"Dust", L"100,200,50,40", 100, 0x937525feccb6896eull},
+        {L"L09Chest_FxDust", L"", 150, 0x5b9dc019e5342871ull},
+        {L"L10_GhostIn", L"", 150, 0xc53dc3a1e2ba41bcull},
+        {L"FxRain", L"", 600, 0xa4166e53083579d5ull},
+        {L"FxSnow", L"", 600, 0x344eef1e8b389b05ull},
+        {L"FxFog", L"512,384", 1000, 0xe98ad50d10a1216aull},
     };
     for (const Case& c : cases) {
         const std::string name(c.name, c.name + wcslen(c.name));

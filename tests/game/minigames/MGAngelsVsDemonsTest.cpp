@@ -55,22 +55,14 @@ protected:
         PuzzleBench::SetUp();
         mQuiet = true;
     }
-    MGAngelsVsDemons& Opened()
-    {
-        Open(kKey);
-        Updates(51);
-        Sounds();
-        return Game();
-    }
+    MGAngelsVsDemons& Opened() { return Shown<MGAngelsVsDemons>(kKey); }
     MGAngelsVsDemons& Game() { return static_cast<MGAngelsVsDemons&>(Puzzle()); }
     // Twelve angels brought, one press each.
     MGAngelsVsDemons& Unlocked()
     {
         MGAngelsVsDemons& game = Opened();
-        for (int i = 0; i < MGAngelsVsDemons::kSupplied; ++i) {
-            Hold(L"Angel");
-            Click(500, 300);
-        }
+        for (int i = 0; i < MGAngelsVsDemons::kSupplied; ++i)
+            Bring(L"Angel", 500, 300);
         Sounds();
         return game;
     }
@@ -119,8 +111,9 @@ TEST_F(MGAngelsVsDemonsTest, TwelveAngelsThenAPlayerThinkingAheadHemsTheDemonsIn
     UpdatesUntilClosed();
     EXPECT_TRUE(game.mCompleted || game.mState == MiniGameBase::kClosed);
     EXPECT_EQ(Wins(), 1);
-    Updates(200);
-    EXPECT_EQ(Wins(), 1) << "once";
+    // The demons stay hemmed in, the win's clock runs on: opened again, it
+    // does not win again.
+    ReopenAndPress(PointX(12), PointY(12));
 }
 
 TEST_F(MGAngelsVsDemonsTest, TheTwelveAngelsComeOneAPressFromThePointer)
@@ -259,10 +252,12 @@ TEST_F(MGAngelsVsDemonsTest, AfterAMovePressesWaitASecond)
     EXPECT_EQ(game.mBoard.angelPoints[1], 2);
 }
 
+// Five struck in the restored line: the next strike is the sixth.
 TEST_F(MGAngelsVsDemonsTest, SixStruckAngelsFailAndTheNextPressSetsTheBoardUp)
 {
-    MGAngelsVsDemons& game = Restored(Placing({6}));
-    game.mStruckCount = 5;
+    const int struck = MGAngelsVsDemons::kStruck;
+    MGAngelsVsDemons& game = Restored(Placing({6, struck, struck, struck, struck, struck}));
+    EXPECT_EQ(game.mStruckCount, 5);
     PressPoint(2);
     EXPECT_EQ(Sounds(), (std::vector<std::wstring>{L"MGAngelsVsDemons_AngelTurn", L"MGAngelsVsDemons_Strike",
                                                     L"MGAngelsVsDemons_DemonMove", L"MGAngelsVsDemons_Fail"}));
@@ -290,8 +285,8 @@ TEST_F(MGAngelsVsDemonsTest, SixStruckAngelsFailAndTheNextPressSetsTheBoardUp)
 }
 
 // Struck angels, an angel on the board and the lowest at home in hand,
-// through a save file: the same line back, the struck shown nowhere, the
-// strikes counted from 0 again.
+// through a save file: the same line back, the struck shown nowhere and
+// counted.
 TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
 {
     MGAngelsVsDemons& game = Restored(Placing({6, 8}));
@@ -302,7 +297,7 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     SaveAndRestore();
     MGAngelsVsDemons& restored = Game();
     EXPECT_EQ(restored.GetSpecData(), line);
-    EXPECT_EQ(restored.mStruckCount, 0);
+    EXPECT_EQ(restored.mStruckCount, 1);
     EXPECT_FALSE(restored.mLocked);
     for (int i = 0; i < MGAngelsVsDemons::kAngels; ++i) {
         const int point = restored.mBoard.angelPoints[i];
@@ -370,36 +365,49 @@ TEST_F(MGAngelsVsDemonsTest, HelpAndASkipThatLeavesTheBoard)
     EXPECT_EQ(unlocked.GetSpecData(), line) << "the board left as it was";
 }
 
-TEST_F(MGAngelsVsDemonsTest, BadLinesLeaveThePuzzleAsMade)
+// A "Locked" line it could not have written leaves the puzzle as made; any
+// other such line was saved once the angels were all brought, and starts
+// the play. Six struck angels were a lost game: the failure shows again.
+TEST_F(MGAngelsVsDemonsTest, BadLinesLeaveThePuzzleAsMadeOrStartThePlay)
 {
     const std::wstring homes = Line(std::vector<int>(20, -1));
+    const int s = MGAngelsVsDemons::kStruck;
     const std::vector<std::pair<std::wstring, std::wstring>> lines = {
-        {L"", L"Locked 0"},
+        {L"", kStart},
         {L"Locked", L"Locked 0"},
         {L"Locked 7", L"Locked 7"},
         {L"LockedAndMore 3", L"Locked 3"},
         {L"Locked 12", L"Locked 0"},
         {L"Locked -1", L"Locked 0"},
         {L"Locked 99999999999", L"Locked 0"},
-        {L"garbage", L"Locked 0"},
-        {L"0 4 20 24 -1 -1", L"Locked 0"},
-        {L"25 4 20 24 " + homes, L"Locked 0"},
-        {L"-1 4 20 24 " + homes, L"Locked 0"},
-        {L"0 0 20 24 " + homes, L"Locked 0"},
-        {Placing({25}), L"Locked 0"},
-        {Placing({-3}), L"Locked 0"},
-        {Placing({6, 6}), L"Locked 0"},
-        {Placing({4}), L"Locked 0"},
+        {L"garbage", kStart},
+        {L"0 4 20 24 -1 -1", kStart},
+        {L"25 4 20 24 " + homes, kStart},
+        {L"-1 4 20 24 " + homes, kStart},
+        {L"0 0 20 24 " + homes, kStart},
+        {Placing({25}), kStart},
+        {Placing({-3}), kStart},
+        {Placing({6, 6}), kStart},
+        {Placing({4}), kStart},
+        {Placing({6, 8}) + L"7", kStart},
+        {Placing({s, s, s, s, s, s, s}), kStart},
         {Placing({6, 8}), Placing({6, 8})},
+        {Placing({s, s, s, s, s, s}), Placing({s, s, s, s, s, s})},
     };
     for (const auto& [line, kept] : lines) {
         MGAngelsVsDemons made(kKey, L"");
         made.SetSpecData(line);
-        EXPECT_EQ(made.GetSpecData(), kept) << std::string(line.begin(), line.end());
-        if (kept == L"Locked 0") {
-            EXPECT_TRUE(made.mLocked);
-            EXPECT_EQ(made.mBoard.pointFree[0], 0);
-            EXPECT_EQ(made.mBoard.pointFree[6], 1);
+        const std::string what(line.begin(), line.end());
+        EXPECT_EQ(made.GetSpecData(), kept) << what;
+        EXPECT_EQ(made.mLocked, kept.rfind(L"Locked", 0) == 0) << what;
+        int struck = 0;
+        for (size_t at = line.find(L"-2 "); kept == line && at != std::wstring::npos; at = line.find(L"-2 ", at + 1))
+            ++struck;
+        EXPECT_EQ(made.mStruckCount, struck) << what;
+        EXPECT_EQ(made.mFailFadeIn >= 0, made.mStruckCount == MGAngelsVsDemons::kStrikesToFail) << what;
+        if (kept == kStart) {
+            EXPECT_EQ(made.mSelectedAngel, 0) << what;
+            EXPECT_EQ(made.mSkipButton->mState, ImageButton::STATE_NORMAL) << what;
         }
     }
 }

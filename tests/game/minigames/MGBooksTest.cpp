@@ -22,20 +22,12 @@ constexpr int kSkipX = 512, kSkipY = 612;
 class MGBooksTest : public PuzzleBench {
 protected:
     MGBooks& Books() { return static_cast<MGBooks&>(Puzzle()); }
-    MGBooks& Opened()
-    {
-        Open(L"CE07_MGBooks");
-        Updates(51);
-        Sounds();
-        return Books();
-    }
+    MGBooks& Opened() { return Shown<MGBooks>(L"CE07_MGBooks"); }
     MGBooks& AllBrought()
     {
         Opened();
-        for (const wchar_t* book : {L"CE_BookN5", L"CE_BookN6", L"CE_BookN9"}) {
-            Hold(book);
-            Click(512, 300);
-        }
+        for (const wchar_t* book : {L"CE_BookN5", L"CE_BookN6", L"CE_BookN9"})
+            Bring(book);
         Updates(50);
         Sounds();
         return Books();
@@ -92,6 +84,8 @@ TEST_F(MGBooksTest, SortedByDrags)
     EXPECT_EQ(Wins(), 1);
     const auto sounds = Sounds();
     EXPECT_TRUE(sounds == std::vector<std::wstring>{L"zoom_out"}) << "no sound of its own";
+    // The books stay in order: opened again, it does not win again.
+    ReopenAndPress(CellX(1), CellY(1));
 }
 
 // 40 pixels move nothing, 41 one cell and no more for the same press; a

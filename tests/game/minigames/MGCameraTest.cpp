@@ -14,13 +14,7 @@ using PuzzleTest::PuzzleBench;
 
 class MGCameraTest : public PuzzleBench {
 protected:
-    MGCamera& Opened()
-    {
-        Open(L"L14_Camera");
-        Updates(51);
-        Sounds();
-        return static_cast<MGCamera&>(Puzzle());
-    }
+    MGCamera& Opened() { return Shown<MGCamera>(L"L14_Camera"); }
 };
 
 TEST_F(MGCameraTest, TheRotaterGivesTheNegativeAndCompletesInThatPress)

@@ -23,19 +23,11 @@ constexpr int kSkipX = 512, kSkipY = 617;
 
 class MGChestLockTest : public PuzzleBench {
 protected:
-    Lock& Shown()
-    {
-        Open(L"L09_ChestLock");
-        Updates(51);
-        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
-        Sounds();
-        return Chest();
-    }
+    Lock& Opened() { return Shown<Lock>(L"L09_ChestLock"); }
     Lock& Unlocked()
     {
-        Lock& lock = Shown();
-        Hold(L"PuzzlePiece");
-        Click(kOriginX + 300, kOriginY + 300);
+        Lock& lock = Opened();
+        Bring(L"PuzzlePiece", kOriginX + 300, kOriginY + 300);
         EXPECT_FALSE(lock.mLocked);
         Updates(1);
         Sounds();
@@ -136,7 +128,7 @@ TEST_F(MGChestLockTest, TheHoverAndARefusedSwap)
 
 TEST_F(MGChestLockTest, TheMissingPiece)
 {
-    Lock& lock = Shown();
+    Lock& lock = Opened();
     EXPECT_EQ(lock.GetSpecData(), L"YN012345678");
     EXPECT_EQ(lock.mSkipButton->mState, ImageButton::STATE_DISABLED);
     Move(kOriginX + 302, kOriginY + 226);
@@ -176,7 +168,7 @@ TEST_F(MGChestLockTest, TheLineThroughASaveFile)
     };
     for (const Case& c : {Case{"locked", false, {}}, Case{"shuffled", true, {}}, Case{"mid-solve", true, {0, 6}}}) {
         SCOPED_TRACE(c.name);
-        Lock& lock = c.unlock ? Unlocked() : Shown();
+        Lock& lock = c.unlock ? Unlocked() : Opened();
         for (int b : c.swaps) {
             Tap(b);
             UpdatesUndrawn(51);
@@ -193,23 +185,38 @@ TEST_F(MGChestLockTest, TheLineThroughASaveFile)
     }
 }
 
-// Only a line of exactly eleven characters is read, and never as
-// shuffling: a short line would open the lock with every piece home, a
-// shuffling one would keep its buttons dead for good.
+// Only the two flags and each piece once are read, and never as
+// shuffling: a shuffling line would keep its buttons dead for good. Any
+// other line would open the lock with pieces home or twice over; unless it
+// begins "Y" it was saved after the piece went in, and the lock is dealt
+// again as the piece deals it, never whole.
 TEST_F(MGChestLockTest, LinesItCouldNotHaveWritten)
 {
     struct Case {
         std::wstring line;
-        std::wstring back;
+        std::wstring back;  // empty: dealt again
     };
-    for (const Case& c : {Case{L"", L"YN012345678"}, Case{L"N", L"YN012345678"}, Case{L"NN", L"YN012345678"},
-                          Case{L"NN1", L"YN012345678"}, Case{L"NN102345678", L"NN102345678"},
-                          Case{L"NN1023456789", L"YN012345678"}, Case{L"NY102345678", L"NN102345678"},
-                          Case{L"YY012345678", L"YN012345678"}, Case{L"NNx9-345678", L"NN012345678"}}) {
+    for (const Case& c :
+         {Case{L"", L""}, Case{L"N", L""}, Case{L"NN", L""}, Case{L"NN1", L""}, Case{L"NN102345678", L"NN102345678"},
+          Case{L"NN1023456789", L""}, Case{L"NY102345678", L"NN102345678"}, Case{L"YY012345678", L"YN012345678"},
+          Case{L"NNx9-345678", L""}, Case{L"NNxxxxxxxxx", L""}, Case{L"NN000000000", L""}, Case{L"NN112345678", L""},
+          Case{L"XN102345678", L""}, Case{L"Locked", L""}, Case{L"Yx", L"YN012345678"}}) {
+        const std::string what(c.line.begin(), c.line.end());
         Lock lock(L"L09_ChestLock", L"");
         lock.SetSpecData(c.line);
-        EXPECT_EQ(lock.GetSpecData(), c.back) << std::string(c.line.begin(), c.line.end());
-        EXPECT_FALSE(lock.mShuffling);
+        EXPECT_FALSE(lock.mShuffling) << what;
+        if (!c.back.empty()) {
+            EXPECT_EQ(lock.GetSpecData(), c.back) << what;
+            continue;
+        }
+        EXPECT_FALSE(lock.mLocked) << what;
+        EXPECT_EQ(lock.mSkipButton->mState, ImageButton::STATE_NORMAL) << what;
+        std::string pieces;
+        for (const Lock::Slot& slot : lock.mSlots)
+            pieces += char('0' + (slot.mIncoming >= 0 ? slot.mIncoming : slot.mPiece));
+        EXPECT_NE(pieces, "012345678") << what;
+        std::sort(pieces.begin(), pieces.end());
+        EXPECT_EQ(pieces, "012345678") << what;
     }
     // Restored shuffling, the buttons hover and the lock can be won.
     Open(L"L09_ChestLock");
@@ -260,7 +267,7 @@ TEST_F(MGChestLockTest, SolvedWinsAtOnce)
 
 TEST_F(MGChestLockTest, TheFrames)
 {
-    Lock& lock = Shown();
+    Lock& lock = Opened();
     auto locked = PuzzleFrame();
     // The centre's empty socket, the emblem's red heart missing.
     const uint32_t socket = At(*locked, kOriginX + 301, kOriginY + 301);

@@ -21,18 +21,11 @@ using namespace PuzzleTest::Dice;
 
 class MGDiceTest : public PuzzleBench {
 protected:
-    MGDice& Opened()
-    {
-        Open(L"L06_Dice");
-        Updates(51);
-        Sounds();
-        return static_cast<MGDice&>(Puzzle());
-    }
+    MGDice& Opened() { return Shown<MGDice>(L"L06_Dice"); }
     MGDice& Placed()
     {
         MGDice& dice = Opened();
-        Hold(L"L10_Dice");
-        Click(512, 300);
+        Bring(L"L10_Dice");
         Mine();
         return dice;
     }
@@ -181,8 +174,8 @@ TEST_F(MGDiceTest, TheGroupsSwappedByDragsFlashSlideAndGiveThePlateOnce)
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"invitem_fly"), 1);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The plate stays down: opened again, a press gives nothing more.
+    ReopenAndPress(512, 300);
 
     Scene().UnloadMiniGame(L"L06_Dice");
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGDice_DieFixed", L"MGDice_HalfWin", L"MGDice_Win"}));
@@ -213,7 +206,7 @@ TEST_F(MGDiceTest, HalfWinsOnlyForTheDroppedDiesGroup)
 {
     MGDice& dice = Placed();
     // The red group home but the 2 one cell out; the green all but the 12.
-    dice.SetSpecData(L"5 3 4 1 0 2 0 0 0 11 0 13 14 15");
+    dice.SetSpecData(L"5 3 4 1 0 2 0 0 12 11 0 13 14 15");
     Carry({3 * 3 + 1, 2 * 3 + 1});
     EXPECT_EQ(Mine(), (std::vector<std::wstring>{L"MGDice_DieFixed", L"MGDice_HalfWin"}));
     EXPECT_EQ(dice.mFlashRed, 0.01f);
@@ -284,20 +277,29 @@ TEST_F(MGDiceTest, EachStageComesBackFromTheSaveFile)
     EXPECT_NE(Items().find(L"PhotoPlate"), std::wstring::npos);
 }
 
-TEST_F(MGDiceTest, ARestoredLineItCouldNotHaveWrittenLeavesItAsMade)
+// A line it could not have written (a die that is none, one die many
+// times, a line of more numbers such as another puzzle's) keeps the start;
+// it was saved after the die went in, so the die is in its place.
+TEST_F(MGDiceTest, ARestoredLineItCouldNotHaveWrittenKeepsTheStartWithTheDie)
 {
-    for (const wchar_t* line : {L"15 13 14 11 12 0 0 0 0 1 2 3 4 6", L"15 13 14 11 12 0 0 0 0 1 2 3 4 -1",
-                                L"16 13 14 11 12 0 0 0 0 1 2 3 4 5", L"10 13 14 11 12 0 0 0 0 1 2 3 4 5",
-                                L"15 13 14 11 12 0 0 0 0 1 2 3 4", L"opened", L""}) {
+    for (const wchar_t* line :
+         {L"15 13 14 11 12 0 0 0 0 1 2 3 4 6", L"15 13 14 11 12 0 0 0 0 1 2 3 4 -1",
+          L"16 13 14 11 12 0 0 0 0 1 2 3 4 5", L"10 13 14 11 12 0 0 0 0 1 2 3 4 5", L"15 13 14 11 12 0 0 0 0 1 2 3 4",
+          L"1 1 1 1 1 1 1 1 1 1 1 1 1 1", L"15 13 14 11 12 0 0 0 0 1 2 3 5 4 4",
+          L"0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 ", L"opened", L"Locked 3", L""}) {
         MGDice dice(L"L06_Dice", L"");
         dice.SetSpecData(line);
-        EXPECT_EQ(dice.GetSpecData(), L"Locked") << std::wstring(line).size();
-        EXPECT_EQ(dice.mBoard, MGDice::StartBoard());
-        EXPECT_EQ(dice.mSkipButton->mState, ImageButton::STATE_DISABLED);
+        EXPECT_EQ(dice.GetSpecData(), kPlacedLine) << std::wstring(line).size();
+        EXPECT_FALSE(dice.mDieMissing);
+        EXPECT_EQ(dice.mSkipButton->mState, ImageButton::STATE_NORMAL);
     }
     MGDice dice(L"L06_Dice", L"");
     dice.SetSpecData(L"5\t3 4 1 2 0 0 0 0 11 12 13 14 15 ");
     EXPECT_EQ(dice.GetSpecData(), kGoalLine);
+    MGDice locked(L"L06_Dice", L"");
+    locked.SetSpecData(L"Locked");
+    EXPECT_TRUE(locked.mDieMissing);
+    EXPECT_EQ(locked.mSkipButton->mState, ImageButton::STATE_DISABLED);
 }
 
 TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)

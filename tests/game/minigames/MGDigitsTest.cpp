@@ -27,18 +27,11 @@ constexpr const wchar_t kStartLine[] = L"-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 4
 class MGDigitsTest : public PuzzleBench {
 protected:
     MGDigits& Digits() { return static_cast<MGDigits&>(Puzzle()); }
-    MGDigits& Opened()
-    {
-        Open(L"CE03_MgDigits");
-        Updates(51);
-        Sounds();
-        return Digits();
-    }
+    MGDigits& Opened() { return Shown<MGDigits>(L"CE03_MgDigits"); }
     MGDigits& Unlocked()
     {
         Opened();
-        Hold(L"CE_DigitBlock");
-        Click(512, 300);
+        Bring(L"CE_DigitBlock");
         Sounds();
         return Digits();
     }
@@ -99,8 +92,9 @@ TEST_F(MGDigitsTest, TheOneFillingPlacedByDrags)
     EXPECT_EQ(Wins(), 0);
     Updates(2);
     EXPECT_EQ(Wins(), 1);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The frame stays full and the win's clock runs on: opened again, it
+    // does not win again.
+    ReopenAndPress(SlotX(1), SlotY(1));
 }
 
 // The tray's last place reaches x' 776; the frame's places their bottom
@@ -178,8 +172,11 @@ TEST_F(MGDigitsTest, TheLineThroughASaveAndBack)
     EXPECT_EQ(digits.mBlockSprites[5]->mX, float(SlotX(1) - 117) - 42.5f);
 }
 
-// Numbers that name no block are left out, the rest read as written.
-TEST_F(MGDigitsTest, RestoredNumbersThatNameNoBlock)
+// A line it could not have written keeps the start, the fourth block in
+// the tray: numbers that name no block, a block in two places (nineteen 0
+// would fill the frame with one block and win at a press), too few or too
+// many numbers.
+TEST_F(MGDigitsTest, RestoredLinesItCouldNotHaveWritten)
 {
     const struct {
         const wchar_t* line;
@@ -189,7 +186,11 @@ TEST_F(MGDigitsTest, RestoredNumbersThatNameNoBlock)
         {L"-1 9 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 4 5 6 7 8", kStartLine},
         {L"-1 -2 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 4 5 6 7 999", kStartLine},
         {L"", kStartLine},
-        {L"4 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 -1", L"4 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 -1 5 6 7 8"},
+        {L"4 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 -1", kStartLine},
+        {L"0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", kStartLine},
+        {L"0 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 4 5 6 7 8", kStartLine},
+        {L"-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 4 5 6 7 8 8", kStartLine},
+        {L"4 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 -1 5 6 7 8", L"4 -1 -1 -1 -1 -1 -1 -1 -1 -1 0 1 2 3 -1 5 6 7 8"},
     };
     for (const auto& c : cases) {
         std::unique_ptr<MiniGameBase> game(CreateMiniGame(L"CE03_MgDigits", L""));

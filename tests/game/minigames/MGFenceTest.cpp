@@ -23,19 +23,11 @@ constexpr int kSkipX = 512, kSkipY = 610;
 
 class MGFenceTest : public PuzzleBench {
 protected:
-    MGFence& Shown()
-    {
-        Open(L"MGFence");
-        Updates(51);
-        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
-        Sounds();
-        return Fence();
-    }
+    MGFence& Opened() { return Shown<MGFence>(L"MGFence"); }
     MGFence& Unlocked()
     {
-        MGFence& fence = Shown();
-        Hold(L"L07MG01SLOT");
-        Click(kOriginX + 40, kOriginY + 40);
+        MGFence& fence = Opened();
+        Bring(L"L07MG01SLOT", kOriginX + 40, kOriginY + 40);
         EXPECT_FALSE(fence.mLocked);
         Sounds();
         return fence;
@@ -123,8 +115,9 @@ TEST_F(MGFenceTest, TheShortestAnswerGlowsAndWinsOnce)
     UpdatesUndrawn(10);
     EXPECT_EQ(Wins(), 1);
     EXPECT_EQ(fence.mState, MiniGameBase::kClosing);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // Still solved: opened again, it neither glows nor wins again.
+    ReopenAndPress(kOriginX + 40, kOriginY + 500);
+    EXPECT_LT(fence.mGlowTime, 0.0f);
 
     Scene().UnloadMiniGame(L"MGFence");
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGFence_Unlock", L"MGFence_ResetOver", L"MGFence_ResetClick",
@@ -170,7 +163,7 @@ TEST_F(MGFenceTest, StepsJumpsAndRefusals)
 
 TEST_F(MGFenceTest, TheMissingRam)
 {
-    MGFence& fence = Shown();
+    MGFence& fence = Opened();
     EXPECT_TRUE(fence.mLocked);
     EXPECT_EQ(fence.mSkipButton->mState, ImageButton::STATE_DISABLED);
     EXPECT_EQ(fence.GetSpecData(), L"Locked");
@@ -243,7 +236,7 @@ TEST_F(MGFenceTest, TheLineThroughASaveFile)
     for (const Case& c : {Case{"locked", {}, false, L"Locked"}, Case{"start", {}, true, L"1 1 1 -1 2 2 2"},
                           Case{"mid-solve", {2, 4, 5}, true, L"1 1 2 1 2 -1 2"}}) {
         SCOPED_TRACE(c.name);
-        MGFence& fence = Shown();
+        MGFence& fence = Opened();
         if (c.unlock) {
             Hold(L"L07MG01SLOT");
             Click(kOriginX + 40, kOriginY + 40);
@@ -275,7 +268,7 @@ TEST_F(MGFenceTest, LinesItCouldNotHaveWrittenKeepTheStart)
                           Case{L"1 1 1 1 2 2 2", L"1 1 1 -1 2 2 2"}, Case{L"1 1 1 2 2 2 2", L"1 1 1 -1 2 2 2"},
                           Case{L"1 1 -1 -1 2 2 2", L"1 1 1 -1 2 2 2"}, Case{L"1 1 1 -1 2 2", L"1 1 1 -1 2 2 2"},
                           Case{L"", L"1 1 1 -1 2 2 2"}, Case{L"Opened", L"1 1 1 -1 2 2 2"},
-                          Case{L"1 1 1 9 2 2 2", L"1 1 1 -1 2 2 2"}}) {
+                          Case{L"1 1 1 9 2 2 2", L"1 1 1 -1 2 2 2"}, Case{L"2 2 2 -1 1 1 1 1", L"1 1 1 -1 2 2 2"}}) {
         MGFence fence(L"MGFence", L"");
         fence.SetSpecData(c.line);
         EXPECT_EQ(fence.GetSpecData(), c.back) << std::string(c.line.begin(), c.line.end());
@@ -324,7 +317,7 @@ TEST_F(MGFenceTest, TheHelpAndTheSkip)
 
 TEST_F(MGFenceTest, TheFrames)
 {
-    MGFence& fence = Shown();
+    MGFence& fence = Opened();
     auto locked = PuzzleFrame();
     // Five pieces: the middle ram's spot shows the meadow.
     const uint32_t wool = At(*locked, kOriginX + 99 + 42, kOriginY + 145 + 60);

@@ -28,18 +28,11 @@ constexpr const wchar_t kStartLine[] =
 class MGGardenGnomeTest : public PuzzleBench {
 protected:
     MGGardenGnome& Gnome() { return static_cast<MGGardenGnome&>(Puzzle()); }
-    MGGardenGnome& Opened()
-    {
-        Open(L"L19_GardenGnome");
-        Updates(51);
-        Sounds();
-        return Gnome();
-    }
+    MGGardenGnome& Opened() { return Shown<MGGardenGnome>(L"L19_GardenGnome"); }
     MGGardenGnome& Unlocked()
     {
         Opened();
-        Hold(L"GnomeTile");
-        Click(512, 300);
+        Bring(L"GnomeTile");
         Sounds();
         return Gnome();
     }
@@ -127,6 +120,8 @@ TEST_F(MGGardenGnomeTest, SolvedByTurnsThenTheGemTaken)
     EXPECT_EQ(Held(), L"-");
     UpdatesUntilClosed();
     EXPECT_EQ(Wins(), 1);
+    // The panels stay open: opened again, a press gives nothing more.
+    ReopenAndPress(512, 350);
 }
 
 // The hover needs the pointer closer than 35 with 1 added under the root;

@@ -21,14 +21,7 @@ constexpr int kSkipX = 512, kSkipY = 616;
 
 class MGGorgonTest : public PuzzleBench {
 protected:
-    MGGorgon& Shown()
-    {
-        Open(L"L02_Gorgon");
-        Updates(51);
-        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
-        Sounds();
-        return Gorgon();
-    }
+    MGGorgon& Opened() { return Shown<MGGorgon>(L"L02_Gorgon"); }
     MGGorgon& Gorgon() { return dynamic_cast<MGGorgon&>(Puzzle()); }
     void PressEye(int eye)
     {
@@ -65,7 +58,7 @@ protected:
 // turned, wins once.
 TEST_F(MGGorgonTest, TheOneAnswerThenTheKeyWinsOnce)
 {
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     const std::vector<int> answers = PuzzleTest::GorgonAnswers(gorgon);
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0], 1 << 0 | 1 << 6 | 1 << 7);
@@ -111,7 +104,7 @@ TEST_F(MGGorgonTest, EyesToggleTheirSetsWithinFiftyPixels)
         const char* lit; // after the press
         int count;
     };
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     for (const Step& step : {Step{0, "0,2,5", 3}, Step{5, "1,2,4", 3}, Step{5, "0,2,5", 3}, Step{0, "", 0},
                              Step{6, "6", 1}, Step{6, "", 0}}) {
         PressEye(step.eye);
@@ -140,7 +133,7 @@ TEST_F(MGGorgonTest, TheBoardsEdgeClosesThePanel)
         int x, y;
         bool closes;
     };
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     for (const Point& p : {Point{kOriginX + 800, 300, false}, Point{kOriginX, 300, false},
                            Point{500, kOriginY + 600, false}, Point{kOriginX + 801, 300, true},
                            Point{kOriginX - 1, 300, true}, Point{500, kOriginY - 1, true}}) {
@@ -162,7 +155,7 @@ TEST_F(MGGorgonTest, TheBoardsEdgeClosesThePanel)
 // and the key, once turned, wins in the 271st update after the press.
 TEST_F(MGGorgonTest, TheFacesClock)
 {
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     PressEye(0);
     PressEye(6);
     Sounds();
@@ -200,7 +193,7 @@ TEST_F(MGGorgonTest, TheFacesClock)
 // back in its slot. The key: used up in the one order.
 TEST_F(MGGorgonTest, TheKeyholeTakesOnlyTheKey)
 {
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     Click(kKeyholeX, kKeyholeY);
     EXPECT_EQ(Caption(), L"") << "no keyhole before the face wakes";
     WakeTheFace();
@@ -235,7 +228,7 @@ TEST_F(MGGorgonTest, TheLineThroughASaveFile)
     for (const Case& c : {Case{"fresh", {}, false, L"NNNNNNNNNN"}, Case{"mid-solve", {0, 5}, false, L"NYYNYNNNNN"},
                           Case{"key in", {0, 6, 7}, true, L"YYYYYYYYYN"}}) {
         SCOPED_TRACE(c.name);
-        MGGorgon& gorgon = Shown();
+        MGGorgon& gorgon = Opened();
         for (int eye : c.presses)
             PressEye(eye);
         if (c.key) {
@@ -289,7 +282,7 @@ TEST_F(MGGorgonTest, RestoredLines)
 
 TEST_F(MGGorgonTest, TheHelpKeepsItsPressAndTheSkipLeavesTheKey)
 {
-    MGGorgon& gorgon = Shown();
+    MGGorgon& gorgon = Opened();
     EXPECT_EQ(gorgon.mSkipChargeTime, 180.0f);
     EXPECT_EQ(gorgon.mHelpRect.x, 242);
     EXPECT_EQ(gorgon.mHelpRect.y, 97);
@@ -332,7 +325,7 @@ TEST_F(MGGorgonTest, TheHelpKeepsItsPressAndTheSkipLeavesTheKey)
 // bursts the same way every time.
 TEST_F(MGGorgonTest, TheFrames)
 {
-    Shown();
+    Opened();
     PressEye(0);
     UpdatesUndrawn(100);
     auto lit = PuzzleFrame();

@@ -67,19 +67,12 @@ protected:
         PuzzleBench::SetUp();
         mQuiet = true; // frames only where a test looks at them
     }
-    MGHCopters& Opened()
-    {
-        Open(kKey);
-        Updates(51);
-        Sounds();
-        return Game();
-    }
+    MGHCopters& Opened() { return Shown<MGHCopters>(kKey); }
     MGHCopters& Game() { return static_cast<MGHCopters&>(Puzzle()); }
     MGHCopters& Unlocked()
     {
         MGHCopters& game = Opened();
-        Hold(L"CE_HCopter");
-        Click(512, 300);
+        Bring(L"CE_HCopter");
         Updates(51);
         Sounds();
         return game;
@@ -136,16 +129,26 @@ TEST_F(MGHCoptersTest, TheMissingHelicopterThenFlightsHomeThenTheGlasses)
     Updates(200);
     EXPECT_EQ(Items(), L"CE_Glasses:1");
     EXPECT_EQ(Wins(), 1);
+    // The glasses stay uncovered: opened again, a click on them gives
+    // nothing and wins nothing.
+    ReopenAndPress(161 + 357, 30 + 283);
+    Move(161 + 357, 30 + 283);
+    EXPECT_EQ(Cursor(), CURSOR_POINTER) << "no hand over what is taken";
 }
 
 // A press while locked tries the item and nothing else: before, it flew
-// the helicopters, also the one not yet there.
+// the helicopters, also the one not yet there. No hand over the pads then
+// promises a flight.
 TEST_F(MGHCoptersTest, ALockedPressOnlyTriesTheItem)
 {
     MGHCopters& game = Opened();
     EXPECT_EQ(game.GetSpecData(), L"Locked");
     EXPECT_EQ(game.mSkipButton->mState, ImageButton::STATE_DISABLED);
     EXPECT_EQ(game.mPads[2].helicopter->sprite->mColor.mAlpha, 0) << "number 4 missing";
+    for (int pad = 0; pad < MGHCopters::kPads; ++pad) {
+        Move(PadX(pad), PadY(pad));
+        EXPECT_EQ(Cursor(), CURSOR_POINTER) << pad;
+    }
     for (int pad : {2, 3, 5}) {
         PressPad(pad);
         EXPECT_EQ(Caption(), GetText(L"MG_HCOPTERS_HCOPTER_NEEDED")) << pad;

@@ -75,13 +75,11 @@ protected:
     }
     MGJukeBox& Opened()
     {
-        Open(L"L11_Jukebox");
-        mPuzzle = &Puzzle();
+        MGJukeBox& box = Shown<MGJukeBox>(L"L11_Jukebox");
+        mPuzzle = &box;
         mStage.mScene = mPuzzle->mStage;
         mPuzzle->mStage = &mStage;
-        Updates(51);
-        Sounds();
-        return Box();
+        return box;
     }
     MGJukeBox& Box() { return static_cast<MGJukeBox&>(Puzzle()); }
     void InsertCoins(int n)
@@ -180,8 +178,9 @@ TEST_F(MGJukeBoxTest, CoinsTheRightRecordTheDiademAndTheCompartment)
     EXPECT_EQ(mStage.mSwitched, (std::vector<std::wstring>{L"Zoom_02:Open"}));
     Updates(1);
     EXPECT_EQ(Wins(), 1);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The compartment stays open: opened again, a click there ends nothing.
+    ReopenAndPress(kCompartmentX, kCompartmentY);
+    EXPECT_EQ(mStage.mSwitched, (std::vector<std::wstring>{L"Zoom_02:Open"}));
 }
 
 TEST_F(MGJukeBoxTest, HintsButtonsWhileGlidingAndTheJumpTable)
@@ -382,35 +381,67 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
                                                     L"MGJukebox_StartPlaying"}));
 }
 
-TEST_F(MGJukeBoxTest, ASkipWhileAWrongRecordIsCaughtStillFetchesTheRightOne)
+// From every state in which the skip is enabled (the three coins in, the
+// tune not yet played through) it reaches the open compartment: a wrong
+// record goes back into the rack, a catcher already at the right record
+// catches it at once, the right record caught or on its way runs on.
+TEST_F(MGJukeBoxTest, TheSkipReachesTheOpenCompartmentFromEveryStateItIsEnabledIn)
 {
-    // Caught, or on its way back: the record goes back into the rack and
-    // the catcher fetches the right one by itself.
-    for (int updates : {100, 250}) {
-        SCOPED_TRACE(updates);
+    struct Case {
+        const char* what;
+        int toRight;  // steered to the right record first
+        bool play;  // the play button pressed
+        int updates;  // then left to run
+        int state;
+    };
+    const int right = MGJukeBox(L"L11_Jukebox", L"").mRightRecord;
+    const Case cases[] = {
+        {"powering up", -1, false, 0, MGJukeBox::kPoweringUp},
+        {"ready, the catcher at another record", 0, false, 0, MGJukeBox::kReady},
+        {"ready, the catcher at the right record", 1, false, 0, MGJukeBox::kReady},
+        {"ready, the catcher gliding", 0, false, -30, MGJukeBox::kReady},
+        {"a wrong record caught", 0, true, 100, MGJukeBox::kCatching},
+        {"a wrong record put back", 0, true, 250, MGJukeBox::kPuttingBack},
+        {"the right record caught", 1, true, 100, MGJukeBox::kCatching},
+        {"the right record carried", 1, true, 250, MGJukeBox::kCarrying},
+        {"the tune playing", 1, true, 500, MGJukeBox::kPlaying},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         mPuzzle = nullptr;
         Scene().UnloadMiniGame(L"L11_Jukebox");
         MGJukeBox& box = Opened();
         InsertCoins(3);
-        Updates(51);
-        Click(kPlayX, kPlayY);
-        Run(updates);
-        ASSERT_EQ(box.mMachineState, updates < 200 ? MGJukeBox::kCatching : MGJukeBox::kPuttingBack);
+        if (c.toRight >= 0) {
+            Run(60);
+            if (c.toRight)
+                Steer(right);
+            if (c.updates < 0) {
+                Click(kUpX, kUpY);
+                Run(-c.updates);
+            }
+            if (c.play)
+                Click(kPlayX, kPlayY);
+            Run(std::max(c.updates, 0));
+        }
+        ASSERT_EQ(box.mMachineState, c.state);
+        ASSERT_EQ(box.mSkipButton->mState, ImageButton::STATE_NORMAL) << "the skip is enabled";
+        ASSERT_FALSE(box.mSafeOpen);
+        const int wins = Wins();
         box.mSkipCharge = 1;
         Move(400, 616);
         Click(400, 616);
-        EXPECT_EQ(box.mCarriedRecord, -1);
         Run(1200);
         EXPECT_TRUE(box.mSafeOpen) << "the tune played and the compartment opened";
+        EXPECT_EQ(box.mCarriedRecord, right);
+        Move(kCompartmentX, kCompartmentY);
+        Click(kCompartmentX, kCompartmentY);
+        Move(kCompartmentX, kCompartmentY);
+        Click(kCompartmentX, kCompartmentY);
+        Updates(1);
+        EXPECT_EQ(Wins(), wins + 1);
+        mPuzzle->mStage = mStage.mScene;
     }
-    // Carrying the right record: the machine runs on untouched.
-    MGJukeBox& box = Box();
-    box.mSafeTimer = -1;
-    box.mSafeOpen = false;
-    box.mMachineState = MGJukeBox::kCarrying;
-    box.mMachineTimer = 0;
-    box.Skip();
-    EXPECT_EQ(box.mMachineState, MGJukeBox::kCarrying);
 }
 
 TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)

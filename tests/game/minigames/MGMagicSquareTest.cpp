@@ -28,18 +28,11 @@ constexpr const wchar_t kStartLine[] = L"0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 "
 class MGMagicSquareTest : public PuzzleBench {
 protected:
     MGMagicSquare& Square() { return static_cast<MGMagicSquare&>(Puzzle()); }
-    MGMagicSquare& Opened()
-    {
-        Open(L"L25_MagicSquare");
-        Updates(51);
-        Sounds();
-        return Square();
-    }
+    MGMagicSquare& Opened() { return Shown<MGMagicSquare>(L"L25_MagicSquare"); }
     MGMagicSquare& Unlocked()
     {
         Opened();
-        Hold(L"MagicSqareBlock");
-        Click(512, 300);
+        Bring(L"MagicSqareBlock");
         Updates(60);
         Sounds();
         return Square();

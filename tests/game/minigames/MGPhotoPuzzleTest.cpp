@@ -19,19 +19,11 @@ constexpr int kSkipX = 512, kSkipY = 617;
 
 class MGPhotoPuzzleTest : public PuzzleBench {
 protected:
-    Photo& Shown()
-    {
-        Open(L"L08_PhotoPuzzle");
-        Updates(51);
-        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
-        Sounds();
-        return Puzzle_();
-    }
+    Photo& Opened() { return Shown<Photo>(L"L08_PhotoPuzzle"); }
     Photo& Placed()
     {
-        Photo& photo = Shown();
-        Hold(L"DogButton");
-        Click(kPanelX + 400, kPanelY + 300);
+        Photo& photo = Opened();
+        Bring(L"DogButton", kPanelX + 400, kPanelY + 300);
         EXPECT_FALSE(photo.mButtonMissing);
         Sounds();
         return photo;
@@ -76,7 +68,7 @@ constexpr const char kStart[] = "0,1,2,3,4,5,6,9";
 
 TEST_F(MGPhotoPuzzleTest, TheSearchFindsTheOrdersThatWin)
 {
-    Photo& photo = Placed();
+    Placed();
     EXPECT_EQ(Shown_(), kStart);
     std::vector<int> order = {Photo::kLight, Photo::kCandy, Photo::kMouse, Photo::kDog};
     std::sort(order.begin(), order.end());
@@ -89,14 +81,14 @@ TEST_F(MGPhotoPuzzleTest, TheSearchFindsTheOrdersThatWin)
         Sounds();
         Tap(Photo::kPhoto);
         const std::vector<std::wstring> sounds = Sounds();
-        if (photo.mCompleted) {
+        if (Puzzle_().mCompleted) {
             winning.push_back(order);
             EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnPhotoW"), 1);
-            // Back open for the next order, the picture set back.
-            UpdatesUndrawn(60);
-            Scene().OpenMiniGame(L"L08_PhotoPuzzle", L"BenchWon");
-            photo.ResetPicture();
-            UpdatesUndrawn(51);
+            // A puzzle wins once: a new one, its button placed, for the next
+            // order.
+            UpdatesUntilClosed();
+            Scene().UnloadMiniGame(L"L08_PhotoPuzzle");
+            Placed();
         } else {
             EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"MGPhotoPuzzle_BtnPhotoF"), 1);
             UpdatesUndrawn(51);
@@ -110,12 +102,76 @@ TEST_F(MGPhotoPuzzleTest, TheSearchFindsTheOrdersThatWin)
         EXPECT_LT(at(Photo::kLight), at(Photo::kCandy));
         EXPECT_LT(at(Photo::kMouse), at(Photo::kDog));
     }
+    mUnloaded.clear();
     Scene().UnloadMiniGame(L"L08_PhotoPuzzle");
     EXPECT_EQ(mUnloaded,
               (std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver", L"MGPhotoPuzzle_BtnReset", L"MGPhotoPuzzle_BtnPhoto",
                                          L"MGPhotoPuzzle_BtnMouse", L"MGPhotoPuzzle_BtnCandy", L"MGPhotoPuzzle_BtnDog",
                                          L"MGPhotoPuzzle_BtnLight", L"MGPhotoPuzzle_BtnPhotoW",
                                          L"MGPhotoPuzzle_BtnPhotoF"}));
+}
+
+// A wrong photo sounds its failure and the picture fades back to the
+// start before the player's eyes, the panel open; a right one sounds its
+// success and the panel fades away with the win. Opened again, the photo
+// takes no more pictures.
+TEST_F(MGPhotoPuzzleTest, AWrongPhotoSetsThePictureBackARightOneWinsOnce)
+{
+    Photo& photo = Placed();
+    UpdatesUndrawn(50);
+    int px = 0, py = 0;
+    Centre(Photo::kPhoto, px, py);
+    // The mouth of the face and the lamp's shade on the canvas.
+    const int faceX = kPanelX + 403, faceY = kPanelY + 259;
+    const int shadeX = kPanelX + 560, shadeY = kPanelY + 160;
+    auto start = PuzzleFrame();
+
+    // Candy before the light: a sad face in the light.
+    for (int button : {Photo::kCandy, Photo::kLight}) {
+        PressButton(button);
+        UpdatesUndrawn(50);
+    }
+    auto sad = PuzzleFrame();
+    EXPECT_NE(At(*sad, faceX, faceY), At(*start, faceX, faceY)) << "the face changed";
+    EXPECT_NE(At(*sad, shadeX, shadeY), At(*start, shadeX, shadeY)) << "the lamp lit";
+    Sounds();
+    PressButton(Photo::kPhoto);
+    EXPECT_EQ(
+        Sounds(),
+        (std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver", L"MGPhotoPuzzle_BtnPhoto", L"MGPhotoPuzzle_BtnPhotoF"}));
+    UpdatesUndrawn(25);
+    auto fading = PuzzleFrame();
+    EXPECT_EQ(Hash(*fading, "photo_wrong_fading_back"), 3679892699696192279u);
+    UpdatesUndrawn(26);
+    auto back = PuzzleFrame();
+    EXPECT_EQ(Shown_(), kStart);
+    EXPECT_EQ(photo.mState, MiniGameBase::kOpen);
+    EXPECT_EQ(At(*back, faceX, faceY), At(*start, faceX, faceY)) << "the plain face again";
+    EXPECT_EQ(At(*back, shadeX, shadeY), At(*start, shadeX, shadeY)) << "the shade again";
+    EXPECT_EQ(Wins(), 0);
+
+    // The light, the candy, the mouse, the dog: the photo takes.
+    for (int button : {Photo::kLight, Photo::kCandy, Photo::kMouse, Photo::kDog}) {
+        PressButton(button);
+        UpdatesUndrawn(50);
+    }
+    auto ready = PuzzleFrame();
+    EXPECT_EQ(Hash(*ready, "photo_ready"), 9070632689957415283u);
+    Sounds();
+    PressButton(Photo::kPhoto);
+    EXPECT_EQ(Sounds(),
+              (std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver", L"MGPhotoPuzzle_BtnPhoto",
+                                         L"MGPhotoPuzzle_BtnPhotoW", L"zoom_out"}));
+    EXPECT_EQ(photo.mState, MiniGameBase::kClosing);
+    UpdatesUndrawn(25);
+    auto closing = PuzzleFrame();
+    // The panel fading away over the mid grey behind it.
+    const uint32_t lit = At(*ready, shadeX, shadeY), faded = At(*closing, shadeX, shadeY);
+    EXPECT_LT(std::abs(int(faded & 255) - 128), std::abs(int(lit & 255) - 128)) << std::hex << lit << " " << faded;
+    EXPECT_EQ(Hash(*closing, "photo_right_closing"), 1101761680396132095u);
+    EXPECT_EQ(Wins(), 1);
+    ReopenAndPress(px, py);
+    EXPECT_TRUE(photo.mLayers[Photo::kCatFinish].Shown()) << "the picture as it was taken";
 }
 
 // What each button fades, and the photo taken before the fades end.
@@ -190,7 +246,7 @@ TEST_F(MGPhotoPuzzleTest, HoverAndUsedButtons)
 
 TEST_F(MGPhotoPuzzleTest, TheMissingDogButton)
 {
-    Photo& photo = Shown();
+    Photo& photo = Opened();
     EXPECT_EQ(photo.mSkipButton->mState, ImageButton::STATE_DISABLED);
     int x = 0, y = 0;
     Centre(Photo::kCandy, x, y);
@@ -221,7 +277,7 @@ TEST_F(MGPhotoPuzzleTest, TheLineThroughASaveFile)
 {
     for (bool placed : {false, true}) {
         SCOPED_TRACE(placed ? "placed" : "missing");
-        Photo& photo = placed ? Placed() : Shown();
+        Photo& photo = placed ? Placed() : Opened();
         if (placed) {
             Tap(Photo::kLight);
             UpdatesUndrawn(50);
@@ -268,7 +324,7 @@ TEST_F(MGPhotoPuzzleTest, TheHelpAndTheSkip)
 
 TEST_F(MGPhotoPuzzleTest, TheFrames)
 {
-    Photo& photo = Shown();
+    Photo& photo = Opened();
     auto missing = PuzzleFrame();
     // The dog's socket empty and dark.
     EXPECT_LT(At(*missing, kPanelX + 647, kPanelY + 320) & 255, 0x40u);

@@ -21,13 +21,7 @@ using PuzzleTest::PuzzleBench;
 constexpr int kOriginX = 117, kOriginY = 30;
 class MGPipesTest : public PuzzleBench {
 protected:
-    MGPipes& Opened()
-    {
-        Open(L"CE06_MGPipes");
-        Updates(51);
-        Sounds();
-        return Pipes();
-    }
+    MGPipes& Opened() { return Shown<MGPipes>(L"CE06_MGPipes"); }
     MGPipes& Pipes() { return static_cast<MGPipes&>(Puzzle()); }
     static void Run(int n)
     {
@@ -78,8 +72,8 @@ TEST_F(MGPipesTest, ASearchAlongTheChainFromTheRandomStartLetsTheWaterThrough)
     EXPECT_EQ(Wins(), 0);
     Run(2);
     EXPECT_EQ(Wins(), 1) << "about five seconds after the connection";
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The water runs on: opened again, it does not win again.
+    ReopenAndPress(kOriginX + 108 + 125 * 2 + 40, kOriginY + 74 + 125 * 2 + 90);
 }
 
 TEST_F(MGPipesTest, KnownSolutionsAndBrokenChains)

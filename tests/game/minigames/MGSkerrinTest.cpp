@@ -29,18 +29,11 @@ Colours Parse(const std::wstring& line)
 
 class MGSkerrinTest : public PuzzleBench {
 protected:
-    MGSkerrin& Opened()
-    {
-        Open(L"L04_Skerrin");
-        Updates(51);
-        Sounds();
-        return static_cast<MGSkerrin&>(Puzzle());
-    }
+    MGSkerrin& Opened() { return Shown<MGSkerrin>(L"L04_Skerrin"); }
     MGSkerrin& Unlocked()
     {
         MGSkerrin& lock = Opened();
-        Hold(L"PuzzleTiles");
-        Click(512, 300);
+        Bring(L"PuzzleTiles");
         Sounds();
         return lock;
     }
@@ -357,23 +350,27 @@ TEST_F(MGSkerrinTest, EachStageComesBackFromTheSaveFile)
     EXPECT_GE(keyed.mFinishTimer, 0.0f);
 }
 
-TEST_F(MGSkerrinTest, ARestoredLineItCouldNotHaveWrittenLeavesItAsMade)
+// A line it could not have written keeps the board as made: colours
+// without tiles, other counts than five of each, too few or too many
+// numbers. It was saved once the tiles were in: they are in their place.
+TEST_F(MGSkerrinTest, ARestoredLineItCouldNotHaveWrittenKeepsTheStartWithTheTiles)
 {
     for (const std::wstring& line :
          {std::wstring(L"5 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4"),
           std::wstring(L"0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 -1"),
           std::wstring(L"0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3"), std::wstring(L"0 1 x"),
-          std::wstring(L"99999999999 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4"), std::wstring(L"locked"),
+          std::wstring(L"99999999999 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4"),
+          std::wstring(L"0 0 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4"),
+          std::wstring(L"0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0"), std::wstring(L"locked"),
           std::wstring()}) {
         MGSkerrin lock(L"L04_Skerrin", L"");
         lock.mLocked = false;
         const std::wstring made = lock.GetSpecData();
         lock.mLocked = true;
         lock.SetSpecData(line);
-        EXPECT_EQ(lock.GetSpecData(), L"Locked") << std::string(line.begin(), line.end());
-        EXPECT_EQ(lock.mSkipButton->mState, ImageButton::STATE_DISABLED);
-        lock.mLocked = false;
-        EXPECT_EQ(lock.GetSpecData(), made);
+        EXPECT_EQ(lock.GetSpecData(), made) << std::string(line.begin(), line.end());
+        EXPECT_FALSE(lock.mLocked);
+        EXPECT_EQ(lock.mSkipButton->mState, ImageButton::STATE_NORMAL);
     }
     const std::wstring good = L"0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 0 1 2 3 4 ";
     MGSkerrin lock(L"L04_Skerrin", L"");

@@ -26,18 +26,11 @@ using PuzzleTest::kSokobanSolution;
 class MGSokobanTest : public PuzzleBench {
 protected:
     MGSokoban& Gears() { return static_cast<MGSokoban&>(Puzzle()); }
-    MGSokoban& Opened()
-    {
-        Open(L"L30_Sokoban");
-        Updates(51);
-        Sounds();
-        return Gears();
-    }
+    MGSokoban& Opened() { return Shown<MGSokoban>(L"L30_Sokoban"); }
     MGSokoban& Unlocked()
     {
         Opened();
-        Hold(L"SokobanTile");
-        Click(512, 300);
+        Bring(L"SokobanTile");
         Updates(50);
         Sounds();
         return Gears();
@@ -99,7 +92,7 @@ TEST_F(MGSokobanTest, SolvedBySlides)
         ASSERT_EQ(gears.mBoard[size_t(MGSokoban::Cell(s.toColumn, s.toRow))], colour)
             << s.fromColumn << "," << s.fromRow << " to " << s.toColumn << "," << s.toRow;
         std::vector<std::wstring> sounds = Sounds();
-        if (gears.mWon) {
+        if (gears.mSolved) {
             EXPECT_EQ(&s, &kSokobanSolution[std::size(kSokobanSolution) - 1]) << "won by the last slide";
             EXPECT_EQ(sounds, (std::vector<std::wstring>{L"MGSokoban_Select", L"MGSokoban_Move", L"MGSokoban_Win"}));
             break;
@@ -113,14 +106,14 @@ TEST_F(MGSokobanTest, SolvedBySlides)
         placed += newMark;
     }
     EXPECT_GT(placed, 2) << "some marks reached before the last slide";
-    EXPECT_TRUE(gears.mWon);
+    EXPECT_TRUE(gears.mSolved);
     EXPECT_NE(gears.mBigGears[0]->mAction, nullptr);
     Updates(320);
     EXPECT_EQ(Wins(), 0);
     Updates(20);
     EXPECT_EQ(Wins(), 1);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The gears stay on their marks: opened again, it does not win again.
+    ReopenAndPress(CellX(4), CellY(4));
 }
 
 // Slides to the wall, the selection dropped over a gear or a wall and kept
@@ -197,7 +190,7 @@ TEST_F(MGSokobanTest, HelpAndSkip)
     gears.mSkipCharge = 1.0f;
     Click(kSkipX, kSkipY);
     EXPECT_TRUE(gears.mLocked);
-    EXPECT_FALSE(gears.mWon);
+    EXPECT_FALSE(gears.mSolved);
 
     Hold(L"SokobanTile");
     Click(512, 300);
@@ -205,7 +198,7 @@ TEST_F(MGSokobanTest, HelpAndSkip)
     Move(kSkipX, kSkipY);
     Sounds();
     Click(kSkipX, kSkipY);
-    EXPECT_TRUE(gears.mWon);
+    EXPECT_TRUE(gears.mSolved);
     EXPECT_EQ(Sounds(), std::vector<std::wstring>{L"MGSokoban_Win"});
     EXPECT_EQ(gears.mGearSprites[size_t(MGSokoban::Cell(0, 4))]->mX, 113.0f) << "the gears stay";
     Updates(340);

@@ -66,18 +66,11 @@ std::vector<int> SolveByPushes(const Blocks& start)
 
 class MGSquareParkingTest : public PuzzleBench {
 protected:
-    MGSquareParking& Opened()
-    {
-        Open(L"L06_SquareParking");
-        Updates(51);
-        Sounds();
-        return static_cast<MGSquareParking&>(Puzzle());
-    }
+    MGSquareParking& Opened() { return Shown<MGSquareParking>(L"L06_SquareParking"); }
     MGSquareParking& Placed()
     {
         MGSquareParking& board = Opened();
-        Hold(L"ArrowForL06MG");
-        Click(512, 300);
+        Bring(L"ArrowForL06MG");
         Mine();
         return board;
     }
@@ -164,10 +157,11 @@ TEST_F(MGSquareParkingTest, PushesFromTheStartAndPressesIgnoredMidSlide)
     }
     // Blocks go as far as they can: a block freed by another's move in the
     // same push goes on in the next pass.
-    board.SetSpecData(L"1 0 1 1 1 1 1 0 0 1 1 0 1 2 0 0 0 2 3 2 2");
+    // Block 4 frees 3 and 5, and 3 frees 1 in the pass after.
+    board.SetSpecData(L"1 2 0 1 0 2 3 0 0 2 1 1 2 2 1 0 0 1 1 3 0");
     PressArrow(MGSquareParking::kRight);
     UpdatesUndrawn(20);
-    EXPECT_EQ(board.GetSpecData(), L"1 2 1 1 3 1 1 1 0 1 2 0 1 3 0 0 1 2 3 2 2");
+    EXPECT_EQ(board.GetSpecData(), L"1 2 0 1 1 2 3 0 0 2 2 1 2 3 1 0 1 1 1 3 0");
 }
 
 TEST_F(MGSquareParkingTest, AResetMidSlideEndsTheSlide)
@@ -215,8 +209,8 @@ TEST_F(MGSquareParkingTest, SolvedByPushesGlowsSlidesAndGivesTheItemOnce)
     // with the marked block home sounds its arrival again and restarts the
     // glow.
     UpdatesUndrawn(50);
-    // The marked block home, the others spread so a push right moves some.
-    board.SetSpecData(L"1 0 0 0 3 2 1 0 1 1 0 2 1 1 2 1 2 2 1 1 1");
+    // The marked block home, two cells free so a push right moves some.
+    board.SetSpecData(L"2 0 0 2 1 0 3 0 2 1 2 0 1 3 0 1 2 1 0 3 2");
     const int again = MGSquareParking::kRight;
     PressArrow(again);
     UpdatesUndrawn(20);
@@ -238,8 +232,8 @@ TEST_F(MGSquareParkingTest, SolvedByPushesGlowsSlidesAndGivesTheItemOnce)
     EXPECT_EQ(std::count(sounds.begin(), sounds.end(), L"invitem_fly"), 1);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
-    UpdatesUntilClosed();
-    EXPECT_EQ(Wins(), 1);
+    // The board stays down: opened again, a press gives nothing more.
+    ReopenAndPress(512, 300);
     Scene().UnloadMiniGame(L"L06_SquareParking");
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGQquareParking_Arrow", L"MGQquareParking_Correct",
                                                     L"MGQquareParking_Block", L"MGQquareParking_Blocks"}));
@@ -304,18 +298,25 @@ TEST_F(MGSquareParkingTest, EachStageComesBackFromTheSaveFile)
     EXPECT_EQ(Wins(), 1);
 }
 
-TEST_F(MGSquareParkingTest, ARestoredLineItCouldNotHaveWrittenLeavesItAsMade)
+// A line it could not have written keeps the start: blocks off the board
+// or of kinds without pictures, two blocks on one cell (a push would then
+// find the marked block home), other blocks than the seven. It was saved
+// after the arrow went in, so the arrow is in its place.
+TEST_F(MGSquareParkingTest, ARestoredLineItCouldNotHaveWrittenKeepsTheStartWithTheArrow)
 {
-    for (const wchar_t* line : {L"4 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"-1 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2",
-                                L"2 0 2 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 3 2",
-                                L"2 0 0 1 4 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"2 0 0 1 -1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2",
-                                L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2", L"opened", L""}) {
+    for (const wchar_t* line :
+         {L"4 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"-1 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2",
+          L"2 0 2 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 3 2",
+          L"2 0 0 1 4 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2", L"2 0 0 1 -1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2",
+          L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2", L"2 0 0 1 0 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2",
+          L"2 3 0 1 3 2 1 3 2 2 3 0 1 3 2 0 3 2 3 2 2", L"1 0 1 1 1 1 1 0 0 1 1 0 1 2 0 0 0 2 3 2 2",
+          L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 1 1 2 3 2 2", L"2 0 0 1 1 0 1 2 0 2 3 0 1 0 2 0 1 2 3 2 2 7", L"opened",
+          L""}) {
         MGSquareParking board(L"L06_SquareParking", L"");
         board.SetSpecData(line);
-        EXPECT_EQ(board.GetSpecData(), L"Locked") << std::wstring(line).size();
-        board.mArrowMissing = false;
-        EXPECT_EQ(board.GetSpecData(), kStartLine);
-        EXPECT_EQ(board.mSkipButton->mState, ImageButton::STATE_DISABLED);
+        EXPECT_EQ(board.GetSpecData(), kStartLine) << std::wstring(line).size();
+        EXPECT_FALSE(board.mArrowMissing);
+        EXPECT_EQ(board.mSkipButton->mState, ImageButton::STATE_NORMAL);
     }
     MGSquareParking board(L"L06_SquareParking", L"");
     board.SetSpecData(L" 2 0 0 2 1 0 3 0 2 1 2 0 1 3 0 1 2 1 0 3 2 ");

@@ -27,21 +27,11 @@ protected:
         PuzzleBench::SetUp();
         mQuiet = true; // frames only where a test looks at them
     }
-    MGStar& Opened()
-    {
-        Open(kKey);
-        Updates(51);
-        Sounds();
-        return Game();
-    }
+    MGStar& Opened() { return Shown<MGStar>(kKey); }
     MGStar& Game() { return static_cast<MGStar&>(Puzzle()); }
     int X(int point) { return 112 + int(Game().mPoints[point].x); }
     int Y(int point) { return 24 + int(Game().mPoints[point].y); }
-    void Put(const wchar_t* item)
-    {
-        Hold(item);
-        Click(500, 300);
-    }
+    void Put(const wchar_t* item) { Bring(item, 500, 300); }
     MGStar& Lit()
     {
         MGStar& game = Opened();
@@ -130,8 +120,8 @@ TEST_F(MGStarTest, StonesAndStarInEitherOrderThenOneTraceOfEveryRayWins)
         EXPECT_EQ(Wins() - winsBefore, 0) << order.name << ": a second later";
         Updates(3);
         EXPECT_EQ(Wins() - winsBefore, 1) << order.name;
-        UpdatesUntilClosed();
-        EXPECT_EQ(Wins() - winsBefore, 1) << order.name;
+        // Its rays stay lit: opened again, it does not win again.
+        ReopenAndPress(X(trace.back()), Y(trace.back()));
         Scene().UnloadMiniGame(kKey);
     }
 }

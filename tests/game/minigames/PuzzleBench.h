@@ -95,6 +95,44 @@ protected:
         return *mPuzzle;
     }
 
+    // The puzzle of that key opened, its opening fade run out and the sounds
+    // so far let go: where most tests begin.
+    template <class Game>
+    Game& Shown(const std::wstring& key)
+    {
+        Open(key);
+        Updates(51);
+        EXPECT_EQ(Puzzle().mState, MiniGameBase::kOpen);
+        Sounds();
+        return dynamic_cast<Game&>(Puzzle());
+    }
+    // The item held and pressed into the open puzzle (anywhere that reaches
+    // it, by default the middle of the screen), as a puzzle waiting for it
+    // takes it.
+    void Bring(const std::wstring& item, int x = 512, int y = 300)
+    {
+        Hold(item);
+        Click(x, y);
+    }
+    // After its win: the puzzle opened again, left to run, then pressed at
+    // (x, y), where its ending was pressed, and left to run again. A puzzle
+    // wins once: the win block does not run again, nor is an item given.
+    void ReopenAndPress(int x, int y)
+    {
+        UpdatesUntilClosed();
+        const int wins = Wins();
+        const std::wstring items = Items();
+        ASSERT_EQ(Scene().GetCurrentMiniGame(), nullptr) << "closed after the win";
+        Scene().OpenMiniGame(mKey, L"BenchWon");
+        ASSERT_EQ(Scene().GetCurrentMiniGame(), mPuzzle) << "the same object opened again";
+        Updates(150);
+        Move(x, y);
+        Click(x, y);
+        Updates(300);
+        EXPECT_EQ(Wins(), wins) << "won again after opening again";
+        EXPECT_EQ(Items(), items) << "an item given again";
+    }
+
     // The item of that name on the pointer, taken from its slot as a click
     // on the slot takes it.
     void Hold(const std::wstring& item)

@@ -43,6 +43,62 @@ TEST(ScanIntegersTest, ReadsAsAScanOfIntegersDoes)
     }
 }
 
+// Exactly the count and nothing after but white space: a longer line (as
+// another puzzle's may be) is not taken for a shorter one.
+TEST(ScanIntegersTest, ReadIntegersTakesTheWholeLineOnly)
+{
+    const struct {
+        const wchar_t* line;
+        bool whole;
+    } cases[] = {
+        {L"1 2 3", true},   {L" 1 2 3 \t", true}, {L"1 2", false}, {L"1 2 3 4", false},
+        {L"1 2 3x", false}, {L"1 2 3 -", false},  {L"", false},    {L"1 2 99999999999", false},
+    };
+    for (const auto& c : cases) {
+        int values[3] = {};
+        EXPECT_EQ(ReadIntegers(c.line, values, 3), c.whole) << c.line;
+        if (c.whole)
+            EXPECT_EQ(values[2], 3) << c.line;
+    }
+}
+
+// Each piece once, every other value the empty mark.
+TEST(ScanIntegersTest, PlacesEachOnce)
+{
+    const struct {
+        std::vector<int> values;
+        bool once;
+    } cases[] = {
+        {{2, 0, 1}, true},   {{1, -1, 2, 0, -1}, true}, {{1, 1, 2}, false},
+        {{0, 1, -1}, false}, {{0, 1, 2, 3}, false},     {{0, 1, 2, -2}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PlacesEachOnce(c.values.data(), int(c.values.size()), {0, 1, 2}, -1), c.once) << c.values.size();
+}
+
+// "Locked" and "Opened" are whole lines; with a count, the word begins the
+// line and the number after it is read, none reading as 0.
+TEST(ScanIntegersTest, TheLockedAndOpenedLines)
+{
+    EXPECT_TRUE(ReadLockedLine(L"Locked"));
+    for (const wchar_t* line : {L"Locked ", L"locked", L"Locked 3", L"", L"Opened"})
+        EXPECT_FALSE(ReadLockedLine(line)) << line;
+    const struct {
+        const wchar_t* line;
+        bool locked;
+        int count;
+    } counted[] = {{L"Locked 3", true, 3}, {L"Locked", true, 0},   {L"LockedAndMore 5", true, 5},
+                   {L"Locked x", true, 0}, {L"Lock 3", false, -7}, {L"3 Locked", false, -7}};
+    for (const auto& c : counted) {
+        int count = -7;
+        EXPECT_EQ(ReadLockedLine(c.line, &count), c.locked) << c.line;
+        EXPECT_EQ(count, c.count) << c.line;
+    }
+    EXPECT_TRUE(IsOpenedLine(L"Opened"));
+    for (const wchar_t* line : {L"Opened ", L"opened", L"Locked", L""})
+        EXPECT_FALSE(IsOpenedLine(line)) << line;
+}
+
 // Ends closer than the radius join (the last such point); pipes meet with
 // 5 pixels to spare, tracks within 1.
 TEST(PointNetworkTest, EndsWithinTheRadiusJoin)

@@ -6,6 +6,7 @@
 
 #include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
@@ -74,6 +75,7 @@ protected:
     }
     void TearDown() override
     {
+        pm->FinishWrites();
         Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
         pm->SetSaveParts(nullptr);
         Jorl::SetAppDataFolder("");
@@ -425,20 +427,28 @@ TEST_F(Profiles, ASaveThatCannotBeWrittenLeavesTheBackupAlone)
 
 // A damaged list that cannot go aside: the players come from its backup,
 // read in place; the list written next replaces the damaged one and leaves
-// the backup as it was.
+// the backup as it was. The same whether the manager takes the list the
+// check read (as at start) or looks for it itself.
 TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
 {
-    WriteList({{L"Ann", 0}, {L"Bo", 3}});
-    const std::string list = ReadFile(File("List.xml"));
-    WriteFile(File("List.xml.bak"), list);
-    WriteFile(File("List.xml"), "<list cur=\"Ann\" fullscreen=\"false\" >\n<player name");
-    WriteFile(File("damaged"), "x");
-    EXPECT_FALSE(CheckProfilesAndSaves());
-    EXPECT_FALSE(pm->LoadProfileList());
-    EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo"}));
-    ASSERT_TRUE(pm->SaveProfileList(false));
-    EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
-    EXPECT_TRUE(CheckProfilesAndSaves());
+    for (bool handed : {true, false}) {
+        SCOPED_TRACE(handed ? "handed by the check" : "read by the manager");
+        WriteList({{L"Ann", 0}, {L"Bo", 3}});
+        const std::string list = ReadFile(File("List.xml"));
+        WriteFile(File("List.xml.bak"), list);
+        WriteFile(File("List.xml"), "<list cur=\"Ann\" fullscreen=\"false\" >\n<player name");
+        WriteFile(File("damaged"), "x");
+        CheckedPlayerList checked;
+        EXPECT_FALSE(CheckProfilesAndSaves(&checked));
+        EXPECT_EQ(checked.mRead, PlayerListRead::Read);
+        EXPECT_TRUE(checked.mFromBackup);
+        EXPECT_FALSE(handed ? pm->LoadProfileList(checked) : pm->LoadProfileList());
+        EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo"}));
+        ASSERT_TRUE(pm->SaveProfileList(false));
+        EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
+        EXPECT_TRUE(CheckProfilesAndSaves());
+        Jorl::Platform::DeleteFile(File("damaged"));
+    }
 }
 
 // A name of 2 MB units: written whole (the formatter would cut it and lose
@@ -549,25 +559,69 @@ TEST_F(Profiles, ALongListStartsWithoutWritingEveryPlayersSave)
 }
 
 // Reading the episode asks for a save (its scene change): the file being
-// read is not rewritten under the reader; the save follows the reading.
-TEST_F(Profiles, ASaveAskedForWhileReadingFollowsTheReading)
+// read is what it would write, so nothing is written, then or after, and
+// the backup stays the one before.
+TEST_F(Profiles, ASaveAskedForWhileReadingWritesNothing)
 {
     ASSERT_TRUE(pm->LoadProfileList());
     mParts.mScene = L"L05";
     ASSERT_TRUE(pm->SaveGame(false));
-    const std::string before = ReadFile(File("SaveFile_0.xml"));
     mParts.mScene = L"L06";
-    std::string duringRead;
+    ASSERT_TRUE(pm->SaveGame(false));
+    const std::string before = ReadFile(File("SaveFile_0.xml"));
+    const std::string backup = ReadFile(File("SaveFile_0.xml.bak"));
+    mParts.mScene = L"L07";
     mParts.mOnEpisode = [&] {
         EXPECT_TRUE(pm->IsReadingSave());
         EXPECT_TRUE(pm->SaveGame(false));
-        duringRead = ReadFile(File("SaveFile_0.xml"));
+        pm->QueueSave();
     };
     pm->LoadGame();
-    EXPECT_EQ(duringRead, before);
+    pm->FinishWrites();
     EXPECT_FALSE(pm->IsReadingSave());
-    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L06\""), std::string::npos);
-    EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")), before);
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), before);
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml.bak")), backup);
+}
+
+// The save of a scene change is written by the writer thread: saves queued
+// and waited for land in the order asked for (each one's backup the one
+// before), reading the save or the list first waits for them, and a queued
+// save that fails is told like any other, the last good file standing.
+TEST_F(Profiles, QueuedSavesKeepTheirOrderAndTellTheirFailures)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    mParts.mScene = L"L02";
+    pm->QueueSave();
+    mParts.mScene = L"L03";
+    pm->QueueSave();
+    mParts.mScene = L"L04";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L04\""), std::string::npos);
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml.bak")).find("cur_level=\"L03\""), std::string::npos);
+    mParts.mScene = L"L05";
+    pm->QueueSave();
+    mParts.mRead.clear();
+    pm->LoadGame();
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"episode:L05"}));
+
+    std::string why;
+    EXPECT_FALSE(pm->TakeUnreportedWriteFailure(&why));
+    const std::string good = ReadFile(File("SaveFile_0.xml"));
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    mParts.mScene = L"L09";
+    pm->QueueSave();
+    pm->FinishWrites();
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_FALSE(pm->GetLastWriteError().empty());
+    EXPECT_TRUE(pm->TakeUnreportedWriteFailure(&why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), good);
+    // The next save, asked for when the notice is up, is written.
+    mParts.mScene = L"L10";
+    pm->QueueSave();
+    pm->FinishWrites();
+    EXPECT_TRUE(pm->GetLastWriteError().empty());
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L10\""), std::string::npos);
 }
 
 // A disk that fills up or a folder that cannot be written: the save is

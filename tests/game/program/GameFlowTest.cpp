@@ -1,7 +1,8 @@
 // The game in process on the sample data, headless: the first loading ends
 // in the town gate; the pointer hovers and clicks through the controller;
 // scenes change with the fade while the next one loads in the background,
-// and the coach's clue list punishes hasty clicking where the gate does not.
+// and the coach's clue list punishes hasty clicking where the gate does not;
+// the closing scene at rest draws nothing and is shown once a second.
 #include "GameInProcess.h"
 
 #include "engine/image/Graphics.h"
@@ -34,6 +35,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -196,6 +198,39 @@ TEST_F(GameFlowTest, StartsAtTheGateHoversClicksAndChangesScenes)
     EXPECT_GE(back.updates, 121);
     EXPECT_LE(back.updates, 150);
     EXPECT_EQ(Transcript(mWindow->MessageBoxTranscript()), "");
+}
+
+// A returning player's save in the closing scene: once its text is up and
+// nothing moves, the frames that follow draw nothing and the window is shown
+// the frame again only once a second.
+class ClosingSceneTest : public GameFlowTest {
+protected:
+    void BeforeStart() override
+    {
+        const std::string runs = std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/";
+        Jorl::Platform::MakeFolderTree(mStart.AppData());
+        GameTest::WriteFile(mStart.AppData() + "List.xml", GameTest::ReadFile(runs + "tess.list.xml"));
+        GameTest::WriteFile(mStart.AppData() + "SaveFile_0.xml", GameTest::ReadFile(runs + "lfin.save.xml"));
+    }
+};
+
+TEST_F(ClosingSceneTest, AtRestItDrawsNothingAndIsShownOnceASecond)
+{
+    // As a returning player's window comes up: made active.
+    mWindow->Inject(mApp->mMainWindow, Jorl::Platform::InputEvent::Of(Jorl::Platform::InputEvent::Type::FocusGained));
+    ASSERT_TRUE(EnterThroughTheMenu()) << Transcript(mWindow->MessageBoxTranscript());
+    ASSERT_TRUE(RunUntil([&] { return CurrentName() == L"LFin" && Levels().mTimer < 0.0f; }));
+    Run(400);
+    const int shown = mWindow->GetHeadlessPresenter().GetFrame(mApp->mMainWindow).presentCount;
+    const auto start = std::chrono::steady_clock::now();
+    for (int frame = 0; frame < 200; ++frame) {
+        mApp->TryUpdateFrame();
+        mApp->mUpdatePending = true;
+        mApp->DrawFrame();
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(mApp->mStillDraws, 200);
+    EXPECT_LE(mWindow->GetHeadlessPresenter().GetFrame(mApp->mMainWindow).presentCount - shown, int(seconds) + 1);
 }
 
 TEST_F(GameFlowTest, HastyClicksArePunishedOnlyWhereThereAreClues)
@@ -367,8 +402,9 @@ std::string ProbeDialog()
     return at == std::string::npos ? "?" : state.substr(at + 8, state.find(' ', at + 1) - at - 8);
 }
 
-// The disk is full from the start: the save the loading asks for fails,
-// and the notice shows in the frames the player sees, above the logos and
+// The disk is full from the start: the new game the loading writes for a
+// player without a save fails (reading a save writes nothing), and the
+// notice shows in the frames the player sees, above the logos and
 // then the main menu; the run probe names it. OK takes it down, and the
 // menu answers clicks through the window as before.
 class FullDiskAtStartTest : public GameFlowTest {
@@ -379,8 +415,6 @@ protected:
         GameTest::WriteFile(mStart.AppData() + "List.xml",
                             "<list cur=\"Tess\" fullscreen=\"true\" >\n<player name=\"Tess\" num=\"0\" "
                             "sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\n</list>\n");
-        GameTest::WriteFile(mStart.AppData() + "SaveFile_0.xml",
-                            "<save>\n<intro full_watched=\"true\" />\n<episode cur_level=\"L01\" />\n</save>");
         Jorl::Platform::SetAtomicFileByteLimitForTests(0);
     }
     void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }

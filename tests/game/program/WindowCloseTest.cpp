@@ -1,10 +1,13 @@
 // The game on SDL's dummy video driver, closed through the window's close
 // button and through the end of the session, from inside the process,
-// without a question about hardware acceleration at exit.
+// without a question about hardware acceleration at exit: on the software
+// renderer the game asks for 3-D and draws in software itself, and with 3-D
+// in software chosen it draws through the renderer.
 #include "GameTestSupport.h"
 
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestEvents.h"
+#include "engine/platform/video/DisplayDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +23,8 @@ namespace Push = Jorl::Platform::SdlTestEvents;
 
 struct CloseCase {
     const char* name;
-    bool quit; // the session ends instead of the window closing
+    bool quit;       // the session ends instead of the window closing
+    bool software3D; // 3-D in software chosen
 };
 
 class WindowCloseTest : public testing::TestWithParam<CloseCase> {};
@@ -34,6 +38,8 @@ TEST_P(WindowCloseTest, TheRunEndsCleanly)
         GTEST_SKIP() << "no SDL video: " << error;
     SdlBackend* sdl = backend.get();
     auto* app = new TestGameApp(std::move(backend));
+    const bool software3D = GetParam().software3D;
+    app->GetDisplayDriver()->SetOptions({.software3D = software3D});
     app->Init();
     Jorl::Platform::WindowHandle window = app->mMainWindow;
     const bool quit = GetParam().quit;
@@ -57,17 +63,19 @@ TEST_P(WindowCloseTest, TheRunEndsCleanly)
     EXPECT_TRUE(app->mClosing);
     EXPECT_TRUE(app->mLoadingCompleted);
     EXPECT_GT(app->mUpdateCount, 5);
-    // The 3-D test passed on the software renderer, so the hardware
-    // acceleration the game switched on needs no question at exit.
-    EXPECT_TRUE(app->Is3DTestClean());
-    EXPECT_TRUE(app->Is3DAccelerated());
+    // The 3-D test failed on the software renderer and the game's request
+    // for 3-D ended in software drawing; chosen, the test passed cleanly and
+    // the game switched 3-D on. Neither needs a question at exit.
+    EXPECT_EQ(app->Is3DTestPassed(), software3D);
+    EXPECT_EQ(app->Is3DTestClean(), software3D);
+    EXPECT_EQ(app->Is3DAccelerated(), software3D);
     delete app;
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_EQ(errors.find("Hardware Acceleration"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WindowCloseTest,
-                         testing::Values(CloseCase{"close_button", false}, CloseCase{"end_of_session", true}),
+                         testing::Values(CloseCase{"close_button", false, true}, CloseCase{"end_of_session", true, false}),
                          [](const testing::TestParamInfo<CloseCase>& info) { return std::string(info.param.name); });
 
 } // namespace

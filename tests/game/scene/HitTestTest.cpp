@@ -1,5 +1,9 @@
 // Pixel-exact hit tests through the state's and its ancestors' transforms,
 // with the alpha, ghost, hit-zone and frame rules.
+#include <functional>
+#include <tuple>
+#include <vector>
+
 #include "tests/game/scene/SceneFixture.h"
 
 namespace {
@@ -177,6 +181,87 @@ TEST_F(HitTestTest, ObjectAtTakesTheTopmostAndSkipsWhatIsNotHit)
     EXPECT_EQ(level->ObjectAt(101, 101), level->FindObject(L"above"));
     EXPECT_EQ(level->ObjectAt(104, 104), level->FindObject(L"below"));
     EXPECT_EQ(level->ObjectAt(300, 300), nullptr);
+}
+
+// The hit test keeps each object's placement between tests: every change
+// of a state, a position, a scale, a turn, an alpha, a picture or a parent
+// is seen by the next test, through the object itself and through the
+// scene's boxes, whichever was asked before.
+TEST_F(HitTestTest, EveryChangeOfPlacementIsSeenByTheNextTest)
+{
+    const char* scene = R"(<level>
+        <object name="below"><state name="s" img="data/h/wide" pos="0,0"/></object>
+        <object name="p"><state name="s" pos="100,100"/><state name="far" pos="300,100"/></object>
+        <object name="c" parent="p">
+            <state name="s" img="data/h/square" pos="0,0"/>
+            <state name="away" img="data/h/square" pos="50,50"/>
+            <state name="sliding" img="data/h/square" s_pos="0,0" f_pos="100,0" time="1000"/>
+        </object>
+    </level>)";
+    struct Change {
+        const char* what;
+        std::function<void(Level&)> apply;
+        // Points and the object each hits (null for none).
+        std::vector<std::tuple<int, int, const wchar_t*>> hits;
+    };
+    auto state = [](Level& l, const wchar_t* object) { return l.FindObject(object)->GetCurrentState(); };
+    const Change changes[] = {
+        {"as loaded", [](Level&) {}, {{105, 105, L"c"}, {115, 105, nullptr}, {5, 5, L"below"}}},
+        {"moved by its position",
+         [&](Level& l) { state(l, L"c")->SetPosition(10, 0); },
+         {{105, 105, nullptr}, {115, 105, L"c"}}},
+        {"faded below 32", [&](Level& l) { state(l, L"c")->SetAlpha(20); }, {{115, 105, nullptr}}},
+        {"shown again", [&](Level& l) { state(l, L"c")->SetAlpha(255); }, {{115, 105, L"c"}}},
+        {"scaled", [&](Level& l) { state(l, L"c")->HoldScale(3); }, {{135, 125, L"c"}, {145, 105, nullptr}}},
+        {"scaled flat", [&](Level& l) { state(l, L"c")->HoldScale(0); }, {{110, 100, nullptr}}},
+        {"turned a quarter",
+         [&](Level& l) {
+             state(l, L"c")->HoldScale(1);
+             state(l, L"c")->HoldRotation(90);
+         },
+         {{115, 95, L"c"}, {115, 105, nullptr}}},
+        {"another state", [](Level& l) { l.FindObject(L"c")->SetState(L"away"); }, {{155, 155, L"c"}, {115, 95, nullptr}}},
+        {"its parent moved",
+         [&](Level& l) { state(l, L"p")->SetPosition(200, 200); },
+         {{255, 255, L"c"}, {155, 155, nullptr}}},
+        {"its parent's state changed",
+         [](Level& l) { l.FindObject(L"p")->SetState(L"far"); },
+         {{355, 155, L"c"}, {255, 255, nullptr}}},
+        {"its parent faded", [&](Level& l) { state(l, L"p")->SetAlpha(10); }, {{355, 155, nullptr}}},
+        {"its parent shown again", [&](Level& l) { state(l, L"p")->SetAlpha(255); }, {{355, 155, L"c"}}},
+        {"sliding, after half its time",
+         [](Level& l) {
+             l.FindObject(L"c")->SetState(L"sliding");
+             UpdateObjects(l, 50);
+         },
+         {{355, 105, L"c"}, {305, 105, nullptr}}},
+        {"sliding, further on", [](Level& l) { UpdateObjects(l, 25); }, {{380, 105, L"c"}, {355, 105, nullptr}}},
+        {"its picture let go", [](Level& l) { l.FindObject(L"c")->Deactivate(); }, {{380, 105, nullptr}}},
+        // Loading the picture starts the state's values over until the next update.
+        {"its picture back",
+         [](Level& l) {
+             l.FindObject(L"c")->Activate();
+             UpdateObjects(l, 1);
+         },
+         {{380, 105, L"c"}}},
+    };
+    for (bool sceneFirst : {true, false}) {
+        auto level = LoadScene("Changes", scene);
+        for (const Change& change : changes) {
+            SCOPED_TRACE(::testing::Message() << change.what << (sceneFirst ? ", the scene asked first" : ""));
+            change.apply(*level);
+            for (const auto& [x, y, name] : change.hits) {
+                SceneObject* expected = name ? level->FindObject(name) : nullptr;
+                // Asked of the scene and of the object, in either order.
+                if (sceneFirst)
+                    EXPECT_EQ(level->ObjectAt(x, y), expected) << x << "," << y;
+                SceneObject* c = level->FindObject(L"c");
+                EXPECT_EQ(c->HitTest(x, y), expected == c) << x << "," << y;
+                if (!sceneFirst)
+                    EXPECT_EQ(level->ObjectAt(x, y), expected) << x << "," << y;
+            }
+        }
+    }
 }
 
 } // namespace

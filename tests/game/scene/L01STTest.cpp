@@ -18,6 +18,7 @@
 #include "game/scene/TopTextBar.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -232,10 +233,7 @@ TEST_F(L01STTest, DrawsTheSearchWithItsClueList)
     EXPECT_TRUE(list.FindClue(L"feather")->mStrikeRunning);
     EXPECT_FALSE(list.FindClue(L"lantern")->mSparkles.empty());
 
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 1024 * 768; ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
+    const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
     EXPECT_EQ(hash, 4293982125778345983ull) << hash;
 }
 

@@ -18,6 +18,7 @@
 #include "game/scene/TopTextBar.h"
 #include "game/ui/Diary.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -151,10 +152,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
     for (const auto& p : points)
         EXPECT_TRUE(SceneTest::ColourNear(at(p.x, p.y), p.colour)) << p.what;
 
-    uint64_t hash = 14695981039346656037ull;
-    for (int i = 0; i < 1024 * 768; ++i)
-        for (int shift = 0; shift < 32; shift += 8)
-            hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
+    const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
     EXPECT_EQ(hash, 11347016066379395266ull) << hash;
 }
 
@@ -260,8 +258,15 @@ TEST_F(L01Test, TheBlocksTellTheArrivalAndOpenTheWays)
     EXPECT_EQ(state(L"wallmist"), L"FadeOut");
     EXPECT_EQ(state(L"GoTo_L02"), L"Active");
     EXPECT_EQ(texts.GetKey(3), L"L01_TEXT_MIST");
-    mLevel->FindObject(L"eye")->Click();
-    EXPECT_EQ(mLevel->mTopTextBar->mText, L"Something looks back at me from the water.");
+    // The text says the eye closed: it does, and the puddle no longer
+    // says that something looks back.
+    EXPECT_EQ(state(L"eye"), L"Closed");
+    EXPECT_EQ(state(L"puddle"), L"Still");
+    for (int i = 0; i < 41; ++i)
+        mLevel->Update();
+    EXPECT_LT(mLevel->FindObject(L"eye")->GetCurrentState()->mScaleY, 0.15f) << "shut to a slit";
+    EXPECT_EQ(NameAt(358, 458), L"puddle");
+    EXPECT_EQ(mLevel->FindObject(L"puddle")->GetText(), L"Only my own face in the water now.");
     EXPECT_EQ(texts.mKeys.size(), 4u);
     mLevel->mHintObjectName.clear();
     mLevel->RunProcedure(L"OnHint");

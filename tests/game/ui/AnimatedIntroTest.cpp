@@ -10,6 +10,7 @@
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/ui/AnimatedIntro.h"
+#include "engine/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -340,11 +341,9 @@ TEST_F(AnimatedIntroTest, FlickerSwingsTheKeyedAlphaBetweenHalfAndAll)
 // FNV-1a over the frame's pixels.
 uint32_t FrameHash(Jorl::MemoryImage& image)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
+    return Jorl::Fnv1a32()
+        .AddWords(image.GetPixels(), size_t(image.GetWidth()) * size_t(image.GetHeight()))
+        .Value();
 }
 
 TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)

@@ -564,6 +564,8 @@ TEST(ControllerFlowTest, AnItemHeldWhenLeavingForTheMenuComesBackOnce)
 
     controller->ReturnToMainMenu();
     EXPECT_EQ(coin->mCount, 1) << "one coin, on its way back to its slot";
+    // The save read back holds it as held; the next one as the one piece.
+    ASSERT_TRUE(ProfileManager::GetInstance()->SaveGame(false));
     const std::string written = GameTest::ReadFile(front.mStart.AppData() + "SaveFile_0.xml");
     EXPECT_NE(written.find("name=\"Coin_25cents\" count=\"1\""), std::string::npos) << written;
     EXPECT_EQ(written.find("count=\"2\""), std::string::npos) << written;

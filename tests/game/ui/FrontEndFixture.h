@@ -19,6 +19,7 @@
 #include "game/ui/MenuWindowState.h"
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
+#include "engine/util/Fnv1a.h"
 
 #include <gtest/gtest.h>
 
@@ -39,11 +40,9 @@ inline uint32_t PixelAt(Jorl::MemoryImage& image, int x, int y)
 // FNV-1a over the frame's pixels, as the run probe hashes the screen.
 inline uint32_t FrameHash(Jorl::MemoryImage& image)
 {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(image.GetPixels());
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size_t(image.GetWidth()) * size_t(image.GetHeight()) * 4; ++i)
-        hash = (hash ^ bytes[i]) * 16777619u;
-    return hash;
+    return Jorl::Fnv1a32()
+        .AddWords(image.GetPixels(), size_t(image.GetWidth()) * size_t(image.GetHeight()))
+        .Value();
 }
 
 // What the application-data folder holds when the game starts.

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -73,8 +74,8 @@ TEST_F(GeneratedPicturesTest, TheFramePiecesTheWhiteSquareAndTheButtonSetsLoad)
         const char* path;
         int width, height;
     } pictures[] = {
-        {"data/white_rect", 100, 100},     {"data/border/corner", 40, 40},    {"data/border/mg/corner", 26, 26},
-        {"data/border/tile_h", 64, 40},    {"data/border/tile_v", 40, 64},    {"data/border/frame_bar", 40, 24},
+        {"data/white_rect", 100, 100},     {"data/border/corner", 30, 17},    {"data/border/mg/corner", 26, 26},
+        {"data/border/tile_h", 64, 15},    {"data/border/tile_v", 30, 64},    {"data/border/frame_bar", 40, 24},
         {"data/border/x_n", 32, 32},       {"data/border/x_a", 32, 32},       {"data/border/skip_back", 444, 15},
     };
     for (const auto& p : pictures) {
@@ -105,6 +106,39 @@ TEST_F(GeneratedPicturesTest, TheFramePiecesTheWhiteSquareAndTheButtonSetsLoad)
     EXPECT_EQ(only.mDisabledImage, nullptr);
     for (const auto& box : Backend().MessageBoxTranscript())
         ADD_FAILURE() << Jorl::Platform::DescribeMessageBox(box);
+}
+
+// The close control reads as one: a light cross over a red disc in a dark
+// ring, in both its looks.
+TEST_F(GeneratedPicturesTest, TheCloseControlIsACrossInARing)
+{
+    for (const char* path : {"data/border/x_n", "data/border/x_a"}) {
+        SCOPED_TRACE(path);
+        std::unique_ptr<Jorl::Image> image(mApp->GetImage(path, true));
+        auto* cross = dynamic_cast<Jorl::MemoryImage*>(image.get());
+        ASSERT_NE(cross, nullptr);
+        auto light = [&](int x, int y) {
+            const uint32_t p = UiTest::PixelAt(cross, x, y);
+            return (p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 0xD0 && ((p >> 8) & 0xFF) > 0xC0 && (p & 0xFF) > 0xB0;
+        };
+        auto red = [&](int x, int y) {
+            const uint32_t p = UiTest::PixelAt(cross, x, y);
+            return (p >> 24) == 0xFF && ((p >> 16) & 0xFF) > 2 * ((p >> 8) & 0xFF);
+        };
+        auto dark = [&](int x, int y) {
+            const uint32_t p = UiTest::PixelAt(cross, x, y);
+            return (p >> 24) == 0xFF && ((p >> 16) & 0xFF) < 0x50;
+        };
+        // The cross's middle and its four arms on the diagonals.
+        for (const auto& [x, y] : {std::pair{16, 16}, {11, 11}, {20, 20}, {20, 11}, {11, 20}})
+            EXPECT_TRUE(light(x, y)) << x << "," << y;
+        // The disc between the arms, the ring at its edge, clear outside.
+        for (const auto& [x, y] : {std::pair{16, 7}, {16, 25}, {7, 16}, {25, 16}})
+            EXPECT_TRUE(red(x, y)) << x << "," << y;
+        for (const auto& [x, y] : {std::pair{16, 0}, {0, 16}, {31, 16}, {16, 31}})
+            EXPECT_TRUE(dark(x, y)) << x << "," << y;
+        EXPECT_EQ(UiTest::PixelAt(cross, 1, 1) >> 24, 0u);
+    }
 }
 
 } // namespace

@@ -332,6 +332,43 @@ TEST_F(InterfacePanelTest, TabsSwitchOnThePressAndLoweringOnTheInventoryTabComes
     EXPECT_EQ(Panel().mTabMode, InterfacePanel::TABS_NONE);
 }
 
+// A click on the inventory's tab shows the inventory, and the pointer
+// resting on the tab keeps it up (the scene judges the hover anew on every
+// update); without tabs, a click on the inventory's title opens it.
+TEST_F(InterfacePanelTest, AClickOnTheInventorysTabOrTitleOpensTheInventory)
+{
+    auto rest = [](int x, int y, int updates) {
+        for (int i = 0; i < updates; ++i) {
+            Panel().MouseMove(x, y);
+            Panel().Update();
+        }
+    };
+    Panel().OnButton(InterfacePanel::BUTTON_CLUES_TAB, true);
+    RaiseFully();
+    rest(kToolsX, kTabY, 5);
+    Panel().MouseDown(kToolsX, kTabY);
+    Panel().MouseUp(kToolsX, kTabY);
+    rest(kToolsX, kTabY, 60);
+    EXPECT_EQ(Panel().mTabMode, InterfacePanel::TAB_INVENTORY);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
+    // Off the panel, it goes down and comes back on the clues.
+    rest(500, 300, 60);
+    EXPECT_EQ(Panel().mTabMode, InterfacePanel::TAB_CLUES);
+
+    InterfacePanel::DeleteInstance();
+    // The title's upper rows stand over the clear top of the lowered
+    // panel's picture.
+    const int titleY = 748;
+    ASSERT_FALSE(Panel().IsOverPanel(kToolsX, titleY));
+    Panel().MouseDown(kToolsX, titleY);
+    Panel().MouseUp(kToolsX, titleY);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISING);
+    rest(kToolsX, titleY, 40);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
+    rest(500, 300, 40);
+    EXPECT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_LOWERED);
+}
+
 TEST_F(InterfacePanelTest, TheDiaryButtonOpensTheBookOnThePressAndStopsTheFlash)
 {
     Enter(L"L01");

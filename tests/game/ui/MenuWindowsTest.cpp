@@ -7,6 +7,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/font/ImageFont.h"
+#include "engine/platform/window/VirtualKeys.h"
 #include "game/app/Fonts.h"
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
@@ -18,6 +19,7 @@
 #include "game/ui/ImageButton.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/MenuWindow.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfilesMenu.h"
 
@@ -25,6 +27,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -49,6 +52,17 @@ void Refocus(FrontEnd& front)
 OptionsMenu* OpenOptions(FrontEnd& front)
 {
     return front.OpenFromMainMenu(MainMenu::BUTTON_OPTIONS, &Controller::mOptionsMenu);
+}
+
+// The in-game menu, opened as in play and shown.
+GameMenu* OpenInGameMenu(FrontEnd& front)
+{
+    front.mController->mMainMenu->mShown = false; // as in play
+    GameMenu* game = front.mController->mGameMenu;
+    game->Show();
+    front.ControllerUpdates(51);
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    return game;
 }
 
 int TestSoundsPlaying()
@@ -343,15 +357,10 @@ TEST(MenuWindowsTest, TheInGameMenuResumesReturnsToTheMenuAndShowsTheOtherModeWh
 {
     FrontEnd front;
     front.ToMainMenu();
-    Controller* controller = front.mController;
-    controller->mMainMenu->mShown = false; // as in play
-    GameMenu* game = controller->mGameMenu;
+    GameMenu* game = OpenInGameMenu(front);
     Jorl::JorlAppBase* app = front.mApp.get();
     using B = GameMenu;
 
-    game->Show();
-    front.ControllerUpdates(51);
-    ASSERT_EQ(game->mState, MENU_SHOWN);
     EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
     front.Click(505, 405); // to a window
     EXPECT_TRUE(app->mWindowed);
@@ -515,6 +524,117 @@ TEST(MenuWindowsTest, TheCreditsCloseOnTheirButtonsReleaseOrAClickOutsideAndIgno
     front.Click(700, 720);
     EXPECT_EQ(credits->mState, MENU_FADING_OUT);
     EXPECT_TRUE(controller->mProfilesMenu->IsHidden());
+}
+
+// Each window over the main menu as a player sees it: its panel hides the
+// menu below (its buttons, the welcome sign), and the frame on the
+// screen, drawn frame by frame only where something changed, is the whole
+// frame a full redraw draws, its mirrored right and bottom pieces too.
+TEST(MenuWindowsTest, AnOpenWindowHidesTheMenuAndIsOnTheScreenWhole)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    front.Manager()->mScreenImage = &screen;
+    // A frame shown every few updates, as a busy machine shows them.
+    auto drawn = [&](int updates) {
+        for (int i = 1; i <= updates; ++i) {
+            front.ControllerUpdates(1);
+            if (i % 8 == 0 || i == updates)
+                front.Manager()->DrawScreen();
+        }
+    };
+    drawn(2);
+    // Points of the menu that lie under each window's panel: the start,
+    // options and quit buttons and the welcome sign.
+    const struct {
+        const char* name;
+        int button;
+        MenuWindow* window;
+        std::vector<std::pair<int, int>> menuBelow;
+    } windows[] = {
+        {"options", MainMenu::BUTTON_OPTIONS, controller->mOptionsMenu, {{712, 188}, {700, 290}}},
+        {"credits", MainMenu::BUTTON_CREDITS, controller->mCreditsMenu, {{712, 188}, {766, 452}, {700, 670}}},
+        {"players", MainMenu::BUTTON_CHANGE_PLAYER, controller->mProfilesMenu, {{712, 188}, {760, 300}}},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        front.ClickButton(controller->mMainMenu->mButtons[w.button]);
+        front.Move(2, 2); // out of the way of the points looked at
+        drawn(60);
+        ASSERT_TRUE(w.window->IsShown());
+        Jorl::MemoryImage& whole = front.Frame();
+        for (const auto& [x, y] : w.menuBelow)
+            EXPECT_EQ(PixelAt(whole, x, y), 0xFF0D2F46u) << "the panel at " << x << "," << y;
+        const Jorl::Rect f = w.window->mFrame;
+        const std::pair<int, int> frame[] = {
+            {f.mX - 6, f.mY + f.mHeight / 2},           {f.mX + f.mWidth + 5, f.mY + f.mHeight / 2},
+            {f.mX + f.mWidth / 3, f.mY - 6},            {f.mX + f.mWidth / 3, f.mY + f.mHeight + 7},
+            {f.mX - 6, f.mY - 4},                       {f.mX + f.mWidth + 5, f.mY + f.mHeight + 7},
+            {f.mX - 6, f.mY + f.mHeight + 7},           {f.mX + f.mWidth + 13, f.mY - 1},
+        };
+        // The same frame drawn whole, as the screen is drawn.
+        Jorl::MemoryImage fresh;
+        fresh.CreateEmpty(1024, 768);
+        front.Manager()->mScreenImage = &fresh;
+        front.Manager()->MarkAllDirty();
+        front.Manager()->DrawScreen();
+        front.Manager()->mScreenImage = &screen;
+        for (const auto& [x, y] : frame)
+            EXPECT_EQ(PixelAt(screen, x, y), PixelAt(fresh, x, y)) << "the screen at " << x << "," << y;
+        front.Click(2, 2);
+        drawn(60);
+        ASSERT_TRUE(w.window->IsHidden());
+    }
+    front.Manager()->mScreenImage = nullptr;
+}
+
+// The mode also changes by Alt+Enter while the in-game menu is open: its
+// screen switch follows, offering the mode the game is not in.
+TEST(MenuWindowsTest, TheScreenSwitchFollowsAModeChangedFromTheKeyboard)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    GameMenu* game = OpenInGameMenu(front);
+    Jorl::JorlAppBase* app = front.mApp.get();
+    using B = GameMenu;
+    ASSERT_FALSE(app->mWindowed);
+    ASSERT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_NORMAL);
+    for (const bool windowed : {true, false}) {
+        app->SetWindowedMode(windowed); // what Alt+Enter asks for
+        Refocus(front);
+        front.ControllerUpdates(1);
+        EXPECT_EQ(game->Button(B::BUTTON_FULL_SCREEN)->mState,
+                  windowed ? ImageButton::STATE_NORMAL : ImageButton::STATE_HIDDEN);
+        EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState,
+                  windowed ? ImageButton::STATE_HIDDEN : ImageButton::STATE_NORMAL);
+    }
+    // The switch that shows keeps its hover from one update to the next.
+    front.Move(505, 405);
+    front.ControllerUpdates(2);
+    EXPECT_EQ(game->Button(B::BUTTON_WINDOW)->mState, ImageButton::STATE_HOVERED);
+}
+
+// The in-game menu is the window that gets the keys: Escape resumes play
+// once it is shown, as its resume button does.
+TEST(MenuWindowsTest, EscapeClosesTheInGameMenu)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    front.mController->mMainMenu->mShown = false; // as in play
+    GameMenu* game = front.mController->mGameMenu;
+    game->Show();
+    front.Key(int(Jorl::Platform::VK_ESCAPE));
+    EXPECT_EQ(game->mState, MENU_FADING_IN) << "not while it fades in";
+    front.ControllerUpdates(51);
+    front.Key('A');
+    EXPECT_EQ(game->mState, MENU_SHOWN);
+    front.Key(int(Jorl::Platform::VK_ESCAPE));
+    EXPECT_EQ(game->mState, MENU_FADING_OUT);
+    front.ControllerUpdates(51);
+    EXPECT_TRUE(game->IsHidden());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/InterfacePanel.h"
 #include "game/ui/Tutorial.h"
+#include "engine/util/Fnv1a.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -133,11 +134,7 @@ protected:
                 ImageLib::WritePNG(std::string(out) + "/" + name + ".png", picture);
             }
         }
-        uint64_t hash = 14695981039346656037ull;
-        for (size_t i = 0; i < count; ++i)
-            for (int shift = 0; shift < 32; shift += 8)
-                hash = (hash ^ ((pixels[i] >> shift) & 255)) * 1099511628211ull;
-        return hash;
+        return Jorl::Fnv1a64().AddWords(pixels, count).Value();
     }
 
     std::unique_ptr<GameWidget> mWidget;

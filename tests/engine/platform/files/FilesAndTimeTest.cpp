@@ -1,5 +1,6 @@
 // Data paths, atomic writes and the clocks of the platform layer.
 #include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/platform/system/Time.h"
 
@@ -7,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 
 namespace Jorl::Platform {
 namespace {
@@ -62,6 +65,23 @@ TEST(DataPaths, AFolderThatChangesIsReadAgain)
     ASSERT_EQ(std::rename((t / "pictures/Old.png").c_str(), (t / "pictures/Older.png").c_str()), 0);
     EXPECT_EQ(ResolveDataPath(t / "PICTURES/OLD.PNG"), t / "PICTURES/OLD.PNG") << "gone: the name unresolved";
     EXPECT_EQ(ResolveDataPath(t / "PICTURES/OLDER.PNG"), t / "pictures/Older.png");
+}
+
+// One listing gives every entry's name as it stands: files, folders and
+// links (a dangling one too), case kept; "." and ".." are left out.
+TEST(FolderListings, EveryEntryByItsOwnName)
+{
+    TempFolder t;
+    WriteWholeFile(t / "SaveFile_0.xml", "a");
+    WriteWholeFile(t / "savefile_0.xml", "b");
+    ASSERT_TRUE(MakeFolder(t / "SaveFile_1.xml"));
+    ASSERT_EQ(symlink((t / "nowhere").c_str(), (t / "SaveFile_2.xml").c_str()), 0);
+    std::vector<std::string> names = {"stale"};
+    ASSERT_TRUE(ListEntryNames(t.Path(), &names));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"SaveFile_0.xml", "SaveFile_1.xml", "SaveFile_2.xml", "savefile_0.xml"}));
+    EXPECT_FALSE(ListEntryNames(t / "missing", &names));
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(AtomicFiles, CommitReplacesAndAbortKeeps)

@@ -1,7 +1,10 @@
 // Presentation through SDL on its dummy video driver: what a primary
 // surface receives shows in the window, in 32 bits and the emulated 16-bit
 // layouts.
+#include "engine/platform/video/Adapter.h"
+#include "engine/platform/video/DisplayDriver.h"
 #include "engine/platform/video/DisplaySurfaces.h"
+#include "engine/platform/video/RenderDevice.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestPixels.h"
 
@@ -121,6 +124,23 @@ TEST_F(SdlPresenterTest, APresentFromAnotherThreadShowsWithTheNextOneOnTheMainTh
     ASSERT_EQ(primary->Blt(&right, frame.get(), &right, DDBLT_WAIT, nullptr), DD_OK);
     EXPECT_EQ(Shown(10, 10), 0x00FF00u);
     EXPECT_EQ(Shown(150, 10), 0x00FF00u);
+}
+
+// The dummy driver's renderer is SDL's software renderer: the adapter says
+// it draws in software and offers a 3-D device only where that is chosen.
+TEST_F(SdlPresenterTest, TheSoftwareRendererOffersA3DDeviceOnlyWhenChosen)
+{
+    for (bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen);
+        DisplayDriver sdl(*backend, {.software3D = chosen});
+        AdapterIdentifier adapter;
+        ASSERT_TRUE(sdl.QueryAdapterIdentifier(window, adapter));
+        EXPECT_EQ(adapter.description, "sdl software");
+        EXPECT_TRUE(adapter.software);
+        std::unique_ptr<RenderDevice> device;
+        EXPECT_EQ(sdl.CreateRenderDevice(window, 64, 64, device), chosen ? D3D_OK : DDERR_NO3D);
+        EXPECT_EQ(device != nullptr, chosen);
+    }
 }
 
 } // namespace

@@ -1,5 +1,9 @@
-// Display surfaces in memory, the display object and headless presentation.
+// Display surfaces in memory, the display object, headless presentation,
+// and the 3-D devices an adapter offers.
+#include "engine/platform/video/Adapter.h"
+#include "engine/platform/video/DisplayDriver.h"
 #include "engine/platform/video/DisplaySurfaces.h"
+#include "engine/platform/video/RenderDevice.h"
 #include "engine/platform/headless/HeadlessBackend.h"
 
 #include <gtest/gtest.h>
@@ -360,6 +364,46 @@ TEST_F(DisplayObjectTest, SurfacesOutliveTheirDriverWithoutPresenting)
     SurfacePtr other = Make(320, 200, primary->GetPixelFormat());
     EXPECT_EQ(primary->Blt(nullptr, other.get(), nullptr, 0, nullptr), DD_OK);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).presentCount, 0);
+}
+
+// An adapter that draws in software offers no 3-D device, as one without
+// 3-D hardware, unless the options choose 3-D in software; which renderers
+// are software rasterisers goes by the name they give.
+TEST_F(DisplayObjectTest, AnAdapterThatDrawsInSoftwareOffersNo3DDeviceUnlessChosen)
+{
+    HeadlessPresenter& presenter = backend.GetHeadlessPresenter();
+    presenter.Enable3D(true);
+    for (bool software : {false, true}) {
+        for (bool chosen : {false, true}) {
+            SCOPED_TRACE(testing::Message() << software << chosen);
+            AdapterIdentifier adapter;
+            adapter.description = "recording";
+            adapter.software = software;
+            presenter.SetAdapterIdentifier(adapter);
+            DisplayDriver driver(backend, {.software3D = chosen});
+            EXPECT_EQ(driver.Offers3D(adapter), !software || chosen);
+            std::unique_ptr<RenderDevice> device;
+            EXPECT_EQ(driver.CreateRenderDevice(window, 64, 64, device), !software || chosen ? D3D_OK : DDERR_NO3D);
+            EXPECT_EQ(device != nullptr, !software || chosen);
+        }
+    }
+
+    struct Name {
+        const char* renderer;
+        bool software;
+    };
+    const Name names[] = {
+        {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+        {"softpipe", true},
+        {"Software Rasterizer", true},
+        {"SwiftShader Device (Subzero)", true},
+        {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+        {"AMD Radeon RX 580 Series (radeonsi, polaris10, LLVM 15.0.6, DRM 3.49)", false},
+        {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
+        {"", false},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(IsSoftwareRasteriser(n.renderer), n.software) << n.renderer;
 }
 
 } // namespace
