@@ -295,7 +295,8 @@ void MiniGameBase::DrawHelp(Jorl::Graphics* g)
     if (!g || mHelpState == kHelpHidden)
         return;
     const Area& h = mHelpRect;
-    g->SetColor(Jorl::Color(46, 120, 178, Scaled(mHelpAlpha * 204.0f, mAlpha)));
+    // Opaque once faded in: the pale text must read over the busiest board.
+    g->SetColor(Jorl::Color(46, 120, 178, Scaled(mHelpAlpha * 255.0f, mAlpha)));
     g->FillRect(h.x, h.y, h.width, h.height);
     g->SetTintImages(true);
     g->SetColor(Jorl::Color(255, 255, 255, Scaled(mHelpAlpha * 255.0f, mAlpha)));

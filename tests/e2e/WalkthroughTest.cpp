@@ -167,7 +167,6 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
         {"digits-dealt", "digits-won", "digits-again", nullptr},
         {"pipes-open", "pipes-won", "pipes-again", "CE_BookN5:1"},
         {"books-dealt", "books-won", "books-again", nullptr},
-        {"broken-open", "broken-closed", nullptr, nullptr},
     };
     for (const auto& p : puzzles) {
         ASSERT_TRUE(checks.count(p.dealt) && checks.count(p.won)) << p.won;
@@ -183,6 +182,11 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
                       std::string::npos)
                 << p.won;
     }
+
+    // The bonus wing's broken machine opens no puzzle when pressed.
+    ASSERT_TRUE(checks.count("broken-machine"));
+    EXPECT_EQ(Field(checks.at("broken-machine"), "scene"), "CE00");
+    EXPECT_EQ(Field(checks.at("broken-machine"), "minigame"), "-");
 
     // The recording played back from the same crafted start, from main.pak
     // alone: the same pins, so the same checks, frames among them, and the

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -81,6 +82,38 @@ TEST_F(CheckdataTest, TheBuiltDataPasses)
     const CheckRun run = RunCheckdata(std::string(JORL_GAME_DIR));
     EXPECT_EQ(run.code, 0) << run.output;
     EXPECT_NE(run.output.find("budget"), std::string::npos) << run.output;
+}
+
+// The contact sheet lays every item and every hidden object beside its
+// name: a scene's new hidden object adds a picture to it, and the item's
+// icon shows on it as drawn.
+TEST_F(CheckdataTest, TheContactSheetShowsEveryItemAndHiddenObject)
+{
+    // One more hidden object, in a scene of its own.
+    Write("H.xml", "<level><object name=\"jar\"><state name=\"Idle\" img=\"data/L01/book\">"
+                   "<on_down><find_clue clue=\"jar\"/></on_down></state></object></level>");
+    const CheckRun run = RunCheckdata(mFolder.Path());
+    ASSERT_EQ(run.code, 0) << run.output;
+    EXPECT_NE(run.output.find("36 items and 44 hidden objects"), std::string::npos) << run.output;
+
+    const auto sheet = ImageLib::ReadPNG(mFolder / "contact-sheet.png");
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->GetWidth(), 1200);
+    // The first item's icon in the middle of its cell's picture place (200
+    // wide, 124 high, under the heading's 34 rows), as drawn.
+    const auto hammer = ImageLib::ReadPNG(Data("inventory/l01_st_hammer_icon.png"));
+    ASSERT_TRUE(hammer);
+    int same = 0, opaque = 0;
+    for (int y = 0; y < 71; ++y)
+        for (int x = 0; x < 71; ++x) {
+            const uint32_t icon = hammer->GetBits()[y * 71 + x];
+            if ((icon >> 24) != 0xFF)
+                continue;
+            ++opaque;
+            same += sheet->GetBits()[(34 + 26 + y) * 1200 + 64 + x] == icon;
+        }
+    EXPECT_GT(opaque, 200);
+    EXPECT_EQ(same, opaque);
 }
 
 TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
@@ -173,6 +206,20 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
         {"a puzzle's help text is missing",
          [&] { Replace("locbase.xml", "key=\"MG_DICE_HELP_TEXT\"", "key=\"MG_DICE_HELP\""); },
          "no text for the key MG_DICE_HELP_TEXT"},
+        {"two items alike but for a shade",
+         [&] {
+             // The coin a little warmer, as the die's picture.
+             auto coin = ImageLib::ReadPNG(Data("inventory/coin_25cents_icon.png"));
+             ASSERT_TRUE(coin);
+             for (int i = 0; i < coin->GetWidth() * coin->GetHeight(); ++i) {
+                 uint32_t& p = coin->GetBits()[i];
+                 p = (p & 0xFF00FFFFu) | (std::min(255u, ((p >> 16) & 0xFF) + 10) << 16);
+             }
+             ASSERT_TRUE(ImageLib::WritePNG(Data("inventory/l10_dice_icon.png"), *coin));
+         },
+         "data/inventory/coin_25cents_icon: looks like data/inventory/l10_dice_icon"},
+        {"a hidden object clear in its middle", [&] { WritePicture("L01_ST/watch.png", 44, 44, 0x00000000); },
+         "data/L01_ST/watch: clear in its middle, where a press on Pocket watch misses it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);

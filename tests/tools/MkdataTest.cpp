@@ -5,11 +5,13 @@
 #include "tests/engine/pak/TestFiles.h"
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/PictureSpec.h"
+#include "tools/mkdata/Things.h"
 #include "tools/mkdata/WindowIcon.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -832,8 +834,9 @@ TEST(MkdataSpec, CursorsShowOnAnyGroundAndThePointerTipsTheMiddle)
 
 // Large objects cast a soft shadow below and to the right of them on the
 // backdrop under them, and small warm flames a pool of light round them,
-// where no later backdrop hides it; small things (which a player takes)
-// cast none, and the objects' own pictures stay as they are drawn.
+// where no later backdrop hides it; small things and things that leave
+// (taken, opened, gone) cast none, and the objects' own pictures stay as
+// they are drawn.
 TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
 {
     Write("data/S.xml", R"(<level>
@@ -841,6 +844,7 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
         <object name="wall"><state img="data/S/wall" gen="rect 1024x100 #606060 look:flat" pos="0,0" is_ghost="true"/></object>
         <object name="box"><state img="data/S/box" gen="rect 200x100 #806040 look:smooth" pos="300,300"/></object>
         <object name="coin"><state img="data/S/coin" gen="rect 20x20 #806040" pos="600,600"/></object>
+        <object name="chest"><state img="data/S/chest" gen="rect 100x80 #806040" pos="100,500"/><state name="Taken"/></object>
         <object name="flame"><state img="data/S/flame" gen="glow 40x40 #ffcc66" pos="700,200" is_add="true"/></object>
         <object name="lamp"><state img="data/S/lamp" gen="glow 40x40 #ffcc66" pos="100,30" is_add="true"/></object>
         </level>)");
@@ -856,9 +860,107 @@ TEST_F(MkdataData, ObjectsCastShadowsAndFlamesLightOnTheBackdrop)
     EXPECT_EQ(green(*back, 900, 700), 0x60) << "far from everything";
     EXPECT_LT(green(*back, 495, 405), 0x50) << "the box's shadow";
     EXPECT_EQ(green(*back, 610, 620), 0x60) << "the coin casts none";
+    EXPECT_EQ(green(*back, 195, 585), 0x60) << "nor does a large thing that is taken";
     EXPECT_GT(green(*back, 750, 220), 0x68) << "the flame's light";
     EXPECT_GT(green(*wall, 130, 60), 0x68) << "the lamp's light on the wall";
     EXPECT_EQ(green(*back, 130, 60), 0x60) << "where the wall hides the back, nothing is cast";
     const auto drawn = Draw("rect 200x100 #806040 look:smooth");
     EXPECT_TRUE(std::equal(drawn->GetBits(), drawn->GetBits() + 200 * 100, box->GetBits())) << "the box as drawn";
+}
+
+namespace {
+
+// The box round the pixels covered at least that much (half, by default):
+// left, top, right, bottom.
+std::array<int, 4> OpaqueBox(const ImageLib::Image& image, uint32_t least = 0x80)
+{
+    std::array<int, 4> box{image.mWidth, image.mHeight, -1, -1};
+    for (int y = 0; y < image.mHeight; ++y)
+        for (int x = 0; x < image.mWidth; ++x)
+            if ((Pixel(image, x, y) >> 24) >= least)
+                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x), std::max(box[3], y)};
+    return box;
+}
+
+} // namespace
+
+// Every thing a player looks for is drawn inside its picture with a clear
+// rim, fitted to it, draws the same pixels every time, and differs from
+// every other thing drawn in the same colour (a name drawing another's
+// sketch, or nothing, would pass a look at the data unnoticed).
+TEST(MkdataThings, EachIsDrawnInItsBoxAndNoTwoAreAlike)
+{
+    const std::vector<std::string> names = ThingNames();
+    ASSERT_GE(names.size(), 50u);
+    std::vector<std::unique_ptr<ImageLib::Image>> drawn;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string text = name + " 64x64 #a08060";
+        auto picture = Draw(text);
+        ASSERT_TRUE(picture);
+        ASSERT_EQ(picture->mWidth, 64);
+        const auto again = Draw(text);
+        EXPECT_TRUE(std::equal(picture->GetBits(), picture->GetBits() + 64 * 64, again->GetBits()));
+        int covered = 0, rim = 0;
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t alpha = Pixel(*picture, x, y) >> 24;
+                covered += alpha >= 0x80;
+                if (x == 0 || y == 0 || x == 63 || y == 63)
+                    rim += alpha >= 0x40;
+            }
+        EXPECT_EQ(rim, 0) << "reaches the picture's edge";
+        EXPECT_GT(covered, 64 * 64 / 40) << "hardly drawn";
+        // What it covers (a glow's faint rim too) reaches the box, less a
+        // pixel, on two sides.
+        const auto box = OpaqueBox(*picture, 1);
+        EXPECT_TRUE((box[0] <= 3 && box[2] >= 60) || (box[1] <= 3 && box[3] >= 60)) << "not fitted to its box";
+        for (size_t other = 0; other < drawn.size(); ++other) {
+            int differ = 0;
+            for (int i = 0; i < 64 * 64; ++i) {
+                const uint32_t a = picture->GetBits()[i], b = drawn[other]->GetBits()[i];
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 32) {
+                        ++differ;
+                        break;
+                    }
+            }
+            EXPECT_GT(differ, 64 * 64 / 20) << "alike " << names[other];
+        }
+        drawn.push_back(std::move(picture));
+    }
+}
+
+// A thing keeps its proportions in a box of others, centred; "turn:" turns
+// it about its middle, and "n:" gives it its number; both are a thing's
+// alone.
+TEST(MkdataThings, ProportionsTurnsAndNumbers)
+{
+    // A coin is as wide as it is tall whatever its box, and in its middle.
+    const auto coin = OpaqueBox(*Draw("coin 120x60 #c0c0c8"));
+    EXPECT_NEAR(coin[2] - coin[0], coin[3] - coin[1], 1);
+    EXPECT_NEAR((coin[0] + coin[2]) / 2.0, 59.5, 1);
+
+    // A key lies wider than tall; turned a quarter, it stands.
+    const auto key = OpaqueBox(*Draw("key 100x100 #c0a040"));
+    const auto standing = OpaqueBox(*Draw("key 100x100 #c0a040 turn:90"));
+    EXPECT_GT(key[2] - key[0], 2 * (key[3] - key[1]));
+    EXPECT_GT(standing[3] - standing[1], 2 * (standing[2] - standing[0]));
+
+    // One pip or six, eight teeth or sixteen: different pictures.
+    const auto one = Draw("die 48x48 #f0f0e0 n:1"), six = Draw("die 48x48 #f0f0e0 n:6");
+    EXPECT_FALSE(std::equal(one->GetBits(), one->GetBits() + 48 * 48, six->GetBits()));
+    const auto eight = Draw("cog 48x48 #c0a040 n:8"), sixteen = Draw("cog 48x48 #c0a040 n:16");
+    EXPECT_FALSE(std::equal(eight->GetBits(), eight->GetBits() + 48 * 48, sixteen->GetBits()));
+
+    PictureSpec s;
+    std::string error;
+    for (const char* bad : {"rect 10x10 #ffffff n:2", "ellipse 10x10 #ffffff turn:30", "die 10x10 #ffffff n:",
+                            "die 10x10 #ffffff n:-1", "die 10x10 #ffffff n:100", "key 10x10 #ffffff turn:x",
+                            "key 10x10 #ffffff turn:400", "kye 10x10 #ffffff",
+                            "rect 20x20 #000000 layer:key/10x4/#ffffff/10/10/0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParsePictureSpec(bad, &s, &error));
+        EXPECT_FALSE(error.empty());
+    }
 }

@@ -8,15 +8,13 @@ namespace CheckData {
 
 namespace {
 
-// The keys the mini-game factory knows, and the one unknown key the sample
-// game keeps on purpose to show the fallback for a mini-game that does not
-// exist.
+// The keys the mini-game factory knows: any other opens the placeholder
+// panel, which no player should meet.
 constexpr const char* kKnown[] = {
     "L02_Gorgon",      "L04_Skerrin",     "L06_AngelsDemons", "L06_Circles",     "L06_Dice",
     "L06_SquareParking", "MGFence",       "L08_PhotoPuzzle",  "L09_ChestLock",   "L11_Jukebox",
     "L14_Camera",      "L15_Star",        "L19_GardenGnome",  "L25_MagicSquare", "L30_Sokoban",
     "L34_Train",       "CE01_HCopters",   "CE03_MgDigits",    "CE06_MGPipes",    "CE07_MGBooks",
-    "CE99_Broken",
 };
 
 } // namespace

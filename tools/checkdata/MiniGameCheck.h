@@ -1,6 +1,6 @@
 #pragma once
-// The mini-games the scene scripts open or unload are ones the game knows
-// (or the one unknown key kept on purpose).
+// The mini-games the scene scripts open or unload are ones the game knows:
+// an unknown key would show a player the placeholder panel.
 #include "tools/checkdata/DataFolder.h"
 
 namespace CheckData {

@@ -2,9 +2,12 @@
 // Checks the sample game's data as the game will read it from GAME_FOLDER
 // (the folder holding data/): each concern in its own check, every fault
 // printed. The asset table brings the puzzles' picture tables beside it;
-// PUZZLE_SOUNDS is the folder of the puzzles' sound tables. Exit code 0 when there is none, 1 when there are faults, 2 on
-// bad use.
+// PUZZLE_SOUNDS is the folder of the puzzles' sound tables. The items and
+// hidden objects are laid on a contact sheet, GAME_FOLDER/contact-sheet.png,
+// for a look by eye. Exit code 0 when there is no fault, 1 when there are
+// faults, 2 on bad use.
 #include "tools/checkdata/FileCheck.h"
+#include "tools/checkdata/ItemCheck.h"
 #include "tools/checkdata/MiniGameCheck.h"
 #include "tools/checkdata/MusicCheck.h"
 #include "tools/checkdata/PictureCheck.h"
@@ -39,7 +42,7 @@ constexpr Check kChecks[] = {
     {"files", CheckData::CheckFiles},   {"pictures", CheckData::CheckPictures},
     {"sounds", CheckData::CheckSounds}, {"texts", CheckData::CheckTexts},
     {"music", CheckData::CheckMusic},   {"mini-games", CheckData::CheckMiniGames},
-    {"scripts", CheckScripts},
+    {"scripts", CheckScripts},          {"items", CheckData::CheckItems},
 };
 
 } // namespace

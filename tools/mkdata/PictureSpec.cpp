@@ -4,6 +4,7 @@
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/LabelFont.h"
 #include "tools/mkdata/Noise.h"
+#include "tools/mkdata/Things.h"
 
 #include <algorithm>
 #include <cctype>
@@ -76,7 +77,8 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     }
     PictureSpec s;
     s.mShape = words[0];
-    if (std::find(std::begin(kShapes), std::end(kShapes), s.mShape) == std::end(kShapes)) {
+    const bool thing = IsThing(s.mShape);
+    if (!thing && std::find(std::begin(kShapes), std::end(kShapes), s.mShape) == std::end(kShapes)) {
         *error = "\"" + text + "\": unknown shape \"" + s.mShape + "\"";
         return false;
     }
@@ -93,6 +95,7 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     }
     if (comma == std::string::npos)
         s.mColor2 = s.mColor;
+    s.mSecondGiven = comma != std::string::npos;
     size_t next = 3;
     // The options, in any order; the first other word starts the label.
     bool celsSeen = false;
@@ -138,6 +141,8 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
             bool good = (parts.size() == 6 || parts.size() == 7) && parts[0] != "layer" &&
                         ParsePictureSpec(parts[0] + " " + parts[1] + " " + parts[2], &layer.mSpec, &inner);
             layer.mSpec.mLook = look;
+            // A layer is one of the plain shapes; a thing is a picture of its own.
+            good = good && !IsThing(layer.mSpec.mShape);
             double numbers[3] = {};
             for (int i = 0; good && i < 3; ++i) {
                 numbers[i] = std::strtod(parts[size_t(3 + i)].c_str(), &end);
@@ -174,6 +179,25 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 return false;
             }
             s.mMarks.push_back({x, y, word.substr(size_t(5 + used))});
+        } else if (!thing && (word.rfind("n:", 0) == 0 || word.rfind("turn:", 0) == 0)) {
+            *error = "\"" + text + "\": only a thing takes \"" + word + "\"";
+            return false;
+        } else if (word.rfind("n:", 0) == 0) {
+            char* end = nullptr;
+            const long count = std::strtol(word.c_str() + 2, &end, 10);
+            if (word.size() == 2 || *end != '\0' || count < 0 || count > 99) {
+                *error = "\"" + text + "\": bad number \"" + word + "\"";
+                return false;
+            }
+            s.mCount = int(count);
+        } else if (word.rfind("turn:", 0) == 0) {
+            char* end = nullptr;
+            const double turn = std::strtod(word.c_str() + 5, &end);
+            if (word.size() == 5 || *end != '\0' || !(std::fabs(turn) <= 360)) {
+                *error = "\"" + text + "\": bad turn \"" + word + "\"";
+                return false;
+            }
+            s.mTurn = turn;
         } else if (word == "shadow") {
             s.mShadow = true;
         } else if (word.rfind("series:", 0) == 0) {
@@ -612,7 +636,7 @@ bool MayBePhoto(const PictureSpec& spec)
     constexpr int64_t kPhotoPixels = 12000;
     const std::string& shape = spec.mShape;
     if (int64_t(spec.mWidth) * spec.mHeight * spec.mCels * spec.mRows < kPhotoPixels || spec.mShadow ||
-        IsCursor(shape) || shape == "glow" || shape == "hole")
+        IsCursor(shape) || IsThing(shape) || shape == "glow" || shape == "hole")
         return false;
     const Look look = spec.mLook != Look::Auto ? spec.mLook : ChooseLook(shape, spec.mColor, spec.mWidth, spec.mHeight);
     return look != Look::Flat && look != Look::Smooth;
@@ -661,6 +685,17 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
         const double shrink = cel % 2 ? 0.85 : 1.0;
         const double w = spec.mWidth * shrink, h = spec.mHeight * shrink;
         const double x = celLeft + (spec.mWidth - w) / 2, y = celTop + (spec.mHeight - h) / 2;
+        if (IsThing(shape) && !spec.mShadow) {
+            ThingLook look;
+            look.mColor = color;
+            look.mColor2 = spec.mSecondGiven ? spec.mColor2 : 0;
+            look.mCount = spec.mCount;
+            look.mTurn = spec.mTurn;
+            DrawThing(canvas, shape, x, y, w, h, look, SeedOf(shape) ^ uint32_t(cel));
+            PaintLayers(canvas, spec, celLeft, celTop);
+            WriteWords(canvas, spec, font, color, celLeft, celTop, !plain);
+            continue;
+        }
         if (spec.mShadow) {
             PaintShadow(canvas, spec, celLeft, celTop, x, y, w, h);
             PaintLayers(canvas, spec, celLeft, celTop);

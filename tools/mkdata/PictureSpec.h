@@ -25,7 +25,10 @@
 //   alpha), softened at its rim;
 // - "series:I/N" makes member I (from 0) of a numbered series of N
 //   pictures, coloured that far from the first colour to the second, as
-//   the cels of a strip are.
+//   the cels of a strip are;
+// - for a thing (below), "n:N" gives the number it takes (a gear's teeth,
+//   a die's pips, 0 for an uncorked bottle) and "turn:DEG" turns it DEG
+//   degrees clockwise in its picture (a hammer laid on its side).
 // Any words after them are a label, written across the middle of each cel
 // in the game's medium font.
 //
@@ -44,7 +47,9 @@
 // rounded outside, for a frame's corner). The cursors' shapes are
 // drawn light on a dark outline, so they show on any ground: pointer (its
 // tip on the picture's middle pixel, where the game holds the mouse), hand,
-// loupe, gear, and go_up, go_down, go_left, go_right. Outside its shape a picture is clear, so
+// loupe, gear, and go_up, go_down, go_left, go_right. The things a player
+// looks for and carries are shapes too, drawn by their names (Things.h:
+// key, lantern, die, hammer, glove, ...). Outside its shape a picture is clear, so
 // the game's pixel hit tests follow the shape; its edges are as soft as the
 // painter's coverage makes them. A strip of cels repeats the shape side by
 // side, every other cel a little smaller and the colour moving to the
@@ -70,6 +75,7 @@ struct PictureSpec {
     int mHeight = 0;
     uint32_t mColor = 0;  // 0xAARRGGBB
     uint32_t mColor2 = 0; // the first colour when none is given
+    bool mSecondGiven = false;
     int mCels = 1; // columns of cels
     int mRows = 1; // rows of cels
     Look mLook = Look::Auto;
@@ -83,6 +89,8 @@ struct PictureSpec {
         std::string text;
     };
     std::vector<Mark> mMarks;
+    int mCount = -1;   // a thing's number; -1 for its own
+    double mTurn = 0;  // a thing's turn, degrees clockwise
 };
 
 // A piece laid over each cel, centred on (mX, mY) of the cel and turned

@@ -8,8 +8,8 @@ namespace MkData {
 namespace {
 
 constexpr int kFullWidth = 1024;
-// Objects smaller than this many pixels (the things a player picks up)
-// cast none: their shadow would stay behind when they are taken.
+// Objects smaller than this many pixels cast none; nor do those that leave
+// the scene (taken, opened, gone), whose shadow would stay behind.
 constexpr int kShadowArea = 4000;
 constexpr int kShadowBlur = 4;
 constexpr double kShadowSteps = 6;
@@ -97,7 +97,7 @@ void FindCastings(const std::vector<ScenePlacement>& scene, const SpecOf& specOf
             continue;
         }
         if (placed.mAdditive || spec->mShape == "glow" || spec->mShape == "hole" || (spec->mColor >> 24) < 0x80 ||
-            spec->mWidth * spec->mHeight < kShadowArea)
+            spec->mWidth * spec->mHeight < kShadowArea || placed.mLeaves)
             continue;
         for (const std::string& path : backdrops)
             (*castings)[path].mShadows.push_back({placed.mImage, placed.mLeft, placed.mTop});

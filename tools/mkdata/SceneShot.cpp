@@ -25,6 +25,7 @@ struct Placed {
     bool mAdditive = false;
     bool mGhost = false;
     bool mShown = false;             // a first state with a picture, not a hit zone
+    bool mLeaves = false;            // a later state without a picture
 };
 
 bool ReadPair(const std::map<std::wstring, std::wstring>& attributes, const wchar_t* name, int* x, int* y)
@@ -141,7 +142,10 @@ bool ReadScenePlacements(const std::string& sceneFile, std::vector<ScenePlacemen
             object.mName = Jorl::WStringToString(token.mAttributes[L"name"]);
             object.mParent = Jorl::WStringToString(token.mAttributes[L"parent"]);
             objects.push_back(object);
-        } else if (token.mValue == L"state" && inObject && depth == objectDepth + 1 && !stateSeen) {
+        } else if (token.mValue == L"state" && inObject && depth == objectDepth + 1 && stateSeen) {
+            if (!token.mAttributes.count(L"img"))
+                objects.back().mLeaves = true;
+        } else if (token.mValue == L"state" && inObject && depth == objectDepth + 1) {
             stateSeen = true;
             Placed& object = objects.back();
             const auto& attributes = token.mAttributes;
@@ -178,6 +182,7 @@ bool ReadScenePlacements(const std::string& sceneFile, std::vector<ScenePlacemen
         placed.mTop = y - object.mHotY;
         placed.mAdditive = object.mAdditive;
         placed.mGhost = object.mGhost;
+        placed.mLeaves = object.mLeaves;
         placements->push_back(placed);
     }
     return true;

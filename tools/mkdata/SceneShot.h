@@ -25,6 +25,7 @@ struct ScenePlacement {
     int mLeft = 0, mTop = 0;
     bool mAdditive = false;
     bool mGhost = false;
+    bool mLeaves = false; // a later state shows no picture: taken, opened, gone
 };
 
 // The objects in the scene file's order; false with the reason when the

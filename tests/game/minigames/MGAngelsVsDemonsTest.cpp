@@ -529,7 +529,7 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
     Restored(kStart);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
-    expect("angels_help", {{"the help's frame", 250, 255, 0xFF77694B}}, 9212194436929769264u);
+    expect("angels_help", {{"the help's frame", 250, 255, 0xFF77694B}}, 16376543354531895638u);
 }
 
 } // namespace

@@ -94,7 +94,7 @@ TEST_F(MGCameraTest, TheFrameAndTheHelp)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "camera_help"), 15826892360654545928u);
+    EXPECT_EQ(Hash(*help, "camera_help"), 6548427714885122947u);
     // Without its picture only the dimmed scene and the frame show.
     camera.mImgBack.reset();
     camera.mHelpState = MiniGameBase::kHelpHidden;

@@ -289,8 +289,8 @@ TEST_F(MGCirclesTest, HelpAndSkipLeaveTheLeverToThePlayer)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2F6894)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "circles_help"), 16990604823071070144u);
+    EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
+    EXPECT_EQ(Hash(*help, "circles_help"), 6211792086666346345u);
     Click(500, 300);
     Updates(60);
 

@@ -314,7 +314,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "dice_help"), 4200953523303949753u);
+    EXPECT_EQ(Hash(*help, "dice_help"), 13478264859368915342u);
     Click(512, 300);
     Updates(60);
 

@@ -343,8 +343,8 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF27618F)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "jukebox_help"), 4910289469743291040u);
+    EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 9524619571143750559u);
     Click(500, 300);
     Updates(60);
 

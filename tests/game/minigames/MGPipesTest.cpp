@@ -184,7 +184,7 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "pipes_help"), 14450505583578053360u);
+    EXPECT_EQ(Hash(*help, "pipes_help"), 2299207857275755119u);
     Click(500, 300);
     Updates(60);
     Pipes().mSkipCharge = 1;

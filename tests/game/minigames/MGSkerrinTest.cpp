@@ -388,7 +388,7 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "skerrin_help"), 11976944893910516583u);
+    EXPECT_EQ(Hash(*help, "skerrin_help"), 9496131565065627254u);
     Hold(L"PuzzleTiles");
     Click(512, 300);
     EXPECT_EQ(lock.mHelpState, MiniGameBase::kHelpFadingOut);

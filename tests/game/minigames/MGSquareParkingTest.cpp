@@ -333,7 +333,7 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "parking_help"), 13585406472555857396u);
+    EXPECT_EQ(Hash(*help, "parking_help"), 10007383808133782375u);
     Click(512, 300);
     Updates(60);
 

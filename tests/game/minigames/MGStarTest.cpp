@@ -305,7 +305,7 @@ TEST_F(MGStarTest, TheSkipWaitsForStonesAndStarThenCompletesAtOnce)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "star_help"), 17037006654136091390u);
+    EXPECT_EQ(Hash(*frame, "star_help"), 4199732305244174715u);
 }
 
 TEST_F(MGStarTest, ItsSoundsAreUnloaded)

@@ -348,7 +348,7 @@ TEST_F(MGTrainTest, HelpSkipAndTheUnloads)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "train_help"), 15366354410077136772u);
+    EXPECT_EQ(Hash(*help, "train_help"), 12010104130757700782u);
     Click(500, 300);
     Updates(60);
 

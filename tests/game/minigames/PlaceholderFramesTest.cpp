@@ -42,7 +42,7 @@ protected:
 
 constexpr uint32_t kDimmed = 0xFF262626, kGreen = 0xFF78A064, kFrameTop = 0xFFB19D70, kFrameCorner = 0xFFA28E66,
                    kRed = 0xFF532218;
-constexpr uint32_t kEmptyBar = 0xFF4F4F4F, kFullBar = 0xFF4A6939, kHelpBlue = 0xFF3D80A2;
+constexpr uint32_t kEmptyBar = 0xFF4F4F4F, kFullBar = 0xFF4A6939, kHelpBlue = 0xFF2E78B2;
 
 TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
 {
@@ -65,11 +65,11 @@ TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     Expect("placeholder_help",
-           {{{kScene, kDimmed}, {kTopEdge, kFrameTop}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 3110297876649068309u});
+           {{{kScene, kDimmed}, {kTopEdge, kFrameTop}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 7824325356677790768u});
     // Without its corner the whole frame is left out; the rest stays.
     panel.mImgCorner.reset();
     Expect("placeholder_no_corner", {{{kTopEdge, kDimmed}, {kCorner, kDimmed}, {kClose, kRed}, {kHelp, kHelpBlue}},
-                                     4336071266778708553u});
+                                     8871569172183392460u});
 }
 
 } // namespace

@@ -140,12 +140,12 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         {300, 765, 0xFF3F3117u, "the lowered panel's top edge"},
         {512, 220, 0xFF13151Bu, "the gate's opening"},
         {512, 170, 0xFF767884u, "the gate's arch"},
-        {880, 520, 0xFF5F4439u, "the coach"},
-        {730, 548, 0xFFCBB372u, "the book in it"},
+        {880, 520, 0xFF311E17u, "the coach"},
+        {730, 548, 0xFF502C1Bu, "the book in it"},
         {600, 400, 0xFF7F7151u, "the city sign"},
         {300, 460, 0xFF303F58u, "the water"},
         {358, 458, 0xFF0B0D10u, "the eye's pupil"},
-        {840, 610, 0xFF3B3B41u, "a wheel's lit side"},
+        {840, 610, 0xFF432A19u, "a wheel's spoke"},
         {180, 325, 0xFFFFFFFFu, "the lamp's white-hot core"},
         {480, 350, 0xFF808693u, "the mist before the gate"},
     };
@@ -153,7 +153,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         EXPECT_TRUE(SceneTest::ColourNear(at(p.x, p.y), p.colour)) << p.what;
 
     const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
-    EXPECT_EQ(hash, 10550446454738464871ull) << hash;
+    EXPECT_EQ(hash, 11347016066379395266ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

@@ -113,8 +113,8 @@ TEST_F(PuzzleOpenersTest, AWonPuzzlesOpenerOpensNothingAndStaysOffAfterASave)
             LevelManager::GetInstance()->mCurrentLevel = nullptr;
         }
     }
-    // The twenty puzzles and the one that does not exist.
-    EXPECT_EQ(puzzles, 21);
+    // The twenty puzzles, each opened once.
+    EXPECT_EQ(puzzles, 20);
     EXPECT_TRUE(Boxes().empty());
     EXPECT_TRUE(mMissing.empty());
 }

@@ -163,7 +163,6 @@ constexpr Use kCoverage[] = {
     {kMiniGame, "CE03_MgDigits", "CE00"},
     {kMiniGame, "CE06_MGPipes", "CE00"},
     {kMiniGame, "CE07_MGBooks", "CE00"},
-    {kMiniGame, "CE99_Broken", "CE00"},
 };
 
 // The uses of one kind in one scene file, as the reader meets them.
@@ -251,7 +250,7 @@ TEST(ScriptCoverageTest, TheTableNamesEverythingTheGameKnows)
     EXPECT_EQ(Names(kEffect), effects);
 
     EXPECT_EQ(Names(kCursor).size(), 7u);
-    EXPECT_EQ(Names(kMiniGame).size(), 21u);
+    EXPECT_EQ(Names(kMiniGame).size(), 20u);
 }
 
 } // namespace

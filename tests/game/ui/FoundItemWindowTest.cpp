@@ -116,7 +116,7 @@ TEST_F(FoundItemWindowTest, TheShownWindowIsDrawnOverTheScene)
         scene(g);
         window.Draw(&g);
     });
-    EXPECT_EQ(Hash(*frame, "found_item_window"), 9424943920792733990ull);
+    EXPECT_EQ(Hash(*frame, "found_item_window"), 13382028253947814773ull);
 
     // The canvas under half-alpha black: each channel weighted by 129/256,
     // up to the window's left edge.

@@ -225,7 +225,7 @@ TEST_F(HudFlowTest, TheRaisedPanelShowsTheSlotsAndAHoveredCaption)
     ASSERT_EQ(InterfacePanel::GetInstance()->mSlideState, 2);
     ASSERT_TRUE(Item(L"L01_ST_Hammer").mHovered);
     auto frame = Frame([&](Jorl::Graphics& g) { Widget().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 13662326184769732308ull);
+    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 14715289101122109359ull);
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)

@@ -340,7 +340,7 @@ TEST_F(InventoryTest, TheLighterStrikesWhenTakenAndTheFlamesBurnOnTheMouse)
         lighter.DrawOnCursor(&g);
         torch.DrawOnCursor(&g);
     });
-    EXPECT_EQ(Hash(*frame, "flames_on_cursor"), 5790252266212509279ull);
+    EXPECT_EQ(Hash(*frame, "flames_on_cursor"), 11735696701535298943ull);
 }
 
 // While every piece of an item still flies its icon is faint; the count
@@ -396,7 +396,7 @@ TEST_F(InventoryTest, AHoveredSlotShowsItsCaption)
         Inv().Update();
     EXPECT_FLOAT_EQ(Item(L"Angel").mHoverFade, 1.0f);
     auto frame = Frame([&](Jorl::Graphics& g) { Inv().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "inventory_caption"), 16716367244608715105ull);
+    EXPECT_EQ(Hash(*frame, "inventory_caption"), 6132952071801752710ull);
 }
 
 } // namespace
