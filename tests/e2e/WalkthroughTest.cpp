@@ -379,7 +379,9 @@ TEST_F(ShortRunTest, AKillDuringASceneChangeLeavesAWholeSave)
     }
     ASSERT_TRUE(seen) << game.Errors();
     game.Signal(SIGKILL);
-    EXPECT_EQ(game.Wait(30), 128 + SIGKILL);
+    // The limit is the whole run's processor time, most of it spent before
+    // the kill.
+    EXPECT_EQ(game.Wait(900), 128 + SIGKILL);
     const std::map<std::string, std::string> before = CheckStates(game.Errors());
     ASSERT_TRUE(before.count("changing"));
     EXPECT_NE(Field(before.at("changing"), "target"), "-") << "a change is under way";
