@@ -582,7 +582,9 @@ TEST_F(FramePathsTest, OnEveryPathAFrameDrawnWhereItChangedEndsAsDrawnWhole)
         else
             backend = std::make_unique<HeadlessBackend>();
         ASSERT_TRUE(backend) << error;
-        ScenePath path(*backend, {p.mDepth}, p.m3D, mFonts);
+        // The dummy driver's renderer draws in software: the 3-D path is
+        // chosen explicitly.
+        ScenePath path(*backend, {.emulatedDepth = p.mDepth, .software3D = p.m3D}, p.m3D, mFonts);
         ASSERT_TRUE(path.Screen());
         DrawRecorder recorder;
         auto draw = [&](int frame) {
