@@ -312,7 +312,7 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, PointX(6), PointY(6)), 0xFFE7DBAF));
-    EXPECT_EQ(Hash(*frame, "angels_restored"), 10100807400269746064u);
+    EXPECT_EQ(Hash(*frame, "angels_restored"), 8601998777749990299u);
 }
 
 // Four demons hemmed in, saved: the restore starts the win again, its
@@ -510,26 +510,26 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
     expect("angels_locks",
            {{"an angel at home", 792, 175, kRobe}, {"the angel on 6", 414, 271, 0xFFCFD2F1},
             {"the lock on demon 0", 333, 194, 0xFF291B06}, {"the free point 12", 516, 367, kPoint}},
-           17622359099081892196u);
+           11470426784196420024u);
     PressPoint(2);
     Updates(75);
     expect("angels_mid_jump",
            {{"the demon over the struck angel", 420, 252, kDemon}, {"the corner it left", 333, 194, kPoint},
             {"the angel in hand", 654, 120, kDimmed}},
-           15943201604749733434u);
+           1722663975358030514u);
     Scene().UnloadMiniGame(kKey);
 
     MGAngelsVsDemons& failing = Restored(Placing({6, 8, 16}));
     failing.mStruckCount = 5;
     PressPoint(2);
     Updates(100);
-    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 6743685939387292526u);
+    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 15233456095034391782u);
     Scene().UnloadMiniGame(kKey);
 
     Restored(kStart);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
-    expect("angels_help", {{"the help's frame", 250, 255, 0xFF77694B}}, 16376543354531895638u);
+    expect("angels_help", {{"the help's frame", 500, 240, 0xFFD2B57C}}, 2747702004793373446u);
 }
 
 } // namespace

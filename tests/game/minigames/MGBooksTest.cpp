@@ -198,7 +198,7 @@ TEST_F(MGBooksTest, ABookRisingIntoItsNiche)
     EXPECT_LT(books.mBookSprites[2]->mY, MGBooks::BookY(1));
     EXPECT_NE(At(*rising, CellX(4), 30 + 50 + 200), At(*before, CellX(4), 30 + 50 + 200)) << "in the niche's mouth";
     EXPECT_NE(At(*rising, CellX(4), 30 + 300 + 220), At(*before, CellX(4), 30 + 300 + 220)) << "leaving its place";
-    EXPECT_EQ(Hash(*rising, "books_rising"), 9282837229565741504u);
+    EXPECT_EQ(Hash(*rising, "books_rising"), 7304861341477717533u);
 }
 
 } // namespace

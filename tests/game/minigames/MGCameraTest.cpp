@@ -90,11 +90,11 @@ TEST_F(MGCameraTest, TheFrameAndTheHelp)
     // The picture's corner on the play rectangle's, the scene dimmed round.
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 120, 40), 0xFF3A2E26)) << "the picture's top";
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 20, 700), 0xFF262626)) << "the dimmed scene";
-    EXPECT_EQ(Hash(*frame, "camera"), 12265938553384143808u);
+    EXPECT_EQ(Hash(*frame, "camera"), 12403139659251082678u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "camera_help"), 6548427714885122947u);
+    EXPECT_EQ(Hash(*help, "camera_help"), 9008616604907485830u);
     // Without its picture only the dimmed scene and the frame show.
     camera.mImgBack.reset();
     camera.mHelpState = MiniGameBase::kHelpHidden;

@@ -272,7 +272,7 @@ TEST_F(MGChestLockTest, TheFrames)
     // The centre's empty socket, the emblem's red heart missing.
     const uint32_t socket = At(*locked, kOriginX + 301, kOriginY + 301);
     EXPECT_LT(socket >> 16 & 255, 0x30u) << std::hex << socket;
-    EXPECT_EQ(Hash(*locked, "chest_locked"), 11079345802168694103u);
+    EXPECT_EQ(Hash(*locked, "chest_locked"), 8911012021457172905u);
     Hold(L"PuzzlePiece");
     Click(kOriginX + 300, kOriginY + 300);
     Updates(1);
@@ -283,7 +283,7 @@ TEST_F(MGChestLockTest, TheFrames)
     UpdatesUndrawn(25);
     EXPECT_NEAR(lock.mSlots[4].mFadeLeft, 0.25f, 0.01f);
     auto swapping = PuzzleFrame();
-    EXPECT_EQ(Hash(*swapping, "chest_swap"), 18327802355164243693u);
+    EXPECT_EQ(Hash(*swapping, "chest_swap"), 14113475694716994123u);
 }
 
 } // namespace

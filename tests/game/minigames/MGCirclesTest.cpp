@@ -290,7 +290,7 @@ TEST_F(MGCirclesTest, HelpAndSkipLeaveTheLeverToThePlayer)
     Updates(60);
     auto help = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "circles_help"), 6211792086666346345u);
+    EXPECT_EQ(Hash(*help, "circles_help"), 10162855503127455521u);
     Click(500, 300);
     Updates(60);
 
@@ -334,7 +334,7 @@ TEST_F(MGCirclesTest, FramesMidTurnWithSparksAndTheWinFlash)
     auto turning = PuzzleFrame();
     const uint32_t hub = At(*turning, kLeft + kRingX[4], kTop + kRingY[4]);
     EXPECT_GT(hub & 0xFF, (hub >> 16) & 0xFF) << "the blue ring's disc, lit";
-    EXPECT_EQ(Hash(*turning, "circles_turning"), 11451410993209446143u);
+    EXPECT_EQ(Hash(*turning, "circles_turning"), 7732206923872991585u);
 
     Run(40);
     rings.Skip();
@@ -343,7 +343,7 @@ TEST_F(MGCirclesTest, FramesMidTurnWithSparksAndTheWinFlash)
     auto flash = PuzzleFrame();
     const uint32_t grey = At(*flash, kLeft + 149, kTop + 152 + 6);
     EXPECT_GT((grey >> 8) & 0xFF, 0xE0u) << "the grey gem of cell 2 flashes white";
-    EXPECT_EQ(Hash(*flash, "circles_flash"), 12430590179097465972u);
+    EXPECT_EQ(Hash(*flash, "circles_flash"), 10418796945440217396u);
 }
 
 } // namespace

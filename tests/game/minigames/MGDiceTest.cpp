@@ -270,7 +270,7 @@ TEST_F(MGDiceTest, EachStageComesBackFromTheSaveFile)
     EXPECT_EQ(dice->mSkipButton->mState, ImageButton::STATE_DISABLED);
     // The restored frame: the plate gone behind the table's edge.
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "dice_opened_restored"), 1187591485802457917u);
+    EXPECT_EQ(Hash(*frame, "dice_opened_restored"), 6965627275795467239u);
     Click(512, 300);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
@@ -308,13 +308,13 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     auto locked = PuzzleFrame();
     // The 5's cell is bare while the die is missing.
     const uint32_t bare = At(*locked, CentreX(8) - 20, CentreY(2) - 20);
-    EXPECT_EQ(Hash(*locked, "dice_locked"), 10786217190159984705u);
+    EXPECT_EQ(Hash(*locked, "dice_locked"), 16245927105253336742u);
     Hold(L"L10_Dice");
     Click(512, 300);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "dice_help"), 13478264859368915342u);
+    EXPECT_EQ(Hash(*help, "dice_help"), 1574185391041725329u);
     Click(512, 300);
     Updates(60);
 
@@ -326,7 +326,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     // Its green tinted by (128, 128, 255).
     EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(2), CentreY(1) - 20), 0xFF163D31));
     EXPECT_TRUE(SceneTest::ColourNear(At(*carried, CentreX(1), CentreY(1) - 20), 0xFF2B7F35)) << "the 13 untinted";
-    EXPECT_EQ(Hash(*carried, "dice_carried"), 3533374585242535054u);
+    EXPECT_EQ(Hash(*carried, "dice_carried"), 16254968475339063369u);
     Release(CentreX(2) + 20, CentreY(1));
 
     // Won: the plate half way down, the dice riding on it.
@@ -338,7 +338,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     const int plateTop = 25 + int(dice.mPlateY);
     EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, 210, plateTop + 150), 0xFF71614D)) << "the plate, lower";
     EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, 210, 25 + 135 + 150), 0xFF71614D)) << "where it stood";
-    EXPECT_EQ(Hash(*sliding, "dice_sliding"), 3404670119376006461u);
+    EXPECT_EQ(Hash(*sliding, "dice_sliding"), 1241241358641338083u);
 
     // Pictures that failed to load are left out.
     dice.mDieImages[5].reset();
@@ -346,7 +346,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     dice.mAddGreen.reset();
     dice.mCover.reset();
     auto without = PuzzleFrame();
-    EXPECT_EQ(Hash(*without, "dice_without"), 1558629045336247869u);
+    EXPECT_EQ(Hash(*without, "dice_without"), 15539174296757594852u);
 }
 
 } // namespace

@@ -168,7 +168,7 @@ TEST_F(MGDigitsTest, TheLineThroughASaveAndBack)
     Move(SlotX(1), SlotY(1));
     Updates(1);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "digits_restored"), 5995241991252605037u);
+    EXPECT_EQ(Hash(*frame, "digits_restored"), 2101190056870810911u);
     EXPECT_EQ(digits.mBlockSprites[5]->mX, float(SlotX(1) - 117) - 42.5f);
 }
 

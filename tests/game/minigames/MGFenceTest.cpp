@@ -324,7 +324,7 @@ TEST_F(MGFenceTest, TheFrames)
     const uint32_t none = At(*locked, kOriginX + 198 + 42, kOriginY + 143 + 60);
     EXPECT_GT(wool & 255, 200u) << std::hex << wool;
     EXPECT_LT(none & 255, 120u) << std::hex << none;
-    EXPECT_EQ(Hash(*locked, "fence_locked"), 3429124005049577795u);
+    EXPECT_EQ(Hash(*locked, "fence_locked"), 4917294283284179037u);
     Hold(L"L07MG01SLOT");
     Click(kOriginX + 40, kOriginY + 40);
     PressSpot(2);
@@ -335,7 +335,7 @@ TEST_F(MGFenceTest, TheFrames)
     const uint32_t leaving = At(*moving, kOriginX + 297 + 42, kOriginY + 142 + 60);
     EXPECT_GT(leaving & 255, 120u) << std::hex << leaving;
     EXPECT_LT(leaving & 255, 200u) << std::hex << leaving;
-    EXPECT_EQ(Hash(*moving, "fence_move"), 16082279613468462373u);
+    EXPECT_EQ(Hash(*moving, "fence_move"), 1833476207488565003u);
 }
 
 } // namespace

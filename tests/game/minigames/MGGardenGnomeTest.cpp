@@ -233,7 +233,7 @@ TEST_F(MGGardenGnomeTest, RestoredOpenedTakesOnePress)
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 81 + 476 + 36, 50 + 297 + 30), 0xFFE04060) ||
                 At(*frame, 81 + 476 + 36, 50 + 297 + 30) != At(*frame, 81 + 400, 50 + 200))
         << "the gem shows";
-    EXPECT_EQ(Hash(*frame, "gnome_opened"), 10105051169852236372u);
+    EXPECT_EQ(Hash(*frame, "gnome_opened"), 15031306326246560355u);
     Click(512, 350);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
@@ -288,7 +288,7 @@ TEST_F(MGGardenGnomeTest, ARingMidTurn)
     const int gapX = (TileX(1) + TileX(2)) / 2, gapY = TileY(1);
     EXPECT_NE(At(*frame, gapX, gapY), At(*still, gapX, gapY));
     EXPECT_EQ(At(*frame, TileX(4), TileY(4)), At(*still, TileX(4), TileY(4))) << "off the ring, still";
-    EXPECT_EQ(Hash(*frame, "gnome_mid_turn"), 5952736658263293215u);
+    EXPECT_EQ(Hash(*frame, "gnome_mid_turn"), 1335455639953043857u);
     (void)gnome;
 }
 

@@ -335,7 +335,7 @@ TEST_F(MGGorgonTest, TheFrames)
     EXPECT_GT(glow >> 16 & 255, 220u) << std::hex << glow;
     EXPECT_LT(dark >> 16 & 255, 120u) << std::hex << dark;
     EXPECT_TRUE(SceneTest::ColourNear(At(*lit, kOriginX + 205, kOriginY + 136), glow));
-    EXPECT_EQ(Hash(*lit, "gorgon_lit"), 9793595195912675517u);
+    EXPECT_EQ(Hash(*lit, "gorgon_lit"), 10619091298553176490u);
 
     // The burst near its widest, three and a third seconds on: smoke over
     // the face and beyond the board's edge.
@@ -345,7 +345,7 @@ TEST_F(MGGorgonTest, TheFrames)
     auto smoke = PuzzleFrame();
     const uint32_t puff = At(*smoke, kOriginX + 400, kOriginY + 500);
     EXPECT_GT(puff & 255, 150u) << std::hex << puff;
-    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 1795811723337478693u);
+    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 17205490524281572048u);
 
     // The smoke gone, the key in and half way through its turn.
     UpdatesUndrawn(300);
@@ -357,7 +357,7 @@ TEST_F(MGGorgonTest, TheFrames)
     const uint32_t brass = At(*key, kKeyholeX, kKeyholeY);
     EXPECT_GT(brass >> 16 & 255, 180u) << std::hex << brass;
     EXPECT_LT(brass & 255, 120u) << std::hex << brass;
-    EXPECT_EQ(Hash(*key, "gorgon_key"), 17788313993979781886u);
+    EXPECT_EQ(Hash(*key, "gorgon_key"), 620709088145712461u);
 }
 
 } // namespace

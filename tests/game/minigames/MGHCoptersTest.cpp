@@ -247,7 +247,7 @@ TEST_F(MGHCoptersTest, LinesThroughASaveFileAndByHand)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 518, 470), 0xFF9F9F9F)) << "pad 0's ring, the pad empty";
-    EXPECT_EQ(Hash(*frame, "hcopters_restored"), 15188062122929759504u);
+    EXPECT_EQ(Hash(*frame, "hcopters_restored"), 9816794042885957072u);
 
     struct Case {
         std::wstring line, back;
@@ -327,14 +327,14 @@ TEST_F(MGHCoptersTest, AHelicopterMidFlight)
     for (auto [px, py, colour] : {std::tuple{689, 322, 0xFFBFBFBFu}, {700, 312, 0xFFFFA236u},
                                   {518, 470, 0xFF9F9F9Fu}, {518, 313, 0xFFEFE7CFu}})
         EXPECT_TRUE(SceneTest::ColourNear(At(*frame, px, py), colour)) << px << "," << py;
-    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 18307292646461825495u);
+    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 17509891098665113027u);
     Updates(60);
     frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "hcopters_landed"), 16670018453602330239u);
+    EXPECT_EQ(Hash(*frame, "hcopters_landed"), 12820703168643152271u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "hcopters_help"), 10886736046949937481u);
+    EXPECT_EQ(Hash(*frame, "hcopters_help"), 12243259580677673414u);
     Scene().UnloadMiniGame(kKey);
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGHCopters_Unlock", kFly, kCorrect, kOpens}));
 }

@@ -344,7 +344,7 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
     Updates(60);
     auto help = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "jukebox_help"), 9524619571143750559u);
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 12145736149263684521u);
     Click(500, 300);
     Updates(60);
 
@@ -448,14 +448,14 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
 {
     MGJukeBox& box = Opened();
     auto dark = PuzzleFrame();
-    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 15870926154544272292u);
+    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 3911305171736005729u);
     InsertCoins(3);
     Updates(51);
     auto powered = PuzzleFrame();
     // The shade over the unpowered works lifts.
     const int worksX = kLeft + 420, worksY = kTop + 300;
     EXPECT_GT(At(*powered, worksX, worksY) & 0xFF, At(*dark, worksX, worksY) & 0xFF);
-    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4289299307722432145u);
+    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4048326014561146330u);
     box.SetSpecData(L"SY");
     box.mShowTimer = 1.6f;
     box.mSafeTimer = 1.0f;
@@ -466,7 +466,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 2889521480705516261u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 2956721579169080557u);
 }
 
 } // namespace

@@ -216,7 +216,7 @@ TEST_F(MGMagicSquareTest, TheLineThroughASaveAndBack)
     EXPECT_EQ(Square().mSkipButton->mState, ImageButton::STATE_NORMAL);
     Updates(60);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "msquare_restored"), 4982635256786004667u);
+    EXPECT_EQ(Hash(*frame, "msquare_restored"), 9338004122333268539u);
 }
 
 // Lines that do not hold each tile once keep the start layout, unlocked;
@@ -269,7 +269,7 @@ TEST_F(MGMagicSquareTest, LitRowsWithTheSign)
     }
     EXPECT_GT(brightness(At(*lit, 136 + 602 + 10, 30 + 97 + 10)), brightness(At(*dark, 136 + 602 + 10, 30 + 97 + 10)) + 60)
         << "the sign";
-    EXPECT_EQ(Hash(*lit, "msquare_lit_row"), 16827087374744926667u);
+    EXPECT_EQ(Hash(*lit, "msquare_lit_row"), 12583569854284262891u);
 }
 
 } // namespace

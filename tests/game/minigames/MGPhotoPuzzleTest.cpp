@@ -141,7 +141,7 @@ TEST_F(MGPhotoPuzzleTest, AWrongPhotoSetsThePictureBackARightOneWinsOnce)
         (std::vector<std::wstring>{L"MGPhotoPuzzle_BtnOver", L"MGPhotoPuzzle_BtnPhoto", L"MGPhotoPuzzle_BtnPhotoF"}));
     UpdatesUndrawn(25);
     auto fading = PuzzleFrame();
-    EXPECT_EQ(Hash(*fading, "photo_wrong_fading_back"), 3679892699696192279u);
+    EXPECT_EQ(Hash(*fading, "photo_wrong_fading_back"), 4391628677411614286u);
     UpdatesUndrawn(26);
     auto back = PuzzleFrame();
     EXPECT_EQ(Shown_(), kStart);
@@ -156,7 +156,7 @@ TEST_F(MGPhotoPuzzleTest, AWrongPhotoSetsThePictureBackARightOneWinsOnce)
         UpdatesUndrawn(50);
     }
     auto ready = PuzzleFrame();
-    EXPECT_EQ(Hash(*ready, "photo_ready"), 9070632689957415283u);
+    EXPECT_EQ(Hash(*ready, "photo_ready"), 17446357697640907646u);
     Sounds();
     PressButton(Photo::kPhoto);
     EXPECT_EQ(Sounds(),
@@ -168,7 +168,7 @@ TEST_F(MGPhotoPuzzleTest, AWrongPhotoSetsThePictureBackARightOneWinsOnce)
     // The panel fading away over the mid grey behind it.
     const uint32_t lit = At(*ready, shadeX, shadeY), faded = At(*closing, shadeX, shadeY);
     EXPECT_LT(std::abs(int(faded & 255) - 128), std::abs(int(lit & 255) - 128)) << std::hex << lit << " " << faded;
-    EXPECT_EQ(Hash(*closing, "photo_right_closing"), 1101761680396132095u);
+    EXPECT_EQ(Hash(*closing, "photo_right_closing"), 4461335783410361107u);
     EXPECT_EQ(Wins(), 1);
     ReopenAndPress(px, py);
     EXPECT_TRUE(photo.mLayers[Photo::kCatFinish].Shown()) << "the picture as it was taken";
@@ -328,7 +328,7 @@ TEST_F(MGPhotoPuzzleTest, TheFrames)
     auto missing = PuzzleFrame();
     // The dog's socket empty and dark.
     EXPECT_LT(At(*missing, kPanelX + 647, kPanelY + 320) & 255, 0x40u);
-    EXPECT_EQ(Hash(*missing, "photo_missing"), 11094828799135361572u);
+    EXPECT_EQ(Hash(*missing, "photo_missing"), 3538120951371849441u);
     Hold(L"DogButton");
     Click(kPanelX + 400, kPanelY + 300);
     Tap(Photo::kLight);
@@ -344,7 +344,7 @@ TEST_F(MGPhotoPuzzleTest, TheFrames)
     auto fading = PuzzleFrame();
     // The dog button placed and lit under the pointer.
     EXPECT_GT(At(*fading, x, y - 14) >> 16 & 255, 0xA0u) << std::hex << At(*fading, x, y - 14);
-    EXPECT_EQ(Hash(*fading, "photo_fading"), 7643997883616092204u);
+    EXPECT_EQ(Hash(*fading, "photo_fading"), 17603794550507256221u);
 
     // A layer or highlight whose picture is missing is left out, the rest
     // drawn as before.

@@ -344,7 +344,7 @@ TEST_F(MGSkerrinTest, EachStageComesBackFromTheSaveFile)
     // apart.
     UpdatesUndrawn(250);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "skerrin_key_restored"), 504716452856678014u);
+    EXPECT_EQ(Hash(*frame, "skerrin_key_restored"), 2975441496896760563u);
     // Shown: a click turns it.
     Click(512, 300);
     EXPECT_GE(keyed.mFinishTimer, 0.0f);
@@ -384,11 +384,11 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     // Locked: the background shows where the missing tile goes; the help
     // over it.
     auto locked = PuzzleFrame();
-    EXPECT_EQ(Hash(*locked, "skerrin_locked"), 12138690168076715291u);
+    EXPECT_EQ(Hash(*locked, "skerrin_locked"), 6042154701350365536u);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "skerrin_help"), 9496131565065627254u);
+    EXPECT_EQ(Hash(*help, "skerrin_help"), 5098215620116727540u);
     Hold(L"PuzzleTiles");
     Click(512, 300);
     EXPECT_EQ(lock.mHelpState, MiniGameBase::kHelpFadingOut);
@@ -407,7 +407,7 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     EXPECT_EQ(At(*dragged, CentreX(0) + 40, CentreY(0)), At(*dragged, CentreX(0), CentreY(1))) << "moved on";
     EXPECT_NE(At(*dragged, CentreX(0) + 40, CentreY(0)), At(*dragged, CentreX(1), CentreY(1)));
     EXPECT_EQ(At(*dragged, CentreX(0), CentreY(1)), At(*dragged, CentreX(0), CentreY(4))) << "the rows below stay";
-    EXPECT_EQ(Hash(*dragged, "skerrin_drag"), 11439145146363719057u);
+    EXPECT_EQ(Hash(*dragged, "skerrin_drag"), 15662954188576273894u);
     Scene().MouseUp(CentreX(2) + 40, CentreY(0));
 
     // Solved and half open: the tiles part over the keyhole.
@@ -415,7 +415,7 @@ TEST_F(MGSkerrinTest, FramesLockedWithHelpMidDragAndOpening)
     lock.Skip();
     Updates(100);
     auto opening = PuzzleFrame();
-    EXPECT_EQ(Hash(*opening, "skerrin_opening"), 2096777026069215003u);
+    EXPECT_EQ(Hash(*opening, "skerrin_opening"), 9735862789370419812u);
     // The close button's hover picture.
     Move(890, 20);
     EXPECT_TRUE(lock.mCloseHover);

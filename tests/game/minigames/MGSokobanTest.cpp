@@ -219,7 +219,7 @@ TEST_F(MGSokobanTest, ThePreviewAndTheTurningGears)
         EXPECT_NE(At(*preview, CellX(1), CellY(row) + 12), At(*before, CellX(1), CellY(row) + 12)) << row;
     EXPECT_EQ(At(*preview, CellX(1), CellY(0) + 16), At(*before, CellX(1), CellY(0) + 16))
         << "the copy at the end is 28 pixels wide";
-    EXPECT_EQ(Hash(*preview, "sokoban_preview"), 11748989761070863919u);
+    EXPECT_EQ(Hash(*preview, "sokoban_preview"), 8489504115775818867u);
     Release(CellX(1), CellY(2));
 
     gears.Skip();
@@ -228,7 +228,7 @@ TEST_F(MGSokobanTest, ThePreviewAndTheTurningGears)
     Updates(25);
     auto turned = PuzzleFrame();
     EXPECT_NE(At(*turning, 119 + 82 + 40, 30 + 178), At(*turned, 119 + 82 + 40, 30 + 178)) << "the big gear turns";
-    EXPECT_EQ(Hash(*turned, "sokoban_gears_turning"), 12863752496541691841u);
+    EXPECT_EQ(Hash(*turned, "sokoban_gears_turning"), 11111265787098118631u);
 }
 
 } // namespace

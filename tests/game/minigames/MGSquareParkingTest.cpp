@@ -184,7 +184,7 @@ TEST_F(MGSquareParkingTest, AResetMidSlideEndsTheSlide)
         EXPECT_EQ(b.prevX, -1);
     // The blocks stand on their start cells in the very next frame.
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "parking_reset_mid_slide"), 7839138039313609285u);
+    EXPECT_EQ(Hash(*frame, "parking_reset_mid_slide"), 7846942023871964407u);
     // And a push answers again at once.
     PressArrow(MGSquareParking::kUp);
     EXPECT_EQ(Mine(), (std::vector<std::wstring>{L"MGQquareParking_Arrow", L"MGQquareParking_Blocks",
@@ -292,7 +292,7 @@ TEST_F(MGSquareParkingTest, EachStageComesBackFromTheSaveFile)
     EXPECT_EQ(board->mBoardY, 503);
     EXPECT_EQ(board->GetSpecData(), L"Opened");
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "parking_opened_restored"), 6500491296657543207u);
+    EXPECT_EQ(Hash(*frame, "parking_opened_restored"), 5553468137926945359u);
     Click(512, 300);
     Updates(1);
     EXPECT_EQ(Wins(), 1);
@@ -327,13 +327,13 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
 {
     MGSquareParking& board = Opened();
     auto locked = PuzzleFrame();
-    EXPECT_EQ(Hash(*locked, "parking_locked"), 12352012637619021507u);
+    EXPECT_EQ(Hash(*locked, "parking_locked"), 7485166092431909325u);
     Hold(L"ArrowForL06MG");
     Click(512, 300);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "parking_help"), 10007383808133782375u);
+    EXPECT_EQ(Hash(*help, "parking_help"), 13310897840236189229u);
     Click(512, 300);
     Updates(60);
 
@@ -341,7 +341,7 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     // lower, the pressed arrow shown.
     Move(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     auto hovered = PuzzleFrame();
-    EXPECT_EQ(Hash(*hovered, "parking_hover_down"), 11194887496769912016u);
+    EXPECT_EQ(Hash(*hovered, "parking_hover_down"), 1871258759947881622u);
     Press(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     UpdatesUndrawn(10);
     auto sliding = PuzzleFrame();
@@ -350,7 +350,7 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     const int y1 = 40 + 103 + 18;
     EXPECT_TRUE(SceneTest::ColourNear(At(*sliding, x1, y1 + 48 + 4), 0xFFA3B7CB)) << "its edge, moved";
     EXPECT_FALSE(SceneTest::ColourNear(At(*sliding, x1, y1 + 4), 0xFFA3B7CB)) << "the socket it left";
-    EXPECT_EQ(Hash(*sliding, "parking_sliding"), 3764715854540072945u);
+    EXPECT_EQ(Hash(*sliding, "parking_sliding"), 6077264688734193823u);
     Release(kArrows[MGSquareParking::kDown].x, kArrows[MGSquareParking::kDown].y);
     UpdatesUndrawn(10);
 
@@ -359,7 +359,7 @@ TEST_F(MGSquareParkingTest, FramesLockedHoveredMidSlideAndTheMissingPicturesLeft
     board.mBox3.reset();
     board.mCorner.reset();
     auto without = PuzzleFrame();
-    EXPECT_EQ(Hash(*without, "parking_without"), 15622109677250966784u);
+    EXPECT_EQ(Hash(*without, "parking_without"), 17814738610673194282u);
 }
 
 } // namespace

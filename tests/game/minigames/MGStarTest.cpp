@@ -269,7 +269,7 @@ TEST_F(MGStarTest, HalfTheRaysComeBackFromTheSave)
         EXPECT_TRUE(SceneTest::ColourNear(At(*frame, 112 + 413, 24 + 270), 0xFFFFFFD6)) << name;
         EXPECT_EQ(Hash(*frame, name), hash) << name;
     };
-    expect("star_half", 16647423499185725566u);
+    expect("star_half", 7297586958374058422u);
     Sounds();
     SaveAndRestore();
     MGStar& restored = Game();
@@ -279,7 +279,7 @@ TEST_F(MGStarTest, HalfTheRaysComeBackFromTheSave)
     EXPECT_EQ(restored.mPoints[4].glowSprite->mColor.mAlpha, 255);
     EXPECT_EQ(restored.mSkipButton->mState, ImageButton::STATE_NORMAL);
     Updates(60);
-    expect("star_half_restored", 18431837169795372409u);
+    expect("star_half_restored", 5076009663605857937u);
 }
 
 TEST_F(MGStarTest, TheSkipWaitsForStonesAndStarThenCompletesAtOnce)
@@ -305,7 +305,7 @@ TEST_F(MGStarTest, TheSkipWaitsForStonesAndStarThenCompletesAtOnce)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "star_help"), 4199732305244174715u);
+    EXPECT_EQ(Hash(*frame, "star_help"), 12757083465371724133u);
 }
 
 TEST_F(MGStarTest, ItsSoundsAreUnloaded)

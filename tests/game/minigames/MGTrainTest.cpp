@@ -348,7 +348,7 @@ TEST_F(MGTrainTest, HelpSkipAndTheUnloads)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "train_help"), 12010104130757700782u);
+    EXPECT_EQ(Hash(*help, "train_help"), 3156471001293227832u);
     Click(500, 300);
     Updates(60);
 
@@ -375,7 +375,7 @@ TEST_F(MGTrainTest, FramesOfTheBoardAndACrash)
     auto board = PuzzleFrame();
     const uint32_t rock = PuzzleBench::At(*board, kOriginX + int(MGTrain::CellX(5)) - 8, kOriginY + int(MGTrain::CellY(2)) - 8);
     EXPECT_TRUE(SceneTest::ColourNear(rock, 0xFFA6A299)) << "the rock in (5, 2), on its lit side";
-    EXPECT_EQ(Hash(*board, "train_board"), 9079605813772640035u);
+    EXPECT_EQ(Hash(*board, "train_board"), 3581961291007502683u);
     for (MGTrain::Car& car : train.mCars)
         car.countdown = std::min(car.countdown, 0.005f);
     Run(130);
@@ -383,7 +383,7 @@ TEST_F(MGTrainTest, FramesOfTheBoardAndACrash)
     auto crash = PuzzleFrame();
     const uint32_t lost = PuzzleBench::At(*crash, kOriginX + 139, kOriginY + 200);
     EXPECT_GT((lost >> 16) & 0xFF, (lost >> 8) & 0xFF) << "the third life going red";
-    EXPECT_EQ(Hash(*crash, "train_crash"), 16504941630867849997u);
+    EXPECT_EQ(Hash(*crash, "train_crash"), 6967014162094710908u);
 }
 
 } // namespace

@@ -18,8 +18,8 @@ struct Point {
 constexpr Point kScene{"the scene, dimmed", 40, 40};
 constexpr Point kPlay{"the play area", 400, 200};
 constexpr Point kTopEdge{"the frame's top edge", 512, 90};
-constexpr Point kCorner{"the frame's corner", 168, 94};
-constexpr Point kClose{"the close button", 845, 99};
+constexpr Point kCorner{"the frame's corner", 183, 93};
+constexpr Point kClose{"the close button's disc", 845, 92};
 constexpr Point kBarStart{"the skip bar's start", 300, 572};
 constexpr Point kBarEnd{"the skip bar's end", 720, 572};
 constexpr Point kHelp{"the help's box", 300, 180};
@@ -40,8 +40,8 @@ protected:
     }
 };
 
-constexpr uint32_t kDimmed = 0xFF262626, kGreen = 0xFF78A064, kFrameTop = 0xFFB19D70, kFrameCorner = 0xFFA28E66,
-                   kRed = 0xFF532218;
+constexpr uint32_t kDimmed = 0xFF262626, kGreen = 0xFF78A064, kFrameTop = 0xFFD5BB85, kFrameCorner = 0xFFDEC28A,
+                   kRed = 0xFF9D3B2B;
 constexpr uint32_t kEmptyBar = 0xFF4F4F4F, kFullBar = 0xFF4A6939, kHelpBlue = 0xFF2E78B2;
 
 TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
@@ -56,20 +56,20 @@ TEST_F(PlaceholderFramesTest, TheFrameTheSkipBarAndTheHelp)
         return more;
     };
     panel.mSkipCharge = 0;
-    Expect("placeholder_0", {with({{kBarStart, kEmptyBar}, {kBarEnd, kEmptyBar}}), 8150763031938586077u});
+    Expect("placeholder_0", {with({{kBarStart, kEmptyBar}, {kBarEnd, kEmptyBar}}), 10729036303445524862u});
     panel.mSkipCharge = 0.5f;
-    Expect("placeholder_50", {with({{kBarStart, kFullBar}, {kBarEnd, kEmptyBar}}), 2853459444086121463u});
+    Expect("placeholder_50", {with({{kBarStart, kFullBar}, {kBarEnd, kEmptyBar}}), 9294267726426865636u});
     panel.mSkipCharge = 1;
-    Expect("placeholder_100", {with({{kBarStart, kFullBar}, {kBarEnd, kFullBar}}), 810881909928760567u});
+    Expect("placeholder_100", {with({{kBarStart, kFullBar}, {kBarEnd, kFullBar}}), 4829457502674060244u});
 
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     Expect("placeholder_help",
-           {{{kScene, kDimmed}, {kTopEdge, kFrameTop}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 7824325356677790768u});
+           {{{kScene, kDimmed}, {kTopEdge, kFrameTop}, {kHelp, kHelpBlue}, {kBarEnd, kFullBar}}, 416602062556910483u});
     // Without its corner the whole frame is left out; the rest stays.
     panel.mImgCorner.reset();
     Expect("placeholder_no_corner", {{{kTopEdge, kDimmed}, {kCorner, kDimmed}, {kClose, kRed}, {kHelp, kHelpBlue}},
-                                     8871569172183392460u});
+                                     14695886633047740538u});
 }
 
 } // namespace

@@ -257,8 +257,9 @@ TEST(ControllerFlowTest, ADamagedSaveShowsTheMessageOverTheSplashUntilTheMenuSho
     for (int i = 0; i < 60; ++i)
         controller->Update();
     EXPECT_EQ(message->mColor.mAlpha, 255) << "faded in over the splash";
-    // The dark blue box (7, 15, 96 at 229) lies over the splash's black.
-    const uint32_t box = PixelAt(front.Frame(), 352 + 150, 50 + 80);
+    // The dark blue box (7, 15, 96 at 229) lies over the splash's black
+    // (read near its lower left corner, clear of the text).
+    const uint32_t box = PixelAt(front.Frame(), 352 + 10, 50 + 150);
     EXPECT_GT(box & 0xff, 60u) << std::hex << box;
     EXPECT_LT((box >> 16) & 0xff, 20u) << std::hex << box;
 
