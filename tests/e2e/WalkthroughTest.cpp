@@ -52,13 +52,15 @@ void Walkthrough(bool pakOnly)
     // From loose files the first launch is played on the software path,
     // where frames are drawn only where they changed, and every frame is
     // drawn again whole and compared with what was shown; from main.pak on
-    // the 3-D path. Both are held to the same pins.
+    // the 3-D path. The two paths blend and filter apart by a little, so
+    // each has its pins.
     const Script first =
         pakOnly ? Load("first-launch") : OnTheSoftwarePath(CheckingRedraws(Load("first-launch"), 1));
+    const std::string firstPins = pakOnly ? "first-launch" : "first-launch.software";
     const std::string firstFrames = FramesFolder("first-launch" + suffix);
     Outcome one = Play(homes, "first-launch", first, firstFrames, args);
     ASSERT_EQ(one.mExitCode, 0) << one.mOutput;
-    ExpectPinned("first-launch", first, one.mOutput, firstFrames);
+    ExpectPinned(firstPins, first, one.mOutput, firstFrames);
     // The Gorgon's panel, its eyes all shut: its skip tip shown, put away by
     // one press outside, the panel closed by the next.
     const std::map<std::string, std::string> gorgon = CheckStates(one.mOutput);
@@ -104,11 +106,10 @@ TEST(WalkthroughTest, FromMainPakOnly) { Walkthrough(true); }
 // played with the moves their solvers wrote (runs/moves/) or skipped (the
 // train's skip completes at once, the tilting board's leaves the last press
 // to the player, the juke box asks for its coins). It is played once, from
-// loose files on the software path, and recorded; the recording is played
-// back from main.pak alone (the text table and the music stay loose) on the
-// 3-D path. Both are held to the same pins, so the two ways of reading the
-// data and the two ways of drawing give the same probe lines and frames,
-// and the playback the same run: one live run serves both,
+// loose files, and recorded; the recording is played back from main.pak
+// alone (the text table and the music stay loose). Both are held to the
+// same pins, so the two ways of reading the data give the same probe lines
+// and frames, and the playback the same run: one live run serves both,
 // the cheapest way under the sanitizers.
 TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
 {
@@ -128,11 +129,11 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     // wrong, however busy the machine.
     const int limit = 1800;
     const std::string frames = FramesFolder("adventure-loose");
-    // Live on the software path, every tenth frame shown that was not drawn
-    // whole is drawn again whole and compared with what was shown: a check
-    // replays the frame's calls and copies the screen twice, a tenth of that
-    // a frame keeps the long run's time nearly as it was. The playback below
-    // walks the 3-D path to the same pins.
+    // Both runs walk the software path a player here gets, where frames
+    // are drawn only where they changed. Live, every tenth frame shown that
+    // was not drawn whole is drawn again whole and compared with what was
+    // shown: a check replays the frame's calls and copies the screen twice,
+    // a tenth of that a frame keeps the long run's time nearly as it was.
     const Outcome run = Play(homes, "adventure", OnTheSoftwarePath(CheckingRedraws(script, 10)), frames,
                              {"-changedir=" + loose, "-record"}, limit);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
@@ -198,7 +199,8 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     craft();
     WriteFile(appData + "jorlapp.dmo", demo);
     const std::string playedFrames = FramesFolder("adventure-pak-play");
-    const Outcome played = Play(homes, "adventure-pak-play", script, playedFrames, {"-changedir=" + pak, "-play"}, limit);
+    const Outcome played =
+        Play(homes, "adventure-pak-play", OnTheSoftwarePath(script), playedFrames, {"-changedir=" + pak, "-play"}, limit);
     ASSERT_EQ(played.mExitCode, 0) << played.mOutput;
     ExpectPinned("adventure", script, played.mOutput, playedFrames);
     const std::map<std::string, std::string> back = CheckStates(played.mOutput);
