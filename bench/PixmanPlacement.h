@@ -243,12 +243,19 @@ private:
             return true;
         }
         op.filter = PIXMAN_FILTER_SEPARABLE_CONVOLUTION;
+        // An axis kept at its size takes one texel a pixel: a box
+        // reconstruction would leak a share of each neighbour through the
+        // kernel's phases.
+        const bool keepX = double(dest.mWidth) == sw, keepY = double(dest.mHeight) == sh;
+        auto reconstruct = [](bool keep, bool shrink) {
+            return keep ? PIXMAN_KERNEL_IMPULSE : shrink ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR;
+        };
+        auto sample = [](bool shrink) { return shrink ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE; };
         int count = 0;
         pixman_fixed_t* kernel = pixman_filter_create_separable_convolution(
             &count, pixman_double_to_fixed(std::fabs(ax)), pixman_double_to_fixed(std::fabs(ay)),
-            shrinkX ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR, shrinkY ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_LINEAR,
-            shrinkX ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE, shrinkY ? PIXMAN_KERNEL_BOX : PIXMAN_KERNEL_IMPULSE, 4,
-            4);
+            reconstruct(keepX, shrinkX), reconstruct(keepY, shrinkY), sample(shrinkX), sample(shrinkY),
+            4, 4);
         op.kernel.assign(kernel, kernel + count);
         free(kernel);
         return true;

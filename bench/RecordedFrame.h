@@ -9,6 +9,14 @@
 //   a glyph cache, as a pixman program sets text.
 // - An additive blit of a picture without partial alpha adds its colours
 //   whatever their alpha (as ours does), so pixman reads it as x8r8g8b8.
+// - Ours filters a smooth stretch's channels each on its own, colour
+//   unweighted by alpha (a clear texel's black darkens an edge beside it):
+//   pixman filters the colours read as x8r8g8b8 through the alpha, filtered
+//   alike, as a mask.
+// - A turned picture is drawn by ours only where all four texels of a
+//   sample lie in the part: pixman is clipped to the pixels ours draws of
+//   an opaque picture as large, so that an edge it would mix with
+//   transparency stays as it was.
 // pixman's pictures are read from copies of ours, so that nothing its
 // set-up does changes the forms our pictures are drawn from.
 #include <pixman.h>
@@ -170,10 +178,13 @@ public:
     ~PixmanReplay()
     {
         for (Op& op : mOps) {
-            for (pixman_image_t* image : {op.fill, op.placed})
+            for (pixman_image_t* image : {op.fill, op.placed, op.alpha})
                 if (image)
                     pixman_image_unref(image);
         }
+        for (Op& op : mOps)
+            if (op.clipped)
+                pixman_region32_fini(&op.region);
         for (auto& [key, picture] : mPictures)
             pixman_image_unref(picture.image);
         if (mGlyphCache)
@@ -247,12 +258,20 @@ private:
         std::vector<uint32_t> words;
         Picture picture;
     };
+    // A picture's alpha alone, as a mask.
+    struct Alpha {
+        std::vector<uint32_t> words;
+        int width = 0, height = 0;
+    };
     struct Op {
         pixman_op_t op = PIXMAN_OP_OVER;
         Placement at;
         pixman_image_t* source = nullptr; // the picture
         pixman_image_t* fill = nullptr;   // a solid colour (a fill, or a glyph run's colour)
         pixman_image_t* placed = nullptr; // the picture (or the tint's scratch) with this op's transform
+        pixman_image_t* alpha = nullptr;  // a smooth stretch's alpha alone, placed as `placed` is
+        bool clipped = false;             // drawn only inside `region` (a turned picture)
+        pixman_region32_t region;
         std::unique_ptr<PixmanTint> tint;
         const Picture* picture = nullptr;
         Jorl::Rect part; // the part drawn from the picture
@@ -339,6 +358,24 @@ private:
         op.source = s->image;
         op.picture = &s->picture;
         op.part = c.sourceRect;
+        if (op.at.transformed && c.kind == DrawCall::Kind::Stretched && !c.quick && c.color == Jorl::WhiteColor &&
+            (r->hasAlpha || HasClear(*r))) {
+            // Colour and alpha filtered apart, as ours filters them.
+            Source* colour = SourceOf(c.source, true);
+            const Alpha& alpha = AlphaOf(c.source, *r);
+            op.placed = pixman_image_create_bits(PIXMAN_a8r8g8b8, colour->picture.width, colour->picture.height,
+                                                 colour->words.data(), colour->picture.width * 4);
+            op.alpha = pixman_image_create_bits(PIXMAN_a8r8g8b8, alpha.width, alpha.height,
+                                                const_cast<uint32_t*>(alpha.words.data()), alpha.width * 4);
+            for (pixman_image_t* image : {op.placed, op.alpha}) {
+                pixman_image_set_transform(image, &op.at.transform);
+                pixman_image_set_filter(image, op.at.filter, op.at.kernel.data(), int(op.at.kernel.size()));
+            }
+            mOps.push_back(std::move(op));
+            return;
+        }
+        if (c.kind == DrawCall::Kind::Rotated && c.angle != 0)
+            ClipToOurs(c, op);
         op.tint = std::make_unique<PixmanTint>(c.color, c.mode == 1, c.sourceRect.mWidth, c.sourceRect.mHeight);
         if (op.at.transformed) {
             // Its own image over the same words, its transform and filter
@@ -357,6 +394,61 @@ private:
             pixman_image_set_filter(op.placed, op.at.filter, op.at.kernel.data(), int(op.at.kernel.size()));
         }
         mOps.push_back(std::move(op));
+    }
+
+    // The pixels ours draws of the call with an opaque picture of the
+    // part's size in its place: those are the pixels it draws at all.
+    void ClipToOurs(const DrawCall& c, Op& op)
+    {
+        if (!mCover) {
+            mCover = std::make_unique<Jorl::MemoryImage>(nullptr);
+            mCover->CreateEmpty(mWidth, mHeight);
+        }
+        Jorl::MemoryImage opaque(nullptr);
+        opaque.CreateEmpty(c.sourceRect.mWidth, c.sourceRect.mHeight);
+        std::fill_n(opaque.GetPixels(), opaque.GetPixelCount(), 0xFFFFFFFFu);
+        opaque.MarkBitsChanged();
+        const Jorl::Rect part(0, 0, c.sourceRect.mWidth, c.sourceRect.mHeight);
+        mCover->BlitImageRotated(&opaque, c.x, c.y, part, c.clip, Jorl::WhiteColor, 0, c.angle, c.centreX, c.centreY);
+        uint32_t* pixels = mCover->GetPixels();
+        std::vector<pixman_box32_t> boxes;
+        const Placement& a = op.at;
+        for (int y = std::max(a.y, 0); y < std::min(a.y + a.h, mHeight); ++y) {
+            const uint32_t* row = pixels + size_t(y) * size_t(mWidth);
+            for (int x = std::max(a.x, 0); x < std::min(a.x + a.w, mWidth);) {
+                if (!row[x]) {
+                    ++x;
+                    continue;
+                }
+                const int start = x;
+                while (x < std::min(a.x + a.w, mWidth) && row[x])
+                    ++x;
+                boxes.push_back(pixman_box32_t{start, y, x, y + 1});
+            }
+        }
+        // Cleared for the next call, with whatever it drew beyond the placement.
+        std::fill_n(pixels, mCover->GetPixelCount(), 0u);
+        mCover->MarkBitsChanged();
+        pixman_region32_init_rects(&op.region, boxes.data(), int(boxes.size()));
+        op.clipped = true;
+    }
+
+    static bool HasClear(const Read& r)
+    {
+        return std::any_of(r.words.begin(), r.words.end(), [](uint32_t p) { return p >> 24 == 0; });
+    }
+
+    const Alpha& AlphaOf(Jorl::Image* image, const Read& r)
+    {
+        auto [it, made] = mAlphas.try_emplace(image);
+        Alpha& a = it->second;
+        if (made) {
+            a.width = r.width, a.height = r.height;
+            a.words.reserve(r.words.size());
+            for (uint32_t p : r.words)
+                a.words.push_back(p & 0xFF000000u);
+        }
+        return a;
     }
 
     void AddGlyphs(const std::vector<DrawCall>& calls, size_t begin, size_t end)
@@ -415,12 +507,20 @@ private:
             op.tint->Composite(op.op, op.source, a.sx, a.sy, mDest, a.x, a.y, a.w, a.h);
             return;
         }
+        if (op.alpha) {
+            pixman_image_composite32(op.op, op.placed, op.alpha, mDest, a.x, a.y, a.x, a.y, a.x, a.y, a.w, a.h);
+            return;
+        }
+        if (op.clipped)
+            pixman_image_set_clip_region32(mDest, &op.region);
         op.tint->Prepare(op.source, op.part.mX, op.part.mY, op.part.mWidth, op.part.mHeight);
         // Composite coordinates are the destination's: the transform does the rest.
         if (op.tint->Solid())
             pixman_image_composite32(op.op, op.tint->Solid(), op.placed, mDest, 0, 0, a.x, a.y, a.x, a.y, a.w, a.h);
         else
             pixman_image_composite32(op.op, op.placed, op.tint->Mask(), mDest, a.x, a.y, 0, 0, a.x, a.y, a.w, a.h);
+        if (op.clipped)
+            pixman_image_set_clip_region32(mDest, nullptr);
     }
 
     int mWidth, mHeight;
@@ -431,13 +531,17 @@ private:
     pixman_image_t* mDest;
     std::map<std::pair<Jorl::Image*, bool>, Source> mPictures;
     std::map<Jorl::MemoryImage*, Read> mReads;
+    std::map<Jorl::Image*, Alpha> mAlphas;
+    std::unique_ptr<Jorl::MemoryImage> mCover; // where ClipToOurs finds the pixels ours draws
     std::vector<Op> mOps;
     pixman_glyph_cache_t* mGlyphCache = nullptr;
 };
 
 // The work of a frame that `draw` makes on `screen`, beside pixman making
 // the same calls: one frame is recorded, then both sides draw it. Before
-// the pictures are compared both destinations are cleared.
+// the pictures are compared both destinations are cleared to opaque black,
+// as a game's screen is always opaque: over a translucent pixel ours
+// composites by its own rule, which the screen never meets.
 inline Work FrameWork(RecordingImage& screen, const std::function<void()>& draw, const Tolerance& tolerance)
 {
     screen.mCalls.clear();
@@ -449,9 +553,9 @@ inline Work FrameWork(RecordingImage& screen, const std::function<void()>& draw,
     w.ours = draw;
     w.anchor = [r = replay.get()] { r->Draw(); };
     w.reset = [&screen, r = replay.get()] {
-        std::fill(screen.GetPixels(), screen.GetPixels() + screen.GetPixelCount(), 0u);
+        std::fill(screen.GetPixels(), screen.GetPixels() + screen.GetPixelCount(), 0xFF000000u);
         screen.MarkBitsChanged();
-        r->Clear();
+        r->Clear(0xFF000000u);
     };
     w.oursPicture = [&screen] { return Words(screen.GetPixels(), screen.mWidth, screen.mHeight, Layout::Argb); };
     w.anchorPicture = [r = replay.get()] { return r->Result(); };
