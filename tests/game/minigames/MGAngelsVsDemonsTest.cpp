@@ -488,6 +488,23 @@ TEST_F(MGAngelsVsDemonsTest, WhereNoAngelCouldMoveTheDemonsMoveAgain)
     EXPECT_TRUE(restored.mBoard.AnyAngelCanMove());
 }
 
+// The frame's bottom bar and skip bar cross the foot of the side columns:
+// every angel, at home (the lowest of each column the nearest) and on every
+// point, shows whole.
+TEST_F(MGAngelsVsDemonsTest, NoAngelLiesUnderTheFramesBars)
+{
+    for (const std::wstring& line : {kStart, kAllOut}) {
+        MGAngelsVsDemons& game = Restored(line);
+        for (int i = 0; i < MGAngelsVsDemons::kAngels; ++i) {
+            ASSERT_GT(game.mAngelSprites[i]->mCombinedColor.mAlpha, 0) << i; // the one in hand dimmed
+            const std::vector<int> hidden = HiddenRowsOf(*game.mAngelSprites[i]);
+            EXPECT_TRUE(hidden.empty()) << "angel " << i << (line == kStart ? " at home" : " on the board")
+                                        << ": hidden from row " << hidden.front() << " to " << hidden.back();
+        }
+        Scene().UnloadMiniGame(kKey);
+    }
+}
+
 // The board as the player sees it: the angels at home and on their
 // points, a demon halfway through its jump over a fading angel, the locks,
 // the failure message over the frozen board, and the help.
@@ -505,17 +522,17 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
             EXPECT_TRUE(SceneTest::ColourNear(At(*frame, p.x, p.y), p.colour)) << name << ": " << p.name;
         EXPECT_EQ(Hash(*frame, name), hash) << name;
     };
-    constexpr uint32_t kRobe = 0xFFE0DFE7, kPoint = 0xFFE7DBAF, kDemon = 0xFFF85D24, kDimmed = 0xFF898AA2;
+    constexpr uint32_t kRobe = 0xFFF6F6F8, kPoint = 0xFFE7DBAF, kDemon = 0xFFF85D24, kDimmed = 0xFF9994A2;
     Restored(Placing({6, 8, 16}));
     expect("angels_locks",
-           {{"an angel at home", 792, 175, kRobe}, {"the angel on 6", 414, 271, 0xFFCFD2F1},
+           {{"an angel at home", 792, 150, kRobe}, {"the angel on 6", 424, 268, 0xFFF4F1FA},
             {"the lock on demon 0", 333, 194, 0xFF291B06}, {"the free point 12", 516, 367, kPoint}},
            11470426784196420024u);
     PressPoint(2);
     Updates(75);
     expect("angels_mid_jump",
            {{"the demon over the struck angel", 420, 252, kDemon}, {"the corner it left", 333, 194, kPoint},
-            {"the angel in hand", 654, 120, kDimmed}},
+            {"the angel in hand", 630, 120, kDimmed}},
            1722663975358030514u);
     Scene().UnloadMiniGame(kKey);
 

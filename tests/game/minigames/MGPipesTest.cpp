@@ -199,6 +199,28 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     EXPECT_TRUE(mUnloaded.empty()) << "it unloads nothing";
 }
 
+// The frame's bottom bar lies over the foot of the last row: its elbows
+// show whole at each of their four turns, the arm turned down included.
+TEST_F(MGPipesTest, TheLastRowShowsWholeAboveTheFramesBar)
+{
+    MGPipes& pipes = Opened();
+    int elbows = 0;
+    for (int column = 0; column < MGPipes::kColumns; ++column) {
+        MGPipes::Cell& cell = pipes.CellAt(column, MGPipes::kRows - 1);
+        if (!cell.IsElbow())
+            continue;
+        ++elbows;
+        for (int turn = 0; turn < 4; ++turn) {
+            cell.Rotate();
+            Run(1);
+            const std::vector<int> hidden = HiddenRowsOf(*cell.pipe);
+            EXPECT_TRUE(hidden.empty()) << "column " << column << " turn " << cell.rotation << ": hidden from row "
+                                        << hidden.front() << " to " << hidden.back();
+        }
+    }
+    EXPECT_EQ(elbows, MGPipes::kColumns);
+}
+
 TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
 {
     MGPipes& pipes = Opened();
