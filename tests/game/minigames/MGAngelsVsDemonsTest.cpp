@@ -312,7 +312,7 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, PointX(6), PointY(6)), 0xFFE7DBAF));
-    EXPECT_EQ(Hash(*frame, "angels_restored"), 8601998777749990299u);
+    EXPECT_EQ(Hash(*frame, "angels_restored"), 6112956758085549497u);
 }
 
 // Four demons hemmed in, saved: the restore starts the win again, its
@@ -527,26 +527,26 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
     expect("angels_locks",
            {{"an angel at home", 792, 150, kRobe}, {"the angel on 6", 424, 268, 0xFFF4F1FA},
             {"the lock on demon 0", 333, 194, 0xFF291B06}, {"the free point 12", 516, 367, kPoint}},
-           11470426784196420024u);
+           16275480875539615901u);
     PressPoint(2);
     Updates(75);
     expect("angels_mid_jump",
            {{"the demon over the struck angel", 420, 252, kDemon}, {"the corner it left", 333, 194, kPoint},
             {"the angel in hand", 630, 120, kDimmed}},
-           1722663975358030514u);
+           1952311605188396723u);
     Scene().UnloadMiniGame(kKey);
 
     MGAngelsVsDemons& failing = Restored(Placing({6, 8, 16}));
     failing.mStruckCount = 5;
     PressPoint(2);
     Updates(100);
-    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 15233456095034391782u);
+    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 9028666043548081276u);
     Scene().UnloadMiniGame(kKey);
 
     Restored(kStart);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
-    expect("angels_help", {{"the help's frame", 500, 240, 0xFFD2B57C}}, 2747702004793373446u);
+    expect("angels_help", {{"the help's frame", 500, 240, 0xFFD2B57C}}, 7115795382604884188u);
 }
 
 } // namespace

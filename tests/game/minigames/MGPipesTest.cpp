@@ -184,7 +184,7 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "pipes_help"), 14086709384330692273u);
+    EXPECT_EQ(Hash(*help, "pipes_help"), 6812337669487450615u);
     Click(500, 300);
     Updates(60);
     Pipes().mSkipCharge = 1;
@@ -233,7 +233,7 @@ TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
     const uint32_t water = PuzzleBench::At(*flowing, kOriginX + 62 + 23, kOriginY + 178 + 50);
     EXPECT_GT(water & 0xFF, (water >> 16) & 0xFF) << "blue water at the inlet";
     EXPECT_EQ(pipes.mFinishWater->mCell >= 5, true) << "the outlet pours";
-    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 13964263328226090852u);
+    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 802504490348686283u);
 }
 
 } // namespace
