@@ -312,7 +312,7 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     Updates(60);
     auto frame = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*frame, PointX(6), PointY(6)), 0xFFE7DBAF));
-    EXPECT_EQ(Hash(*frame, "angels_restored"), 8601998777749990299u);
+    EXPECT_EQ(Hash(*frame, "angels_restored"), 6112956758085549497u);
 }
 
 // Four demons hemmed in, saved: the restore starts the win again, its
@@ -488,6 +488,23 @@ TEST_F(MGAngelsVsDemonsTest, WhereNoAngelCouldMoveTheDemonsMoveAgain)
     EXPECT_TRUE(restored.mBoard.AnyAngelCanMove());
 }
 
+// The frame's bottom bar and skip bar cross the foot of the side columns:
+// every angel, at home (the lowest of each column the nearest) and on every
+// point, shows whole.
+TEST_F(MGAngelsVsDemonsTest, NoAngelLiesUnderTheFramesBars)
+{
+    for (const std::wstring& line : {kStart, kAllOut}) {
+        MGAngelsVsDemons& game = Restored(line);
+        for (int i = 0; i < MGAngelsVsDemons::kAngels; ++i) {
+            ASSERT_GT(game.mAngelSprites[i]->mCombinedColor.mAlpha, 0) << i; // the one in hand dimmed
+            const std::vector<int> hidden = HiddenRowsOf(*game.mAngelSprites[i]);
+            EXPECT_TRUE(hidden.empty()) << "angel " << i << (line == kStart ? " at home" : " on the board")
+                                        << ": hidden from row " << hidden.front() << " to " << hidden.back();
+        }
+        Scene().UnloadMiniGame(kKey);
+    }
+}
+
 // The board as the player sees it: the angels at home and on their
 // points, a demon halfway through its jump over a fading angel, the locks,
 // the failure message over the frozen board, and the help.
@@ -505,31 +522,31 @@ TEST_F(MGAngelsVsDemonsTest, Frames)
             EXPECT_TRUE(SceneTest::ColourNear(At(*frame, p.x, p.y), p.colour)) << name << ": " << p.name;
         EXPECT_EQ(Hash(*frame, name), hash) << name;
     };
-    constexpr uint32_t kRobe = 0xFFE0DFE7, kPoint = 0xFFE7DBAF, kDemon = 0xFFF85D24, kDimmed = 0xFF898AA2;
+    constexpr uint32_t kRobe = 0xFFF6F6F8, kPoint = 0xFFE7DBAF, kDemon = 0xFFF85D24, kDimmed = 0xFF9994A2;
     Restored(Placing({6, 8, 16}));
     expect("angels_locks",
-           {{"an angel at home", 792, 175, kRobe}, {"the angel on 6", 414, 271, 0xFFCFD2F1},
+           {{"an angel at home", 792, 150, kRobe}, {"the angel on 6", 424, 268, 0xFFF4F1FA},
             {"the lock on demon 0", 333, 194, 0xFF291B06}, {"the free point 12", 516, 367, kPoint}},
-           11470426784196420024u);
+           16275480875539615901u);
     PressPoint(2);
     Updates(75);
     expect("angels_mid_jump",
            {{"the demon over the struck angel", 420, 252, kDemon}, {"the corner it left", 333, 194, kPoint},
-            {"the angel in hand", 654, 120, kDimmed}},
-           1722663975358030514u);
+            {"the angel in hand", 630, 120, kDimmed}},
+           1952311605188396723u);
     Scene().UnloadMiniGame(kKey);
 
     MGAngelsVsDemons& failing = Restored(Placing({6, 8, 16}));
     failing.mStruckCount = 5;
     PressPoint(2);
     Updates(100);
-    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 15233456095034391782u);
+    expect("angels_failed", {{"the message's plate", 310, 135, 0xFF29171E}}, 9028666043548081276u);
     Scene().UnloadMiniGame(kKey);
 
     Restored(kStart);
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
-    expect("angels_help", {{"the help's frame", 500, 240, 0xFFD2B57C}}, 2747702004793373446u);
+    expect("angels_help", {{"the help's frame", 500, 240, 0xFFD2B57C}}, 7115795382604884188u);
 }
 
 } // namespace

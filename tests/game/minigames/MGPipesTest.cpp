@@ -184,7 +184,7 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "pipes_help"), 14086709384330692273u);
+    EXPECT_EQ(Hash(*help, "pipes_help"), 6812337669487450615u);
     Click(500, 300);
     Updates(60);
     Pipes().mSkipCharge = 1;
@@ -199,6 +199,28 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     EXPECT_TRUE(mUnloaded.empty()) << "it unloads nothing";
 }
 
+// The frame's bottom bar lies over the foot of the last row: its elbows
+// show whole at each of their four turns, the arm turned down included.
+TEST_F(MGPipesTest, TheLastRowShowsWholeAboveTheFramesBar)
+{
+    MGPipes& pipes = Opened();
+    int elbows = 0;
+    for (int column = 0; column < MGPipes::kColumns; ++column) {
+        MGPipes::Cell& cell = pipes.CellAt(column, MGPipes::kRows - 1);
+        if (!cell.IsElbow())
+            continue;
+        ++elbows;
+        for (int turn = 0; turn < 4; ++turn) {
+            cell.Rotate();
+            Run(1);
+            const std::vector<int> hidden = HiddenRowsOf(*cell.pipe);
+            EXPECT_TRUE(hidden.empty()) << "column " << column << " turn " << cell.rotation << ": hidden from row "
+                                        << hidden.front() << " to " << hidden.back();
+        }
+    }
+    EXPECT_EQ(elbows, MGPipes::kColumns);
+}
+
 TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
 {
     MGPipes& pipes = Opened();
@@ -211,7 +233,7 @@ TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
     const uint32_t water = PuzzleBench::At(*flowing, kOriginX + 62 + 23, kOriginY + 178 + 50);
     EXPECT_GT(water & 0xFF, (water >> 16) & 0xFF) << "blue water at the inlet";
     EXPECT_EQ(pipes.mFinishWater->mCell >= 5, true) << "the outlet pours";
-    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 13964263328226090852u);
+    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 802504490348686283u);
 }
 
 } // namespace

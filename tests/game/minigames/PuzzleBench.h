@@ -22,6 +22,7 @@
 #include "game/scene/SceneOverlayStage.h"
 #include "game/ui/OverlayStage.h"
 #include "game/scene/TopTextBar.h"
+#include "game/sprite/ExtSprite.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/Inventory.h"
@@ -292,6 +293,38 @@ protected:
             g.FillRect(0, 0, 1024, 768);
             mPuzzle->Draw(&g);
         });
+    }
+
+    // The rows of the frame where a piece's own picture lights a pixel on
+    // black but showing the piece over the board changes nothing: what of
+    // it lies under the frame's bars (or anything else drawn over it). Its
+    // children (glints, shadows) are left out of all three frames.
+    std::vector<int> HiddenRowsOf(ExtSprite& piece)
+    {
+        std::vector<int> childAlpha;
+        for (ExtSprite* child : piece.mChildren) {
+            childAlpha.push_back(child->mCombinedColor.mAlpha);
+            child->mCombinedColor.mAlpha = 0;
+        }
+        auto alone = Frame([&](Jorl::Graphics& g) { piece.Draw(&g); });
+        auto shown = PuzzleFrame();
+        const int alpha = piece.mCombinedColor.mAlpha;
+        piece.mCombinedColor.mAlpha = 0;
+        auto without = PuzzleFrame();
+        piece.mCombinedColor.mAlpha = alpha;
+        for (size_t i = 0; i < piece.mChildren.size(); ++i)
+            piece.mChildren[i]->mCombinedColor.mAlpha = childAlpha[i];
+        std::vector<int> rows;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) {
+                const uint32_t lit = At(*alone, x, y);
+                const bool bright = (lit & 0xFF) > 64 || ((lit >> 8) & 0xFF) > 64 || ((lit >> 16) & 0xFF) > 64;
+                if (bright && At(*shown, x, y) == At(*without, x, y)) {
+                    rows.push_back(y);
+                    break;
+                }
+            }
+        return rows;
     }
 
 private:
