@@ -32,21 +32,53 @@ const ReaderEntry kReaders[] = {
     {".gif", ReadGIF}, {".j2k", ReadJ2K},  {".jp2", ReadJ2K},
 };
 
-std::unique_ptr<Image> LoadByExtension(const std::string& path)
+// The name without its extension, and the extension in lower case (empty
+// when the name has none: a dot before the last separator is no extension).
+void SplitExtension(const std::string& path, std::string& base, std::string& extension)
 {
     const auto dot = path.rfind('.');
     const auto slash = path.find_last_of("\\/");
-    std::string extension;
-    std::string base = path;
+    extension.clear();
+    base = path;
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
         extension = Jorl::StringToLower(path.substr(dot));
         base = path.substr(0, dot);
     }
+}
+
+std::unique_ptr<Image> LoadByExtension(const std::string& path)
+{
+    std::string base, extension;
+    SplitExtension(path, base, extension);
     for (const ReaderEntry& entry : kReaders) {
         if (!extension.empty() && extension != entry.literal)
             continue;
         if (auto image = entry.reader(base + entry.literal))
             return image;
+    }
+    return nullptr;
+}
+
+// As LoadByExtension, for an alpha file: only the blue byte of each pixel
+// (width x height of them) is kept, and a PNG file, the usual kind, is read
+// a row at a time into that plane rather than whole.
+std::unique_ptr<uint8_t[]> LoadPlaneByExtension(const std::string& path, int& width, int& height)
+{
+    std::string base, extension;
+    SplitExtension(path, base, extension);
+    for (const ReaderEntry& entry : kReaders) {
+        if (!extension.empty() && extension != entry.literal)
+            continue;
+        if (entry.reader == ReadPNG) {
+            if (auto plane = ReadPNGPlane(base + entry.literal, width, height))
+                return plane;
+            continue;
+        }
+        if (auto image = entry.reader(base + entry.literal)) {
+            width = image->mWidth;
+            height = image->mHeight;
+            return BluePlane(*image);
+        }
     }
     return nullptr;
 }
@@ -82,6 +114,16 @@ std::unique_ptr<uint32_t[]> Image::TakeBits()
     return std::move(mBits);
 }
 
+std::unique_ptr<uint8_t[]> BluePlane(const Image& image)
+{
+    const size_t count = size_t(image.mWidth) * size_t(image.mHeight);
+    std::unique_ptr<uint8_t[]> plane(new (std::nothrow) uint8_t[count + 1]);
+    if (plane)
+        for (size_t i = 0; i < count; ++i)
+            plane[i] = uint8_t(image.mBits[i]);
+    return plane;
+}
+
 void SetMaxPixels(int64_t maxPixels)
 {
     gMaxPixels.store(maxPixels > 0 ? maxPixels : 0);
@@ -101,14 +143,14 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
     const auto slash = path.find_last_of("\\/");
     const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::unique_ptr<Image> alpha = LoadByExtension(folder + "_" + name);
-    if (!alpha)
-        alpha = LoadByExtension(path + "_");
-    if (!alpha)
-        return image;
 
     if (!image) {
         // Only the alpha file exists: its grey level over a plain colour.
+        std::unique_ptr<Image> alpha = LoadByExtension(folder + "_" + name);
+        if (!alpha)
+            alpha = LoadByExtension(path + "_");
+        if (!alpha)
+            return nullptr;
         const uint32_t color = alphaComposeColor & 0x00FFFFFF;
         uint32_t* bits = alpha->GetBits();
         const size_t count = size_t(alpha->mWidth) * size_t(alpha->mHeight);
@@ -116,13 +158,17 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
             bits[i] = ((bits[i] & 0xFF) << 24) | color;
         return alpha;
     }
-    if (alpha->mWidth == image->mWidth && alpha->mHeight == image->mHeight) {
+
+    int width = 0, height = 0;
+    std::unique_ptr<uint8_t[]> alpha = LoadPlaneByExtension(folder + "_" + name, width, height);
+    if (!alpha)
+        alpha = LoadPlaneByExtension(path + "_", width, height);
+    if (alpha && width == image->mWidth && height == image->mHeight) {
         // The blue byte is the grey level of a greyscale alpha file.
         uint32_t* bits = image->GetBits();
-        const uint32_t* alphaBits = alpha->GetBits();
-        const size_t count = size_t(image->mWidth) * size_t(image->mHeight);
+        const size_t count = size_t(width) * size_t(height);
         for (size_t i = 0; i < count; ++i)
-            bits[i] = ((alphaBits[i] & 0xFF) << 24) | (bits[i] & 0x00FFFFFF);
+            bits[i] = (uint32_t(alpha[i]) << 24) | (bits[i] & 0x00FFFFFF);
     }
     return image;
 }

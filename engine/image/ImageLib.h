@@ -64,6 +64,14 @@ std::unique_ptr<Image> ReadPNG(const std::string& path);
 std::unique_ptr<Image> ReadJPEG(const std::string& path);
 // A ".jp2" name is read as a JPEG 2000 file, any other as a bare codestream.
 std::unique_ptr<Image> ReadJ2K(const std::string& path);
+// What an alpha file gives: the blue byte of each pixel word (the grey level
+// of a greyscale file), one byte a pixel, width x height of them. Fails where
+// ReadPNG fails; needs a quarter of its memory (a few rows more for an
+// interlaced file, which is read whole).
+std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int& height);
+// The blue byte of each pixel word of a picture, one byte a pixel; null when
+// it cannot be allocated.
+std::unique_ptr<uint8_t[]> BluePlane(const Image& image);
 
 // Writers for screenshots and the image dump; the file appears whole or not
 // at all. PNG keeps alpha; JPEG (quality 1-100) drops it.

@@ -47,11 +47,11 @@ struct PNGReadState {
     ~PNGReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
-bool DecodePNG(PNGReadState& s)
+// Reads the header and sets the transforms that bring every layout to the
+// pixel word; false on a picture that is too large or a layout they miss.
+// Runs under the caller's recovery point.
+bool PrepareRead(PNGReadState& s, png_uint_32& width, png_uint_32& height, int& passes)
 {
-    if (setjmp(png_jmpbuf(s.png)))
-        return false;
-
     png_set_read_fn(s.png, &s.file, PNGReadCallback);
     const png_uint_32 limit = png_uint_32(std::min<int64_t>(GetMaxPixels(), 0x7FFFFFFF));
     png_set_user_limits(s.png, limit, limit);
@@ -62,7 +62,6 @@ bool DecodePNG(PNGReadState& s)
     png_set_chunk_malloc_max(s.png, kMaxChunkBytes);
     png_read_info(s.png, s.info);
 
-    png_uint_32 width = 0, height = 0;
     int bitDepth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(s.png, s.info, &width, &height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
     if (int64_t(width) * int64_t(height) > GetMaxPixels())
@@ -73,10 +72,21 @@ bool DecodePNG(PNGReadState& s)
     png_set_filler(s.png, 0xFF, PNG_FILLER_AFTER);
     png_set_gray_to_rgb(s.png);
     png_set_bgr(s.png);
-    const int passes = png_set_interlace_handling(s.png);
+    passes = png_set_interlace_handling(s.png);
     png_read_update_info(s.png, s.info);
-    if (png_get_rowbytes(s.png, s.info) != png_size_t(width) * 4)
-        return false; // a layout the transforms did not bring to 4 bytes
+    // a layout the transforms did not bring to 4 bytes
+    return png_get_rowbytes(s.png, s.info) == png_size_t(width) * 4;
+}
+
+bool DecodePNG(PNGReadState& s)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_uint_32 width = 0, height = 0;
+    int passes = 1;
+    if (!PrepareRead(s, width, height, passes))
+        return false;
 
     s.image = std::make_unique<Image>();
     // Every row is written (each pixel by the last pass it is in); a read
@@ -89,6 +99,51 @@ bool DecodePNG(PNGReadState& s)
         for (png_uint_32 y = 0; y < height; ++y)
             png_read_row(s.png, reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width), nullptr);
     png_read_end(s.png, nullptr);
+    return true;
+}
+
+// The plane read keeps what must be freed here too: the row and the plane
+// survive a long jump.
+struct PNGPlaneState : PNGReadState {
+    std::unique_ptr<uint32_t[]> row;
+    std::unique_ptr<uint8_t[]> plane;
+    int width = 0;
+    int height = 0;
+};
+
+bool DecodePNGPlane(PNGPlaneState& s)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_uint_32 width = 0, height = 0;
+    int passes = 1;
+    if (!PrepareRead(s, width, height, passes))
+        return false;
+    if (passes != 1) {
+        // The passes fill each row in turn: the whole picture is needed.
+        s.image = std::make_unique<Image>();
+        if (!s.image->AllocateUncleared(int(width), int(height)))
+            return false;
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(s.png, reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width), nullptr);
+        png_read_end(s.png, nullptr);
+        return true;
+    }
+    s.row.reset(new (std::nothrow) uint32_t[size_t(width) + 1]);
+    s.plane.reset(new (std::nothrow) uint8_t[size_t(width) * size_t(height) + 1]);
+    if (!s.row || !s.plane)
+        return false;
+    for (png_uint_32 y = 0; y < height; ++y) {
+        png_read_row(s.png, reinterpret_cast<png_bytep>(s.row.get()), nullptr);
+        uint8_t* out = s.plane.get() + size_t(y) * width;
+        for (png_uint_32 x = 0; x < width; ++x)
+            out[x] = uint8_t(s.row[x]);
+    }
+    png_read_end(s.png, nullptr);
+    s.width = int(width);
+    s.height = int(height);
     return true;
 }
 
@@ -138,6 +193,30 @@ std::unique_ptr<Image> ReadPNG(const std::string& path)
     if (!DecodePNG(s))
         return nullptr;
     return std::move(s.image);
+}
+
+std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int& height)
+{
+    PNGPlaneState s;
+    if (!s.file.Open(path))
+        return nullptr;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
+    if (!s.png)
+        return nullptr;
+    s.info = png_create_info_struct(s.png);
+    if (!s.info)
+        return nullptr;
+    if (!DecodePNGPlane(s))
+        return nullptr;
+    if (s.image) {
+        // An interlaced file, read whole.
+        width = s.image->mWidth;
+        height = s.image->mHeight;
+        return BluePlane(*s.image);
+    }
+    width = s.width;
+    height = s.height;
+    return std::move(s.plane);
 }
 
 bool WritePNG(const std::string& path, const Image& image)

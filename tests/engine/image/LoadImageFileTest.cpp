@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <png.h>
 
 #include "ImageFixtures.h"
 #include "engine/image/ImageLib.h"
@@ -128,6 +129,71 @@ TEST_F(LoadImageFileTest, AlphaFileAloneTakesTheComposeColourBitsOnly)
     EXPECT_EQ(tinted->GetBits()[0], 0x99123456u);
 
     EXPECT_EQ(ImageLib::LoadImageFile(Path("glow.gif"), false), nullptr);
+}
+
+// The usual alpha file is a PNG, read into the alpha a row at a time: every
+// layout gives its grey level (the blue byte), an interlaced file as well
+// as a plain one; a size that differs, or a file that fails half way, is
+// handled as the whole read handles it (ignored; the next name is tried).
+TEST_F(LoadImageFileTest, PNGAlphaFileGivesItsGreyLevelInEveryLayout)
+{
+    const int w = 5, h = 4;
+    auto grey = [](int x, int y) { return uint8_t(x * 40 + y * 9 + 3); };
+    PngSpec greySpec{w, h, 8, PNG_COLOR_TYPE_GRAY, false, {}, {}, {}};
+    PngSpec rgbaSpec{w, h, 8, PNG_COLOR_TYPE_RGB_ALPHA, false, {}, {}, {}};
+    PngSpec wideSpec{w, h, 16, PNG_COLOR_TYPE_GRAY, false, {}, {}, {}};
+    for (int y = 0; y < h; ++y) {
+        Bytes g, rgba, wide;
+        for (int x = 0; x < w; ++x) {
+            g.push_back(grey(x, y));
+            // Red, green and alpha differ: only blue is the level.
+            rgba.insert(rgba.end(), {0x11, 0x22, grey(x, y), 0x80});
+            wide.insert(wide.end(), {grey(x, y), 0x7F});
+        }
+        greySpec.rows.push_back(g);
+        rgbaSpec.rows.push_back(rgba);
+        wideSpec.rows.push_back(wide);
+    }
+    PngSpec interlacedSpec = greySpec;
+    interlacedSpec.interlaced = true;
+
+    struct Case {
+        const char* name;
+        PngSpec spec;
+    };
+    const Case cases[] = {
+        {"grey", greySpec}, {"rgba", rgbaSpec}, {"16-bit grey", wideSpec}, {"interlaced", interlacedSpec}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write("door.tga", CountingTGA(w, h, 0xFF000000));
+        WriteRawPNG(Path("_door.png"), c.spec);
+        auto image = ImageLib::LoadImageFile(Path("door"), true);
+        ASSERT_NE(image, nullptr);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                ASSERT_EQ(image->GetBits()[y * w + x], (uint32_t(grey(x, y)) << 24) | uint32_t(y * w + x))
+                    << x << "," << y;
+    }
+
+    // Another size: ignored, and "door_" is not looked at.
+    Write("door_.gif", GreyGIF(w, h, 0x33));
+    PngSpec narrow = greySpec;
+    narrow.width = w - 1;
+    for (Bytes& row : narrow.rows)
+        row.pop_back();
+    WriteRawPNG(Path("_door.png"), narrow);
+    auto ignored = ImageLib::LoadImageFile(Path("door"), true);
+    ASSERT_NE(ignored, nullptr);
+    EXPECT_EQ(ignored->GetBits()[0], 0xFF000000u);
+
+    // Cut short in its pixel data: not an alpha file, so "door_" is.
+    WriteRawPNG(Path("_door.png"), greySpec);
+    Bytes whole = ReadBytes(Path("_door.png"));
+    whole.resize(whole.size() - 20);
+    Write("_door.png", whole);
+    auto next = ImageLib::LoadImageFile(Path("door"), true);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->GetBits()[w * h - 1], 0x33000000u | uint32_t(w * h - 1));
 }
 
 TEST_F(LoadImageFileTest, ReadsPicturesAndAlphaFilesFromAnArchive)
