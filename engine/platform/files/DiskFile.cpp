@@ -25,7 +25,12 @@ bool DiskFile::Open(const std::string& path, const std::string& mode)
         native += c;
     }
     native += 'e'; // close-on-exec
-    FILE* file = std::fopen(ResolveDataPath(path).c_str(), native.c_str());
+    bool missing = false;
+    const std::string resolved = ResolveDataPath(path, &missing);
+    // Most lookups of pictures and sounds ask for names that are not there.
+    if (missing && mode[0] == 'r')
+        return false;
+    FILE* file = std::fopen(resolved.c_str(), native.c_str());
     if (!file)
         return false;
     struct stat st{};

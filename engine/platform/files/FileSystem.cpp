@@ -31,12 +31,21 @@ bool Exists(const std::string& path)
 // coarse times could not tell a change within the same tick).
 class FolderListings {
 public:
+    enum class Result { NoFolder, NoMatch, Match };
+
     bool Find(const std::string& folder, const std::string& name, std::string& found)
+    {
+        return Look(folder, name, found) == Result::Match;
+    }
+
+    // As Find, telling a folder that is not there (under that exact name)
+    // from a name the folder lacks.
+    Result Look(const std::string& folder, const std::string& name, std::string& found)
     {
         const std::string path = folder.empty() ? "." : folder;
         struct stat st{};
         if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-            return false;
+            return Result::NoFolder;
         const Stamp stamp{st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
                           st.st_ctim.tv_nsec};
         std::lock_guard lock(mMutex);
@@ -44,19 +53,19 @@ public:
         if (it == mListings.end() || !(it->second.stamp == stamp)) {
             Listing listing{stamp, {}};
             if (!Read(path, listing.names))
-                return false;
+                return Result::NoFolder;
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
             const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
             if (!settled) {
                 mListings.erase(path);
-                return Match(listing.names, name, found);
+                return Match(listing.names, name, found) ? Result::Match : Result::NoMatch;
             }
             if (mListings.size() >= kMaxFolders)
                 mListings.clear();
             it = mListings.insert_or_assign(path, std::move(listing)).first;
         }
-        return Match(it->second.names, name, found);
+        return Match(it->second.names, name, found) ? Result::Match : Result::NoMatch;
     }
 
 private:
@@ -101,10 +110,32 @@ private:
 };
 
 // The entry of `folder` whose name equals `name` ignoring ASCII case.
-bool FindNoCase(const std::string& folder, const std::string& name, std::string& found)
+FolderListings& Listings()
 {
     static FolderListings listings;
-    return listings.Find(folder, name, found);
+    return listings;
+}
+
+bool FindNoCase(const std::string& folder, const std::string& name, std::string& found)
+{
+    return Listings().Find(folder, name, found);
+}
+
+// True when the path's folder is there under its exact name and holds no
+// entry of the last part's name in any case: the walk below could only
+// give the path back unchanged. Such misses are most lookups (each picture
+// is looked for under several names), and this costs one stat of the
+// folder instead of one per part.
+bool MissingFromItsFolder(const std::string& native)
+{
+    const size_t slash = native.rfind('/');
+    if (slash == std::string::npos || slash == 0)
+        return false;
+    const std::string leaf = native.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return false;
+    std::string found;
+    return Listings().Look(native.substr(0, slash), leaf, found) == FolderListings::Result::NoMatch;
 }
 
 // Deletes everything inside the open folder `dirFd`; closes it.
@@ -152,9 +183,20 @@ std::string NativePath(std::string_view path)
 
 std::string ResolveDataPath(std::string_view path)
 {
+    bool missing = false;
+    return ResolveDataPath(path, &missing);
+}
+
+std::string ResolveDataPath(std::string_view path, bool* missing)
+{
+    *missing = false;
     std::string native = NativePath(path);
     if (native.empty() || Exists(native))
         return native;
+    if (MissingFromItsFolder(native)) {
+        *missing = true;
+        return native;
+    }
 
     std::string resolved;
     size_t pos = 0;

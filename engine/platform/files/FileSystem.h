@@ -14,6 +14,9 @@ std::string NativePath(std::string_view path);
 // exist is looked up without regard to ASCII case within its folder. When no
 // match is found the native path is returned as it is.
 std::string ResolveDataPath(std::string_view path);
+// The same, and *missing says whether the lookup saw the path's folder
+// without any entry of that name: nothing there to open for reading.
+std::string ResolveDataPath(std::string_view path, bool* missing);
 
 // The process's current folder; empty when it cannot be read.
 std::string CurrentFolder();

@@ -1,5 +1,6 @@
 // Data paths, atomic writes and the clocks of the platform layer.
 #include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/DiskFile.h"
 #include "engine/platform/files/FileMove.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/platform/system/Time.h"
@@ -39,6 +40,36 @@ TEST(DataPaths, BackslashesAndCaseAreResolved)
     };
     for (const auto& r : rows)
         EXPECT_EQ(ResolveDataPath(r.in), r.out) << r.in;
+
+    // A name missing from a folder found as written is told apart: there is
+    // nothing to read (the common miss: a picture looked for under several
+    // names). A folder not found as written gives no such word.
+    struct {
+        std::string in;
+        std::string out;
+        bool missing;
+    } misses[] = {
+        {t / "data/locbase.xml", t / "data/locbase.xml", false},
+        {t / "data/Images/Scenes/garden.png", t / "data/Images/Scenes/Garden.PNG", false},
+        {t / "data/Images/Scenes/_garden.png", t / "data/Images/Scenes/_garden.png", true},
+        {t / "data/images/scenes/_garden.png", t / "data/images/scenes/_garden.png", false},
+        {t / "data/Images/Scenes/", t / "data/Images/Scenes/", false},
+    };
+    for (const auto& m : misses) {
+        bool missing = !m.missing;
+        EXPECT_EQ(ResolveDataPath(m.in, &missing), m.out) << m.in;
+        EXPECT_EQ(missing, m.missing) << m.in;
+    }
+    DiskFile file;
+    EXPECT_FALSE(file.Open(t / "data/Images/Scenes/_garden.png", "rb"));
+    EXPECT_TRUE(file.Open(t / "data/Images/Scenes/GARDEN.png", "rb"));
+    file.Close();
+    // Writing makes what reading found missing.
+    ASSERT_TRUE(file.Open(t / "data/Images/Scenes/_garden.png", "wb"));
+    file.Close();
+    EXPECT_TRUE(file.Open(t / "data/Images/Scenes/_garden.png", "rb"));
+    file.Close();
+
     EXPECT_EQ(ReadWholeFile(ResolveDataPath(t.Path() + "\\DATA\\IMAGES\\SCENES\\GARDEN.png")), "png");
     EXPECT_EQ(NativePath("a\\b/c"), "a/b/c");
 
