@@ -198,7 +198,8 @@ bool MemoryImage::ConvertToPalette()
     const uint32_t* pixels = GetPixels();
     if (!pixels)
         return false;
-    auto indices = std::make_unique<uint8_t[]>(GetPixelCount());
+    // Every index is written, or the array is dropped.
+    std::unique_ptr<uint8_t[]> indices(new uint8_t[GetPixelCount()]);
     auto palette = std::make_unique<uint32_t[]>(kPaletteSize); // unused entries stay 0
     int colorCount = 0;
     if (!BuildPaletteIndices(pixels, mWidth, mHeight, indices.get(), palette.get(), &colorCount)) {
@@ -222,13 +223,25 @@ bool BuildPaletteIndices(const uint32_t* pixels, int width, int height, uint8_t*
     std::array<uint32_t, 256> sortedColors;
     std::array<uint8_t, 256> sortedIndex;
     int known = 0;
+    // Neighbours mostly share a colour (a font sheet is mostly clear): the
+    // last one found is tried before the search.
+    uint32_t lastColor = 0;
+    uint8_t lastIndex = 0;
+    bool haveLast = false;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t color = pixels[i];
+        if (haveLast && color == lastColor) {
+            indices[i] = lastIndex;
+            continue;
+        }
         uint32_t* end = sortedColors.data() + known;
         uint32_t* at = std::lower_bound(sortedColors.data(), end, color);
         const int pos = int(at - sortedColors.data());
         if (at != end && *at == color) {
             indices[i] = sortedIndex[pos];
+            lastColor = color;
+            lastIndex = sortedIndex[pos];
+            haveLast = true;
             continue;
         }
         if (known == 256)
@@ -239,6 +252,9 @@ bool BuildPaletteIndices(const uint32_t* pixels, int width, int height, uint8_t*
         sortedIndex[pos] = uint8_t(known);
         palette[known] = color;
         indices[i] = uint8_t(known);
+        lastColor = color;
+        lastIndex = uint8_t(known);
+        haveLast = true;
         ++known;
     }
     if (colorCount)

@@ -402,6 +402,21 @@ TEST_F(MemoryImageTest, PaletteConversionRoundTripsAndFailsOnColour257)
     EXPECT_EQ(count, 0);
 }
 
+// Runs of one colour, colours met again after others and a new colour
+// sorted before every known one: each pixel keeps its own colour, the
+// palette in order of first appearance.
+TEST_F(MemoryImageTest, PaletteOfRunsAndReturningColours)
+{
+    const uint32_t a = 0x00FFFFFF, b = 0x80FFFFFF, c = 0xFF102030, d = 0x00000001;
+    const std::vector<uint32_t> colors = {a, a, a, b, b, a, c, c, b, d, d, a, a, c, d, b};
+    auto image = Make(8, 2, colors);
+    ASSERT_TRUE(image->ConvertToPalette());
+    EXPECT_EQ(image->mPaletteColorCount, 4);
+    EXPECT_EQ(std::vector<uint32_t>(image->mPalette.get(), image->mPalette.get() + 4),
+              (std::vector<uint32_t>{a, b, c, d}));
+    EXPECT_EQ(Pixels(*image), colors);
+}
+
 TEST_F(MemoryImageTest, PaletteFormFeedsDerivedFormsAndScansOnlyUsedEntries)
 {
     const uint32_t red = 0xFFFF0000, black = 0xFF000000;
