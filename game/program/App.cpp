@@ -67,6 +67,8 @@ App::App(std::unique_ptr<Jorl::Platform::Backend> backend) : JorlAppBase(std::mo
     mWindowed = true;
     mMuteWhenMinimised = true;
     mRefreshLockedUpdates = true;
+    // Started after the main loop's first frame instead (StartFirstLoading).
+    mAutoStartLoadingThread = false;
     Controller::SetGameWidgetMaker(&MakeGameWidget);
     Controller::SetLevelManagerDeleter(&LevelManager::DeleteInstance);
 }
@@ -163,6 +165,30 @@ void App::OnLoadingCompleted()
 }
 
 void App::OnShutdownStart() {}
+
+bool App::DrawFrame()
+{
+    const bool drew = JorlAppBase::DrawFrame();
+    StartFirstLoading();
+    return drew;
+}
+
+void App::UpdateFrame()
+{
+    StartFirstLoading();
+    JorlAppBase::UpdateFrame();
+}
+
+void App::StartFirstLoading()
+{
+    // Only the main loop's: a caller driving frames by hand starts the
+    // loading itself, when it wants it.
+    if (mFirstLoadingStarted || !mInMainLoop)
+        return;
+    mFirstLoadingStarted = true;
+    if (!mClosing)
+        StartLoadingThread();
+}
 
 void App::Shutdown()
 {

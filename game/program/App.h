@@ -38,6 +38,12 @@ public:
     void OnGotFocus() override;
     void OnLostFocus() override;
     void DrawCursor(Jorl::Graphics* graphics) override;
+    // The main loop's first frame (the loading screen) is drawn before the
+    // loading starts: it needs nothing the loading makes, and the loading
+    // would only slow it. Should an update come first, it starts the
+    // loading instead.
+    bool DrawFrame() override;
+    void UpdateFrame() override;
     // The engine's developer keys, and F6, which opens the strategy guide
     // (nothing in play does).
     bool DebugKeyDown(int key) override;
@@ -48,6 +54,9 @@ public:
     bool mProfileCheckFailed = false;
 
 private:
+    void StartFirstLoading();
+
+    bool mFirstLoadingStarted = false;
     // The text table Init made, when none was there; gone with the application.
     std::unique_ptr<TextTable> mTextTable;
 };

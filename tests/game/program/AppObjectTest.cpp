@@ -297,6 +297,39 @@ TEST(GameAppTest, FocusChangesDriveThePauseOverlayAndTheFocusFlag)
     EXPECT_FLOAT_EQ(controller->mPauseOverlayAlpha, 1.0f);
 }
 
+// The main loop's first frame is the loading screen as it stands before any
+// loading: the loading starts after it, or at the first update should that
+// come first; only from the main loop (a caller driving the frames by hand
+// starts it itself).
+TEST(GameAppTest, TheFirstLoadingStartsAfterTheMainLoopsFirstFrame)
+{
+    StartFolder start;
+    start.LinkGeneratedData("sound");
+    start.LinkGeneratedData("music");
+    for (bool drawFirst : {true, false}) {
+        SCOPED_TRACE(drawFirst ? "drawn first" : "updated first");
+        TestGameApp app(Headless());
+        app.Init();
+        LoadingScreen* screen = Controller::GetInstance()->mLoadingScreen.load();
+        ASSERT_NE(screen, nullptr);
+
+        app.DrawFrame();
+        app.UpdateFrame();
+        EXPECT_FALSE(app.mLoadingThreadStarted) << "outside the main loop";
+
+        app.mInMainLoop = true;
+        if (drawFirst)
+            app.DrawFrame();
+        else
+            app.UpdateFrame();
+        EXPECT_TRUE(app.mLoadingThreadStarted);
+        WaitForLoading(app);
+        ASSERT_TRUE(app.mLoadingDone);
+        EXPECT_TRUE(screen->mDone);
+        app.mInMainLoop = false;
+    }
+}
+
 TEST(GameAppTest, DestructionDeletesTheFontsAndTheWidgets)
 {
     StartFolder start;
