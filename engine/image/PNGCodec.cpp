@@ -47,6 +47,17 @@ struct PNGReadState {
     ~PNGReadState() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
 };
 
+// Opens the file and makes the library's read records.
+bool OpenRead(PNGReadState& s, const std::string& path)
+{
+    if (!s.file.Open(path))
+        return false;
+    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
+    if (s.png)
+        s.info = png_create_info_struct(s.png);
+    return s.info != nullptr;
+}
+
 // Reads the header and sets the transforms that bring every layout to the
 // pixel word; false on a picture that is too large or a layout they miss.
 // Runs under the caller's recovery point.
@@ -78,16 +89,10 @@ bool PrepareRead(PNGReadState& s, png_uint_32& width, png_uint_32& height, int& 
     return png_get_rowbytes(s.png, s.info) == png_size_t(width) * 4;
 }
 
-bool DecodePNG(PNGReadState& s)
+// Reads every row, pass by pass, into a new picture. Runs under the
+// caller's recovery point.
+bool ReadWhole(PNGReadState& s, png_uint_32 width, png_uint_32 height, int passes)
 {
-    if (setjmp(png_jmpbuf(s.png)))
-        return false;
-
-    png_uint_32 width = 0, height = 0;
-    int passes = 1;
-    if (!PrepareRead(s, width, height, passes))
-        return false;
-
     s.image = std::make_unique<Image>();
     // Every row is written (each pixel by the last pass it is in); a read
     // that stops early discards the picture.
@@ -100,6 +105,16 @@ bool DecodePNG(PNGReadState& s)
             png_read_row(s.png, reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width), nullptr);
     png_read_end(s.png, nullptr);
     return true;
+}
+
+bool DecodePNG(PNGReadState& s)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_uint_32 width = 0, height = 0;
+    int passes = 1;
+    return PrepareRead(s, width, height, passes) && ReadWhole(s, width, height, passes);
 }
 
 // The plane read keeps what must be freed here too: the row and the plane
@@ -120,17 +135,9 @@ bool DecodePNGPlane(PNGPlaneState& s)
     int passes = 1;
     if (!PrepareRead(s, width, height, passes))
         return false;
-    if (passes != 1) {
-        // The passes fill each row in turn: the whole picture is needed.
-        s.image = std::make_unique<Image>();
-        if (!s.image->AllocateUncleared(int(width), int(height)))
-            return false;
-        for (int pass = 0; pass < passes; ++pass)
-            for (png_uint_32 y = 0; y < height; ++y)
-                png_read_row(s.png, reinterpret_cast<png_bytep>(s.image->GetBits() + size_t(y) * width), nullptr);
-        png_read_end(s.png, nullptr);
-        return true;
-    }
+    // The passes fill each row in turn: the whole picture is needed.
+    if (passes != 1)
+        return ReadWhole(s, width, height, passes);
     s.row.reset(new (std::nothrow) uint32_t[size_t(width) + 1]);
     s.plane.reset(new (std::nothrow) uint8_t[size_t(width) * size_t(height) + 1]);
     if (!s.row || !s.plane)
@@ -182,15 +189,7 @@ bool EncodePNG(PNGWriteState& s, const Image& image)
 std::unique_ptr<Image> ReadPNG(const std::string& path)
 {
     PNGReadState s;
-    if (!s.file.Open(path))
-        return nullptr;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
-    if (!s.png)
-        return nullptr;
-    s.info = png_create_info_struct(s.png);
-    if (!s.info)
-        return nullptr;
-    if (!DecodePNG(s))
+    if (!OpenRead(s, path) || !DecodePNG(s))
         return nullptr;
     return std::move(s.image);
 }
@@ -198,15 +197,7 @@ std::unique_ptr<Image> ReadPNG(const std::string& path)
 std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int& height)
 {
     PNGPlaneState s;
-    if (!s.file.Open(path))
-        return nullptr;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
-    if (!s.png)
-        return nullptr;
-    s.info = png_create_info_struct(s.png);
-    if (!s.info)
-        return nullptr;
-    if (!DecodePNGPlane(s))
+    if (!OpenRead(s, path) || !DecodePNGPlane(s))
         return nullptr;
     if (s.image) {
         // An interlaced file, read whole.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -52,7 +53,26 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto image = ImageLib::LoadImageFile(FuzzInput::Write(FileName(data, size), data, size), false);
+    const std::string path = FuzzInput::Write(FileName(data, size), data, size);
+#if defined(IMAGE_FUZZ_FORMAT_png)
+    // The same bytes as an alpha file, read a row at a time into its plane:
+    // it succeeds exactly when the whole read does, and its plane is whole.
+    int planeWidth = 0, planeHeight = 0;
+    auto plane = ImageLib::ReadPNGPlane(path, planeWidth, planeHeight);
+#endif
+    auto image = ImageLib::LoadImageFile(path, false);
+#if defined(IMAGE_FUZZ_FORMAT_png)
+    if ((plane != nullptr) != (image != nullptr))
+        std::abort();
+    if (plane && (planeWidth != image->GetWidth() || planeHeight != image->GetHeight()))
+        std::abort();
+    if (plane && planeWidth > 0 && planeHeight > 0) {
+        const size_t count = size_t(planeWidth) * size_t(planeHeight);
+        for (size_t i = 0; i < count; ++i)
+            if (plane[i] != uint8_t(image->GetBits()[i]))
+                std::abort();
+    }
+#endif
     if (image && image->GetWidth() > 0 && image->GetHeight() > 0) {
         // Every pixel the picture claims lies in its buffer: a short buffer
         // shows up. Asked of the checker in one call; a loop here would
