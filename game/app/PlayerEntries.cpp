@@ -7,6 +7,18 @@
 
 std::wstring PlayerNameKey(const std::wstring& name) { return Jorl::WStringToUpper(name); }
 
+bool SamePlayerName(const std::wstring& a, const std::wstring& b)
+{
+    // The key's mapping, a character at a time.
+    auto upper = [](wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - L'a' + L'A') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (upper(a[i]) != upper(b[i]))
+            return false;
+    return true;
+}
+
 std::wstring CapPlayerName(const std::wstring& name)
 {
     return name.size() > kMaxPlayerNameLength ? name.substr(0, kMaxPlayerNameLength) : name;
@@ -32,20 +44,24 @@ bool ReadPlayerNumber(const std::wstring& text, int* number, bool* inRange)
     return true;
 }
 
-bool PlayerEntries::Admit(const std::wstring& name, int number, bool numberInRange, std::string& why)
+bool PlayerEntries::Admit(const std::wstring& name, std::wstring&& nameKey, int number, bool numberInRange,
+                          std::string& why)
 {
-    const std::string shown = Jorl::WStringToUtf8(name.substr(0, 40));
-    if (name.empty())
+    auto shown = [&] { return Jorl::WStringToUtf8(name.substr(0, 40)); };
+    const size_t slot = size_t(number);
+    if (name.empty()) {
         why = "a player without a name";
-    else if (!numberInRange)
-        why = Jorl::FormatString("player \"%s\": its number lies outside 0 to %d", shown.c_str(), kMaxPlayerNumber);
-    else if (mNameKeys.count(PlayerNameKey(name)))
-        why = "player \"" + shown + "\": the name is taken by a player before it (letter case not counted)";
-    else if (mNumbers.count(number))
-        why = Jorl::FormatString("player \"%s\": number %d is taken by a player before it", shown.c_str(), number);
-    else {
-        mNameKeys.insert(PlayerNameKey(name));
-        mNumbers.insert(number);
+    } else if (!numberInRange || number < 0 || number > kMaxPlayerNumber) {
+        why = Jorl::FormatString("player \"%s\": its number lies outside 0 to %d", shown().c_str(), kMaxPlayerNumber);
+    } else if (mNameKeys.count(nameKey)) {
+        why = "player \"" + shown() + "\": the name is taken by a player before it (letter case not counted)";
+    } else if (slot < mNumbers.size() && mNumbers[slot]) {
+        why = Jorl::FormatString("player \"%s\": number %d is taken by a player before it", shown().c_str(), number);
+    } else {
+        mNameKeys.insert(std::move(nameKey));
+        if (slot >= mNumbers.size())
+            mNumbers.resize(std::min(std::max(slot + 1, 2 * mNumbers.size()), size_t(kMaxPlayerNumber) + 1));
+        mNumbers[slot] = true;
         return true;
     }
     return false;

@@ -8,8 +8,9 @@
 // is cut there) that no kept player before it has, letter case not counted,
 // and a number in 0..kMaxPlayerNumber that no kept player before it has.
 #include <cstddef>
-#include <set>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 inline constexpr size_t kMaxPlayerNameLength = 256;
 // Far above what the game makes (one more than the highest, for players
@@ -27,13 +28,20 @@ std::wstring CapPlayerName(const std::wstring& name);
 // by its true value (no wrapping past 32 bits).
 bool ReadPlayerNumber(const std::wstring& text, int* number, bool* inRange);
 
+// Whether two names are one player's (their PlayerNameKey is the same),
+// without making the keys.
+bool SamePlayerName(const std::wstring& a, const std::wstring& b);
+
 class PlayerEntries {
 public:
-    // Whether the player (its name already capped) is kept; when it is not,
-    // `why` says so for the log. Kept players' names and numbers are taken.
-    bool Admit(const std::wstring& name, int number, bool numberInRange, std::string& why);
+    // Whether the player (its name already capped, `nameKey` its
+    // PlayerNameKey) is kept; when it is not, `why` says so for the log.
+    // Kept players' names and numbers are taken. A list of any length costs
+    // a look-up a player, and a refusal alone builds its words.
+    bool Admit(const std::wstring& name, std::wstring&& nameKey, int number, bool numberInRange, std::string& why);
 
 private:
-    std::set<std::wstring> mNameKeys;
-    std::set<int> mNumbers;
+    std::unordered_set<std::wstring> mNameKeys;
+    // Indexed by number (all within 0..kMaxPlayerNumber), grown as needed.
+    std::vector<bool> mNumbers;
 };

@@ -194,13 +194,21 @@ void ProfileManager::UseProfileList(const PlayerList& list)
     mNumberToName.clear();
     mNames.clear();
     mWindowed = list.mWindowed;
+    const size_t count = list.mPlayers.size();
+    mNames.reserve(count);
+    mNameToNumber.reserve(count);
+    for (auto* flags : {&mExtrasFlags, &mCustomCursorFlags})
+        flags->reserve(flags->size() + count);
+    mVolumes.reserve(mVolumes.size() + count);
+    // The rule kept each name and number once: every entry is new. Numbers
+    // mostly come in order, so each is tried at the end first.
     for (const PlayerListEntry& player : list.mPlayers) {
-        mNameToNumber[player.mName] = player.mNumber;
-        mNumberToName[player.mNumber] = player.mName;
+        mNameToNumber.emplace(player.mName, player.mNumber);
+        mNumberToName.emplace_hint(mNumberToName.end(), player.mNumber, player.mName);
         mNames.push_back(player.mName);
-        mVolumes[player.mName] = {player.mSound, player.mMusic};
-        mExtrasFlags[player.mName] = player.mExtrasUnlocked;
-        mCustomCursorFlags[player.mName] = player.mCustomCursors;
+        mVolumes.insert_or_assign(player.mName, std::pair(player.mSound, player.mMusic));
+        mExtrasFlags.insert_or_assign(player.mName, player.mExtrasUnlocked);
+        mCustomCursorFlags.insert_or_assign(player.mName, player.mCustomCursors);
     }
     if (list.mCurrentIndex >= 0) {
         const PlayerListEntry& current = list.mPlayers[size_t(list.mCurrentIndex)];
@@ -380,9 +388,9 @@ void ProfileManager::SelectProfile(const std::wstring& name)
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
 {
-    const std::wstring key = PlayerNameKey(name);
+    // Asked at every update while a name is typed: no key is made.
     return std::any_of(mNames.begin(), mNames.end(),
-                       [&](const std::wstring& listed) { return PlayerNameKey(listed) == key; });
+                       [&](const std::wstring& listed) { return SamePlayerName(listed, name); });
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)

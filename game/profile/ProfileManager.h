@@ -22,6 +22,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -107,12 +108,14 @@ public:
 
     int mCurrentNumber = 0;
     std::wstring mCurrentName;
-    std::map<std::wstring, int> mNameToNumber;
+    // Hashed by name: a list of any length is taken in a look-up a player.
+    // Numbers stay in order (CreateProfile takes the highest).
+    std::unordered_map<std::wstring, int> mNameToNumber;
     std::map<int, std::wstring> mNumberToName;
-    std::map<std::wstring, bool> mExtrasFlags;
-    std::map<std::wstring, bool> mCustomCursorFlags;
+    std::unordered_map<std::wstring, bool> mExtrasFlags;
+    std::unordered_map<std::wstring, bool> mCustomCursorFlags;
     std::vector<std::wstring> mNames;
-    std::map<std::wstring, std::pair<int, int>> mVolumes;
+    std::unordered_map<std::wstring, std::pair<int, int>> mVolumes;
     bool mWindowed = true;
 
 private:
