@@ -52,37 +52,33 @@ int IntOr(const std::wstring* text, int fallback)
     return value;
 }
 
-// One "player" element by the entry rules; false when it is left out.
-// `named` is set when the element's name is the one `currentKey` keys,
-// whether the player is kept or not.
-bool ReadEntry(const XMLToken& token, const std::wstring& currentKey, PlayerEntries& entries,
-               PlayerListEntry* entry, bool* named)
+// One "player" element by the entry rules: kept (moved to the kept
+// players) or left out with a line in the log. `named` is set when the
+// element's name is the current one, whether the player is kept or not.
+void ReadEntry(const XMLToken& token, const std::wstring& current, PlayerEntries& entries, bool* named)
 {
     static const std::wstring kNone;
     const EntryAttributes attributes(token);
     const std::wstring& fullName = attributes.mName ? *attributes.mName : kNone;
-    entry->mName.assign(fullName, 0, std::min(fullName.size(), kMaxPlayerNameLength));
-    std::wstring key = PlayerNameKey(entry->mName);
-    *named = *named || key == currentKey;
-    if (entry->mName.size() < fullName.size())
+    PlayerListEntry entry;
+    entry.mName.assign(fullName, 0, std::min(fullName.size(), kMaxPlayerNameLength));
+    *named = *named || SamePlayerName(entry.mName, current);
+    if (entry.mName.size() < fullName.size())
         Jorl::OutputDebugString(Jorl::FormatString("Player list: a name of %zu characters is cut to %zu\n",
-                                                   fullName.size(), entry->mName.size()));
+                                                   fullName.size(), entry.mName.size()));
     // A number that is missing or no integer is refused like one out of
     // range: as 0 it would take another player's save.
     bool inRange = false;
-    entry->mNumber = -1;
+    entry.mNumber = -1;
     if (attributes.mNumber)
-        ReadPlayerNumber(*attributes.mNumber, &entry->mNumber, &inRange);
+        ReadPlayerNumber(*attributes.mNumber, &entry.mNumber, &inRange);
+    entry.mSound = IntOr(attributes.mSound, 50);
+    entry.mMusic = IntOr(attributes.mMusic, 50);
+    entry.mExtrasUnlocked = attributes.mExtras && *attributes.mExtras == L"true";
+    entry.mCustomCursors = !attributes.mCursors || *attributes.mCursors == L"true";
     std::string why;
-    if (!entries.Admit(entry->mName, std::move(key), entry->mNumber, inRange, why)) {
+    if (!entries.Admit(entry, inRange, why))
         Jorl::OutputDebugString("Player list: " + why + "; the player is left out\n");
-        return false;
-    }
-    entry->mSound = IntOr(attributes.mSound, 50);
-    entry->mMusic = IntOr(attributes.mMusic, 50);
-    entry->mExtrasUnlocked = attributes.mExtras && *attributes.mExtras == L"true";
-    entry->mCustomCursors = !attributes.mCursors || *attributes.mCursors == L"true";
-    return true;
 }
 
 } // namespace
@@ -103,26 +99,23 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
     list->mCurrent = CapPlayerName(Jorl::AttributeText(token, L"cur"));
     list->mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
 
-    const std::wstring currentKey = PlayerNameKey(list->mCurrent);
-    PlayerEntries entries;
+    PlayerEntries entries(&list->mPlayers);
     // Whether any player, kept or not, has the current name.
     bool named = false;
     bool closed = false;
-    PlayerListEntry entry;
     while (!closed && parser.NextToken(&token)) {
         if (token.mType == XMLToken::TYPE_END && token.mValue == L"list") {
             closed = true;
         } else if (token.mType == XMLToken::TYPE_START) {
             if (token.mValue != L"player")
                 return PlayerListRead::Damaged;
-            if (!ReadEntry(token, currentKey, entries, &entry, &named))
-                continue;
+            const size_t kept = list->mPlayers.size();
+            ReadEntry(token, list->mCurrent, entries, &named);
             // Names are kept once: the first kept player of the current
             // name is the only one.
-            if (list->mCurrentIndex < 0 && SamePlayerName(entry.mName, list->mCurrent))
-                list->mCurrentIndex = int(list->mPlayers.size());
-            list->mPlayers.push_back(std::move(entry));
-            entry = PlayerListEntry();
+            if (list->mCurrentIndex < 0 && list->mPlayers.size() > kept &&
+                SamePlayerName(list->mPlayers.back().mName, list->mCurrent))
+                list->mCurrentIndex = int(kept);
         }
     }
     if (!closed || parser.HasFailed() || !named)

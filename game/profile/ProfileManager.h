@@ -20,9 +20,9 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -79,7 +79,10 @@ public:
     std::wstring GetCurrentProfileName() const { return mCurrentName; }
     bool ProfileExists(const std::wstring& name) const;
     std::wstring GetProfileName(int index) const;
-    int GetProfileCount() const { return int(mNameToNumber.size()); }
+    int GetProfileCount() const { return int(mPlayers.size()); }
+    // The listed player of exactly that name; null for none.
+    const PlayerListEntry* FindPlayer(const std::wstring& name) const;
+    PlayerListEntry* FindPlayer(const std::wstring& name);
     int GetSoundVolume() const;
     int GetMusicVolume() const;
     // The current player's custom-cursor flag; true when it has none.
@@ -108,15 +111,23 @@ public:
 
     int mCurrentNumber = 0;
     std::wstring mCurrentName;
-    // Hashed by name: a list of any length is taken in a look-up a player.
-    // Numbers stay in order (CreateProfile takes the highest).
-    std::unordered_map<std::wstring, int> mNameToNumber;
-    std::map<int, std::wstring> mNumberToName;
-    std::unordered_map<std::wstring, bool> mExtrasFlags;
-    std::unordered_map<std::wstring, bool> mCustomCursorFlags;
-    std::vector<std::wstring> mNames;
-    std::unordered_map<std::wstring, std::pair<int, int>> mVolumes;
+    // The listed players in list order (new players appended), each with
+    // its number, volumes and flags: one record a player, so that a long
+    // list is taken in one copy. Names (letter case not counted) and
+    // numbers are each one player's.
+    std::vector<PlayerListEntry> mPlayers;
     bool mWindowed = true;
+
+    // What was stored for a name that is not listed: left by a deleted
+    // player (a player created again under its name finds its flags), or
+    // stored for a current name that names nobody listed. A field left
+    // empty was never stored.
+    struct UnlistedSettings {
+        std::optional<std::pair<int, int>> mVolumes;
+        std::optional<bool> mExtrasUnlocked;
+        std::optional<bool> mCustomCursors;
+    };
+    std::map<std::wstring, UnlistedSettings> mUnlisted;
 
 private:
     ProfileManager() = default;
@@ -126,6 +137,8 @@ private:
     void UseProfileList(const PlayerList& list);
     // The current name and number are one listed player's.
     bool CurrentPlayerListed() const;
+    // The listed player of that number; null for none.
+    const PlayerListEntry* FindNumber(int number) const;
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
     void LoadNewGame(const std::string& path);

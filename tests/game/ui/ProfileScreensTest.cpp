@@ -350,7 +350,7 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     ASSERT_TRUE(dialog->mAnswerOk);
     // The new player ahead of the placeholder: index 0 is not whom to drop.
     ProfileManager* profiles = ProfileManager::GetInstance();
-    std::swap(profiles->mNames[0], profiles->mNames[1]);
+    std::swap(profiles->mPlayers[0], profiles->mPlayers[1]);
     front.Updates(1);
     EXPECT_FALSE(gAppFirstRun);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dee"}));
