@@ -184,11 +184,11 @@ bool ProfileManager::LoadProfileList()
     return true;
 }
 
-bool ProfileManager::LoadProfileList(const CheckedPlayerList& checked)
+bool ProfileManager::LoadProfileList(CheckedPlayerList& checked)
 {
     if (checked.mRead != PlayerListRead::Read)
         return LoadProfileList();
-    UseProfileList(checked.mList);
+    UseProfileList(std::move(checked.mList));
     if (checked.mFromBackup)
         NoteDamagedInPlace(ListPath());
     return false;
@@ -200,20 +200,20 @@ PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
     PlayerList list;
     const PlayerListRead read = ReadPlayerList(path, &list);
     if (read == PlayerListRead::Read)
-        UseProfileList(list);
+        UseProfileList(std::move(list));
     return read;
 }
 
-void ProfileManager::UseProfileList(const PlayerList& list)
+void ProfileManager::UseProfileList(PlayerList&& list)
 {
     mWindowed = list.mWindowed;
-    mPlayers = list.mPlayers;
+    mPlayers = std::move(list.mPlayers);
     // The list's players are listed again: what they left is theirs anew.
     if (!mUnlisted.empty())
         for (const PlayerListEntry& player : mPlayers)
             mUnlisted.erase(player.mName);
     if (list.mCurrentIndex >= 0) {
-        const PlayerListEntry& current = list.mPlayers[size_t(list.mCurrentIndex)];
+        const PlayerListEntry& current = mPlayers[size_t(list.mCurrentIndex)];
         mCurrentName = current.mName;
         mCurrentNumber = current.mNumber;
     } else {
@@ -245,10 +245,7 @@ Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
         };
         // A current number that names nobody (the current player was just
         // deleted) gives no line of its own.
-        const PlayerListEntry* current = FindPlayer(mCurrentName);
-        if (!current || current->mNumber != mCurrentNumber)
-            current = FindNumber(mCurrentNumber);
-        if (current)
+        if (const PlayerListEntry* current = FindNumber(mCurrentNumber))
             line(*current);
         for (const PlayerListEntry& player : mPlayers)
             if (player.mNumber != mCurrentNumber)

@@ -43,8 +43,8 @@ public:
     bool LoadProfileList();
     // The same with the list the start-up check has just read, so that it
     // is read once at start; a list the check could not read is looked for
-    // as above.
-    bool LoadProfileList(const CheckedPlayerList& checked);
+    // as above. The players are taken out of `checked`, not copied.
+    bool LoadProfileList(CheckedPlayerList& checked);
     // Writes the player list (with firstRun, the first-run list).
     bool SaveProfileList(bool firstRun);
     // Writes the player list and the current player's save (with newGame,
@@ -134,7 +134,7 @@ private:
     // Reads the list at that path (List.xml or its backup) into the maps.
     PlayerListRead ReadProfileList(const std::string& path);
     // Takes the players, the current one and the screen mode of a list read.
-    void UseProfileList(const PlayerList& list);
+    void UseProfileList(PlayerList&& list);
     // The current name and number are one listed player's.
     bool CurrentPlayerListed() const;
     // The listed player of that number; null for none.

@@ -22,6 +22,7 @@
 
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -219,6 +220,48 @@ TEST_F(Profiles, OddPlayerEntriesReadAlikeByTheCheckAndTheManager)
         }
     }
     Jorl::SetAppDataFolder(mDir.Path());
+}
+
+// Volumes and flags are a listed player's own and go into the list it
+// writes; a deleted player's stay behind under its name (a player created
+// again under it finds its flags), and those stored for a current name that
+// names nobody listed are read back for it.
+TEST_F(Profiles, SettingsFollowTheirPlayerAndOutliveADeletion)
+{
+    WriteFile(File("List.xml"), "<list cur=\"Ann\" fullscreen=\"true\" >\n"
+                                "<player name=\"Ann\" num=\"0\" sound=\"7\" music=\"8\" />\n"
+                                "<player name=\"Bo\" num=\"1\" sound=\"9\" music=\"10\" extras_unlocked=\"true\" "
+                                "custom_cursors=\"false\" />\n</list>\n");
+    ASSERT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->GetSoundVolume(), 7);
+    pm->SetVolumes(11, 12);
+    pm->SetExtrasUnlocked();
+    pm->SetCustomCursors(false);
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_NE(ReadFile(File("List.xml")).find("name=\"Ann\" num=\"0\" sound=\"11\" music=\"12\" "
+                                              "extras_unlocked=\"true\" custom_cursors=\"false\""),
+              std::string::npos);
+
+    pm->DeleteProfile(L"Bo");
+    EXPECT_EQ(pm->FindPlayer(L"Bo"), nullptr);
+    for (const wchar_t* name : {L"Bo", L"Cy"}) {
+        ASSERT_TRUE(pm->CreateProfile(name));
+        const PlayerListEntry& created = Player(pm, name);
+        const bool again = std::wstring(name) == L"Bo";
+        EXPECT_EQ(created.mExtrasUnlocked, again) << again;
+        EXPECT_EQ(created.mCustomCursors, !again) << again;
+    }
+
+    // A current name of nobody listed: the defaults, then what is stored.
+    pm->mCurrentName = L"Nobody";
+    EXPECT_EQ(std::tuple(pm->GetSoundVolume(), pm->GetMusicVolume(), pm->GetCustomCursors()),
+              std::tuple(100, 75, true));
+    pm->SetVolumes(3, 4);
+    pm->SetCustomCursors(false);
+    EXPECT_EQ(std::tuple(pm->GetSoundVolume(), pm->GetMusicVolume(), pm->GetCustomCursors()),
+              std::tuple(3, 4, false));
+    EXPECT_EQ(pm->FindPlayer(L"Nobody"), nullptr);
+    EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo", L"Cy"}));
 }
 
 // A new player takes one more than the highest number listed.
@@ -464,6 +507,8 @@ TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
         EXPECT_EQ(checked.mRead, PlayerListRead::Read);
         EXPECT_TRUE(checked.mFromBackup);
         EXPECT_FALSE(handed ? pm->LoadProfileList(checked) : pm->LoadProfileList());
+        if (handed)
+            EXPECT_TRUE(checked.mList.mPlayers.empty()) << "the players are taken, not copied";
         EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo"}));
         ASSERT_TRUE(pm->SaveProfileList(false));
         EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
