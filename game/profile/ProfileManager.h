@@ -113,8 +113,8 @@ public:
     std::wstring mCurrentName;
     // The listed players in list order (new players appended), each with
     // its number, volumes and flags: one record a player, so that a long
-    // list is taken in one copy. Names (letter case not counted) and
-    // numbers are each one player's.
+    // list is taken whole from the start-up check. Names (letter case not
+    // counted) and numbers are each one player's.
     std::vector<PlayerListEntry> mPlayers;
     bool mWindowed = true;
 
