@@ -338,22 +338,30 @@ Result Surface::Blt(const WinRect* destRect, Surface* source, const WinRect* sou
     return DD_OK;
 }
 
-Result Surface::PresentFrom(const Surface& frame, std::span<const WinRect> areas) const
+Result Surface::CheckAreas(const Surface& other, std::span<const WinRect> areas, std::vector<WinRect>& visible) const
 {
     if (Result r = Check(int(DisplayOp::Blt)); Failed(r))
         return r;
-    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || frame.mWidth != mWidth || frame.mHeight != mHeight ||
-        !(frame.mFormat == mFormat))
+    if (other.mWidth != mWidth || other.mHeight != mHeight || !(other.mFormat == mFormat))
         return DDERR_INVALIDPARAMS;
-    if (mLocked || frame.mLocked)
+    if (mLocked || other.mLocked)
         return DDERR_SURFACEBUSY;
-    std::vector<WinRect> visible;
     for (const WinRect& area : areas) {
         if (area.Width() <= 0 || area.Height() <= 0 || !Inside(area, Bounds()))
             return DDERR_INVALIDRECT;
         if (const WinRect r = Intersect(area, ClipBounds()); r.Width() > 0)
             visible.push_back(r);
     }
+    return DD_OK;
+}
+
+Result Surface::PresentFrom(const Surface& frame, std::span<const WinRect> areas) const
+{
+    std::vector<WinRect> visible;
+    if (Result r = CheckAreas(frame, areas, visible); Failed(r))
+        return r;
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE))
+        return DDERR_INVALIDPARAMS;
     if (!visible.empty() && mState && mWindow != kNoWindow)
         mState->Present(mWindow, frame, visible);
     return DD_OK;
@@ -361,19 +369,11 @@ Result Surface::PresentFrom(const Surface& frame, std::span<const WinRect> areas
 
 Result Surface::CopyAreas(const Surface& source, std::span<const WinRect> areas)
 {
-    if (Result r = Check(int(DisplayOp::Blt)); Failed(r))
-        return r;
-    if (&source == this || source.mWidth != mWidth || source.mHeight != mHeight || !(source.mFormat == mFormat))
+    if (&source == this)
         return DDERR_INVALIDPARAMS;
-    if (mLocked || source.mLocked)
-        return DDERR_SURFACEBUSY;
     std::vector<WinRect> visible;
-    for (const WinRect& area : areas) {
-        if (area.Width() <= 0 || area.Height() <= 0 || !Inside(area, Bounds()))
-            return DDERR_INVALIDRECT;
-        if (const WinRect r = Intersect(area, ClipBounds()); r.Width() > 0)
-            visible.push_back(r);
-    }
+    if (Result r = CheckAreas(source, areas, visible); Failed(r))
+        return r;
     const size_t bytes = size_t(mFormat.BytesPerPixel());
     for (const WinRect& r : visible)
         for (int y = r.top; y < r.bottom; ++y)

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <memory>
 #include <span>
+#include <vector>
 
 namespace Jorl::Platform {
 
@@ -180,6 +181,9 @@ private:
     friend class DisplaySurfaces;
 
     Result Check(int op) const;
+    // The checks of a copy or present of areas from a surface of this one's
+    // size and format; the parts of the areas inside the clip go to `visible`.
+    Result CheckAreas(const Surface& other, std::span<const WinRect> areas, std::vector<WinRect>& visible) const;
     void Present(const WinRect& area) const;
     void Present(std::span<const WinRect> areas) const;
     WinRect ClipBounds() const;
