@@ -119,7 +119,12 @@ struct Sprite {
     double Pixels() const { return double(w) * h * double(places.size()); }
 };
 
-enum Route { kRuns, kTinted, kCopy, kDynamic, kAdditive, kMemoryRuns, kMemoryComposite, kMemoryTinted, kMemoryAdditive };
+// The glows are drawn as the main menu pulses its lights: under a white of
+// partial alpha, normally and additively.
+enum Route {
+    kRuns, kTinted, kCopy, kDynamic, kAdditive, kGlow, kAdditiveGlow,
+    kMemoryRuns, kMemoryComposite, kMemoryTinted, kMemoryAdditive
+};
 
 struct RouteInfo {
     const char* name;
@@ -129,7 +134,9 @@ struct RouteInfo {
 const RouteInfo kRoutes[] = {
     {"SurfaceAlpha", "Surface blit, alpha runs"},       {"SurfaceTinted", "Surface blit, tinted"},
     {"SurfaceCopy", "Surface blit, keyed copy"},        {"SurfaceDynamic", "Surface blit, dynamic"},
-    {"SurfaceAdditive", "Surface blit, additive"},      {"MemoryOntoOpaque", "Memory blit onto opaque"},
+    {"SurfaceAdditive", "Surface blit, additive"},      {"SurfaceGlow", "Surface blit, translucent white"},
+    {"SurfaceAdditiveGlow", "Surface blit, additive, translucent white"},
+    {"MemoryOntoOpaque", "Memory blit onto opaque"},
     {"MemoryComposite", "Memory blit, composite"},      {"MemoryTinted", "Memory blit, tinted"},
     {"MemoryAdditive", "Memory blit, additive"},
 };
@@ -153,10 +160,11 @@ Bench::Work Make(const Target& t, Route route, int size, bool quick)
 {
     gScreenWidth = quick ? 320 : 1024, gScreenHeight = quick ? 240 : 768;
     auto f = std::make_shared<Fixture>(t, route, quick ? std::min(size, 128) : size, quick);
-    const Color tint(255, 160, 64, 255);
-    const bool tinted = route == kTinted || route == kMemoryTinted;
-    const bool additive = route == kAdditive || route == kMemoryAdditive;
-    f->display = f->sprite.image.DisplayForms(&f->screen.display, route == kAdditive);
+    const bool glow = route == kGlow || route == kAdditiveGlow;
+    const Color tint = glow ? Color(255, 255, 255, 180) : Color(255, 160, 64, 255);
+    const bool tinted = route == kTinted || route == kMemoryTinted || glow;
+    const bool additive = route == kAdditive || route == kMemoryAdditive || route == kAdditiveGlow;
+    f->display = f->sprite.image.DisplayForms(&f->screen.display, route == kAdditive || route == kAdditiveGlow);
     // The additive route reads what the image gives an additive blit: with
     // the weighted form it keeps, as pixman is given premultiplied words.
     f->colours = additive ? f->sprite.image.AdditiveForms(WhiteColor)
@@ -178,6 +186,7 @@ Bench::Work Make(const Target& t, Route route, int size, bool quick)
         w.ours = each([x, &view](const Draw::BlitPlace& p) { Draw::SurfaceBlitRuns(view, x->display, p, WhiteColor); });
         break;
     case kTinted:
+    case kGlow:
         w.ours = each([x, &view, tint](const Draw::BlitPlace& p) { Draw::SurfaceBlitRuns(view, x->display, p, tint); });
         break;
     case kCopy:
@@ -189,6 +198,11 @@ Bench::Work Make(const Target& t, Route route, int size, bool quick)
     case kAdditive:
         w.ours = each([x, &view](const Draw::BlitPlace& p) {
             Draw::SurfaceBlitAdditive(view, x->screen.tables.Get(), x->display, p, WhiteColor);
+        });
+        break;
+    case kAdditiveGlow:
+        w.ours = each([x, &view, tint](const Draw::BlitPlace& p) {
+            Draw::SurfaceBlitAdditive(view, x->screen.tables.Get(), x->display, p, tint);
         });
         break;
     case kMemoryRuns:

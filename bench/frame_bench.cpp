@@ -176,8 +176,8 @@ public:
     void Theirs()
     {
         mReplay->Draw();
-        mBackend.GetHeadlessPresenter().Present(mHost.Display().mWindow, *mSurface,
-                                                Platform::WinRect{0, 0, kWidth, kHeight});
+        const Platform::WinRect whole{0, 0, kWidth, kHeight};
+        mBackend.GetHeadlessPresenter().Present(mHost.Display().mWindow, *mSurface, {&whole, 1});
     }
     void Reset()
     {

@@ -66,9 +66,10 @@ struct Folder {
         ProfileManager* pm = ProfileManager::GetInstance();
         pm->mCurrentName = L"Bench";
         pm->mCurrentNumber = 0;
-        pm->mNames = {L"Bench"};
-        pm->mNameToNumber = {{L"Bench", 0}};
-        pm->mNumberToName = {{0, L"Bench"}};
+        PlayerListEntry player;
+        player.mName = L"Bench";
+        player.mNumber = 0;
+        pm->mPlayers = {player};
         RegisterGameSaveParts();
         FillEpisode();
         if (!pm->SaveGame(false))

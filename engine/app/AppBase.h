@@ -41,6 +41,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <span>
 #include <vector>
 
 namespace Jorl {
@@ -212,6 +213,9 @@ public:
     // Draws in a row that found nothing to draw, and the last input seen:
     // a screen at rest lets the loop wake less often (UpdatesPerWake).
     int mStillDraws = 0;
+    // A frame was drawn and not shown: the next is shown whole.
+    bool mUnshownDraw = false;
+    std::vector<Rect> mPresentParts; // kept between frames for its storage
     uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
@@ -400,7 +404,8 @@ public:
     std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
-    virtual void Redraw(const Rect* clip);
+    // `parts`: where a frame drawn in part changed, within the clip.
+    virtual void Redraw(const Rect* clip, std::span<const Rect> parts = {});
     virtual void OnInitStart();
     virtual void MainLoop();
     bool LoopStep(bool* updated) override;
@@ -631,7 +636,7 @@ protected:
     // Starts (or restarts) the display on the main window; a start-up result.
     int StartDisplay();
     // Presents the last frame; false when the display's surfaces were lost.
-    bool PresentFrame(const Rect* clip);
+    bool PresentFrame(const Rect* clip, std::span<const Rect> parts = {});
     // The result's name, a blank and the display's last error text.
     std::string DisplayFailureText(int result);
     int DisplayWidth();

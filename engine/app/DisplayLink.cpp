@@ -27,7 +27,10 @@ int JorlAppBase::StartDisplay()
     return mDisplay->Init(mMainWindow, mWindowIsWindowed);
 }
 
-bool JorlAppBase::PresentFrame(const Rect* clip) { return !mDisplay || mDisplay->Redraw(clip); }
+bool JorlAppBase::PresentFrame(const Rect* clip, std::span<const Rect> parts)
+{
+    return !mDisplay || mDisplay->Redraw(clip, parts);
+}
 
 std::string JorlAppBase::DisplayFailureText(int result)
 {

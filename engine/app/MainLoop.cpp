@@ -449,6 +449,7 @@ bool JorlAppBase::DrawFrame()
     // A frame is presented at least once a second even when nothing changed.
     if ((!drew && int(start - mLastPresentTime) < 1000 && !mForceRedraw) ||
         int32_t(start - mNextPresentTime.load()) < 0) {
+        mUnshownDraw = mUnshownDraw || drew;
         mUpdatePending = false;
         mDrawSkipped = true;
         return false;
@@ -466,18 +467,19 @@ bool JorlAppBase::DrawFrame()
             Platform::Sleep(uint32_t(period - since));
     }
 
-    // A frame drawn only where it changed goes to a window only there (a
-    // full-screen flip needs the whole frame; the 3-D path shows its whole
-    // frame anyway).
+    // A frame drawn only where it changed goes to the window only there
+    // (the display adds the cursor's places; the 3-D path shows its whole
+    // frame anyway), unless a frame before it was drawn and not shown.
     Rect changed;
-    const bool inPart = drew && !mShowFps && !mForceRedraw && mWindowIsWindowed && !DisplayHasCursorPicture() &&
-                        mWidgetManager && mWidgetManager->DrewInPart(changed);
+    const bool inPart = drew && !mShowFps && !mForceRedraw && !mUnshownDraw && mWidgetManager &&
+                        mWidgetManager->DrewInPart(changed, &mPresentParts);
+    mUnshownDraw = false;
     // Where the renderer can, a refresh-locked present waits for the
     // vertical blank itself; elsewhere the pacer's waits hold the rate.
     DisplaySetPresentVSync(RefreshLocked());
     mLastPresentTime = Now();
     uint32_t presentStart = mLastPresentTime;
-    Redraw(inPart ? &changed : nullptr);
+    Redraw(inPart ? &changed : nullptr, inPart ? std::span<const Rect>(mPresentParts) : std::span<const Rect>());
     UpdateTimeAccumulator();
     uint32_t now = Now();
     mLastPresentDuration = int(now - presentStart);
@@ -498,11 +500,11 @@ bool JorlAppBase::DrawFrame()
     return true;
 }
 
-void JorlAppBase::Redraw(const Rect* clip)
+void JorlAppBase::Redraw(const Rect* clip, std::span<const Rect> parts)
 {
     if (mDrawing || mClosing || gIdle)
         return;
-    if (PresentFrame(clip)) {
+    if (PresentFrame(clip, parts)) {
         if (gDisplayLost) {
             gDisplayLost = false;
             gLastDisplayRecovery = 0;

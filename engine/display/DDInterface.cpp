@@ -147,6 +147,7 @@ int DDInterface::Init(WindowHandle window, bool windowed)
     mWindowed = windowed;
     mCursorDrawn = false;
     mPrimaryBehind = false;
+    mBackStaleWhole = true;
     SendSize(L"Application requests %4lu x %4lu [%2d:%2d]\n", mDrawWidth, mDrawHeight, mDrawAspect);
 
     if (const int code = InitSurfaces(windowed); code != RESULT_OK)
@@ -393,6 +394,7 @@ void DDInterface::Cleanup()
     mNewCursorAreaSurface.reset();
     mCursorDrawn = false;
     mPrimaryBehind = false;
+    mBackStaleWhole = true;
     delete mScreenImage;
     mScreenImage = nullptr;
     mDrawSurface.reset();

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,7 +145,10 @@ public:
 
     // Presentation and software cursor.
     // Shows the frame; `rect` (draw-buffer coordinates) limits the copy.
-    bool Redraw(const Rect* rect);
+    // `parts`, when given, are the pieces of `rect` where the frame differs
+    // from the one shown before (a frame drawn in parts): only they are
+    // copied and shown, with the cursor's old and new places.
+    bool Redraw(const Rect* rect, std::span<const Rect> parts = {});
     // In 3-D mode, brings the device's last finished frame into the draw
     // surface when it is newer there, for whoever reads the screen
     // (screenshots, the run probe, the software cursor); the only read-back
@@ -173,6 +177,11 @@ private:
 
     // Where the cursor was drawn on the surface, for restoring it.
     Platform::WinRect mCursorDrawnRect;
+    // Full screen, where the back buffer may differ from the draw surface's
+    // last frame (what the front showed before the last flip, and the
+    // cursor on it); all of it when mBackStaleWhole.
+    std::vector<Platform::WinRect> mBackStale;
+    bool mBackStaleWhole = true;
 };
 
 // True when, at the last surface creation, the primary's blue mask was

@@ -23,6 +23,24 @@ WinRect ToWinRect(const Rect& r)
     return {r.mX, r.mY, r.mX + r.mWidth, r.mY + r.mHeight};
 }
 
+// The rectangles without those another one holds (the same part of two
+// frames running is copied once).
+std::vector<WinRect> WithoutHeld(std::vector<WinRect> rects)
+{
+    auto holds = [](const WinRect& a, const WinRect& b) {
+        return a.left <= b.left && a.top <= b.top && a.right >= b.right && a.bottom >= b.bottom;
+    };
+    std::vector<WinRect> kept;
+    for (size_t i = 0; i < rects.size(); ++i) {
+        bool held = rects[i].Width() <= 0 || rects[i].Height() <= 0;
+        for (size_t j = 0; j < rects.size() && !held; ++j)
+            held = j != i && holds(rects[j], rects[i]) && (!(rects[j] == rects[i]) || j < i);
+        if (!held)
+            kept.push_back(rects[i]);
+    }
+    return kept;
+}
+
 WinRect Intersect(const WinRect& a, const WinRect& b)
 {
     WinRect r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
@@ -34,7 +52,7 @@ WinRect Intersect(const WinRect& a, const WinRect& b)
 
 } // namespace
 
-bool DDInterface::Redraw(const Rect* rect)
+bool DDInterface::Redraw(const Rect* rect, std::span<const Rect> parts)
 {
     SectionLock lock(mDisplayLock);
     if (!mInitialised)
@@ -65,6 +83,19 @@ bool DDInterface::Redraw(const Rect* rect)
     }
     if (mAspectCorrected)
         fx.fx |= DDBLTFX_ARITHSTRETCHY;
+    // A frame drawn in parts goes to the window only there, unscaled.
+    const WinRect whole{0, 0, mDrawWidth, mDrawHeight};
+    const bool inParts = rect && !mAspectCorrected && !mDrawInVideoMemory && !m3DOn;
+    std::vector<WinRect> changed;
+    if (inParts) {
+        for (const Rect& part : parts)
+            if (const WinRect r = Intersect(ToWinRect(part), whole); r.Width() > 0)
+                changed.push_back(r);
+        if (parts.empty())
+            changed.push_back(Intersect(dest, whole));
+    }
+    if (m3DOn)
+        mBackStaleWhole = true;
 
     Platform::Result result;
     if (m3DOn) {
@@ -85,14 +116,14 @@ bool DDInterface::Redraw(const Rect* rect)
     }
     if (mWindowed) {
         RememberCursorPosition(GetCursorX(), GetCursorY());
-        const WinRect whole{0, 0, mDrawWidth, mDrawHeight};
         if (!mDrawInVideoMemory && !mCursorImage && !m3DOn && source == dest &&
             mPrimarySurface->Bounds() == whole && mDrawSurface->Bounds() == whole &&
             mPrimarySurface->GetPixelFormat() == mDrawSurface->GetPixelFormat()) {
             // Nothing goes over the frame on the primary: the window shows
             // the draw surface itself, without a copy of the frame.
             mCursorDrawn = false;
-            result = mPrimarySurface->PresentFrom(*mDrawSurface, dest);
+            result = mPrimarySurface->PresentFrom(*mDrawSurface, inParts ? std::span<const WinRect>(changed)
+                                                                         : std::span<const WinRect>(&dest, 1));
             mPrimaryBehind = mPrimaryBehind || !Failed(result);
             mPresenting = false;
             return !CheckResult(result, "Redraw Windowed");
@@ -103,8 +134,17 @@ bool DDInterface::Redraw(const Rect* rect)
             mPrimaryBehind = Failed(mPrimarySurface->Blt(&whole, mDrawSurface.get(), &whole, DDBLT_WAIT, nullptr));
         }
         if (!mDrawInVideoMemory) {
+            // The cursor's old place on the primary goes with the parts, and its new one.
+            const WinRect oldCursor = mCursorDrawn ? mCursorDrawnRect : WinRect{};
             DrawCursor(mDrawSurface.get(), false);
-            result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+            if (inParts) {
+                changed.push_back(oldCursor);
+                if (mCursorDrawn)
+                    changed.push_back(mCursorDrawnRect);
+                result = mPrimarySurface->CopyAreas(*mDrawSurface, WithoutHeld(std::move(changed)));
+            } else {
+                result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+            }
             if (mCursorDrawn) {
                 // The cursor stays on the screen; the draw surface is clean
                 // for the next frame.
@@ -119,15 +159,43 @@ bool DDInterface::Redraw(const Rect* rect)
         return !CheckResult(result, "Redraw Windowed");
     }
     if (mApplication->IsPopupOpen() || !mApplication->IsPageFlipping()) {
+        mBackStaleWhole = true;
         result = mPrimarySurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
         mPresenting = false;
         return !CheckResult(result, "Redraw FullScreen Blt");
     }
-    if (!mDrawInVideoMemory)
+    // The back buffer holds the frame before last with the cursor where it
+    // was: a frame drawn in parts is copied in where that differs from it.
+    if (inParts && !mBackStaleWhole) {
+        std::vector<WinRect> copy = mBackStale;
+        copy.insert(copy.end(), changed.begin(), changed.end());
+        mSecondSurface->CopyAreas(*mDrawSurface, WithoutHeld(std::move(copy)));
+    } else if (inParts) {
+        mSecondSurface->Blt(&whole, mDrawSurface.get(), &whole, DDBLT_WAIT, &fx);
+    } else if (!mDrawInVideoMemory) {
         mSecondSurface->Blt(&dest, mDrawSurface.get(), &source, DDBLT_WAIT, &fx);
+    }
     RememberCursorPosition(GetCursorX(), GetCursorY());
+    const WinRect oldCursor = mCursorDrawn ? mCursorDrawnRect : WinRect{};
     DrawCursor(mSecondSurface.get(), true);
-    result = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT);
+    std::vector<WinRect> shown;
+    if (inParts) {
+        shown = changed;
+        shown.push_back(oldCursor);
+        if (mCursorDrawn)
+            shown.push_back(mCursorDrawnRect);
+        shown = WithoutHeld(std::move(shown));
+    }
+    // Nothing changed and the cursor stayed away: the whole frame is shown again.
+    result = mPrimarySurface->Flip(nullptr, DDFLIP_WAIT, shown);
+    // The new back buffer is the old front: it lacks this frame's parts and
+    // holds the cursor where the front had it.
+    mBackStaleWhole = !inParts || Failed(result);
+    if (inParts) {
+        mBackStale = changed;
+        if (oldCursor.Width() > 0 && oldCursor.Height() > 0)
+            mBackStale.push_back(oldCursor);
+    }
     mPresenting = false;
     return !CheckResult(result, "Redraw FullScreen Flip");
 }

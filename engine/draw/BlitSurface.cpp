@@ -260,8 +260,9 @@ void RunsTinted(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
 // The run route on 32 bits by the whole-rectangle kernels, each pixel by
 // its own kind, where they serve the part: straight words (direct, or a
 // palette's looked up) going right, untinted at any width; tinted (grey, or any colour on the two
-// byte layouts) below a few hundred pixels, as text and small sprites are:
-// longer tinted rows keep the run walk, whose opaque pieces take the
+// byte layouts) below a few hundred pixels, as text and small sprites are,
+// or at any width under a translucent colour (a pulsing glow): longer rows
+// under an opaque colour keep the run walk, whose opaque pieces take the
 // cheaper rule. False, having drawn nothing, where they do not.
 bool RunsRect32(const SurfaceView& view, const BlitSource& s, const BlitPlace& p, const Color& clamped)
 {
@@ -276,7 +277,9 @@ bool RunsRect32(const SurfaceView& view, const BlitSource& s, const BlitPlace& p
     const bool white = clamped == WhiteColor, grey = tint.cr == tint.cg && tint.cg == tint.cb;
     const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
     const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
-    if (!white && (w >= kRectRow || (!grey && !(view.greenMask == 0xFF00 && (rgb || bgr)))))
+    // Under a colour alpha below 255 every visible pixel is partial: long
+    // rows have no opaque pieces for the walk to take cheaply.
+    if (!white && ((w >= kRectRow && tint.ca == 255) || (!grey && !(view.greenMask == 0xFF00 && (rgb || bgr)))))
         return false;
     // A palette's words are looked up a band at a time.
     auto band = [&](const uint32_t* from, ptrdiff_t stride, int j0, int rows) {
@@ -472,35 +475,49 @@ void SurfaceBlitAdditive(const SurfaceView& view, const DisplayChannels& channel
         });
     };
     WithDisplayWords(source, [&](auto words) {
-        if (plain && white && view.bitsPerPixel == 32 && R.bits == 8 && G.bits == 8 && B.bits == 8 &&
-            view.redMask == 0xFF0000 && view.greenMask == 0xFF00 && view.blueMask == 0xFF) {
-            // Each channel a saturating byte sum, the top byte cleared.
-            // The runs only tell black words from the others, which the
-            // words tell themselves: straight rows go as one rectangle,
-            // with no walk of the run table. Long rows are cut to the
-            // stretch between their first and last lit words, so that a
-            // picture's clear sides are not read at all.
+        const bool rgb = view.redMask == 0xFF0000 && view.blueMask == 0xFF;
+        const bool bgr = view.redMask == 0xFF && view.blueMask == 0xFF0000;
+        if (plain && view.bitsPerPixel == 32 && R.bits == 8 && G.bits == 8 && B.bits == 8 &&
+            view.greenMask == 0xFF00 && (rgb || bgr)) {
+            // Each channel a saturating byte sum (of the channel scaled by
+            // the tint first, when tinted), the top byte cleared. The runs
+            // only tell black words from the others, which the words tell
+            // themselves: straight rows go as one rectangle, with no walk
+            // of the run table. Long rows are cut to the stretch between
+            // their first and last lit words, so that a picture's clear
+            // sides are not read at all.
             constexpr int kSpannedRow = 256;
             const size_t origin = size_t(p.source.mY) * size_t(source.width) + size_t(p.source.mX);
             const int32_t* spans = source.rowSpans && p.source.mWidth >= kSpannedRow
                                        ? source.rowSpans + 2 * ptrdiff_t(p.source.mY)
                                        : nullptr;
-            if (!p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0 &&
-                AddLit32Rect(reinterpret_cast<uint32_t*>(view.Row(p.y)) + p.x, view.pitch / 4, words.Contiguous(origin),
-                             source.width, p.source.mWidth, p.source.mHeight, spans, p.source.mX))
+            if (!p.mirrored && words.Contiguous(origin) && view.pitch > 0 && view.pitch % 4 == 0) {
+                uint32_t* const corner = reinterpret_cast<uint32_t*>(view.Row(p.y)) + p.x;
+                const ptrdiff_t pitch = view.pitch / 4;
+                const TintTerms tint(c);
+                const bool drawn =
+                    white ? AddLit32Rect(corner, pitch, words.Contiguous(origin), source.width, p.source.mWidth,
+                                         p.source.mHeight, spans, p.source.mX)
+                          : AddLitTinted32Rect(corner, pitch, words.Contiguous(origin), source.width, p.source.mWidth,
+                                               p.source.mHeight, rgb ? tint.cb : tint.cr, tint.cg,
+                                               rgb ? tint.cr : tint.cb, spans, p.source.mX);
+                if (drawn)
+                    return;
+            }
+            if (white) {
+                WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
+                    if ((words[index] & 0xFFFFFF) == 0)
+                        return;
+                    const DestRow<uint32_t> row = RowOf<uint32_t>(view, p, j);
+                    if (row.step == 1 && words.Contiguous(index)) {
+                        SaturatingAdd32Row(row.At(i), words.Contiguous(index), n);
+                        return;
+                    }
+                    for (int k = 0; k < n; ++k)
+                        *row.At(i + k) = SaturatingAdd32(*row.At(i + k), words[index + size_t(k)]);
+                });
                 return;
-            WalkRuns(source, p, [&](int j, size_t index, int i, int n) {
-                if ((words[index] & 0xFFFFFF) == 0)
-                    return;
-                const DestRow<uint32_t> row = RowOf<uint32_t>(view, p, j);
-                if (row.step == 1 && words.Contiguous(index)) {
-                    SaturatingAdd32Row(row.At(i), words.Contiguous(index), n);
-                    return;
-                }
-                for (int k = 0; k < n; ++k)
-                    *row.At(i + k) = SaturatingAdd32(*row.At(i + k), words[index + size_t(k)]);
-            });
-            return;
+            }
         }
         WithLoops(view, loops, [&](auto format) { loop(format, words); });
     });

@@ -136,5 +136,12 @@ bool AddBytes32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff
 // drawn only between its first and last lit words.
 bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
                   const int32_t* spans = nullptr, int column = 0);
+// AddLit32Rect of a tinted picture: each colour channel of a lit word is
+// scaled by its tint (the premultiplied colour's, at most 255) as
+// (c x t) >> 8 before it is added; low, middle and high are the tints of
+// the word's low, middle and high colour bytes.
+bool AddLitTinted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                        uint32_t low, uint32_t middle, uint32_t high, const int32_t* spans = nullptr,
+                        int column = 0);
 
 } // namespace Jorl::Draw::detail

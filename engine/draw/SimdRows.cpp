@@ -549,6 +549,31 @@ __attribute__((target("avx2"))) void AddLitRectAvx2(uint32_t* dst, ptrdiff_t pit
     SpannedRectAvx2(dst, pitch, src, stride, w, h, spans, column, step);
 }
 
+// AddLit32 with each colour channel of a lit word scaled by its tint
+// first, (c x t) >> 8, in 16-bit lanes where the product fits exactly: the
+// low and high bytes of the even lanes by `even`'s two halves, the middle
+// byte by `middle`. A black word leaves the pixel, as untinted.
+__attribute__((target("avx2"))) void AddLitTintedRectAvx2(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src,
+                                                          ptrdiff_t stride, int w, int h, const int32_t* spans,
+                                                          int column, uint32_t even, uint32_t middle)
+{
+    const __m256i colour = _mm256_set1_epi32(0x00FFFFFF), zero = _mm256_setzero_si256();
+    const __m256i evenBytes = _mm256_set1_epi32(0x00FF00FF), green = _mm256_set1_epi32(0x0000FF00);
+    const __m256i evenTint = _mm256_set1_epi32(int(even)), middleTint = _mm256_set1_epi32(int(middle));
+    auto step = [&](const uint32_t* at, __m256i s, __m256i& out, auto... mask) __attribute__((target("avx2"), always_inline)) {
+        const __m256i c = _mm256_and_si256(s, colour);
+        if (_mm256_testz_si256(c, c))
+            return false;
+        const __m256i d = LoadRow(at, mask...);
+        const __m256i outer = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, evenBytes), evenTint), 8);
+        const __m256i inner = _mm256_and_si256(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), middleTint), green);
+        const __m256i sum = _mm256_and_si256(_mm256_adds_epu8(d, _mm256_or_si256(outer, inner)), colour);
+        out = _mm256_blendv_epi8(sum, d, _mm256_cmpeq_epi32(c, zero));
+        return true;
+    };
+    SpannedRectAvx2(dst, pitch, src, stride, w, h, spans, column, step);
+}
+
 } // namespace
 
 __attribute__((target("avx2"))) static uint32_t AndAvx2(const uint32_t* row, int n)
@@ -779,6 +804,16 @@ bool AddLit32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t
     return RunSpannedRect(AddLitRectAvx2, dst, pitch, src, stride, w, h, spans, column);
 }
 
+bool AddLitTinted32Rect(uint32_t* dst, ptrdiff_t pitch, const uint32_t* src, ptrdiff_t stride, int w, int h,
+                        uint32_t low, uint32_t middle, uint32_t high, const int32_t* spans, int column)
+{
+    return RunRectAvx2(
+        [&](uint32_t* d, ptrdiff_t dp, const uint32_t* s, ptrdiff_t sp, int ww, int hh) {
+            AddLitTintedRectAvx2(d, dp, s, sp, ww, hh, spans, column, low | high << 16, middle);
+        },
+        dst, pitch, src, stride, w, h);
+}
+
 #else
 
 bool CompositeWhite32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int)
@@ -808,6 +843,12 @@ bool AddBytes32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, 
 }
 
 bool AddLit32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, const int32_t*, int)
+{
+    return false;
+}
+
+bool AddLitTinted32Rect(uint32_t*, ptrdiff_t, const uint32_t*, ptrdiff_t, int, int, uint32_t, uint32_t, uint32_t,
+                        const int32_t*, int)
 {
     return false;
 }

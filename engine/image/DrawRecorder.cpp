@@ -94,6 +94,7 @@ void DrawRecorder::BeginFrame(Image* target)
     mHolding = target && mLastWhole && !mInvalid;
     mDrew = false;
     mLastArea = Rect();
+    mLastParts.clear();
     mLastInPart = false;
     mSourceChanged = false;
     mRedrawable = false;
@@ -424,6 +425,7 @@ void DrawRecorder::PlayWithin(const std::vector<Rect>& regions)
     mDrew = true;
     mLastInPart = true;
     mLastArea = bounds;
+    mLastParts = regions;
 }
 
 void DrawRecorder::Play(const Call& call, const uint8_t* data)

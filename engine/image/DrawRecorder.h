@@ -50,6 +50,8 @@ public:
     // The part of the target the last frame drew (empty when it drew
     // nothing): whole, or around what changed.
     Rect LastFrameArea() const { return mLastArea; }
+    // The rectangles the last frame drew within, when it drew in part.
+    const std::vector<Rect>& LastFrameParts() const { return mLastParts; }
     // The target's pixels may differ from what the last frame left (drawn
     // into from elsewhere, or made anew): the next frame passes through.
     void Invalidate();
@@ -214,6 +216,7 @@ private:
     bool mSourceChanged = false;
     bool mRedrawable = false;
     Rect mLastArea;
+    std::vector<Rect> mLastParts;
     bool mPolygonsInHardware = false;
     uint32_t mFrameNumber = 0;
     Frame mFrame;

@@ -208,11 +208,13 @@ void WidgetManager::ScreenDrawnElsewhere()
     mRecorder.Invalidate();
 }
 
-bool WidgetManager::DrewInPart(Rect& area) const
+bool WidgetManager::DrewInPart(Rect& area, std::vector<Rect>* parts) const
 {
     if (!mRecorder.LastFrameDrawnInPart())
         return false;
     area = mRecorder.LastFrameArea();
+    if (parts)
+        *parts = mRecorder.LastFrameParts();
     return true;
 }
 

@@ -99,9 +99,10 @@ public:
     // The screen image was drawn into besides DrawScreen: the next frame is
     // drawn whatever the last one was.
     void ScreenDrawnElsewhere();
-    // The last DrawScreen drew only within `area` (what changed); false when
+    // The last DrawScreen drew only within `area` (what changed), and there
+    // only within the rectangles it puts in `parts` when given; false when
     // it drew the whole screen or nothing.
-    bool DrewInPart(Rect& area) const;
+    bool DrewInPart(Rect& area, std::vector<Rect>* parts = nullptr) const;
     // Queues a widget's overlay for this frame's draw.
     void DeferOverlay(Widget* widget, int priority);
     // Draws the waiting overlays of a priority below the limit, lowest first.

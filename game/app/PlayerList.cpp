@@ -3,6 +3,7 @@
 #include "engine/platform/files/FileMove.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Format.h"
+#include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "game/app/PlayerEntries.h"
 
@@ -12,32 +13,72 @@ using Jorl::XMLToken;
 
 namespace {
 
-// One "player" element by the entry rules; false when it is left out.
-bool ReadEntry(const XMLToken& token, PlayerEntries& entries, PlayerListEntry* entry, std::wstring* nameKey)
+// The attributes of a "player" element that the rule reads, in one walk
+// over the token's attributes and without copying them; null when missing.
+struct EntryAttributes {
+    const std::wstring* mName = nullptr;
+    const std::wstring* mNumber = nullptr;
+    const std::wstring* mSound = nullptr;
+    const std::wstring* mMusic = nullptr;
+    const std::wstring* mExtras = nullptr;
+    const std::wstring* mCursors = nullptr;
+
+    explicit EntryAttributes(const XMLToken& token)
+    {
+        for (const auto& [key, value] : token.mAttributes) {
+            if (key == L"name")
+                mName = &value;
+            else if (key == L"num")
+                mNumber = &value;
+            else if (key == L"sound")
+                mSound = &value;
+            else if (key == L"music")
+                mMusic = &value;
+            else if (key == L"extras_unlocked")
+                mExtras = &value;
+            else if (key == L"custom_cursors")
+                mCursors = &value;
+        }
+    }
+};
+
+// The attribute as an integer by the engine's rule (0 when it does not
+// parse), or the fallback when it is missing.
+int IntOr(const std::wstring* text, int fallback)
 {
-    const std::wstring& fullName = Jorl::AttributeText(token, L"name");
-    entry->mName = CapPlayerName(fullName);
-    *nameKey = PlayerNameKey(entry->mName);
-    if (entry->mName.size() < fullName.size())
+    int value = fallback;
+    if (text)
+        Jorl::WStringToInt(*text, &value);
+    return value;
+}
+
+// One "player" element by the entry rules: kept (moved to the kept
+// players) or left out with a line in the log. `named` is set when the
+// element's name is the current one, whether the player is kept or not.
+void ReadEntry(const XMLToken& token, const std::wstring& current, PlayerEntries& entries, bool* named)
+{
+    static const std::wstring kNone;
+    const EntryAttributes attributes(token);
+    const std::wstring& fullName = attributes.mName ? *attributes.mName : kNone;
+    PlayerListEntry entry;
+    entry.mName.assign(fullName, 0, std::min(fullName.size(), kMaxPlayerNameLength));
+    *named = *named || SamePlayerName(entry.mName, current);
+    if (entry.mName.size() < fullName.size())
         Jorl::OutputDebugString(Jorl::FormatString("Player list: a name of %zu characters is cut to %zu\n",
-                                                   fullName.size(), entry->mName.size()));
+                                                   fullName.size(), entry.mName.size()));
     // A number that is missing or no integer is refused like one out of
     // range: as 0 it would take another player's save.
     bool inRange = false;
-    entry->mNumber = -1;
-    auto num = token.mAttributes.find(L"num");
-    if (num != token.mAttributes.end())
-        ReadPlayerNumber(num->second, &entry->mNumber, &inRange);
+    entry.mNumber = -1;
+    if (attributes.mNumber)
+        ReadPlayerNumber(*attributes.mNumber, &entry.mNumber, &inRange);
+    entry.mSound = IntOr(attributes.mSound, 50);
+    entry.mMusic = IntOr(attributes.mMusic, 50);
+    entry.mExtrasUnlocked = attributes.mExtras && *attributes.mExtras == L"true";
+    entry.mCustomCursors = !attributes.mCursors || *attributes.mCursors == L"true";
     std::string why;
-    if (!entries.Admit(entry->mName, entry->mNumber, inRange, why)) {
+    if (!entries.Admit(entry, inRange, why))
         Jorl::OutputDebugString("Player list: " + why + "; the player is left out\n");
-        return false;
-    }
-    entry->mSound = Jorl::AttributeInt(token, L"sound", 50);
-    entry->mMusic = Jorl::AttributeInt(token, L"music", 50);
-    entry->mExtrasUnlocked = Jorl::AttributeText(token, L"extras_unlocked") == L"true";
-    entry->mCustomCursors = Jorl::AttributeText(token, L"custom_cursors", L"true") == L"true";
-    return true;
 }
 
 } // namespace
@@ -58,8 +99,9 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
     list->mCurrent = CapPlayerName(Jorl::AttributeText(token, L"cur"));
     list->mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
 
-    PlayerEntries entries;
-    std::vector<std::wstring> keys; // of every player, kept or not
+    PlayerEntries entries(&list->mPlayers);
+    // Whether any player, kept or not, has the current name.
+    bool named = false;
     bool closed = false;
     while (!closed && parser.NextToken(&token)) {
         if (token.mType == XMLToken::TYPE_END && token.mValue == L"list") {
@@ -67,19 +109,18 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
         } else if (token.mType == XMLToken::TYPE_START) {
             if (token.mValue != L"player")
                 return PlayerListRead::Damaged;
-            PlayerListEntry entry;
-            keys.emplace_back();
-            if (ReadEntry(token, entries, &entry, &keys.back()))
-                list->mPlayers.push_back(std::move(entry));
+            const size_t kept = list->mPlayers.size();
+            ReadEntry(token, list->mCurrent, entries, &named);
+            // Names are kept once: the first kept player of the current
+            // name is the only one.
+            if (list->mCurrentIndex < 0 && list->mPlayers.size() > kept &&
+                SamePlayerName(list->mPlayers.back().mName, list->mCurrent))
+                list->mCurrentIndex = int(kept);
         }
     }
-    const std::wstring currentKey = PlayerNameKey(list->mCurrent);
-    if (!closed || parser.HasFailed() || std::find(keys.begin(), keys.end(), currentKey) == keys.end())
+    if (!closed || parser.HasFailed() || !named)
         return PlayerListRead::Damaged;
 
-    for (size_t i = 0; i < list->mPlayers.size() && list->mCurrentIndex < 0; ++i)
-        if (PlayerNameKey(list->mPlayers[i].mName) == currentKey)
-            list->mCurrentIndex = int(i);
     if (list->mCurrentIndex < 0 && !list->mPlayers.empty())
         list->mCurrentIndex = 0;
     return PlayerListRead::Read;

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -152,25 +153,34 @@ bool SetAsideEntry(const std::string& folder, const std::string& name)
     return true;
 }
 
-// "SaveFile_<number>.xml" exactly as the game names them.
-bool IsSaveFileName(const std::string& name)
+// "SaveFile_<number>.xml" exactly as the game names them, followed by
+// `tail` when given ("SaveFile_<number>.xml.bak"); its number.
+bool SaveFileNumber(const std::string& name, int* number, const char* tail)
 {
     static const std::string kPrefix = "SaveFile_", kSuffix = ".xml";
-    if (name.size() <= kPrefix.size() + kSuffix.size() || name.compare(0, kPrefix.size(), kPrefix) != 0 ||
-        name.compare(name.size() - kSuffix.size(), kSuffix.size(), kSuffix) != 0)
+    const std::string_view end = tail ? tail : "";
+    std::string_view rest(name);
+    if (rest.size() < end.size() || rest.substr(rest.size() - end.size()) != end)
         return false;
-    const std::string digits = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
+    rest.remove_suffix(end.size());
+    if (rest.size() <= kPrefix.size() + kSuffix.size() || rest.substr(0, kPrefix.size()) != kPrefix ||
+        rest.substr(rest.size() - kSuffix.size()) != kSuffix)
+        return false;
+    const std::string digits(rest.substr(kPrefix.size(), rest.size() - kPrefix.size() - kSuffix.size()));
+    return Jorl::WStringToInt(Jorl::StringToWString(digits), number) && SaveFileName(*number) == rest;
+}
+
+bool IsSaveFileName(const std::string& name)
+{
     int number = 0;
-    return Jorl::WStringToInt(Jorl::StringToWString(digits), &number) && SaveFileName(number) == name;
+    return SaveFileNumber(name, &number, nullptr);
 }
 
 // A save file as the game names it, or the backup of one.
 bool IsSaveFileOrBackupName(const std::string& name)
 {
-    static const std::string kBackup = ".bak";
-    const bool backup =
-        name.size() > kBackup.size() && name.compare(name.size() - kBackup.size(), kBackup.size(), kBackup) == 0;
-    return IsSaveFileName(backup ? name.substr(0, name.size() - kBackup.size()) : name);
+    int number = 0;
+    return SaveFileNumber(name, &number, nullptr) || SaveFileNumber(name, &number, ".bak");
 }
 
 bool IsListSound(const std::string& path)
@@ -267,24 +277,33 @@ bool CheckProfilesAndSaves(CheckedPlayerList* checked)
         return false;
     }
 
-    // Which saves and backups are there, from one listing; where the folder
+    // Which players have a save or a backup, from one listing: a look-up a
+    // player by number, whatever the length of the list. Where the folder
     // cannot be listed, each name is looked up.
     std::vector<std::string> entries;
     const bool listed = Jorl::Platform::ListEntryNames(folder, &entries);
-    const std::unordered_set<std::string> present(entries.begin(), entries.end());
-    auto there = [&](const std::string& name) {
-        return listed ? present.count(name) != 0 : Jorl::Platform::EntryExists(folder + name);
+    std::unordered_set<int> savedNumbers, backedUpNumbers;
+    for (const std::string& entry : entries) {
+        int number = 0;
+        if (SaveFileNumber(entry, &number, nullptr))
+            savedNumbers.insert(number);
+        else if (SaveFileNumber(entry, &number, ".bak"))
+            backedUpNumbers.insert(number);
+    }
+    auto there = [&](int number, bool backup) {
+        if (listed)
+            return (backup ? backedUpNumbers : savedNumbers).count(number) != 0;
+        return Jorl::Platform::EntryExists(folder + SaveFileName(number) + (backup ? ".bak" : ""));
     };
     // The numbers kept are each a player's own (PlayerList).
     for (const PlayerListEntry& player : list.mPlayers) {
-        const std::string name = SaveFileName(player.mNumber);
-        const bool saved = there(name);
+        const bool saved = there(player.mNumber, false);
         if (saved && CheckSaveFile(player.mNumber))
             continue;
         // A save that is not there is no damage: the player gets a new game
         // when chosen. A damaged one goes aside, and its backup, when
         // sound, takes its place; a damaged backup is damage too.
-        const bool hadBackup = there(name + ".bak");
+        const bool hadBackup = there(player.mNumber, true);
         if (!saved && !hadBackup)
             continue;
         const Recovery recovery = RecoverSaveFile(player.mNumber);

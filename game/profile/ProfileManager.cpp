@@ -113,19 +113,37 @@ bool ProfileManager::TakeUnreportedWriteFailure(std::string* why)
 
 bool ProfileManager::CurrentPlayerListed() const
 {
-    auto it = mNumberToName.find(mCurrentNumber);
-    return !mCurrentName.empty() && it != mNumberToName.end() && it->second == mCurrentName;
+    const PlayerListEntry* current = FindPlayer(mCurrentName);
+    return !mCurrentName.empty() && current && current->mNumber == mCurrentNumber;
+}
+
+const PlayerListEntry* ProfileManager::FindPlayer(const std::wstring& name) const
+{
+    auto it = std::find_if(mPlayers.begin(), mPlayers.end(),
+                           [&](const PlayerListEntry& player) { return player.mName == name; });
+    return it == mPlayers.end() ? nullptr : &*it;
+}
+
+PlayerListEntry* ProfileManager::FindPlayer(const std::wstring& name)
+{
+    return const_cast<PlayerListEntry*>(std::as_const(*this).FindPlayer(name));
+}
+
+const PlayerListEntry* ProfileManager::FindNumber(int number) const
+{
+    auto it = std::find_if(mPlayers.begin(), mPlayers.end(),
+                           [&](const PlayerListEntry& player) { return player.mNumber == number; });
+    return it == mPlayers.end() ? nullptr : &*it;
 }
 
 void ProfileManager::UseFirstRunList()
 {
     const std::wstring name = DefaultPlayerName();
-    mNames.assign(1, name);
-    mNameToNumber = {{name, kFirstRunNumber}};
-    mNumberToName = {{kFirstRunNumber, name}};
-    mVolumes[name] = {50, 50};
-    mExtrasFlags[name] = false;
-    mCustomCursorFlags[name] = true;
+    PlayerListEntry player;
+    player.mName = name;
+    player.mNumber = kFirstRunNumber;
+    mPlayers.assign(1, player);
+    mUnlisted.erase(name);
     mCurrentName = name;
     mCurrentNumber = kFirstRunNumber;
     mWindowed = false;
@@ -166,11 +184,11 @@ bool ProfileManager::LoadProfileList()
     return true;
 }
 
-bool ProfileManager::LoadProfileList(const CheckedPlayerList& checked)
+bool ProfileManager::LoadProfileList(CheckedPlayerList& checked)
 {
     if (checked.mRead != PlayerListRead::Read)
         return LoadProfileList();
-    UseProfileList(checked.mList);
+    UseProfileList(std::move(checked.mList));
     if (checked.mFromBackup)
         NoteDamagedInPlace(ListPath());
     return false;
@@ -178,32 +196,24 @@ bool ProfileManager::LoadProfileList(const CheckedPlayerList& checked)
 
 PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
 {
-    mNameToNumber.clear();
-    mNumberToName.clear();
-    mNames.clear();
+    mPlayers.clear();
     PlayerList list;
     const PlayerListRead read = ReadPlayerList(path, &list);
     if (read == PlayerListRead::Read)
-        UseProfileList(list);
+        UseProfileList(std::move(list));
     return read;
 }
 
-void ProfileManager::UseProfileList(const PlayerList& list)
+void ProfileManager::UseProfileList(PlayerList&& list)
 {
-    mNameToNumber.clear();
-    mNumberToName.clear();
-    mNames.clear();
     mWindowed = list.mWindowed;
-    for (const PlayerListEntry& player : list.mPlayers) {
-        mNameToNumber[player.mName] = player.mNumber;
-        mNumberToName[player.mNumber] = player.mName;
-        mNames.push_back(player.mName);
-        mVolumes[player.mName] = {player.mSound, player.mMusic};
-        mExtrasFlags[player.mName] = player.mExtrasUnlocked;
-        mCustomCursorFlags[player.mName] = player.mCustomCursors;
-    }
+    mPlayers = std::move(list.mPlayers);
+    // The list's players are listed again: what they left is theirs anew.
+    if (!mUnlisted.empty())
+        for (const PlayerListEntry& player : mPlayers)
+            mUnlisted.erase(player.mName);
     if (list.mCurrentIndex >= 0) {
-        const PlayerListEntry& current = list.mPlayers[size_t(list.mCurrentIndex)];
+        const PlayerListEntry& current = mPlayers[size_t(list.mCurrentIndex)];
         mCurrentName = current.mName;
         mCurrentNumber = current.mNumber;
     } else {
@@ -229,24 +239,17 @@ Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
         bool windowed = Jorl::gApp ? Jorl::gApp->mWindowed : mWindowed;
         writer.Write("<list cur=\"" + XMLEscape(mCurrentName) + "\" fullscreen=\"" + (windowed ? "false" : "true") +
                      "\" >\n\n");
-        auto line = [&](const std::wstring& name, int number) {
-            auto volumes = mVolumes.find(name);
-            auto extras = mExtrasFlags.find(name);
-            auto cursors = mCustomCursorFlags.find(name);
-            writer.Write(PlayerLine(name, number, volumes == mVolumes.end() ? std::pair(50, 50) : volumes->second,
-                                    extras != mExtrasFlags.end() && extras->second,
-                                    cursors == mCustomCursorFlags.end() || cursors->second));
+        auto line = [&](const PlayerListEntry& player) {
+            writer.Write(PlayerLine(player.mName, player.mNumber, {player.mSound, player.mMusic},
+                                    player.mExtrasUnlocked, player.mCustomCursors));
         };
         // A current number that names nobody (the current player was just
         // deleted) gives no line of its own.
-        auto current = mNumberToName.find(mCurrentNumber);
-        if (current != mNumberToName.end())
-            line(current->second, mCurrentNumber);
-        for (const std::wstring& name : mNames) {
-            auto number = mNameToNumber.find(name);
-            if (number != mNameToNumber.end() && number->second != mCurrentNumber)
-                line(name, number->second);
-        }
+        if (const PlayerListEntry* current = FindNumber(mCurrentNumber))
+            line(*current);
+        for (const PlayerListEntry& player : mPlayers)
+            if (player.mNumber != mCurrentNumber)
+                line(player);
     }
     writer.Write("\n</list>\n");
     return writer;
@@ -369,10 +372,10 @@ void ProfileManager::SelectProfile(const std::wstring& name)
     }
     if (mSaveParts)
         mSaveParts->ShowPointer();
-    auto it = mNameToNumber.find(name);
-    if (it == mNameToNumber.end())
+    const PlayerListEntry* player = FindPlayer(name);
+    if (!player)
         return;
-    mCurrentNumber = it->second;
+    mCurrentNumber = player->mNumber;
     if (mSaveParts)
         mSaveParts->Reset();
     LoadGame();
@@ -380,9 +383,9 @@ void ProfileManager::SelectProfile(const std::wstring& name)
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
 {
-    const std::wstring key = PlayerNameKey(name);
-    return std::any_of(mNames.begin(), mNames.end(),
-                       [&](const std::wstring& listed) { return PlayerNameKey(listed) == key; });
+    // Asked at every update while a name is typed: no key is made.
+    return std::any_of(mPlayers.begin(), mPlayers.end(),
+                       [&](const PlayerListEntry& listed) { return SamePlayerName(listed.mName, name); });
 }
 
 bool ProfileManager::CreateProfile(const std::wstring& name)
@@ -391,36 +394,44 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
         return false;
     // One more than the highest; past the highest number allowed, the
     // lowest free one.
-    int number = mNumberToName.empty() ? 0 : mNumberToName.rbegin()->first;
-    if (!mNumberToName.empty() && number < kMaxPlayerNumber) {
-        ++number;
-    } else if (!mNumberToName.empty()) {
-        number = 0;
-        for (auto it = mNumberToName.begin(); it != mNumberToName.end() && it->first == number; ++it)
-            ++number;
+    int number = 0;
+    for (const PlayerListEntry& player : mPlayers)
+        number = std::max(number, player.mNumber + 1);
+    if (number > kMaxPlayerNumber) {
+        std::vector<bool> taken(size_t(kMaxPlayerNumber) + 1);
+        for (const PlayerListEntry& player : mPlayers)
+            taken[size_t(player.mNumber)] = true;
+        number = int(std::find(taken.begin(), taken.end(), false) - taken.begin());
         if (number > kMaxPlayerNumber)
             return false;
     }
-    mNames.push_back(name);
-    mNameToNumber[name] = number;
-    mNumberToName[number] = name;
+    PlayerListEntry player;
+    player.mName = name;
+    player.mNumber = number;
     double sfx = Jorl::gApp ? Jorl::gApp->mSfxVolume : 0.5, music = Jorl::gApp ? Jorl::gApp->mMusicVolume : 0.5;
-    mVolumes[name] = {int(sfx * 100), int(music * 100)};
+    player.mSound = int(sfx * 100);
+    player.mMusic = int(music * 100);
+    // The flags a deleted player of this name left are taken up again.
+    auto left = mUnlisted.find(name);
+    if (left != mUnlisted.end()) {
+        player.mExtrasUnlocked = left->second.mExtrasUnlocked.value_or(false);
+        player.mCustomCursors = left->second.mCustomCursors.value_or(true);
+        mUnlisted.erase(left);
+    }
+    mPlayers.push_back(std::move(player));
     return true;
 }
 
 void ProfileManager::DeleteProfile(const std::wstring& name)
 {
-    auto it = mNameToNumber.find(name);
-    if (it == mNameToNumber.end())
+    PlayerListEntry* player = FindPlayer(name);
+    if (!player)
         return;
-    // The number is taken before the entries go: the file is this player's.
-    const int number = it->second;
-    mNumberToName.erase(number);
-    mNameToNumber.erase(it);
-    auto listed = std::find(mNames.begin(), mNames.end(), name);
-    if (listed != mNames.end())
-        mNames.erase(listed);
+    // The number is taken before the entry goes: the file is this player's.
+    const int number = player->mNumber;
+    // Its volumes and flags stay behind under its name.
+    mUnlisted[name] = {std::pair(player->mSound, player->mMusic), player->mExtrasUnlocked, player->mCustomCursors};
+    mPlayers.erase(mPlayers.begin() + (player - mPlayers.data()));
     const std::string path = SaveFilePath(number);
     // No write asked for before makes the files again.
     mWriter.Finish();
@@ -431,36 +442,62 @@ void ProfileManager::DeleteProfile(const std::wstring& name)
 void ProfileManager::DeleteFirstRunPlayer()
 {
     const std::wstring name = DefaultPlayerName();
-    auto it = mNameToNumber.find(name);
-    if (it != mNameToNumber.end() && it->second == kFirstRunNumber)
+    const PlayerListEntry* player = FindPlayer(name);
+    if (player && player->mNumber == kFirstRunNumber)
         DeleteProfile(name);
 }
 
 std::wstring ProfileManager::GetProfileName(int index) const
 {
-    return index < 0 || size_t(index) >= mNames.size() ? std::wstring() : mNames[size_t(index)];
+    return index < 0 || size_t(index) >= mPlayers.size() ? std::wstring() : mPlayers[size_t(index)].mName;
 }
 
 int ProfileManager::GetSoundVolume() const
 {
-    auto it = mVolumes.find(mCurrentName);
-    return it == mVolumes.end() ? 100 : it->second.first;
+    if (const PlayerListEntry* player = FindPlayer(mCurrentName))
+        return player->mSound;
+    auto it = mUnlisted.find(mCurrentName);
+    return it == mUnlisted.end() || !it->second.mVolumes ? 100 : it->second.mVolumes->first;
 }
 
 int ProfileManager::GetMusicVolume() const
 {
-    auto it = mVolumes.find(mCurrentName);
-    return it == mVolumes.end() ? 75 : it->second.second;
+    if (const PlayerListEntry* player = FindPlayer(mCurrentName))
+        return player->mMusic;
+    auto it = mUnlisted.find(mCurrentName);
+    return it == mUnlisted.end() || !it->second.mVolumes ? 75 : it->second.mVolumes->second;
 }
 
 bool ProfileManager::GetCustomCursors() const
 {
-    auto it = mCustomCursorFlags.find(mCurrentName);
-    return it == mCustomCursorFlags.end() ? true : it->second;
+    if (const PlayerListEntry* player = FindPlayer(mCurrentName))
+        return player->mCustomCursors;
+    auto it = mUnlisted.find(mCurrentName);
+    return it == mUnlisted.end() ? true : it->second.mCustomCursors.value_or(true);
 }
 
-void ProfileManager::SetCustomCursors(bool on) { mCustomCursorFlags[mCurrentName] = on; }
+void ProfileManager::SetCustomCursors(bool on)
+{
+    if (PlayerListEntry* player = FindPlayer(mCurrentName))
+        player->mCustomCursors = on;
+    else
+        mUnlisted[mCurrentName].mCustomCursors = on;
+}
 
-void ProfileManager::SetVolumes(int sound, int music) { mVolumes[mCurrentName] = {sound, music}; }
+void ProfileManager::SetVolumes(int sound, int music)
+{
+    if (PlayerListEntry* player = FindPlayer(mCurrentName)) {
+        player->mSound = sound;
+        player->mMusic = music;
+    } else {
+        mUnlisted[mCurrentName].mVolumes = std::pair(sound, music);
+    }
+}
 
-void ProfileManager::SetExtrasUnlocked() { mExtrasFlags[mCurrentName] = true; }
+void ProfileManager::SetExtrasUnlocked()
+{
+    if (PlayerListEntry* player = FindPlayer(mCurrentName))
+        player->mExtrasUnlocked = true;
+    else
+        mUnlisted[mCurrentName].mExtrasUnlocked = true;
+}

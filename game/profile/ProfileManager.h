@@ -20,6 +20,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -42,8 +43,8 @@ public:
     bool LoadProfileList();
     // The same with the list the start-up check has just read, so that it
     // is read once at start; a list the check could not read is looked for
-    // as above.
-    bool LoadProfileList(const CheckedPlayerList& checked);
+    // as above. The players are taken out of `checked`, not copied.
+    bool LoadProfileList(CheckedPlayerList& checked);
     // Writes the player list (with firstRun, the first-run list).
     bool SaveProfileList(bool firstRun);
     // Writes the player list and the current player's save (with newGame,
@@ -78,7 +79,10 @@ public:
     std::wstring GetCurrentProfileName() const { return mCurrentName; }
     bool ProfileExists(const std::wstring& name) const;
     std::wstring GetProfileName(int index) const;
-    int GetProfileCount() const { return int(mNameToNumber.size()); }
+    int GetProfileCount() const { return int(mPlayers.size()); }
+    // The listed player of exactly that name; null for none.
+    const PlayerListEntry* FindPlayer(const std::wstring& name) const;
+    PlayerListEntry* FindPlayer(const std::wstring& name);
     int GetSoundVolume() const;
     int GetMusicVolume() const;
     // The current player's custom-cursor flag; true when it has none.
@@ -107,22 +111,34 @@ public:
 
     int mCurrentNumber = 0;
     std::wstring mCurrentName;
-    std::map<std::wstring, int> mNameToNumber;
-    std::map<int, std::wstring> mNumberToName;
-    std::map<std::wstring, bool> mExtrasFlags;
-    std::map<std::wstring, bool> mCustomCursorFlags;
-    std::vector<std::wstring> mNames;
-    std::map<std::wstring, std::pair<int, int>> mVolumes;
+    // The listed players in list order (new players appended), each with
+    // its number, volumes and flags: one record a player, so that a long
+    // list is taken whole from the start-up check. Names (letter case not
+    // counted) and numbers are each one player's.
+    std::vector<PlayerListEntry> mPlayers;
     bool mWindowed = true;
+
+    // What was stored for a name that is not listed: left by a deleted
+    // player (a player created again under its name finds its flags), or
+    // stored for a current name that names nobody listed. A field left
+    // empty was never stored.
+    struct UnlistedSettings {
+        std::optional<std::pair<int, int>> mVolumes;
+        std::optional<bool> mExtrasUnlocked;
+        std::optional<bool> mCustomCursors;
+    };
+    std::map<std::wstring, UnlistedSettings> mUnlisted;
 
 private:
     ProfileManager() = default;
     // Reads the list at that path (List.xml or its backup) into the maps.
     PlayerListRead ReadProfileList(const std::string& path);
     // Takes the players, the current one and the screen mode of a list read.
-    void UseProfileList(const PlayerList& list);
+    void UseProfileList(PlayerList&& list);
     // The current name and number are one listed player's.
     bool CurrentPlayerListed() const;
+    // The listed player of that number; null for none.
+    const PlayerListEntry* FindNumber(int number) const;
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
     void LoadNewGame(const std::string& path);

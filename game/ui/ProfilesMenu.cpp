@@ -32,7 +32,9 @@ ProfilesMenu::ProfilesMenu() : MenuWindow("data/menu/profiles/player_title", Jor
     AddButton(L"data/menu/profiles/new", 284, 523, 139, 54);
     AddButton(L"data/menu/profiles/delete", 442, 523, 139, 54);
     AddButton(L"data/menu/profiles/select", 610, 523, 139, 54);
-    RefreshList();
+    // The player lines are made when the menu opens, on the list as it then
+    // stands: made here, during loading, they would be thrown away unseen,
+    // and a long list would hold up the start.
 }
 
 ProfilesMenu::~ProfilesMenu()

@@ -36,7 +36,8 @@ public:
     void MouseUpAt(int x, int y) override;
     void HandleClick(int x, int y);
     void OnButton(int id);
-    // One line per player; new and delete enabled as the count allows.
+    // One line per player; new and delete enabled as the count allows. Not
+    // before the menu first opens: until then it holds no player line.
     void RefreshList();
 
 private:

@@ -20,16 +20,15 @@ namespace {
 // of the list read by the rule.
 void HoldsTheList(ProfileManager* pm, const PlayerList& list)
 {
-    if (pm->mNames.size() != list.mPlayers.size() || pm->mNameToNumber.size() != list.mPlayers.size() ||
-        pm->mNumberToName.size() != list.mPlayers.size() || pm->mWindowed != list.mWindowed)
+    if (pm->mPlayers.size() != list.mPlayers.size() || pm->mWindowed != list.mWindowed)
         std::abort();
     for (size_t i = 0; i < list.mPlayers.size(); ++i) {
         const PlayerListEntry& player = list.mPlayers[i];
-        if (pm->mNames[i] != player.mName || pm->mNameToNumber.at(player.mName) != player.mNumber ||
-            pm->mNumberToName.at(player.mNumber) != player.mName || player.mNumber < 0 ||
-            pm->mVolumes.at(player.mName) != std::make_pair(player.mSound, player.mMusic) ||
-            pm->mExtrasFlags.at(player.mName) != player.mExtrasUnlocked ||
-            pm->mCustomCursorFlags.at(player.mName) != player.mCustomCursors)
+        const PlayerListEntry& held = pm->mPlayers[i];
+        if (held.mName != player.mName || held.mNumber != player.mNumber || player.mNumber < 0 ||
+            held.mSound != player.mSound || held.mMusic != player.mMusic ||
+            held.mExtrasUnlocked != player.mExtrasUnlocked || held.mCustomCursors != player.mCustomCursors ||
+            pm->FindPlayer(player.mName) != &held)
             std::abort();
     }
     const bool hasCurrent = list.mCurrentIndex >= 0;

@@ -23,9 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProfileManager* pm = ProfileManager::GetInstance();
         pm->mCurrentName = L"Fuzz";
         pm->mCurrentNumber = 0;
-        pm->mNames = {L"Fuzz"};
-        pm->mNameToNumber = {{L"Fuzz", 0}};
-        pm->mNumberToName = {{0, L"Fuzz"}};
+        PlayerListEntry player;
+        player.mName = L"Fuzz";
+        player.mNumber = 0;
+        pm->mPlayers = {player};
         RegisterGameSaveParts();
         return true;
     }();

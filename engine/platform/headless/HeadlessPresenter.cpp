@@ -21,7 +21,7 @@ struct Widen {
 
 } // namespace
 
-bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, const WinRect& area)
+bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas)
 {
     const PixelFormat& format = primary.GetPixelFormat();
     const int bytes = format.BytesPerPixel();
@@ -40,14 +40,20 @@ bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, con
     const Widen blue{format.blueMask, MaskShift(format.blueMask), MaskBits(format.blueMask)};
     const uint8_t* data = primary.PixelData();
     // The word size fixed per loop, so that each read is one load.
+    WinRect around;
     auto copy = [&]<int kBytes>(std::integral_constant<int, kBytes>, auto widen) {
-        for (int y = area.top; y < area.bottom; ++y) {
-            const uint8_t* row = data + size_t(y) * size_t(primary.GetPitch());
-            uint32_t* out = frame.pixels.data() + size_t(y) * size_t(frame.width);
-            for (int x = area.left; x < area.right; ++x) {
-                uint32_t v = 0;
-                std::memcpy(&v, row + size_t(x) * kBytes, kBytes); // little-endian
-                out[x] = widen(v);
+        for (const WinRect& area : areas) {
+            if (area.Width() <= 0 || area.Height() <= 0)
+                continue;
+            around = Union(around, area);
+            for (int y = area.top; y < area.bottom; ++y) {
+                const uint8_t* row = data + size_t(y) * size_t(primary.GetPitch());
+                uint32_t* out = frame.pixels.data() + size_t(y) * size_t(frame.width);
+                for (int x = area.left; x < area.right; ++x) {
+                    uint32_t v = 0;
+                    std::memcpy(&v, row + size_t(x) * kBytes, kBytes); // little-endian
+                    out[x] = widen(v);
+                }
             }
         }
     };
@@ -63,7 +69,7 @@ bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, con
     else
         copy(std::integral_constant<int, 1>{}, anyLayout);
     ++frame.presentCount;
-    frame.lastArea = area;
+    frame.lastArea = around;
     return true;
 }
 

@@ -23,13 +23,13 @@ public:
         PixelFormat format;
         std::vector<uint32_t> pixels;
         int presentCount = 0;
-        WinRect lastArea;
+        WinRect lastArea; // around the last present's areas
         bool vsync = false; // presents wait for the vertical blank (EnableVSync)
 
         uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     };
 
-    bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    bool Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas) override;
     // A recording device's target is shown as the window would show it
     // copied into the primary (its channels cut to the primary's), without
     // a read-back call on the device.

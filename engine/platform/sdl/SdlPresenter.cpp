@@ -15,16 +15,6 @@ namespace Jorl::Platform {
 
 namespace {
 
-WinRect Union(const WinRect& a, const WinRect& b)
-{
-    if (a.Width() <= 0 || a.Height() <= 0)
-        return b;
-    if (b.Width() <= 0 || b.Height() <= 0)
-        return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 // Asked right after the renderer is made, while an OpenGL renderer's
 // context is the current one.
 SdlPresenter::RendererKind KindOf(SDL_Renderer* renderer)
@@ -166,18 +156,19 @@ void SdlPresenter::UseSoftwareRenderer(WindowHandle window, Target& target)
         target.kind = KindOf(target.renderer);
 }
 
-bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const WinRect& area)
+bool SdlPresenter::Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas)
 {
-    WinRect changed = area;
+    std::vector<WinRect> changed(areas.begin(), areas.end());
     {
         std::lock_guard lock(mPendingMutex);
         if (std::this_thread::get_id() != mMainThread) {
-            mPending[window] = Union(mPending[window], area);
+            for (const WinRect& area : areas)
+                mPending[window] = Union(mPending[window], area);
             return true;
         }
         auto pending = mPending.find(window);
         if (pending != mPending.end()) {
-            changed = Union(changed, pending->second);
+            changed.push_back(pending->second);
             mPending.erase(pending);
         }
     }
@@ -209,15 +200,19 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
         target.width = primary.GetWidth();
         target.height = primary.GetHeight();
         target.format = format;
-        changed = primary.Bounds();
+        changed.assign(1, primary.Bounds());
     }
-    changed = {std::max(changed.left, 0), std::max(changed.top, 0), std::min(changed.right, target.width),
-               std::min(changed.bottom, target.height)};
-    if (changed.Width() > 0 && changed.Height() > 0) {
-        const SDL_Rect rect{changed.left, changed.top, changed.Width(), changed.Height()};
-        const uint8_t* first = primary.PixelData() + size_t(changed.top) * size_t(primary.GetPitch()) +
-                               size_t(changed.left) * size_t(f.BytesPerPixel());
-        SDL_UpdateTexture(target.texture, &rect, first, primary.GetPitch());
+    // Only the parts that changed are uploaded.
+    std::vector<SDL_Rect> parts;
+    for (const WinRect& area : changed) {
+        const WinRect r{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, target.width),
+                        std::min(area.bottom, target.height)};
+        if (r.Width() <= 0 || r.Height() <= 0)
+            continue;
+        parts.push_back({r.left, r.top, r.Width(), r.Height()});
+        const uint8_t* first = primary.PixelData() + size_t(r.top) * size_t(primary.GetPitch()) +
+                               size_t(r.left) * size_t(f.BytesPerPixel());
+        SDL_UpdateTexture(target.texture, &parts.back(), first, primary.GetPitch());
     }
     SetWindowTarget(target, primary.GetWidth(), primary.GetHeight());
     // SDL's software renderer draws into the window's own surface, which
@@ -229,10 +224,8 @@ bool SdlPresenter::Present(WindowHandle window, const Surface& primary, const Wi
                          outputWidth == target.width && outputHeight == target.height;
     bool drawn = true;
     if (inPlace) {
-        if (changed.Width() > 0 && changed.Height() > 0) {
-            const SDL_Rect rect{changed.left, changed.top, changed.Width(), changed.Height()};
-            drawn = SDL_RenderCopy(renderer, target.texture, &rect, &rect) == 0;
-        }
+        for (const SDL_Rect& rect : parts)
+            drawn = SDL_RenderCopy(renderer, target.texture, &rect, &rect) == 0 && drawn;
     } else {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
         SDL_RenderClear(renderer);

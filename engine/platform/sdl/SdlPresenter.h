@@ -42,7 +42,7 @@ public:
 
     // Where OpenGL rasterises in software and the window has no 3-D
     // device, the window's renderer becomes SDL's software renderer first.
-    bool Present(WindowHandle window, const Surface& primary, const WinRect& area) override;
+    bool Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas) override;
     // A device of the window's renderer (not the software device, which
     // draws into memory of its own) has its target texture drawn straight
     // into the window.

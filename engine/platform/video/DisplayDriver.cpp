@@ -77,11 +77,11 @@ Result DriverState::Check(DisplayOp op)
     return DD_OK;
 }
 
-void DriverState::Present(WindowHandle window, const Surface& primary, const WinRect& area)
+void DriverState::Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas)
 {
     std::lock_guard lock(mutex);
     if (presenter)
-        presenter->Present(window, primary, area);
+        presenter->Present(window, primary, areas);
 }
 
 bool DriverState::SetPresentVSync(WindowHandle window, bool on)

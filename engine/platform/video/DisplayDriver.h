@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -81,7 +82,7 @@ struct DriverState {
 
     // The injected failure due for this call of `op`, else DD_OK.
     Result Check(DisplayOp op);
-    void Present(WindowHandle window, const Surface& primary, const WinRect& area);
+    void Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas);
     bool SetPresentVSync(WindowHandle window, bool on);
     // False when there is no presenter or it cannot show the device's frame.
     bool PresentRenderTarget(WindowHandle window, const Surface& primary, RenderDevice& device, const WinRect& source,

@@ -7,6 +7,7 @@
 #include "engine/platform/window/Window.h"
 
 #include <memory>
+#include <span>
 
 namespace Jorl::Platform {
 
@@ -17,11 +18,12 @@ class Surface;
 class Presenter {
 public:
     virtual ~Presenter() = default;
-    // Shows the primary in the window's client area; `area` (in the
-    // surface's pixels) is the part that changed. A primary whose size
-    // differs from the client area is scaled to it, keeping its aspect.
-    // May be called from any thread; false when nothing could be shown.
-    virtual bool Present(WindowHandle window, const Surface& primary, const WinRect& area) = 0;
+    // Shows the primary in the window's client area; `areas` (in the
+    // surface's pixels, inside it) are the parts that changed, the rest is
+    // as last shown. A primary whose size differs from the client area is
+    // scaled to it, keeping its aspect. May be called from any thread;
+    // false when nothing could be shown.
+    virtual bool Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas) = 0;
     // Shows the frame of a 3-D device made for the window (CreateRenderDevice)
     // as the primary would show it: the device target's `source` rectangle
     // scaled into `dest` of the primary's area, the rest black. The frame

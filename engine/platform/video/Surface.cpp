@@ -202,10 +202,18 @@ Result Surface::Check(int op) const
 
 void Surface::Present(const WinRect& area) const
 {
+    Present(std::span<const WinRect>(&area, 1));
+}
+
+void Surface::Present(std::span<const WinRect> areas) const
+{
     if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || !mState || mWindow == kNoWindow)
         return;
-    const WinRect visible = Intersect(area, Bounds());
-    if (visible.Width() > 0)
+    std::vector<WinRect> visible;
+    for (const WinRect& area : areas)
+        if (const WinRect r = Intersect(area, Bounds()); r.Width() > 0)
+            visible.push_back(r);
+    if (!visible.empty())
         mState->Present(mWindow, *this, visible);
 }
 
@@ -330,24 +338,53 @@ Result Surface::Blt(const WinRect* destRect, Surface* source, const WinRect* sou
     return DD_OK;
 }
 
-Result Surface::PresentFrom(const Surface& frame, const WinRect& area) const
+Result Surface::CheckAreas(const Surface& other, std::span<const WinRect> areas, std::vector<WinRect>& visible) const
 {
     if (Result r = Check(int(DisplayOp::Blt)); Failed(r))
         return r;
-    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || frame.mWidth != mWidth || frame.mHeight != mHeight ||
-        !(frame.mFormat == mFormat))
+    if (other.mWidth != mWidth || other.mHeight != mHeight || !(other.mFormat == mFormat))
         return DDERR_INVALIDPARAMS;
-    if (mLocked || frame.mLocked)
+    if (mLocked || other.mLocked)
         return DDERR_SURFACEBUSY;
-    if (area.Width() <= 0 || area.Height() <= 0 || !Inside(area, Bounds()))
-        return DDERR_INVALIDRECT;
-    const WinRect visible = Intersect(area, ClipBounds());
-    if (visible.Width() > 0 && mState && mWindow != kNoWindow)
+    for (const WinRect& area : areas) {
+        if (area.Width() <= 0 || area.Height() <= 0 || !Inside(area, Bounds()))
+            return DDERR_INVALIDRECT;
+        if (const WinRect r = Intersect(area, ClipBounds()); r.Width() > 0)
+            visible.push_back(r);
+    }
+    return DD_OK;
+}
+
+Result Surface::PresentFrom(const Surface& frame, std::span<const WinRect> areas) const
+{
+    std::vector<WinRect> visible;
+    if (Result r = CheckAreas(frame, areas, visible); Failed(r))
+        return r;
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE))
+        return DDERR_INVALIDPARAMS;
+    if (!visible.empty() && mState && mWindow != kNoWindow)
         mState->Present(mWindow, frame, visible);
     return DD_OK;
 }
 
-Result Surface::Flip(Surface*, uint32_t)
+Result Surface::CopyAreas(const Surface& source, std::span<const WinRect> areas)
+{
+    if (&source == this)
+        return DDERR_INVALIDPARAMS;
+    std::vector<WinRect> visible;
+    if (Result r = CheckAreas(source, areas, visible); Failed(r))
+        return r;
+    const size_t bytes = size_t(mFormat.BytesPerPixel());
+    for (const WinRect& r : visible)
+        for (int y = r.top; y < r.bottom; ++y)
+            std::memcpy(mPixels.get() + size_t(y) * size_t(mPitch) + size_t(r.left) * bytes,
+                        source.mPixels.get() + size_t(y) * size_t(source.mPitch) + size_t(r.left) * bytes,
+                        size_t(r.Width()) * bytes);
+    Present(visible);
+    return DD_OK;
+}
+
+Result Surface::Flip(Surface*, uint32_t, std::span<const WinRect> changed)
 {
     if (Result r = Check(int(DisplayOp::Flip)); Failed(r))
         return r;
@@ -356,7 +393,10 @@ Result Surface::Flip(Surface*, uint32_t)
     if (mLocked || mBackBuffer->mLocked)
         return DDERR_SURFACEBUSY;
     std::swap(mPixels, mBackBuffer->mPixels);
-    Present(Bounds());
+    if (changed.empty())
+        Present(Bounds());
+    else
+        Present(changed);
     return DD_OK;
 }
 

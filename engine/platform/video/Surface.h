@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <span>
+#include <vector>
 
 namespace Jorl::Platform {
 
@@ -143,8 +145,10 @@ public:
     // clipper's window.
     Result Blt(const WinRect* destRect, Surface* source, const WinRect* sourceRect, uint32_t flags,
                const BltFx* fx);
-    // A flipping primary exchanges its pixels with its back buffer and shows them.
-    Result Flip(Surface* overrideSurface, uint32_t flags);
+    // A flipping primary exchanges its pixels with its back buffer and shows
+    // them. `changed`, when given, are the only parts where the new front
+    // differs from the old; only they are shown anew.
+    Result Flip(Surface* overrideSurface, uint32_t flags, std::span<const WinRect> changed = {});
     // A primary shows the frame of a 3-D device made for its window: the
     // target's source rectangle scaled into the destination rectangle, the
     // rest black, as Blt and Flip would show that frame copied in; its own
@@ -153,12 +157,16 @@ public:
     // system cannot show the device's frame directly: the caller then reads
     // the frame back and copies it in.
     Result ShowRenderTarget(RenderDevice& device, const WinRect& destRect, const WinRect& sourceRect, int op);
-    // On a primary: shows `area` of another surface of the primary's size
-    // and format in the primary's window, as a Blt of that area from it
-    // would show it, without writing the primary. The primary's pixels
-    // then no longer hold what the window shows: the caller copies the
-    // frame in before anything draws onto the primary or reads it.
-    Result PresentFrom(const Surface& frame, const WinRect& area) const;
+    // On a primary: shows `areas` of another surface of the primary's size
+    // and format in the primary's window, as a Blt of each from it would
+    // show it, without writing the primary. The primary's pixels then no
+    // longer hold what the window shows: the caller copies the frame in
+    // before anything draws onto the primary or reads it.
+    Result PresentFrom(const Surface& frame, std::span<const WinRect> areas) const;
+    // Copies each of `areas` (inside both) from a source of this surface's
+    // size and format to the same place, as a Blt of each would, and a
+    // primary shows them at once.
+    Result CopyAreas(const Surface& source, std::span<const WinRect> areas);
     // A primary's presents wait for the display's vertical blank (on) or
     // not; false when the window system cannot make them wait.
     bool WaitForVerticalBlank(bool on);
@@ -173,7 +181,11 @@ private:
     friend class DisplaySurfaces;
 
     Result Check(int op) const;
+    // The checks of a copy or present of areas from a surface of this one's
+    // size and format; the parts of the areas inside the clip go to `visible`.
+    Result CheckAreas(const Surface& other, std::span<const WinRect> areas, std::vector<WinRect>& visible) const;
     void Present(const WinRect& area) const;
+    void Present(std::span<const WinRect> areas) const;
     WinRect ClipBounds() const;
 
     std::shared_ptr<DriverState> mState;

@@ -20,6 +20,17 @@ struct WinRect {
     bool operator==(const WinRect&) const = default;
 };
 
+// The smallest rectangle holding both; an empty one adds nothing.
+inline WinRect Union(const WinRect& a, const WinRect& b)
+{
+    if (a.Width() <= 0 || a.Height() <= 0)
+        return b;
+    if (b.Width() <= 0 || b.Height() <= 0)
+        return a;
+    return {a.left < b.left ? a.left : b.left, a.top < b.top ? a.top : b.top, a.right > b.right ? a.right : b.right,
+            a.bottom > b.bottom ? a.bottom : b.bottom};
+}
+
 struct WinPoint {
     int x = 0;
     int y = 0;

@@ -237,7 +237,7 @@ public:
     void ButtonPressed(int id) override { mLog.push_back("ButtonPressed " + std::to_string(id)); }
     void ButtonClicked(int id) override { mLog.push_back("ButtonClicked " + std::to_string(id)); }
 
-    void Redraw(const Rect* clip) override
+    void Redraw(const Rect* clip, std::span<const Rect> parts = {}) override
     {
         if (mVBlankClock && !mDrawing && !mClosing) {
             uint64_t period = 1'000'000'000ull / uint64_t(mVBlankRate);
@@ -248,7 +248,7 @@ public:
             mPresentTimes.push_back(Platform::GetMultimediaTime());
             mPresentUpdates.push_back(mUpdateCount);
         }
-        JorlAppBase::Redraw(clip);
+        JorlAppBase::Redraw(clip, parts);
     }
 
     RecordingMusic* Music() { return static_cast<RecordingMusic*>(mMusicInterface); }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <random>
 #include <thread>
 
 using namespace Jorl;
@@ -275,6 +276,80 @@ TEST_F(DDCursorTest, TheCursorThreadMovesWhileTheMainThreadPresents)
     // Whatever the interleaving, the draw surface itself never keeps the cursor.
     for (uint32_t word : DisplayTest::ReadSurface(*Display().mDrawSurface))
         ASSERT_EQ(word, 0x404040u);
+}
+
+// Frames drawn in parts are copied and shown only there, windowed and
+// through the full-screen flip (whose back buffer holds the frame before
+// last), with the cursor moving between frames and at the presents: after
+// every present the window shows what a whole present would, the frame
+// with the cursor over it.
+TEST_F(DDPresentTest, FramesShownInPartsLeaveTheWindowAsAWholePresentWould)
+{
+    for (const bool windowed : {true, false}) {
+        SCOPED_TRACE(windowed ? "windowed" : "full screen");
+        Use({});
+        ASSERT_EQ(Start(windowed), DDInterface::RESULT_OK);
+        DDImage cursor(&Display());
+        std::vector<uint32_t> pixels(16, 0xFFFFFFFF);
+        pixels[0] = 0; // transparent
+        cursor.AssignPixels(pixels.data(), 4, 4, true);
+        Display().SetCursorImage(&cursor);
+        Surface& draw = *Display().mDrawSurface;
+        FillSurface(draw, 0x404040);
+        Display().MoveCursor(10, 20);
+        ASSERT_TRUE(Display().Redraw(nullptr));
+        std::mt19937 random(windowed ? 11 : 12);
+        auto expectShown = [&](int frame) {
+            std::vector<uint32_t> expected = DisplayTest::ReadSurface(draw);
+            for (uint32_t& word : expected)
+                word &= 0xFFFFFF;
+            const int cx = Display().GetCursorX(), cy = Display().GetCursorY();
+            for (int y = std::max(cy, 0); y < std::min(cy + 4, 768); ++y)
+                for (int x = std::max(cx, 0); x < std::min(cx + 4, 1024); ++x)
+                    if (x != cx || y != cy)
+                        expected[size_t(y) * 1024 + size_t(x)] = 0xFFFFFF;
+            const HeadlessPresenter::Frame shown = Frame();
+            ASSERT_EQ(shown.pixels.size(), expected.size());
+            for (size_t i = 0; i < expected.size(); ++i)
+                ASSERT_EQ(shown.pixels[i], expected[i]) << "frame " << frame << " at " << i % 1024 << "," << i / 1024;
+        };
+        for (int frame = 0; frame < 24; ++frame) {
+            // A few parts of the frame change; their bounds is the rectangle.
+            std::vector<Rect> parts;
+            Rect bounds;
+            for (int k = 0, n = 1 + int(random() % 4); k < n; ++k) {
+                const int w = 1 + int(random() % 300), h = 1 + int(random() % 200);
+                const Rect part(int(random() % uint32_t(1024 - w)), int(random() % uint32_t(768 - h)), w, h);
+                parts.push_back(part);
+                if (k == 0) {
+                    bounds = part;
+                } else {
+                    const int right = std::max(bounds.mX + bounds.mWidth, part.mX + w);
+                    const int bottom = std::max(bounds.mY + bounds.mHeight, part.mY + h);
+                    bounds.mX = std::min(bounds.mX, part.mX);
+                    bounds.mY = std::min(bounds.mY, part.mY);
+                    bounds.mWidth = right - bounds.mX;
+                    bounds.mHeight = bottom - bounds.mY;
+                }
+                FillSurfaceRect(draw, WinRect{part.mX, part.mY, part.mX + w, part.mY + h},
+                                uint32_t(random()) & 0xFFFFFF);
+            }
+            // The cursor moves on the screen between frames, or only at the present.
+            if (random() % 2)
+                Display().MoveCursor(int(random() % 1040) - 8, int(random() % 780) - 6);
+            else
+                Display().StoreCursorPosition(int(random() % 1040) - 8, int(random() % 780) - 6);
+            // Now and then the rectangle alone, without its parts.
+            if (frame % 5 == 4)
+                ASSERT_TRUE(Display().Redraw(&bounds));
+            else
+                ASSERT_TRUE(Display().Redraw(&bounds, parts));
+            expectShown(frame);
+            if (::testing::Test::HasFatalFailure())
+                return;
+        }
+        Display().SetCursorImage(nullptr);
+    }
 }
 
 } // namespace

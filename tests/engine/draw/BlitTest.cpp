@@ -350,7 +350,7 @@ TEST(SurfaceBlit, FastLoopsMatchThePlainLoopOnRandomPictures)
 // words of a faint alpha among lit ones, rows long enough for the aligned
 // stores and short ones, with and without the rows' lit spans (rows with
 // clear sides, rows all clear), cut at every edge, mirrored now and then,
-// tinted now and then, on every layout (the 16-bit ones keep the walk) and
+// untinted, under a translucent white or any colour, on every layout (the 16-bit ones keep the walk) and
 // at every SIMD level. The surface's top bytes are random: a black word
 // leaves its pixel's, a lit one clears it.
 TEST(SurfaceBlit, AdditiveRectanglesMatchTheRunWalk)
@@ -379,7 +379,12 @@ TEST(SurfaceBlit, AdditiveRectanglesMatchTheRunWalk)
             const TestSource src(W, H, pixels, f);
             const BlitPlace place = At(int(random() % 7) - 3, int(random() % 5) - 2,
                                        Rect(int(random() % 5), int(random() % 4), w, h), random() % 6 == 0);
-            const Color color = random() % 5 == 0 ? RandomColor(random) : WhiteColor;
+            // Untinted, a pulsing glow's white at a partial alpha, or any colour.
+            Color color = WhiteColor;
+            if (const int tint = int(random() % 3); tint == 1)
+                color.mAlpha = int(random() % 256);
+            else if (tint == 2)
+                color = RandomColor(random);
             TestSurface fast(f, W, H);
             fast.Randomise(random);
             TestSurface reference = fast;
@@ -396,7 +401,8 @@ TEST(SurfaceBlit, AdditiveRectanglesMatchTheRunWalk)
 // A glyph's rectangle in whole-rectangle kernels: every alpha against the
 // plain loops, untinted and through greys (black as a text's shadow, opaque
 // and translucent), on both 32-bit layouts and onto memory grounds that are
-// opaque, clear or mixed, at every width a glyph has and a long row, cut at
+// opaque, clear or mixed, at every width a glyph has and long rows (a
+// glow's, which a translucent colour puts in the rectangles too), cut at
 // each edge of the destination, at every SIMD level. The surface's words
 // are also scrambled, so that sums passing a lane's 16 bits come up.
 TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
@@ -405,7 +411,7 @@ TEST(SurfaceBlit, GlyphRectanglesMatchThePlainLoopsAtEveryAlpha)
     const Color colours[] = {WhiteColor,           Color(0, 0, 0, 255),     Color(0, 0, 0, 153),
                              Color(0, 0, 0, 0),    Color(200, 200, 200, 255), Color(77, 77, 77, 1),
                              Color(255, 255, 255, 128), Color(30, 140, 250, 200)};
-    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 255, 300};
+    const int widths[] = {1, 2, 5, 7, 8, 9, 14, 15, 16, 17, 23, 31, 33, 255, 300, 517};
     // Where the area lies against the destination (W x H = width + 4 x 20):
     // inside, cut on the left, the right, the top, the bottom.
     const int edges[][2] = {{2, 2}, {-3, 2}, {5, 2}, {2, -4}, {2, 9}};

@@ -2,13 +2,17 @@
 
 #include "engine/platform/files/FileMove.h"
 #include "engine/util/Folders.h"
+#include "engine/util/StringUtil.h"
+#include "game/app/PlayerEntries.h"
 #include "tests/engine/pak/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -261,6 +265,72 @@ TEST_F(ProfileCheck, PlayersThatAreNotKeptAreLeftOut)
     JorlTest::WriteFile(dir / "SaveFile_1.xml", kNewGame);
     EXPECT_TRUE(CheckProfilesAndSaves());
     EXPECT_FALSE(fs::exists(mDir / "damaged"));
+}
+
+// Thousands of players, many of them refused for a name taken in another
+// letter case or a number taken, read alike by the rule and by a plain model
+// of it: a refused player takes neither its name nor its number, so a later
+// player may have them.
+TEST_F(ProfileCheck, ALongListKeepsThePlayersTheRuleKeeps)
+{
+    struct Player {
+        std::string name;
+        int number;
+    };
+    std::vector<Player> players;
+    for (int n = 0; n < 3000; ++n) {
+        if (n % 7 == 3)
+            players.push_back({"p" + std::to_string(n / 2), 100000 + n}); // an earlier name, lower case
+        else if (n % 5 == 2)
+            players.push_back({"Q" + std::to_string(n), n / 3}); // an earlier number
+        else if (n % 11 == 5)
+            players.push_back({"Q" + std::to_string(n - 3), 200000 + n}); // the name of a refused one, or new
+        else
+            players.push_back({"P" + std::to_string(n), n});
+    }
+    std::string list = "<list cur=\"p1\" fullscreen=\"true\" >\n";
+    for (const Player& player : players)
+        list += "<player name=\"" + player.name + "\" num=\"" + std::to_string(player.number) + "\" />\n";
+    Write("List.xml", list + "</list>\n");
+
+    std::set<std::wstring> keys;
+    std::set<int> numbers;
+    std::vector<std::wstring> kept;
+    for (const Player& player : players) {
+        const std::wstring name = Jorl::StringToWString(player.name);
+        if (keys.count(PlayerNameKey(name)) || numbers.count(player.number))
+            continue;
+        keys.insert(PlayerNameKey(name));
+        numbers.insert(player.number);
+        kept.push_back(name);
+    }
+    ASSERT_LT(kept.size(), players.size() * 9 / 10) << "the list refuses many";
+
+    PlayerList read;
+    ASSERT_EQ(ReadPlayerList(mDir / "List.xml", &read), PlayerListRead::Read);
+    std::vector<std::wstring> names;
+    for (const PlayerListEntry& player : read.mPlayers)
+        names.push_back(player.mName);
+    EXPECT_EQ(names, kept);
+    ASSERT_GE(read.mCurrentIndex, 0);
+    EXPECT_EQ(read.mPlayers[size_t(read.mCurrentIndex)].mName, L"P1") << "found in another letter case";
+}
+
+// Two names are one player's exactly when their keys are the same: ASCII
+// letters match in either case, nothing else does.
+TEST(PlayerNames, SameNameExactlyWhenTheKeysAreTheSame)
+{
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+    } cases[] = {
+        {L"Ann", L"ANN"}, {L"ann", L"aNn"}, {L"Ann", L"Anna"}, {L"", L""}, {L"\u00e9", L"\u00c9"},
+        {L"a1", L"A1"},   {L"[", L"{"},     {L"`", L"@"},      {L"z", L"Z"}, {L"Ann ", L"Ann"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SamePlayerName(c.a, c.b), PlayerNameKey(c.a) == PlayerNameKey(c.b)) << Jorl::WStringToUtf8(c.a);
+    EXPECT_TRUE(SamePlayerName(L"Ann", L"aNN"));
+    EXPECT_FALSE(SamePlayerName(L"\u00e9", L"\u00c9"));
 }
 
 TEST_F(ProfileCheck, SaveFileRules)

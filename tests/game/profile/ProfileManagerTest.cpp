@@ -8,6 +8,7 @@
 #include "engine/platform/files/FileMove.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/util/Folders.h"
+#include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/app/PlayerEntries.h"
@@ -20,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -29,6 +32,24 @@ using JorlTest::WriteFile;
 
 const char kBom[] = "\xEF\xBB\xBF";
 const char kNewGame[] = "\xEF\xBB\xBF<save>\r\n\r\n<episode cur_level=\"L01\" />\r\n\r\n</save>";
+
+// The manager's players, in list order.
+std::vector<std::wstring> Names(const ProfileManager* pm)
+{
+    std::vector<std::wstring> names;
+    for (const PlayerListEntry& player : pm->mPlayers)
+        names.push_back(player.mName);
+    return names;
+}
+
+// The listed player of that name; a test fails on none.
+const PlayerListEntry& Player(const ProfileManager* pm, const std::wstring& name)
+{
+    static const PlayerListEntry kNobody;
+    const PlayerListEntry* player = pm->FindPlayer(name);
+    EXPECT_NE(player, nullptr) << Jorl::WStringToUtf8(name.substr(0, 40));
+    return player ? *player : kNobody;
+}
 
 // Stands for the game's parts: writes an episode naming its scene and
 // records what it is asked to do.
@@ -64,12 +85,8 @@ protected:
         // The manager lives for the process: every test starts it afresh.
         pm->mCurrentNumber = 0;
         pm->mCurrentName.clear();
-        pm->mNameToNumber.clear();
-        pm->mNumberToName.clear();
-        pm->mExtrasFlags.clear();
-        pm->mCustomCursorFlags.clear();
-        pm->mNames.clear();
-        pm->mVolumes.clear();
+        pm->mPlayers.clear();
+        pm->mUnlisted.clear();
         pm->mWindowed = true;
         pm->SetSaveParts(&mParts);
     }
@@ -137,7 +154,7 @@ TEST_F(Profiles, ACurrentNameOfAPlayerLeftOutWithNoneKeptGivesNumberMinusOne)
     EXPECT_TRUE(CheckProfilesAndSaves());
     EXPECT_FALSE(pm->LoadProfileList());
     EXPECT_EQ(pm->mCurrentNumber, -1);
-    EXPECT_TRUE(pm->mNames.empty());
+    EXPECT_TRUE(pm->mPlayers.empty());
     EXPECT_TRUE(pm->mWindowed);
     EXPECT_FALSE(pm->SaveGame(false));
     EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_-1.xml")));
@@ -183,15 +200,17 @@ TEST_F(Profiles, OddPlayerEntriesReadAlikeByTheCheckAndTheManager)
             EXPECT_TRUE(CheckProfilesAndSaves());
             EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "damaged"));
             ASSERT_FALSE(pm->LoadProfileList());
-            EXPECT_EQ(pm->mNameToNumber.at(L"Ann"), 0);
-            EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 3);
-            EXPECT_EQ(pm->mVolumes.at(L"Bo"), std::make_pair(9, 10));
-            EXPECT_EQ(pm->mNameToNumber.count(L"Odd"), size_t(c.kept));
+            EXPECT_EQ(Player(pm, L"Ann").mNumber, 0);
+            EXPECT_EQ(Player(pm, L"Bo").mNumber, 3);
+            EXPECT_EQ(Player(pm, L"Bo").mSound, 9);
+            EXPECT_EQ(Player(pm, L"Bo").mMusic, 10);
+            EXPECT_EQ(pm->FindPlayer(L"Odd") != nullptr, c.kept);
             if (c.kept) {
-                EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Odd", L"Bo"}));
-                EXPECT_EQ(pm->mNameToNumber.at(L"Odd"), c.number);
-                EXPECT_EQ(pm->mVolumes.at(L"Odd"), std::make_pair(c.sound, c.music));
-                EXPECT_FALSE(pm->mExtrasFlags.at(L"Odd"));
+                EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Odd", L"Bo"}));
+                EXPECT_EQ(Player(pm, L"Odd").mNumber, c.number);
+                EXPECT_EQ(Player(pm, L"Odd").mSound, c.sound);
+                EXPECT_EQ(Player(pm, L"Odd").mMusic, c.music);
+                EXPECT_FALSE(Player(pm, L"Odd").mExtrasUnlocked);
             }
             // A current player left out gives its place to the first kept.
             EXPECT_EQ(pm->mCurrentName, oddIsCurrent && c.kept ? L"Odd" : L"Ann");
@@ -201,6 +220,48 @@ TEST_F(Profiles, OddPlayerEntriesReadAlikeByTheCheckAndTheManager)
         }
     }
     Jorl::SetAppDataFolder(mDir.Path());
+}
+
+// Volumes and flags are a listed player's own and go into the list it
+// writes; a deleted player's stay behind under its name (a player created
+// again under it finds its flags), and those stored for a current name that
+// names nobody listed are read back for it.
+TEST_F(Profiles, SettingsFollowTheirPlayerAndOutliveADeletion)
+{
+    WriteFile(File("List.xml"), "<list cur=\"Ann\" fullscreen=\"true\" >\n"
+                                "<player name=\"Ann\" num=\"0\" sound=\"7\" music=\"8\" />\n"
+                                "<player name=\"Bo\" num=\"1\" sound=\"9\" music=\"10\" extras_unlocked=\"true\" "
+                                "custom_cursors=\"false\" />\n</list>\n");
+    ASSERT_FALSE(pm->LoadProfileList());
+    EXPECT_EQ(pm->GetSoundVolume(), 7);
+    pm->SetVolumes(11, 12);
+    pm->SetExtrasUnlocked();
+    pm->SetCustomCursors(false);
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_NE(ReadFile(File("List.xml")).find("name=\"Ann\" num=\"0\" sound=\"11\" music=\"12\" "
+                                              "extras_unlocked=\"true\" custom_cursors=\"false\""),
+              std::string::npos);
+
+    pm->DeleteProfile(L"Bo");
+    EXPECT_EQ(pm->FindPlayer(L"Bo"), nullptr);
+    for (const wchar_t* name : {L"Bo", L"Cy"}) {
+        ASSERT_TRUE(pm->CreateProfile(name));
+        const PlayerListEntry& created = Player(pm, name);
+        const bool again = std::wstring(name) == L"Bo";
+        EXPECT_EQ(created.mExtrasUnlocked, again) << again;
+        EXPECT_EQ(created.mCustomCursors, !again) << again;
+    }
+
+    // A current name of nobody listed: the defaults, then what is stored.
+    pm->mCurrentName = L"Nobody";
+    EXPECT_EQ(std::tuple(pm->GetSoundVolume(), pm->GetMusicVolume(), pm->GetCustomCursors()),
+              std::tuple(100, 75, true));
+    pm->SetVolumes(3, 4);
+    pm->SetCustomCursors(false);
+    EXPECT_EQ(std::tuple(pm->GetSoundVolume(), pm->GetMusicVolume(), pm->GetCustomCursors()),
+              std::tuple(3, 4, false));
+    EXPECT_EQ(pm->FindPlayer(L"Nobody"), nullptr);
+    EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo", L"Cy"}));
 }
 
 // A new player takes one more than the highest number listed.
@@ -225,7 +286,7 @@ TEST_F(Profiles, NewPlayersAreNumberedAfterTheHighest)
         if (c.deleted)
             pm->DeleteProfile(c.deleted);
         ASSERT_TRUE(pm->CreateProfile(L"New"));
-        EXPECT_EQ(pm->mNameToNumber.at(L"New"), c.expected) << c.listed.size() << (c.deleted ? " deleted" : "");
+        EXPECT_EQ(Player(pm, L"New").mNumber, c.expected) << c.listed.size() << (c.deleted ? " deleted" : "");
     }
 }
 
@@ -282,11 +343,14 @@ TEST_F(Profiles, HostileNamesSurviveListSaveAndCheck)
     EXPECT_FALSE(Jorl::Platform::EntryExists(File("damaged")));
 
     // The current player is written first; the rest keep their order.
-    const auto numbers = pm->mNameToNumber;
+    std::map<std::wstring, int> numbers;
+    for (const PlayerListEntry& player : pm->mPlayers)
+        numbers[player.mName] = player.mNumber;
     const std::wstring current = pm->mCurrentName;
     EXPECT_FALSE(pm->LoadProfileList());
-    EXPECT_EQ(pm->mNameToNumber, numbers);
-    EXPECT_EQ(pm->mNames.size(), numbers.size());
+    for (const auto& [name, number] : numbers)
+        EXPECT_EQ(Player(pm, name).mNumber, number) << Jorl::XMLEscape(name);
+    EXPECT_EQ(pm->mPlayers.size(), numbers.size());
     EXPECT_EQ(pm->mCurrentName, current);
     for (const std::wstring& name : JorlTest::kHostileNames) {
         if (name.empty())
@@ -443,7 +507,9 @@ TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
         EXPECT_EQ(checked.mRead, PlayerListRead::Read);
         EXPECT_TRUE(checked.mFromBackup);
         EXPECT_FALSE(handed ? pm->LoadProfileList(checked) : pm->LoadProfileList());
-        EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo"}));
+        if (handed)
+            EXPECT_TRUE(checked.mList.mPlayers.empty()) << "the players are taken, not copied";
+        EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo"}));
         ASSERT_TRUE(pm->SaveProfileList(false));
         EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
         EXPECT_TRUE(CheckProfilesAndSaves());
@@ -460,9 +526,10 @@ TEST_F(Profiles, ALongNameIsWrittenWholeAndCutWhenRead)
     const std::wstring longName(2 << 20, L'n');
     WriteList({{L"Ann", 0}, {L"Bo", 2}});
     ASSERT_FALSE(pm->LoadProfileList());
-    pm->mNames.push_back(longName);
-    pm->mNameToNumber[longName] = 5;
-    pm->mNumberToName[5] = longName;
+    PlayerListEntry longPlayer;
+    longPlayer.mName = longName;
+    longPlayer.mNumber = 5;
+    pm->mPlayers.push_back(longPlayer);
     ASSERT_TRUE(pm->SaveProfileList(false));
     EXPECT_NE(ReadFile(File("List.xml")).find(std::string(2 << 20, 'n') + "\" num=\"5\""), std::string::npos);
 
@@ -475,8 +542,8 @@ TEST_F(Profiles, ALongNameIsWrittenWholeAndCutWhenRead)
         ASSERT_FALSE(pm->LoadProfileList());
         pm->LoadGame();
         ASSERT_TRUE(pm->SaveGame(false));
-        EXPECT_EQ(pm->mNames, (std::vector<std::wstring>{L"Ann", L"Bo", longName.substr(0, kMaxPlayerNameLength)}));
-        EXPECT_EQ(pm->mNameToNumber.at(L"Bo"), 2);
+        EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo", longName.substr(0, kMaxPlayerNameLength)}));
+        EXPECT_EQ(Player(pm, L"Bo").mNumber, 2);
         EXPECT_EQ(ReadFile(File("SaveFile_2.xml")), boSave);
         EXPECT_EQ(ReadFile(File("SaveFile_5.xml")), boSave);
         EXPECT_FALSE(Jorl::Platform::EntryExists(File("damaged")));
@@ -502,7 +569,7 @@ TEST_F(Profiles, PlayerNumbersOutsideTheRangeAreRefused)
             WriteFile(dir / "SaveFile_0.xml", annSave);
             mParts.mRead.clear();
             Launch(pm);
-            EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Ann"});
+            EXPECT_EQ(Names(pm), std::vector<std::wstring>{L"Ann"});
             EXPECT_EQ(pm->mCurrentName, L"Ann");
             EXPECT_EQ(pm->mCurrentNumber, 0);
             EXPECT_EQ(mParts.mRead, std::vector<std::wstring>{L"episode:L04"});
@@ -510,7 +577,7 @@ TEST_F(Profiles, PlayerNumbersOutsideTheRangeAreRefused)
             EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "SaveFile_-1.xml"));
             EXPECT_FALSE(Jorl::Platform::EntryExists(dir / "damaged"));
             ASSERT_TRUE(pm->CreateProfile(L"New"));
-            EXPECT_EQ(pm->mNameToNumber.at(L"New"), 1);
+            EXPECT_EQ(Player(pm, L"New").mNumber, 1);
         }
     }
     Jorl::SetAppDataFolder(mDir.Path());
@@ -527,7 +594,7 @@ TEST_F(Profiles, NamesDifferingOnlyInCaseAreOnePlayerOnReading)
     WriteFile(File("SaveFile_1.xml"), kNewGame);
     EXPECT_TRUE(CheckProfilesAndSaves());
     ASSERT_FALSE(pm->LoadProfileList());
-    EXPECT_EQ(pm->mNames, std::vector<std::wstring>{L"Tess"});
+    EXPECT_EQ(Names(pm), std::vector<std::wstring>{L"Tess"});
     EXPECT_EQ(pm->mCurrentName, L"Tess");
     EXPECT_EQ(pm->mCurrentNumber, 0);
     EXPECT_FALSE(pm->CreateProfile(L"tess"));

@@ -217,7 +217,10 @@ TEST_F(ScriptCommandTest, TheHeldItemAndTheScenesOtherPartsFollowTheirCommands)
     EXPECT_EQ(level.GetCurrentMiniGame()->mOnWin, L"Won");
     EXPECT_EQ(level.mFoundItemWindow->GetItemName(), L"key");
     EXPECT_EQ(Diary::GetInstance()->mUnlockedPages, 4);
-    EXPECT_TRUE(ProfileManager::GetInstance()->mExtrasFlags[ProfileManager::GetInstance()->mCurrentName]);
+    const ProfileManager* profiles = ProfileManager::GetInstance();
+    const PlayerListEntry* current = profiles->FindPlayer(profiles->mCurrentName);
+    EXPECT_TRUE(current ? current->mExtrasUnlocked
+                        : profiles->mUnlisted.at(profiles->mCurrentName).mExtrasUnlocked.value_or(false));
     Run("<unload_minigame name=\"Puzzle\"/>");
     EXPECT_EQ(level.GetCurrentMiniGame(), nullptr);
 }

@@ -195,6 +195,26 @@ TEST(ProfileScreensTest, ANewPlayerIsCreatedMadeCurrentAndSeesTheIntro)
     EXPECT_EQ(GameTest::ReadFile(front.SavePath(2)).find("cur_level=\"L01\"") != std::string::npos, true);
 }
 
+// The menu made during loading holds no player line (a long list would
+// hold up the start for lines nobody sees); opened, it has one for each
+// player of the list as it then stands on disk.
+TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpens)
+{
+    FrontEnd front(StartList::Players, {"Anna", "Bo"});
+    front.ToMainMenu();
+    ProfilesMenu* menu = front.mController->mProfilesMenu;
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->mButtons.size(), size_t(ProfilesMenu::FIRST_PLAYER_LINE));
+
+    GameTest::WriteFile(front.ListPath(), FrontEndTest::PlayerListXml({"Anna", "Bo", "Cy"}));
+    menu = OpenProfiles(front);
+    std::vector<std::wstring> labels;
+    for (size_t i = ProfilesMenu::FIRST_PLAYER_LINE; i < menu->mButtons.size(); ++i)
+        labels.push_back(menu->mButtons[i]->mLabel);
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Anna", L"Bo", L"Cy"}));
+    EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_NORMAL);
+}
+
 TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenTheMenuHasGone)
 {
     FrontEnd front(StartList::Players, {"Anna", "Bo"});
@@ -350,7 +370,7 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     ASSERT_TRUE(dialog->mAnswerOk);
     // The new player ahead of the placeholder: index 0 is not whom to drop.
     ProfileManager* profiles = ProfileManager::GetInstance();
-    std::swap(profiles->mNames[0], profiles->mNames[1]);
+    std::swap(profiles->mPlayers[0], profiles->mPlayers[1]);
     front.Updates(1);
     EXPECT_FALSE(gAppFirstRun);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dee"}));

@@ -284,20 +284,37 @@ TEST_F(DisplayObjectTest, APrimaryPresentsAnotherSurfaceOfItsShapeWithoutTakingI
     ASSERT_EQ(dd->CreateSurface(Offscreen(40, 200), small), DD_OK);
     Write(*frame, std::vector<uint32_t>(320 * 200, 0x00336699));
 
-    const WinRect area{10, 20, 30, 40};
-    ASSERT_EQ(primary->PresentFrom(*frame, area), DD_OK);
+    // Two parts in one present; what lies between them is not shown.
+    const WinRect areas[] = {{10, 20, 30, 40}, {50, 60, 70, 80}};
+    ASSERT_EQ(primary->PresentFrom(*frame, areas), DD_OK);
     const HeadlessPresenter::Frame shown = backend.GetHeadlessPresenter().GetFrame(window);
     EXPECT_EQ(shown.presentCount, 1);
-    EXPECT_EQ(shown.lastArea, area);
+    EXPECT_EQ(shown.lastArea, (WinRect{10, 20, 70, 80}));
     EXPECT_EQ(shown.At(10, 20), 0x336699u);
+    EXPECT_EQ(shown.At(69, 79), 0x336699u);
     EXPECT_EQ(shown.At(30, 20), 0u);
+    EXPECT_EQ(shown.At(40, 50), 0u);
     EXPECT_EQ(Read(*primary)[20 * 320 + 10], 0u) << "the primary keeps its own pixels";
 
     // Only a primary, only a surface of its shape, only inside it.
-    EXPECT_EQ(frame->PresentFrom(*primary, area), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(primary->PresentFrom(*small, WinRect{0, 0, 40, 200}), DDERR_INVALIDPARAMS);
-    EXPECT_EQ(primary->PresentFrom(*frame, WinRect{300, 0, 330, 10}), DDERR_INVALIDRECT);
+    const WinRect outside[] = {{0, 0, 40, 200}, {300, 0, 330, 10}};
+    EXPECT_EQ(frame->PresentFrom(*primary, areas), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(primary->PresentFrom(*small, {&outside[0], 1}), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(primary->PresentFrom(*frame, outside), DDERR_INVALIDRECT);
     EXPECT_EQ(backend.GetHeadlessPresenter().GetFrame(window).presentCount, 1);
+
+    // Copied in part by part, the primary holds the parts and shows them at once.
+    ASSERT_EQ(primary->CopyAreas(*frame, areas), DD_OK);
+    const HeadlessPresenter::Frame copied = backend.GetHeadlessPresenter().GetFrame(window);
+    EXPECT_EQ(copied.presentCount, 2);
+    EXPECT_EQ(copied.lastArea, (WinRect{10, 20, 70, 80}));
+    const std::vector<uint32_t> pixels = Read(*primary);
+    EXPECT_EQ(pixels[20 * 320 + 10], 0x00336699u);
+    EXPECT_EQ(pixels[79 * 320 + 69], 0x00336699u);
+    EXPECT_EQ(pixels[50 * 320 + 40], 0u);
+    EXPECT_EQ(pixels[40 * 320 + 30], 0u);
+    EXPECT_EQ(primary->CopyAreas(*small, {&outside[0], 1}), DDERR_INVALIDPARAMS);
+    EXPECT_EQ(primary->CopyAreas(*frame, outside), DDERR_INVALIDRECT);
 }
 
 TEST_F(DisplayObjectTest, FullScreenPrimaryFlipsWithItsBackBuffer)
@@ -324,6 +341,17 @@ TEST_F(DisplayObjectTest, FullScreenPrimaryFlipsWithItsBackBuffer)
     EXPECT_EQ(frame.width, 64);
     EXPECT_EQ(frame.At(10, 10), 0xF80000u);
     EXPECT_EQ(back->Flip(nullptr, DDFLIP_WAIT), DDERR_NOTFLIPPABLE);
+
+    // A flip told where the new front differs shows only there.
+    Write(*back, std::vector<uint32_t>(64 * 48, 0x07E0)); // green
+    const WinRect changed[] = {{0, 0, 8, 8}, {40, 40, 48, 44}};
+    ASSERT_EQ(primary->Flip(nullptr, DDFLIP_WAIT, changed), DD_OK);
+    EXPECT_EQ(Read(*primary)[10 * 64 + 10], 0x07E0u);
+    const HeadlessPresenter::Frame part = backend.GetHeadlessPresenter().GetFrame(window);
+    EXPECT_EQ(part.At(1, 1), 0x00FC00u);
+    EXPECT_EQ(part.At(47, 43), 0x00FC00u);
+    EXPECT_EQ(part.At(10, 10), 0xF80000u);
+    EXPECT_EQ(part.lastArea, (WinRect{0, 0, 48, 44}));
 }
 
 TEST_F(DisplayObjectTest, InjectedFailuresHitTheChosenCallOnce)
