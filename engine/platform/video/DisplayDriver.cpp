@@ -63,7 +63,8 @@ PixelFormat DesktopFormat(int bitsPerPixel, const DisplayOptions& options)
 Result DriverState::Check(DisplayOp op)
 {
     std::lock_guard lock(mutex);
-    ++calls[size_t(op)];
+    if (size_t(op) < calls.size())
+        ++calls[size_t(op)];
     for (auto it = failures.begin(); it != failures.end(); ++it) {
         if (it->op != op)
             continue;
@@ -195,7 +196,7 @@ void DisplayDriver::FailOperation(DisplayOp op, Result code, int skip)
 int DisplayDriver::CallCount(DisplayOp op)
 {
     std::lock_guard lock(mState->mutex);
-    return mState->calls[size_t(op)];
+    return size_t(op) < mState->calls.size() ? mState->calls[size_t(op)] : 0;
 }
 
 void DisplayDriver::ClearFailures()

@@ -39,7 +39,7 @@ enum class DisplayOp {
     GetMonitorFrequency,
     CreateRenderDevice,
     GetAvailableVidMem,
-    GetDeviceIdentifier,
+    GetDeviceIdentifier, // the last: the call counts go up to it
 };
 
 // The display's depth: the desktop's own, or a 16-bit display emulated over
