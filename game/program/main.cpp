@@ -16,7 +16,7 @@ Jorl::CrashHandler gCrashHandler;
 
 int main(int argc, char** argv)
 {
-    Jorl::Platform::StartWithHugePageHeap(argv);
+    Jorl::Platform::PrepareHugePageHeap();
     // The crash report window is an SDL box; without it reports are only written.
     Jorl::Platform::InstallSdlCrashReportBox();
     std::string error;

@@ -1,25 +1,24 @@
 #include "engine/platform/system/HugePageHeap.h"
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #if defined(__GLIBC__)
-#include <gnu/libc-version.h>
+#include <malloc.h>
 #endif
 
 namespace Jorl::Platform {
 
 namespace {
 
-constexpr const char* kTunable = "glibc.malloc.hugetlb";
-
-// Set for the restarted program: "-" when GLIBC_TUNABLES was not set
-// before, "+" and its old value otherwise.
-constexpr const char* kRestartMark = "JORL_HEAP_RESTARTED";
+// The heap grows at once by this much address space; only what is touched
+// becomes memory.
+constexpr size_t kHeapReach = size_t(512) << 20;
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
 
 bool SanitizedBuild()
 {
@@ -38,56 +37,34 @@ bool SanitizedBuild()
 
 } // namespace
 
-std::optional<std::string> HugePageTunables(const std::string& kernelMode, const char* tunables,
-                                            const char* libraryVersion)
-{
-    // Under "always" the heap has them already; under "never" nobody does.
-    if (kernelMode.find("[madvise]") == std::string::npos)
-        return std::nullopt;
-    int major = 0, minor = 0;
-    if (!libraryVersion || std::sscanf(libraryVersion, "%d.%d", &major, &minor) != 2 ||
-        major * 1000 + minor < 2 * 1000 + 35)
-        return std::nullopt;
-    std::string value = tunables ? tunables : "";
-    if (value.find(kTunable) != std::string::npos)
-        return std::nullopt;
-    if (!value.empty())
-        value += ':';
-    return value + kTunable + "=1";
-}
+bool HugePagesOnRequest(const std::string& kernelMode) { return kernelMode.find("[madvise]") != std::string::npos; }
 
-void StartWithHugePageHeap(char** argv)
+void PrepareHugePageHeap()
 {
-    if (const char* mark = std::getenv(kRestartMark)) {
-        if (mark[0] == '+')
-            setenv("GLIBC_TUNABLES", mark + 1, 1);
-        else
-            unsetenv("GLIBC_TUNABLES");
-        unsetenv(kRestartMark);
-        return;
-    }
 #if defined(__GLIBC__)
     // The sanitizers' allocators do not use the C library's heap.
-    if (SanitizedBuild() || !argv || !argv[0])
+    if (SanitizedBuild())
         return;
     std::ifstream modeFile("/sys/kernel/mm/transparent_hugepage/enabled");
-    const std::string mode{std::istreambuf_iterator<char>(modeFile), std::istreambuf_iterator<char>()};
-    const char* old = std::getenv("GLIBC_TUNABLES");
-    const std::optional<std::string> tunables = HugePageTunables(mode, old, gnu_get_libc_version());
-    if (!tunables)
+    if (!HugePagesOnRequest({std::istreambuf_iterator<char>(modeFile), std::istreambuf_iterator<char>()}))
         return;
-    const std::string mark = old ? std::string("+") + old : std::string("-");
-    setenv(kRestartMark, mark.c_str(), 1);
-    setenv("GLIBC_TUNABLES", tunables->c_str(), 1);
-    execv("/proc/self/exe", argv);
-    // Not started again: go on as we are, with the environment as it was.
-    unsetenv(kRestartMark);
-    if (mark[0] == '+')
-        setenv("GLIBC_TUNABLES", mark.c_str() + 1, 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
-#else
-    (void)argv;
+    // One heap for every thread, pictures included, grown once by a wide
+    // reach that is never given back: the region advised below stays the
+    // heap's.
+    mallopt(M_ARENA_MAX, 1);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TOP_PAD, int(kHeapReach));
+    mallopt(M_TRIM_THRESHOLD, int(2 * kHeapReach));
+    const uintptr_t before = reinterpret_cast<uintptr_t>(sbrk(0));
+    // Kept through a volatile pointer: a block allocated and freed unused
+    // may be left out by the compiler.
+    void* volatile grow = std::malloc(size_t(1) << 20);
+    const uintptr_t after = reinterpret_cast<uintptr_t>(sbrk(0));
+    std::free(grow);
+    mallopt(M_TOP_PAD, 128 << 10);
+    const uintptr_t start = (before + kHugePage - 1) & ~(kHugePage - 1);
+    if (after > start + kHugePage)
+        madvise(reinterpret_cast<void*>(start), after - start, MADV_HUGEPAGE);
 #endif
 }
 

@@ -1,5 +1,5 @@
 // Cursors, text encoding, sleeping to a tick, threads and the huge-page heap
-// restart of the platform layer.
+// of the platform layer.
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/HugePageHeap.h"
 #include "engine/platform/system/TextEncoding.h"
@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 
 namespace Jorl::Platform {
 namespace {
@@ -127,59 +126,17 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
 }
 
-TEST(HugePageHeap, RestartsOnlyWhereItPays)
+// The heap asks for huge pages only where the kernel hands them out on
+// request; under "always" it has them already, under "never" asking is vain.
+TEST(HugePageHeap, AsksOnlyWhereTheKernelGivesOnRequest)
 {
-    const std::string madvise = "always [madvise] never\n";
     struct {
-        std::string mode;
-        const char* tunables;
-        const char* version;
-        std::optional<std::string> expected;
-    } rows[] = {
-        {madvise, nullptr, "2.36", "glibc.malloc.hugetlb=1"},
-        {madvise, "", "2.35", "glibc.malloc.hugetlb=1"},
-        {madvise, "glibc.malloc.arena_max=2", "2.40", "glibc.malloc.arena_max=2:glibc.malloc.hugetlb=1"},
-        {madvise, nullptr, "3.0", "glibc.malloc.hugetlb=1"},
-        // The user's own choice stands, whatever it is.
-        {madvise, "glibc.malloc.hugetlb=0", "2.36", std::nullopt},
-        {"[always] madvise never\n", nullptr, "2.36", std::nullopt},
-        {"always madvise [never]\n", nullptr, "2.36", std::nullopt},
-        {"", nullptr, "2.36", std::nullopt},
-        {madvise, nullptr, "2.34", std::nullopt},
-        {madvise, nullptr, "1.99", std::nullopt},
-        {madvise, nullptr, "unknown", std::nullopt},
-        {madvise, nullptr, nullptr, std::nullopt},
-    };
+        const char* mode;
+        bool ask;
+    } rows[] = {{"always [madvise] never\n", true}, {"[always] madvise never\n", false},
+                {"always madvise [never]\n", false}, {"", false}, {"madvise", false}};
     for (const auto& r : rows)
-        EXPECT_EQ(HugePageTunables(r.mode, r.tunables, r.version), r.expected)
-            << r.mode << " / " << (r.tunables ? r.tunables : "(unset)") << " / " << (r.version ? r.version : "?");
-}
-
-// The program started again puts the environment back as it found it, so
-// that what it starts in turn (a browser) does not inherit the tunable.
-TEST(HugePageHeap, TheRestartedProgramPutsTheEnvironmentBack)
-{
-    const char* saved = std::getenv("GLIBC_TUNABLES");
-    const std::string keep = saved ? saved : "";
-    struct {
-        const char* mark;
-        const char* expected;
-    } rows[] = {{"-", nullptr}, {"+glibc.malloc.arena_max=2", "glibc.malloc.arena_max=2"}, {"+", ""}};
-    for (const auto& r : rows) {
-        setenv("GLIBC_TUNABLES", "glibc.malloc.hugetlb=1", 1);
-        setenv("JORL_HEAP_RESTARTED", r.mark, 1);
-        StartWithHugePageHeap(nullptr);
-        EXPECT_EQ(std::getenv("JORL_HEAP_RESTARTED"), nullptr) << r.mark;
-        const char* now = std::getenv("GLIBC_TUNABLES");
-        if (r.expected)
-            EXPECT_STREQ(now, r.expected) << r.mark;
-        else
-            EXPECT_EQ(now, nullptr) << r.mark;
-    }
-    if (saved)
-        setenv("GLIBC_TUNABLES", keep.c_str(), 1);
-    else
-        unsetenv("GLIBC_TUNABLES");
+        EXPECT_EQ(HugePagesOnRequest(r.mode), r.ask) << r.mode;
 }
 
 } // namespace
