@@ -269,6 +269,35 @@ std::shared_ptr<const Platform::PcmBuffer> LoadSoundFile(const std::string& path
     return ok ? Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error) : nullptr;
 }
 
+std::string PcmWavHeader(const Platform::PcmFormat& format, uint64_t dataBytes)
+{
+    // The RIFF size counts "WAVE", both chunk headers and the format's 16 bytes.
+    constexpr uint64_t kCounted = 36;
+    if (dataBytes > 0xFFFFFFFFu - kCounted)
+        return {};
+    auto u16 = [](std::string& out, uint32_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&u16](std::string& out, uint32_t v) {
+        u16(out, v & 0xFFFF);
+        u16(out, v >> 16);
+    };
+    std::string header = "RIFF";
+    u32(header, uint32_t(dataBytes + kCounted));
+    header += "WAVEfmt ";
+    u32(header, 16);
+    u16(header, 1); // PCM
+    u16(header, uint32_t(format.channels));
+    u32(header, format.rate);
+    u32(header, uint32_t(format.BlockAlign()) * format.rate);
+    u16(header, uint32_t(format.BlockAlign()));
+    u16(header, uint32_t(format.bits));
+    header += "data";
+    u32(header, uint32_t(dataBytes));
+    return header;
+}
+
 int16_t MuLawToSample(uint8_t byte)
 {
     const int sign = byte >= 128 ? 1 : -1;
