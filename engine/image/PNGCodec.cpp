@@ -8,7 +8,10 @@
 // record owned by the caller.
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <png.h>
+#include <unordered_map>
+#include <vector>
 
 #include "engine/image/ImageLib.h"
 #include "engine/image/InputFile.h"
@@ -184,6 +187,140 @@ bool EncodePNG(PNGWriteState& s, const Image& image)
     return true;
 }
 
+// The narrowest layout that the reader's transforms bring back to the very
+// same pixel words, and for a palette its colours and each one's index.
+struct CompactLayout {
+    int colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    int bitDepth = 8;
+    std::vector<uint32_t> palette; // translucent colours first: the transparency chunk stops at the last
+    size_t translucent = 0;
+    std::unordered_map<uint32_t, uint8_t> index;
+};
+
+// Row bytes of the layout for one row of pixel words; `out` holds a row.
+void PackRow(const CompactLayout& layout, const uint32_t* row, int width, uint8_t* out)
+{
+    switch (layout.colorType) {
+    case PNG_COLOR_TYPE_PALETTE: {
+        const int depth = layout.bitDepth;
+        std::memset(out, 0, (size_t(width) * size_t(depth) + 7) / 8);
+        uint32_t last = row[0];
+        uint8_t lastIndex = layout.index.at(last);
+        for (int x = 0; x < width; ++x) {
+            if (row[x] != last) {
+                last = row[x];
+                lastIndex = layout.index.at(last);
+            }
+            const size_t bit = size_t(x) * size_t(depth);
+            out[bit / 8] |= uint8_t(lastIndex << (8 - depth - int(bit % 8)));
+        }
+        return;
+    }
+    case PNG_COLOR_TYPE_GRAY:
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(row[x]);
+        return;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        for (int x = 0; x < width; ++x) {
+            out[x * 2] = uint8_t(row[x]);
+            out[x * 2 + 1] = uint8_t(row[x] >> 24);
+        }
+        return;
+    case PNG_COLOR_TYPE_RGB:
+        for (int x = 0; x < width; ++x) {
+            out[x * 3] = uint8_t(row[x] >> 16);
+            out[x * 3 + 1] = uint8_t(row[x] >> 8);
+            out[x * 3 + 2] = uint8_t(row[x]);
+        }
+        return;
+    default:
+        for (int x = 0; x < width; ++x) {
+            out[x * 4] = uint8_t(row[x] >> 16);
+            out[x * 4 + 1] = uint8_t(row[x] >> 8);
+            out[x * 4 + 2] = uint8_t(row[x]);
+            out[x * 4 + 3] = uint8_t(row[x] >> 24);
+        }
+    }
+}
+
+CompactLayout ChooseLayout(const Image& image)
+{
+    CompactLayout layout;
+    bool opaque = true, grey = true, fewColours = true;
+    const size_t count = size_t(image.mWidth) * size_t(image.mHeight);
+    const uint32_t* bits = image.GetBits();
+    uint32_t last = ~bits[0];
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = bits[i];
+        if (p == last)
+            continue;
+        last = p;
+        opaque = opaque && (p >> 24) == 0xFF;
+        grey = grey && uint8_t(p >> 16) == uint8_t(p) && uint8_t(p >> 8) == uint8_t(p);
+        if (fewColours && layout.index.emplace(p, 0).second && layout.index.size() > 256)
+            fewColours = false;
+    }
+    const size_t colours = layout.index.size();
+    // A palette of 16 colours or fewer packs several pixels a byte; a grey
+    // byte needs no look-up.
+    if (fewColours && (colours <= 16 || !(grey && opaque))) {
+        layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        layout.bitDepth = colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+        for (const auto& [colour, unused] : layout.index)
+            layout.palette.push_back(colour);
+        // Sorted, so that the same picture always gives the same bytes.
+        std::sort(layout.palette.begin(), layout.palette.end(), [](uint32_t a, uint32_t b) {
+            const bool aOpaque = (a >> 24) == 0xFF, bOpaque = (b >> 24) == 0xFF;
+            return aOpaque != bOpaque ? bOpaque : a < b;
+        });
+        for (size_t i = 0; i < layout.palette.size(); ++i) {
+            layout.index[layout.palette[i]] = uint8_t(i);
+            if ((layout.palette[i] >> 24) != 0xFF)
+                layout.translucent = i + 1;
+        }
+        return layout;
+    }
+    layout.index.clear();
+    if (grey)
+        layout.colorType = opaque ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_GRAY_ALPHA;
+    else if (opaque)
+        layout.colorType = PNG_COLOR_TYPE_RGB;
+    return layout;
+}
+
+// The row buffer and the palette's chunks survive a long jump in the state.
+struct PNGCompactWriteState : PNGWriteState {
+    std::vector<uint8_t> row;
+    std::vector<png_color> colours;
+    std::vector<png_byte> alphas;
+};
+
+bool EncodeCompactPNG(PNGCompactWriteState& s, const Image& image, const CompactLayout& layout)
+{
+    if (setjmp(png_jmpbuf(s.png)))
+        return false;
+
+    png_init_io(s.png, s.file.Stream());
+    png_set_IHDR(s.png, s.info, png_uint_32(image.mWidth), png_uint_32(image.mHeight), layout.bitDepth,
+                 layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!s.colours.empty())
+        png_set_PLTE(s.png, s.info, s.colours.data(), int(s.colours.size()));
+    if (!s.alphas.empty())
+        png_set_tRNS(s.png, s.info, s.alphas.data(), int(s.alphas.size()), nullptr);
+    // Unfiltered rows cost the reader nothing to undo, and the strongest
+    // compression leaves inflate the fewest codes; the palette and the
+    // narrow layouts more than make up for what filters would save.
+    png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(s.png, 9);
+    png_write_info(s.png, s.info);
+    for (int y = 0; y < image.mHeight; ++y) {
+        PackRow(layout, image.GetBits() + size_t(y) * size_t(image.mWidth), image.mWidth, s.row.data());
+        png_write_row(s.png, s.row.data());
+    }
+    png_write_end(s.png, s.info);
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<Image> ReadPNG(const std::string& path)
@@ -210,19 +347,33 @@ std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int
     return std::move(s.plane);
 }
 
-bool WritePNG(const std::string& path, const Image& image)
+bool WritePNG(const std::string& path, const Image& image, PNGForm form)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0 || !image.GetBits())
         return false;
-    PNGWriteState s;
+    PNGCompactWriteState s;
     if (!s.file.Open(path))
         return false;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
     if (!s.png)
         return false;
     s.info = png_create_info_struct(s.png);
-    if (!s.info || !EncodePNG(s, image))
+    if (!s.info)
         return false;
+    if (form == PNGForm::Compact) {
+        const CompactLayout layout = ChooseLayout(image);
+        s.row.resize(size_t(image.mWidth) * 4);
+        for (size_t i = 0; i < layout.palette.size(); ++i) {
+            const uint32_t c = layout.palette[i];
+            s.colours.push_back(png_color{png_byte(c >> 16), png_byte(c >> 8), png_byte(c)});
+            if (i < layout.translucent)
+                s.alphas.push_back(png_byte(c >> 24));
+        }
+        if (!EncodeCompactPNG(s, image, layout))
+            return false;
+    } else if (!EncodePNG(s, image)) {
+        return false;
+    }
     // A write that failed leaves the target as it was.
     return s.file.Commit();
 }

@@ -26,37 +26,13 @@ std::shared_ptr<const Platform::PcmBuffer> ReadSample(const std::string& path, S
     return sound;
 }
 
-void AppendU16(std::string& out, uint32_t v)
-{
-    out += char(v & 0xFF);
-    out += char((v >> 8) & 0xFF);
-}
-
-void AppendU32(std::string& out, uint32_t v)
-{
-    AppendU16(out, v & 0xFFFF);
-    AppendU16(out, v >> 16);
-}
-
-// A plain 44-byte-header WAV of the sample.
+// A plain WAV of the sample.
 bool WriteCache(const std::string& path, const Platform::PcmBuffer& sound)
 {
-    const Platform::PcmFormat& format = sound.Format();
-    const uint32_t size = uint32_t(sound.ByteCount());
-    std::string header = "RIFF";
-    AppendU32(header, size + 36);
-    header += "WAVEfmt ";
-    AppendU32(header, 16);
-    AppendU16(header, 1);
-    AppendU16(header, uint32_t(format.channels));
-    AppendU32(header, format.rate);
-    AppendU32(header, uint32_t(format.BlockAlign()) * format.rate);
-    AppendU16(header, uint32_t(format.BlockAlign()));
-    AppendU16(header, uint32_t(format.bits));
-    header += "data";
-    AppendU32(header, size);
+    const std::string header = SoundFiles::PcmWavHeader(sound.Format(), sound.ByteCount());
     Platform::AtomicFile file;
-    return file.Open(path) && file.Write(header) && file.Write(sound.Bytes().data(), size) && file.Commit();
+    return !header.empty() && file.Open(path) && file.Write(header) &&
+           file.Write(sound.Bytes().data(), sound.ByteCount()) && file.Commit();
 }
 
 } // namespace

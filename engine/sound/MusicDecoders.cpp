@@ -44,7 +44,9 @@ public:
             return false;
         }
         ov_callbacks callbacks{&StdioRead, &StdioSeek, &StdioClose, &StdioTell};
-        if (ov_open_callbacks(file, &mVorbis, nullptr, 0, callbacks) < 0) {
+        // The headers alone: the decoder is set up when the song first
+        // plays (see Ready), so a song that never plays costs little.
+        if (ov_test_callbacks(file, &mVorbis, nullptr, 0, callbacks) < 0) {
             std::fclose(file);
             std::memset(&mVorbis, 0, sizeof mVorbis);
             error = "not an Ogg Vorbis stream";
@@ -65,12 +67,16 @@ public:
     int FileChannels() const override { return mChannels; }
     void Seek(uint64_t frame) override
     {
+        if (!Ready())
+            return;
         // Past the end: nothing more to play.
         if (ov_pcm_seek(&mVorbis, ogg_int64_t(frame)) != 0)
             ov_pcm_seek(&mVorbis, ov_pcm_total(&mVorbis, -1));
     }
     size_t Decode(int16_t* out, size_t frames) override
     {
+        if (!Ready())
+            return 0;
         size_t done = 0;
         while (done < frames) {
             const size_t want = (frames - done) * size_t(mChannels);
@@ -100,6 +106,15 @@ public:
     }
 
 private:
+    // Finishes the opening on the streaming worker, once; a file whose
+    // stream cannot be set up plays as silence.
+    bool Ready()
+    {
+        if (mState == State::Tested)
+            mState = ov_test_open(&mVorbis) == 0 ? State::Open : State::Failed;
+        return mState == State::Open;
+    }
+
     // A chained stream that changes its format part way ends there.
     bool SameFormat(int link)
     {
@@ -108,6 +123,7 @@ private:
     }
 
     OggVorbis_File mVorbis{};
+    enum class State { Tested, Open, Failed } mState = State::Tested;
     int mChannels = 2;
     uint32_t mRate = 44100;
 };

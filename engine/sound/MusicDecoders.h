@@ -30,7 +30,8 @@ protected:
     std::atomic<int> mAmplification{50};
 };
 
-// An Ogg Vorbis file on disk; null with `error` when it cannot be read.
+// An Ogg Vorbis file on disk; null with `error` when it cannot be read. Its
+// headers are read here, the decoder is set up at the first seek or decode.
 std::unique_ptr<MusicDecoder> OpenOggMusic(const std::string& path, std::string& error);
 // A tracker module read through the archive-aware file calls.
 std::unique_ptr<MusicDecoder> OpenModuleMusic(const std::string& path, std::string& error);

@@ -228,15 +228,17 @@ bool ReadOgg(PakFile* file, DecodedSound& out, std::string& error)
         const long rate = info->rate;
         out.format = Platform::PcmFormat{channels, 16, uint32_t(rate)};
         const size_t size = size_t(total) * size_t(channels * 2);
-        // The length is the file's own claim: grow as samples come.
-        out.bytes.clear();
-        out.bytes.reserve(std::min<size_t>(size, size_t(1) << 20));
-        char chunk[4096];
+        // Decoded in place. The length is the file's own claim: the buffer
+        // grows as samples come.
+        out.bytes.assign(std::min<size_t>(size, size_t(1) << 20), 0);
+        size_t filled = 0;
         bool changed = false;
-        while (out.bytes.size() < size) {
-            int want = int(std::min(sizeof chunk, size - out.bytes.size()));
+        while (filled < size) {
+            if (filled == out.bytes.size())
+                out.bytes.resize(std::min(size, out.bytes.size() * 2));
+            const int want = int(std::min<size_t>(out.bytes.size() - filled, INT_MAX));
             int link = 0;
-            long got = ov_read(&vorbis, chunk, want, 0, 2, 1, &link);
+            long got = ov_read(&vorbis, reinterpret_cast<char*>(out.bytes.data() + filled), want, 0, 2, 1, &link);
             if (got <= 0)
                 break;
             const vorbis_info* now = ov_info(&vorbis, link);
@@ -244,11 +246,12 @@ bool ReadOgg(PakFile* file, DecodedSound& out, std::string& error)
                 changed = true;
                 break;
             }
-            out.bytes.insert(out.bytes.end(), chunk, chunk + got);
+            filled += size_t(got);
         }
+        out.bytes.resize(filled);
         if (changed)
             Fail(error, "the stream changes its format part way");
-        else if (out.bytes.size() < size)
+        else if (filled < size)
             Fail(error, "the stream ends before its stated length");
         else
             ok = true;
@@ -267,6 +270,35 @@ std::shared_ptr<const Platform::PcmBuffer> LoadSoundFile(const std::string& path
     const bool ok = reader(file, decoded, error);
     PakFClose(file);
     return ok ? Platform::PcmBuffer::Make(decoded.format, std::move(decoded.bytes), &error) : nullptr;
+}
+
+std::string PcmWavHeader(const Platform::PcmFormat& format, uint64_t dataBytes)
+{
+    // The RIFF size counts "WAVE", both chunk headers and the format's 16 bytes.
+    constexpr uint64_t kCounted = 36;
+    if (dataBytes > 0xFFFFFFFFu - kCounted)
+        return {};
+    auto u16 = [](std::string& out, uint32_t v) {
+        out += char(v & 0xFF);
+        out += char((v >> 8) & 0xFF);
+    };
+    auto u32 = [&u16](std::string& out, uint32_t v) {
+        u16(out, v & 0xFFFF);
+        u16(out, v >> 16);
+    };
+    std::string header = "RIFF";
+    u32(header, uint32_t(dataBytes + kCounted));
+    header += "WAVEfmt ";
+    u32(header, 16);
+    u16(header, 1); // PCM
+    u16(header, uint32_t(format.channels));
+    u32(header, format.rate);
+    u32(header, uint32_t(format.BlockAlign()) * format.rate);
+    u16(header, uint32_t(format.BlockAlign()));
+    u16(header, uint32_t(format.bits));
+    header += "data";
+    u32(header, uint32_t(dataBytes));
+    return header;
 }
 
 int16_t MuLawToSample(uint8_t byte)

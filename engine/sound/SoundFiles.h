@@ -40,6 +40,11 @@ using Reader = bool (*)(PakFile*, DecodedSound&, std::string&);
 // the file was refused.
 std::shared_ptr<const Platform::PcmBuffer> LoadSoundFile(const std::string& path, Reader reader, std::string& error);
 
+// The 44-byte header of a plain PCM WAV file, to be followed by its
+// `dataBytes` bytes of samples; empty when the sizes do not fit the
+// header's 32 bits.
+std::string PcmWavHeader(const Platform::PcmFormat& format, uint64_t dataBytes);
+
 // The 16-bit sample of one mu-law byte.
 int16_t MuLawToSample(uint8_t byte);
 

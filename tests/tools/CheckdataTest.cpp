@@ -152,7 +152,7 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
          "data/white_rect: 64x64, not 100x100"},
         {"a cel strip that does not divide", [&] { WritePicture("menu/drop_fly.png", 50, 10, 0xFFFFFFFF); },
          "does not divide into 7 x 1 cels"},
-        {"a sound file is missing", [&] { fs::remove(Data("sound/ui/zoom_in.ogg")); },
+        {"a sound file is missing", [&] { fs::remove(Data("sound/ui/zoom_in.wav")); },
          "no sound file data/sound/ui/zoom_in.{wav,ogg,au} for zoom_in"},
         {"a random sound lacks its first file",
          [&] { Replace("sound/sounds.xml", "<sounds>", "<sounds><s name=\"rnd\" path=\"ui/click\" is_rnd=\"true\"/>"); },

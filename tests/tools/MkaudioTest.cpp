@@ -12,21 +12,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <filesystem>
 
 namespace {
 
 using namespace Jorl;
 
-bool DecodeOgg(const std::string& path, SoundFiles::DecodedSound& out)
+bool DecodeWith(SoundFiles::Reader reader, const std::string& path, SoundFiles::DecodedSound& out)
 {
     PakFile* file = PakFOpen(path, "rb");
     if (!file)
         return false;
     std::string error;
-    bool ok = SoundFiles::ReadOgg(file, out, error);
+    bool ok = reader(file, out, error);
     PakFClose(file);
     EXPECT_TRUE(ok) << path << ": " << error;
     return ok;
+}
+
+bool DecodeOgg(const std::string& path, SoundFiles::DecodedSound& out)
+{
+    return DecodeWith(&SoundFiles::ReadOgg, path, out);
 }
 
 TEST(MkaudioTest, TheToolMakesEverySoundOfTheTableAndEveryMusicFile)
@@ -45,16 +52,34 @@ TEST(MkaudioTest, TheToolMakesEverySoundOfTheTableAndEveryMusicFile)
     bank->Reset();
     bank->ReadSoundTable(folder / "sound/sounds.xml");
     ASSERT_EQ(bank->mEntries.size(), sounds.size());
+    size_t plainCount = 0;
     for (const AudioTools::SoundRecipe& sound : sounds) {
         const std::wstring name(sound.name.begin(), sound.name.end());
         ASSERT_TRUE(bank->HasSound(name)) << sound.name;
         EXPECT_FLOAT_EQ(bank->mEntries.at(name).volume, sound.volume * 0.01f);
+        // Short sounds are plain samples, exactly as made; longer ones are
+        // compressed. Only one form stands.
+        const std::string stem = folder / ("sound/" + sound.path);
+        const bool plain = std::filesystem::exists(stem + ".wav");
+        EXPECT_NE(plain, std::filesystem::exists(stem + ".ogg")) << sound.name;
         SoundFiles::DecodedSound decoded;
-        ASSERT_TRUE(DecodeOgg(folder / ("sound/" + sound.path + ".ogg"), decoded));
+        if (plain)
+            ASSERT_TRUE(DecodeWith(&SoundFiles::ReadWav, stem + ".wav", decoded));
+        else
+            ASSERT_TRUE(DecodeOgg(stem + ".ogg", decoded));
         const double seconds = double(decoded.bytes.size()) / 2.0 / decoded.format.rate;
         EXPECT_GT(seconds, 0.02) << sound.name;
         EXPECT_LE(seconds, 5.0) << sound.name << ": kept small";
+        EXPECT_EQ(plain, seconds <= AudioTools::kLongestPlainSound) << sound.name;
+        if (plain && sound.make) {
+            const std::vector<int16_t> made = AudioTools::ToPcm16(sound.make());
+            ASSERT_EQ(decoded.bytes.size(), made.size() * 2) << sound.name;
+            EXPECT_EQ(std::memcmp(decoded.bytes.data(), made.data(), decoded.bytes.size()), 0) << sound.name;
+        }
+        plainCount += plain;
     }
+    EXPECT_GT(plainCount, 0u);
+    EXPECT_LT(plainCount, sounds.size());
     bank->Reset();
 
     ASSERT_EQ(songs.size(), 22u);
@@ -93,7 +118,7 @@ TEST(MkaudioTest, ThePuzzlesSoundsShareAHandfulOfFiles)
     bank->ReadSoundTable(folder / "sound/sounds.xml");
     EXPECT_EQ(bank->mEntries.size(), sounds.size());
     EXPECT_TRUE(bank->HasSound(L"MGGorgon_Click"));
-    EXPECT_TRUE(Platform::Testing::ReadWholeFile(folder / "sound/puzzle/click.ogg").size() > 100);
+    EXPECT_TRUE(Platform::Testing::ReadWholeFile(folder / "sound/puzzle/click.wav").size() > 100);
     bank->Reset();
 
     for (const char* bad : {"MG_X_Y\tnoise\t100\n", "MG_X\tclick\t101\n", "MG_X\tclick\n", "MG X\tclick\t90\n",
@@ -102,6 +127,24 @@ TEST(MkaudioTest, ThePuzzlesSoundsShareAHandfulOfFiles)
         Platform::Testing::WriteWholeFile(tables / "MGTest.tsv", bad);
         std::vector<AudioTools::SoundRecipe> read;
         EXPECT_FALSE(AudioTools::ReadPuzzleSounds(tables.Path(), read, error)) << bad;
+    }
+}
+
+// A sound whose length crosses the line between the forms replaces the file
+// of the other form a build before left: the bank would try a stale ".wav"
+// first.
+TEST(MkaudioTest, ASoundThatChangesItsFormLeavesNoFileOfTheOldOne)
+{
+    Platform::Testing::TempFolder folder;
+    const double longest = AudioTools::kLongestPlainSound;
+    std::string error;
+    for (const double seconds : {longest, longest + 0.5, longest - 0.5}) {
+        const std::vector<AudioTools::SoundRecipe> sounds = {
+            {"s", "fx/s", 100, 0, [seconds] { return AudioTools::Signal(22050, seconds); }}};
+        ASSERT_TRUE(AudioTools::WriteSampleGameAudio(folder.Path(), sounds, {}, error)) << error;
+        const bool plain = seconds <= longest;
+        EXPECT_EQ(std::filesystem::exists(folder / "sound/fx/s.wav"), plain) << seconds;
+        EXPECT_EQ(std::filesystem::exists(folder / "sound/fx/s.ogg"), !plain) << seconds;
     }
 }
 

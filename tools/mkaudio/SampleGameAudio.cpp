@@ -2,6 +2,7 @@
 
 #include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileSystem.h"
+#include "engine/sound/SoundFiles.h"
 #include "tools/mkaudio/OggEncoder.h"
 
 #include <algorithm>
@@ -143,6 +144,16 @@ Mood MoodOf(const std::string& file, int id)
             id % 2 ? Wave::Triangle : Wave::Sine};
 }
 
+bool WriteFile(const std::string& path, const std::string& bytes, std::string& error)
+{
+    Platform::MakeFolderTree(path.substr(0, path.rfind('/')));
+    if (!Platform::WriteFileAtomically(path, bytes)) {
+        error = path + ": cannot be written";
+        return false;
+    }
+    return true;
+}
+
 bool WriteOgg(const std::string& path, const Signal& signal, std::string& error)
 {
     std::string why;
@@ -151,12 +162,30 @@ bool WriteOgg(const std::string& path, const Signal& signal, std::string& error)
         error = path + ": " + why;
         return false;
     }
-    Platform::MakeFolderTree(path.substr(0, path.rfind('/')));
-    if (!Platform::WriteFileAtomically(path, std::string(bytes.begin(), bytes.end()))) {
-        error = path + ": cannot be written";
+    return WriteFile(path, std::string(bytes.begin(), bytes.end()), error);
+}
+
+// A sound file: short ones plain, longer ones compressed (see
+// kLongestPlainSound). The other form is removed: the bank tries ".wav"
+// first, so one left from an earlier build would be played instead.
+bool WriteSound(const std::string& stem, const Signal& signal, std::string& error)
+{
+    const bool plain = signal.Seconds() <= kLongestPlainSound;
+    std::error_code ignored;
+    std::filesystem::remove(stem + (plain ? ".ogg" : ".wav"), ignored);
+    if (!plain)
+        return WriteOgg(stem + ".ogg", signal, error);
+    const std::vector<int16_t> samples = ToPcm16(signal);
+    std::string bytes = SoundFiles::PcmWavHeader(Platform::PcmFormat{1, 16, signal.rate}, samples.size() * 2);
+    if (bytes.empty()) {
+        error = stem + ".wav: too long for a WAV file";
         return false;
     }
-    return true;
+    for (int16_t sample : samples) {
+        bytes += char(uint16_t(sample) & 0xFF);
+        bytes += char(uint16_t(sample) >> 8);
+    }
+    return WriteFile(stem + ".wav", bytes, error);
 }
 
 } // namespace
@@ -386,7 +415,7 @@ bool WriteSampleGameAudio(const std::string& dataFolder, const std::vector<Sound
         // with that path.
         if (!sound.make)
             continue;
-        if (!WriteOgg(dataFolder + "/sound/" + sound.path + ".ogg", sound.make(), error))
+        if (!WriteSound(dataFolder + "/sound/" + sound.path, sound.make(), error))
             return false;
     }
     for (const MusicRecipe& song : music) {

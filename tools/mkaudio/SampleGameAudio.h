@@ -11,9 +11,17 @@
 
 namespace Jorl::AudioTools {
 
-// One entry of the sound table and its file "sound/<path>.ogg"; an entry
-// without a maker plays a file another recipe makes, and a recipe without
-// a name makes a file that only other entries play.
+// Sounds up to this long are written as PCM WAV, longer ones as Ogg Vorbis:
+// the game loads a few dozen short effects while it starts, and each Ogg
+// file costs a decoder's set-up besides its decoding, where a WAV file is
+// copied. The loops and voices stay compressed; the data grows by about a
+// megabyte.
+inline constexpr double kLongestPlainSound = 2.0; // seconds
+
+// One entry of the sound table and its file "sound/<path>.wav" or ".ogg"
+// (by its length); an entry without a maker plays a file another recipe
+// makes, and a recipe without a name makes a file that only other entries
+// play.
 struct SoundRecipe {
     std::string name;
     std::string path;
@@ -32,7 +40,7 @@ struct MusicRecipe {
 // The sounds the game preloads while it starts.
 std::vector<SoundRecipe> SampleGameSounds();
 // The handful of sounds the puzzles share ("click", "slide", "win", ...),
-// each a file "sound/puzzle/<name>.ogg"; their names in order.
+// each a file "sound/puzzle/<name>" with its extension; their names in order.
 std::vector<SoundRecipe> PuzzleSoundFiles();
 // The puzzles' sound tables: every ".tsv" file of the folder (one per
 // puzzle), rows "entry name<TAB>shared sound<TAB>volume percent", blank

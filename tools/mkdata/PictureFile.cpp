@@ -181,7 +181,8 @@ namespace {
 // budget.
 constexpr int kJpegQuality = 72;
 
-bool WriteOneForm(const std::string& folder, const std::string& path, const ImageLib::Image& image)
+bool WriteOneForm(const std::string& folder, const std::string& path, const ImageLib::Image& image,
+                  ImageLib::PNGForm pngForm = ImageLib::PNGForm::Compact)
 {
     const std::string file = folder + PictureFileName(path);
     const std::string ext = Extension(file);
@@ -191,7 +192,7 @@ bool WriteOneForm(const std::string& folder, const std::string& path, const Imag
     }
     bool ok = false;
     if (ext == ".png") {
-        ok = ImageLib::WritePNG(file, image);
+        ok = ImageLib::WritePNG(file, image, pngForm);
     } else if (ext == ".jpg") {
         // The alpha goes into a greyscale file that the loader finds
         // beside the picture.
@@ -206,7 +207,7 @@ bool WriteOneForm(const std::string& folder, const std::string& path, const Imag
             }
             const size_t slash = file.rfind('/');
             const std::string stem = file.substr(slash + 1, file.size() - slash - 1 - ext.size());
-            ok = ImageLib::WritePNG(file.substr(0, slash + 1) + "_" + stem + ".png", alpha);
+            ok = ImageLib::WritePNG(file.substr(0, slash + 1) + "_" + stem + ".png", alpha, pngForm);
         }
     } else if (ext == ".tga") {
         ok = Jorl::Platform::WriteFileAtomically(file, EncodeTGA(image));
@@ -248,17 +249,21 @@ bool WritePictureFile(const std::string& folder, const std::string& path, const 
         std::filesystem::remove(alpha, ignored);
         return WriteOneForm(folder, path, image);
     }
-    if (!WriteOneForm(folder, path, image) || !WriteOneForm(folder, path + ".jpg", image))
+    // The sizes weighed are those of the quick PNG form: the compact one
+    // would tip the choice for a few pictures, and a picture that moves to
+    // or from JPEG changes its pixels.
+    constexpr ImageLib::PNGForm kWeighed = ImageLib::PNGForm::Quick;
+    if (!WriteOneForm(folder, path, image, kWeighed) || !WriteOneForm(folder, path + ".jpg", image, kWeighed))
         return false;
     // The JPEG loses a little, so it is kept only where it saves a good
     // share of the file.
     if ((SizeOf(jpg) + SizeOf(alpha)) * 4 < SizeOf(png) * 3) {
         std::filesystem::remove(png, ignored);
-    } else {
-        std::filesystem::remove(jpg, ignored);
-        std::filesystem::remove(alpha, ignored);
+        return WriteOneForm(folder, path + ".jpg", image);
     }
-    return true;
+    std::filesystem::remove(jpg, ignored);
+    std::filesystem::remove(alpha, ignored);
+    return WriteOneForm(folder, path, image);
 }
 
 } // namespace MkData

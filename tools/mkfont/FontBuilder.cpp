@@ -198,7 +198,7 @@ bool WriteImageFont(const BuiltImageFont& font, const std::string& folder, const
         return false;
     }
     std::memcpy(picture.GetBits(), font.mPixels.data(), font.mPixels.size() * sizeof(uint32_t));
-    if (!ImageLib::WritePNG(folder + "/" + name + ".png", picture)) {
+    if (!ImageLib::WritePNG(folder + "/" + name + ".png", picture, ImageLib::PNGForm::Compact)) {
         *error = "cannot write " + folder + "/" + name + ".png";
         return false;
     }

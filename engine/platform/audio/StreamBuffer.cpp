@@ -10,7 +10,9 @@ StreamBuffer::StreamBuffer(uint32_t rate, size_t capacityFrames) : mRate(rate)
 {
     mCapacity = std::bit_ceil(std::max<size_t>(capacityFrames, 64));
     mMask = mCapacity - 1;
-    mFrames = std::make_unique<int16_t[]>(mCapacity * 2);
+    // Left as it comes: a frame is read only after it was written, and a
+    // ring never written (a song loaded but not played) costs no pages.
+    mFrames = std::make_unique_for_overwrite<int16_t[]>(mCapacity * 2);
 }
 
 void StreamBuffer::RequestRestart(uint64_t frame)

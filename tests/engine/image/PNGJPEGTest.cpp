@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -62,6 +64,62 @@ TEST_F(CodecTest, PNGWriteThenReadGivesTheSameWords)
     EXPECT_EQ(image->GetWidth(), 3);
     EXPECT_EQ(image->GetHeight(), 2);
     EXPECT_EQ(Words(*image), pixels);
+}
+
+// The compact form picks the narrowest layout the words allow and reads
+// back word for word: palettes of 1, 2, 4 and 8 bits (a row of 37 pixels
+// ends part way through a byte), translucent palette entries, grey, grey
+// with alpha, RGB and RGBA, with 256 and 257 colours on either side of the
+// palette's limit. An alpha file in grey reads back as its plane.
+TEST_F(CodecTest, PNGCompactFormKeepsEveryWordInTheNarrowestLayout)
+{
+    constexpr int kWidth = 37, kHeight = 9;
+    struct Case {
+        const char* name;
+        std::function<uint32_t(int)> pixel; // by index, row after row
+        int colorType;
+        int bitDepth;
+    } cases[] = {
+        {"all clear", [](int) { return 0x00000000u; }, PNG_COLOR_TYPE_PALETTE, 1},
+        {"a mask of black and white", [](int i) { return i % 3 ? 0xFFFFFFFFu : 0xFF000000u; },
+         PNG_COLOR_TYPE_PALETTE, 1},
+        {"four colours, two translucent",
+         [](int i) { return std::array{0xFF102030u, 0x80405060u, 0x00000000u, 0xFFFFFF00u}[size_t(i % 4)]; },
+         PNG_COLOR_TYPE_PALETTE, 2},
+        {"sixteen colours", [](int i) { return uint32_t(i % 16) << 28 | uint32_t(i % 16) * 0x030507u; },
+         PNG_COLOR_TYPE_PALETTE, 4},
+        {"seventeen opaque greys", [](int i) { return 0xFF000000u | uint32_t(i % 17) * 0x0F0F0Fu; },
+         PNG_COLOR_TYPE_GRAY, 8},
+        {"256 colours", [](int i) { return 0xFF000000u | uint32_t(i % 256) << 4; }, PNG_COLOR_TYPE_PALETTE, 8},
+        {"256 colours, some translucent", [](int i) { return uint32_t(i % 256) << 24 | 0x123456u; },
+         PNG_COLOR_TYPE_PALETTE, 8},
+        {"257 opaque colours", [](int i) { return 0xFF000000u | uint32_t(i % 257) << 4; }, PNG_COLOR_TYPE_RGB, 8},
+        {"greys under many alphas", [](int i) { return uint32_t(i % 251) << 24 | uint32_t(i % 7) * 0x242424u; },
+         PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+        {"colours under many alphas", [](int i) { return uint32_t(i) * 0x9E3779B9u; }, PNG_COLOR_TYPE_RGB_ALPHA, 8},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(kWidth * kHeight);
+        for (int i = 0; i < kWidth * kHeight; ++i)
+            pixels[size_t(i)] = c.pixel(i);
+        const std::string path = Path("compact.png");
+        ASSERT_TRUE(ImageLib::WritePNG(path, *MakeImage(kWidth, kHeight, pixels), ImageLib::PNGForm::Compact))
+            << c.name;
+        const Bytes file = ReadBytes(path);
+        ASSERT_GT(file.size(), 26u);
+        EXPECT_EQ(int(file[25]), c.colorType) << c.name; // the header's colour type
+        EXPECT_EQ(int(file[24]), c.bitDepth) << c.name;
+        auto image = ImageLib::ReadPNG(path);
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(Words(*image), pixels) << c.name;
+        if (c.colorType == PNG_COLOR_TYPE_GRAY) {
+            int width = 0, height = 0;
+            auto plane = ImageLib::ReadPNGPlane(path, width, height);
+            ASSERT_NE(plane, nullptr);
+            for (int i = 0; i < kWidth * kHeight; ++i)
+                ASSERT_EQ(plane[size_t(i)], uint8_t(pixels[size_t(i)])) << i;
+        }
+    }
 }
 
 TEST_F(CodecTest, PNGLayoutsComeOutAsPixelWords)

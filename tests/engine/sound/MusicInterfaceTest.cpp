@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -110,6 +111,34 @@ TEST_F(MusicTest, FilesAreLoadedByTheirExtension)
     EXPECT_TRUE(music.LoadMusic(1, File("g.ogg", ogg)));
     EXPECT_NE(music.GetSong(1)->channel.get(), first);
     EXPECT_EQ(music.GetDevice()->GetMixer().CountVoices(), voices);
+}
+
+// An Ogg song's headers are read when it is loaded, its decoder set up on
+// the streaming worker when it first plays: a file cut in its headers is
+// still refused at once, and the first thing the worker does with a song,
+// a seek to its offset, finds the decoder ready.
+TEST_F(MusicTest, AnOggSongIsSetUpWhenItFirstPlays)
+{
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::AudioDevice* device = music.GetDevice();
+    const int frames = 11025;
+    const std::string ogg = Ogg(Tone(frames, 1, 22050, 440, 8000), 1, 22050);
+    EXPECT_FALSE(music.LoadMusic(2, File("cut.ogg", ogg.substr(0, 60))));
+    ASSERT_TRUE(music.LoadMusic(1, File("a.ogg", ogg)));
+    auto sounding = [](const std::vector<int16_t>& all) {
+        return size_t(std::count_if(all.begin(), all.end(), [](int16_t v) { return v != 0; }));
+    };
+    auto playFrom = [&](int offset) {
+        music.PlayMusic(1, offset, true);
+        return sounding(PullUntil(device, [&](const std::vector<int16_t>&) { return !music.IsPlaying(1); }));
+    };
+    // From its middle (a byte offset of 16-bit mono), then whole: about
+    // half as much is heard, whatever rate the output runs at.
+    const size_t half = playFrom(frames);
+    EXPECT_FALSE(music.IsPlaying(1));
+    const size_t whole = playFrom(0);
+    ASSERT_GT(whole, 0u);
+    EXPECT_NEAR(double(half) / double(whole), 0.5, 0.1);
 }
 
 TEST_F(MusicTest, FadesMoveTheVolumeOneStepPerUpdate)

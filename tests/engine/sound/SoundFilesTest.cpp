@@ -208,12 +208,14 @@ TEST_F(SoundFilesTest, DamagedAuFilesAreRefusedWithAReason)
 
 TEST_F(SoundFilesTest, OggVorbisDecodesToItsWholeLengthAtItsOwnRate)
 {
+    // The last decodes past the first megabyte, where the buffer grows.
     struct Case {
         int channels;
         uint32_t rate;
-    } cases[] = {{1, 22050}, {2, 44100}};
+        double seconds;
+    } cases[] = {{1, 22050, 0.5}, {2, 44100, 0.5}, {2, 44100, 6.5}};
     for (const Case& c : cases) {
-        const int frames = int(c.rate) / 2;
+        const int frames = int(c.rate * c.seconds);
         std::vector<int16_t> tone = Tone(frames, c.channels, c.rate, 440.0, 12000.0);
         DecodedSound sound;
         ASSERT_TRUE(Read(&SoundFiles::ReadOgg, Ogg(tone, c.channels, c.rate), sound));
