@@ -121,15 +121,21 @@ TEST_F(ImageButtonSoundTest, EnteringANormalButtonPlaysTheHoverSoundOnce)
     }
 }
 
+// The set "full" with its four files, "only" with the normal one alone.
+void WriteButtonFiles()
+{
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_n.png", 8, 6, 0xFF112233));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_a.png", 8, 6, 0xFF445566));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_p.png", 8, 6, 0xFF778899));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_d.png", 8, 6, 0xFFAABBCC));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/only_n.png", 8, 6, 0xFF112233));
+}
+
 TEST(ImageButtonTest, MissingHoveredAndPressedImagesCopyTheNormalOne)
 {
     StartFolder start;
     TestGameApp app(Headless());
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_n.png", 8, 6, 0xFF112233));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_a.png", 8, 6, 0xFF445566));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_p.png", 8, 6, 0xFF778899));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_d.png", 8, 6, 0xFFAABBCC));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/only_n.png", 8, 6, 0xFF112233));
+    WriteButtonFiles();
     ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/no_normal_a.png", 8, 6, 0xFF445566));
 
     ImageButton full;
@@ -167,11 +173,7 @@ TEST(ImageButtonTest, ButtonsOfOneSetShareItsPicturesAndEachOwnsItsStandIns)
 {
     StartFolder start;
     TestGameApp app(Headless());
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_n.png", 8, 6, 0xFF112233));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_a.png", 8, 6, 0xFF445566));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_p.png", 8, 6, 0xFF778899));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_d.png", 8, 6, 0xFFAABBCC));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/only_n.png", 8, 6, 0xFF112233));
+    WriteButtonFiles();
     app.PurgeSharedImages();
     const size_t images = app.GetMemoryImageCount();
     {

@@ -640,10 +640,6 @@ TEST(MenuWindowsTest, EscapeClosesTheInGameMenu)
     EXPECT_TRUE(game->IsHidden());
 }
 
-} // namespace
-
-namespace {
-
 TEST(MenuWindowsTest, TheWindowsDrawFromOneCopyOfEachPictureAndOneGoingLeavesTheOthersWhole)
 {
     FrontEnd front;
