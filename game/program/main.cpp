@@ -4,6 +4,7 @@
 #include "engine/crash/CrashHandler.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
+#include "engine/platform/system/HugePageHeap.h"
 #include "engine/raster/SpanFillers.h"
 #include "game/program/App.h"
 
@@ -15,6 +16,7 @@ Jorl::CrashHandler gCrashHandler;
 
 int main(int argc, char** argv)
 {
+    Jorl::Platform::PrepareHugePageHeap();
     // The crash report window is an SDL box; without it reports are only written.
     Jorl::Platform::InstallSdlCrashReportBox();
     std::string error;

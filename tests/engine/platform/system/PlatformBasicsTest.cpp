@@ -1,5 +1,7 @@
-// Cursors, text encoding, sleeping to a tick and threads of the platform layer.
+// Cursors, text encoding, sleeping to a tick, threads and the huge-page heap
+// of the platform layer.
 #include "engine/platform/window/Cursors.h"
+#include "engine/platform/system/HugePageHeap.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
 #include "engine/platform/system/Time.h"
@@ -122,6 +124,19 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
     SetCurrentThreadPriority(ThreadPriority::AboveNormal);
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
+}
+
+// The heap asks for huge pages only where the kernel hands them out on
+// request; under "always" it has them already, under "never" asking is vain.
+TEST(HugePageHeap, AsksOnlyWhereTheKernelGivesOnRequest)
+{
+    struct {
+        const char* mode;
+        bool ask;
+    } rows[] = {{"always [madvise] never\n", true}, {"[always] madvise never\n", false},
+                {"always madvise [never]\n", false}, {"", false}, {"madvise", false}};
+    for (const auto& r : rows)
+        EXPECT_EQ(HugePagesOnRequest(r.mode), r.ask) << r.mode;
 }
 
 } // namespace
