@@ -659,6 +659,9 @@ protected:
     int DisplayRefreshRate();
     int DisplayMsPerRefresh();
     bool DisplayIs3D();
+    // False where the platform refuses the display a 3-D device in the main
+    // window outright (recorded as a failed 3-D start).
+    bool DisplayCanStart3D();
     void SetDisplay3D(bool on);
     bool DisplayTestedFresh();
     // True when the picture changed.

@@ -53,6 +53,11 @@ int JorlAppBase::DisplayMsPerRefresh() { return mMsPerRefresh.load(); }
 
 bool JorlAppBase::DisplayIs3D() { return mDisplay && mDisplay->m3DOn; }
 
+bool JorlAppBase::DisplayCanStart3D()
+{
+    return !mDisplay || mDisplay->m3DDevice->CanStart(mDisplay, mMainWindow);
+}
+
 void JorlAppBase::SetDisplay3D(bool on)
 {
     if (mDisplay)

@@ -83,6 +83,10 @@ void JorlAppBase::MakeWindow()
             SetDisplay3D(stored3D);
     }
 
+    // A 3-D start the platform refuses outright would fail at its end and be
+    // made again in software: the display starts in software at once.
+    if (DisplayIs3D() && !DisplayCanStart3D())
+        SetDisplay3D(false);
     int result = ReinitDisplay();
     // A fresh verdict of the 3-D test outweighs the stored choice.
     if (DisplayTestedFresh())
@@ -213,6 +217,11 @@ void JorlAppBase::Set3DAcceleration(bool on, bool restart)
     if (on == DisplayIs3D())
         return;
     mThreeDChanged = true;
+    // Where the platform refuses 3-D outright, the 3-D start would fail and
+    // the display be started in software again: a display running in
+    // software goes on as it is.
+    if (on && restart && mDisplay && mDisplay->mInitialised && !DisplayCanStart3D())
+        return;
     SetDisplay3D(on);
     if (!restart)
         return;

@@ -128,4 +128,17 @@ bool D3DInterface::Init(DDInterface* display)
     return Init(mDisplayHost.get());
 }
 
+bool D3DInterface::CanStart(DDInterface* display, WindowHandle window)
+{
+    // The texts are those of the start's own calls (InitDevice, and the
+    // driver's refusal of the device).
+    DisplayDriver* driver = display->mApplication ? display->mApplication->GetDisplayDriver() : nullptr;
+    DisplayD3DHost host(display);
+    if (!driver || !driver->Supports3D())
+        return !Record(&host, DDERR_NO3D, "QueryInterface IID_IDirect3D7");
+    if (!driver->Offers3D(window))
+        return !Record(&host, DDERR_NO3D, "CreateDevice IID_IDirect3DHALDevice");
+    return true;
+}
+
 } // namespace Jorl

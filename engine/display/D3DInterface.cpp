@@ -52,14 +52,16 @@ D3DInterface::~D3DInterface()
     Cleanup();
 }
 
-bool D3DInterface::CheckResult(Result result, const char* operation)
+bool D3DInterface::CheckResult(Result result, const char* operation) { return Record(mHost, result, operation); }
+
+bool D3DInterface::Record(D3DHost* host, Result result, const char* operation)
 {
     if (!Failed(result))
         return false;
     std::string text = std::string(operation) + ": " + GetDirectXErrorName(result);
     GetD3DState().mLast3DError = text;
-    if (mHost)
-        mHost->StoreRuntimeError(text);
+    if (host)
+        host->StoreRuntimeError(text);
     return true;
 }
 

@@ -12,6 +12,7 @@
 // on the main thread at its next scene begin or end.
 #include "engine/raster/TriVertex.h"
 #include "engine/platform/video/RenderDevice.h"
+#include "engine/platform/window/Window.h"
 #include "engine/util/Color.h"
 #include "engine/util/CriticalSection.h"
 #include "engine/util/Geometry.h"
@@ -92,6 +93,11 @@ public:
     bool Init(DDInterface* display);
     bool Init(D3DHost* host);
     bool InitDevice();
+    // Whether the platform would give the display a device in `window` at
+    // all, asked before anything is built for one: false, recorded as that
+    // start's failure would be, where it refuses outright (no 3-D, or an
+    // adapter that draws in software).
+    bool CanStart(DDInterface* display, Platform::WindowHandle window);
     Platform::Result SetViewportToWindow();
     // Limits the device's drawing to the rectangle (within the window's
     // viewport) until called with null; main thread.
@@ -172,6 +178,8 @@ public:
                        const char* operation);
 
 private:
+    // CheckResult through a host.
+    static bool Record(D3DHost* host, Platform::Result result, const char* operation);
     // Holds the display lock when there is a display.
     class DisplayLockHold {
     public:

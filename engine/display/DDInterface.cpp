@@ -344,7 +344,9 @@ void DDInterface::SetDrawInVideoMemory(bool on)
     mDrawInVideoMemory = on;
     if (!mDirectDraw)
         return; // not started: the wish is used by the next start
-    if (!mSecondSurface) {
+    // Windowed, the second surface serves only this wish: it is made when
+    // wished for (a frame's worth of memory nothing draws on otherwise).
+    if (on && !mSecondSurface) {
         SurfaceDesc desc;
         desc.flags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
         desc.caps = DDSCAPS_VIDEOMEMORY;

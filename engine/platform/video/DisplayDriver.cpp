@@ -63,6 +63,8 @@ PixelFormat DesktopFormat(int bitsPerPixel, const DisplayOptions& options)
 Result DriverState::Check(DisplayOp op)
 {
     std::lock_guard lock(mutex);
+    if (size_t(op) < calls.size())
+        ++calls[size_t(op)];
     for (auto it = failures.begin(); it != failures.end(); ++it) {
         if (it->op != op)
             continue;
@@ -140,17 +142,27 @@ Result DisplayDriver::CreateRenderDevice(WindowHandle window, int width, int hei
     out.reset();
     if (Result r = mState->Check(DisplayOp::CreateRenderDevice); Failed(r))
         return r;
+    if (!Offers3D(window))
+        return DDERR_NO3D;
     Presenter* presenter = nullptr;
     {
         std::lock_guard lock(mState->mutex);
         presenter = mState->presenter;
     }
-    if (!presenter)
-        return DDERR_NO3D;
+    return presenter ? presenter->CreateRenderDevice(window, width, height, out) : DDERR_NO3D;
+}
+
+bool DisplayDriver::Offers3D(WindowHandle window)
+{
+    Presenter* presenter = nullptr;
+    {
+        std::lock_guard lock(mState->mutex);
+        presenter = mState->presenter;
+    }
+    if (!presenter || !presenter->Supports3D())
+        return false;
     AdapterIdentifier adapter;
-    if (presenter->GetAdapterIdentifier(window, adapter) && !Offers3D(adapter))
-        return DDERR_NO3D;
-    return presenter->CreateRenderDevice(window, width, height, out);
+    return !presenter->GetAdapterIdentifier(window, adapter) || Offers3D(adapter);
 }
 
 bool DisplayDriver::Offers3D(const AdapterIdentifier& adapter)
@@ -179,6 +191,12 @@ void DisplayDriver::FailOperation(DisplayOp op, Result code, int skip)
 {
     std::lock_guard lock(mState->mutex);
     mState->failures.push_back({op, code, skip});
+}
+
+int DisplayDriver::CallCount(DisplayOp op)
+{
+    std::lock_guard lock(mState->mutex);
+    return size_t(op) < mState->calls.size() ? mState->calls[size_t(op)] : 0;
 }
 
 void DisplayDriver::ClearFailures()

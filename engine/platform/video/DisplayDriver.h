@@ -7,6 +7,7 @@
 #include "engine/platform/system/ResultCodes.h"
 #include "engine/platform/window/Window.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 #include <span>
@@ -38,7 +39,7 @@ enum class DisplayOp {
     GetMonitorFrequency,
     CreateRenderDevice,
     GetAvailableVidMem,
-    GetDeviceIdentifier,
+    GetDeviceIdentifier, // the last: the call counts go up to it
 };
 
 // The display's depth: the desktop's own, or a 16-bit display emulated over
@@ -79,6 +80,8 @@ struct DriverState {
         int skip;
     };
     std::vector<Failure> failures;
+    // Tests: how often each operation was asked for.
+    std::array<int, size_t(DisplayOp::GetDeviceIdentifier) + 1> calls{};
 
     // The injected failure due for this call of `op`, else DD_OK.
     Result Check(DisplayOp op);
@@ -105,6 +108,10 @@ public:
     // Whether the adapter offers 3-D devices under the options: one that
     // draws in software only when they allow it.
     bool Offers3D(const AdapterIdentifier& adapter);
+    // Whether a 3-D device could be made for the window at all: the
+    // presenter makes them and the window's adapter offers them. Asked
+    // before anything is built for one.
+    bool Offers3D(WindowHandle window);
     // A 3-D device drawing a frame of the size for the window; DDERR_NO3D
     // where the window's adapter offers none.
     Result CreateRenderDevice(WindowHandle window, int width, int height, std::unique_ptr<RenderDevice>& out);
@@ -120,6 +127,8 @@ public:
     // fails once with `code`.
     void FailOperation(DisplayOp op, Result code, int skip = 0);
     void ClearFailures();
+    // Tests: how often `op` was asked for, failed or not.
+    int CallCount(DisplayOp op);
 
 private:
     Backend& mBackend;

@@ -4,8 +4,10 @@
 #include "TestApp.h"
 
 #include "engine/display/D3DTester.h"
+#include "engine/display/DDImage.h"
 #include "engine/display/DDInterface.h"
 #include "engine/platform/settings/SettingsStore.h"
+#include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +30,16 @@ std::vector<std::vector<uint32_t>> ReadBacks(bool clipProblem)
 }
 
 // A headless application whose 3-D devices show the given read-backs and
-// whose adapter is accepted without video-card lists.
-void Prepare(TestApp& app, bool threeD, bool clipProblem)
+// whose adapter is accepted without video-card lists (unless it draws in
+// software).
+void Prepare(TestApp& app, bool threeD, bool clipProblem, bool software = false)
 {
     HeadlessPresenter& presenter = app.Headless().GetHeadlessPresenter();
     presenter.Enable3D(threeD);
     AdapterIdentifier adapter;
     adapter.description = "NVIDIA test adapter";
     AdapterGuidFromText(adapter.description, adapter.guid);
+    adapter.software = software;
     presenter.SetAdapterIdentifier(adapter);
     presenter.SetNewDeviceHook([clipProblem](RecordingRenderDevice& device) {
         for (auto& picture : ReadBacks(clipProblem))
@@ -94,6 +98,51 @@ TEST(Test3DRecordTest, ALaterRunTakesTheVerdictFromTheSettingsFile)
     EXPECT_FALSE(second.mDisplay->mNew3DTestResults);
     EXPECT_FALSE(second.mDisplay->m3DTester->IsFresh());
     EXPECT_EQ(devices, 0) << "no test device for a cached verdict";
+}
+
+// Where the only adapter draws in software, the 3-D path asked for after
+// the start (as the game asks, with the window it has or with a new one)
+// leaves software drawing without a 3-D start made only to be thrown away:
+// the display is not made again, or made once for the new window. A
+// hardware adapter still gets its 3-D display.
+TEST(Test3DRecordTest, ThreeDAskedForOnASoftwareAdapterMakesNoDisplayToThrowAway)
+{
+    struct Case {
+        const char* name;
+        bool software;
+        bool newWindow;
+    };
+    const Case cases[] = {
+        {"software, same window", true, false},
+        {"software, new window", true, true},
+        {"hardware, same window", false, false},
+        {"hardware, new window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHomes homes;
+        TestApp app;
+        Prepare(app, true, false, c.software);
+        app.Init();
+        ASSERT_TRUE(app.mDisplay->mInitialised);
+        EXPECT_EQ(app.Is3DTestPassed(), !c.software);
+        EXPECT_FALSE(app.Is3DAccelerated()) << "nothing turns it on by itself";
+
+        const int before = app.Driver().CallCount(DisplayOp::CreateSurface);
+        app.SwitchScreenMode(c.newWindow ? !app.mWindowed : app.mWindowed, true, false);
+        const int made = app.Driver().CallCount(DisplayOp::CreateSurface) - before;
+        EXPECT_EQ(app.Is3DAccelerated(), !c.software);
+        EXPECT_TRUE(app.mThreeDChanged);
+        EXPECT_TRUE(app.mDisplay->mInitialised);
+        EXPECT_EQ(app.mWidgetManager->mScreenImage, app.mDisplay->GetScreenImage());
+        // What one start in this mode and drawing path makes.
+        const int again = app.Driver().CallCount(DisplayOp::CreateSurface);
+        app.ReapplyScreenMode();
+        const int once = app.Driver().CallCount(DisplayOp::CreateSurface) - again;
+        EXPECT_GT(once, 0);
+        EXPECT_EQ(made, c.software && !c.newWindow ? 0 : once);
+        EXPECT_EQ(app.Is3DAccelerated(), !c.software);
+    }
 }
 
 // A failed 3-D device call is kept through the settings layer, under the

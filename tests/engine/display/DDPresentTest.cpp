@@ -92,13 +92,17 @@ TEST_F(DDPresentTest, FullScreenFlipsOrCopiesAndNamesTheFailedStep)
         host->mPageFlipping = c.pageFlipping;
         ASSERT_EQ(Start(c.windowed), DDInterface::RESULT_OK);
         FillSurface(*Display().mDrawSurface, frame);
-        FillSurface(*Display().mSecondSurface, marker);
+        // Windowed, a second surface exists only for drawing in video memory.
+        ASSERT_EQ(Display().mSecondSurface == nullptr, c.windowed);
+        if (!c.windowed)
+            FillSurface(*Display().mSecondSurface, marker);
         if (c.fail)
             host->Driver().FailOperation(c.failing, DDERR_SURFACELOST);
         EXPECT_EQ(Display().Redraw(nullptr), c.result);
         EXPECT_EQ(Display().mErrorText, c.error);
         EXPECT_FALSE(Display().mPresenting);
-        EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mSecondSurface, 5, 5), c.back);
+        if (!c.windowed)
+            EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mSecondSurface, 5, 5), c.back);
         if (c.result) {
             EXPECT_EQ(Frame().At(5, 5), c.shown);
         }
