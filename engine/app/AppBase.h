@@ -251,6 +251,10 @@ public:
     std::set<MemoryImage*> mMemoryImages;
     std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
     std::atomic<bool> mSharedImageCleanupDue{false};
+    // A second thread asking for an entry that another is still loading
+    // waits here for its image (SharedImageEntry::mLoaded).
+    std::mutex mSharedImageLoadMutex;
+    std::condition_variable mSharedImageLoaded;
 
     // --- Dialogs ---
     std::map<int, Dialog*> mDialogMap;
@@ -371,6 +375,14 @@ public:
     // image. Any thread.
     virtual DDImage* GetImage(const std::string& path, bool scanAlpha);
     virtual DDImage* GetImageEx(const std::string& path, bool scanAlpha, bool searchAlphaImage);
+    // One picture file in both forms from one decoding: as GetImageEx gives
+    // it without and with the separate alpha image (either null where that
+    // would be). The caller owns both. Any thread.
+    struct ImageForms {
+        DDImage* plain = nullptr;
+        DDImage* withAlphaFile = nullptr;
+    };
+    ImageForms GetImageForms(const std::string& path, bool scanAlpha);
     // GetImage of each path, decoded side by side on a few threads besides
     // the calling one; the images (null where none could be read) in the
     // order of the paths. For pictures wanted together that no loading step

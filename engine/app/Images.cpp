@@ -85,6 +85,30 @@ DDImage* JorlAppBase::GetImageEx(const std::string& path, bool scanAlpha, bool s
     return image;
 }
 
+JorlAppBase::ImageForms JorlAppBase::GetImageForms(const std::string& path, bool scanAlpha)
+{
+    ImageForms forms;
+    std::unique_ptr<ImageLib::Image> picture = ImageLib::LoadImageFile(path, false);
+    if (!picture) {
+        // Perhaps only an alpha file: that form alone exists.
+        forms.withAlphaFile = GetImageEx(path, scanAlpha, true);
+        return forms;
+    }
+    const int width = picture->GetWidth(), height = picture->GetHeight();
+    ImageLib::Image copy;
+    if (copy.AllocateUncleared(width, height)) {
+        std::copy_n(picture->GetBits(), size_t(width) * size_t(height), copy.GetBits());
+        ImageLib::MergeAlphaFile(path, copy);
+        forms.withAlphaFile = NewScreenImage();
+        forms.withAlphaFile->mFilePath = path;
+        forms.withAlphaFile->AdoptPixels(copy.TakeBits(), width, height, scanAlpha);
+    }
+    forms.plain = NewScreenImage();
+    forms.plain->mFilePath = path;
+    forms.plain->AdoptPixels(picture->TakeBits(), width, height, scanAlpha);
+    return forms;
+}
+
 std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha)
 {
     std::vector<DDImage*> images(paths.size(), nullptr);
@@ -139,8 +163,20 @@ SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std
     if (made) {
         // A name starting with '!' asks for an empty image the caller fills.
         MemoryImage* image = !name.empty() && name[0] == '!' ? NewScreenImage() : GetImage(name, false);
-        SectionLock lock(DisplayLock());
-        entry->mImage = image;
+        {
+            SectionLock lock(DisplayLock());
+            entry->mImage = image;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mSharedImageLoadMutex);
+            entry->mLoaded = true;
+        }
+        mSharedImageLoaded.notify_all();
+    } else {
+        // Asked for on two threads at once: the picture is decoded once, and
+        // nobody is handed the entry before its image is there.
+        std::unique_lock<std::mutex> lock(mSharedImageLoadMutex);
+        mSharedImageLoaded.wait(lock, [entry] { return entry->mLoaded; });
     }
     return handle;
 }

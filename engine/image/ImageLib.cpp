@@ -134,21 +134,34 @@ int64_t GetMaxPixels()
     return gMaxPixels.load();
 }
 
+namespace {
+
+// Where a picture's alpha file may lie: "_name" beside it, else "name_".
+struct AlphaFileNames {
+    std::string first, second;
+
+    explicit AlphaFileNames(const std::string& path) : second(path + "_")
+    {
+        const auto slash = path.find_last_of("\\/");
+        const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+        first = path.substr(0, nameStart) + "_" + path.substr(nameStart);
+    }
+};
+
+} // namespace
+
 std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha, uint32_t alphaComposeColor)
 {
     std::unique_ptr<Image> image = LoadByExtension(path);
     if (!lookForAlpha)
         return image;
 
-    const auto slash = path.find_last_of("\\/");
-    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-
     if (!image) {
         // Only the alpha file exists: its grey level over a plain colour.
-        std::unique_ptr<Image> alpha = LoadByExtension(folder + "_" + name);
+        const AlphaFileNames names(path);
+        std::unique_ptr<Image> alpha = LoadByExtension(names.first);
         if (!alpha)
-            alpha = LoadByExtension(path + "_");
+            alpha = LoadByExtension(names.second);
         if (!alpha)
             return nullptr;
         const uint32_t color = alphaComposeColor & 0x00FFFFFF;
@@ -159,18 +172,25 @@ std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
         return alpha;
     }
 
-    int width = 0, height = 0;
-    std::unique_ptr<uint8_t[]> alpha = LoadPlaneByExtension(folder + "_" + name, width, height);
-    if (!alpha)
-        alpha = LoadPlaneByExtension(path + "_", width, height);
-    if (alpha && width == image->mWidth && height == image->mHeight) {
-        // The blue byte is the grey level of a greyscale alpha file.
-        uint32_t* bits = image->GetBits();
-        const size_t count = size_t(width) * size_t(height);
-        for (size_t i = 0; i < count; ++i)
-            bits[i] = (uint32_t(alpha[i]) << 24) | (bits[i] & 0x00FFFFFF);
-    }
+    MergeAlphaFile(path, *image);
     return image;
+}
+
+bool MergeAlphaFile(const std::string& path, Image& image)
+{
+    const AlphaFileNames names(path);
+    int width = 0, height = 0;
+    std::unique_ptr<uint8_t[]> alpha = LoadPlaneByExtension(names.first, width, height);
+    if (!alpha)
+        alpha = LoadPlaneByExtension(names.second, width, height);
+    if (!alpha || width != image.mWidth || height != image.mHeight)
+        return false;
+    // The blue byte is the grey level of a greyscale alpha file.
+    uint32_t* bits = image.GetBits();
+    const size_t count = size_t(width) * size_t(height);
+    for (size_t i = 0; i < count; ++i)
+        bits[i] = (uint32_t(alpha[i]) << 24) | (bits[i] & 0x00FFFFFF);
+    return true;
 }
 
 } // namespace ImageLib

@@ -57,6 +57,11 @@ extern thread_local uint32_t gAlphaComposeColor;
 std::unique_ptr<Image> LoadImageFile(const std::string& path, bool lookForAlpha,
                                      uint32_t alphaComposeColor = kDefaultAlphaComposeColor);
 
+// What lookForAlpha does to a picture read from path: the alpha file beside
+// it, when there is one of the picture's size, replaces the picture's alpha.
+// False (the picture untouched) without one.
+bool MergeAlphaFile(const std::string& path, Image& image);
+
 // The single readers, each given the full name.
 std::unique_ptr<Image> ReadTGA(const std::string& path);
 std::unique_ptr<Image> ReadGIF(const std::string& path);

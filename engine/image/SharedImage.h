@@ -21,6 +21,9 @@ class MemoryImage;
 struct SharedImageEntry {
     MemoryImage* mImage = nullptr;
     std::atomic<int> mUseCount{0};
+    // The loading of mImage has ended (with or without an image); the
+    // application keeps it and wakes whoever waits for it.
+    bool mLoaded = false;
 
     SharedImageEntry() = default;
     SharedImageEntry(const SharedImageEntry&) = delete;

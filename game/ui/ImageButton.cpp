@@ -7,15 +7,15 @@
 #include "engine/util/StringUtil.h"
 #include "game/app/Fonts.h"
 #include "game/audio/SoundBank.h"
+#include "game/ui/SharedPictures.h"
 
 ImageButton::~ImageButton() { FreeImages(); }
 
 void ImageButton::FreeImages()
 {
-    for (Jorl::Image** image : {&mNormalImage, &mHoveredImage, &mPressedImage, &mDisabledImage}) {
-        delete *image;
-        *image = nullptr;
-    }
+    for (Jorl::SharedImageHandle& held : mHeld)
+        held.Release();
+    mNormalImage = mHoveredImage = mPressedImage = mDisabledImage = nullptr;
 }
 
 void ImageButton::LoadImages(const std::wstring& basePath)
@@ -26,15 +26,25 @@ void ImageButton::LoadImages(const std::wstring& basePath)
     if (!app)
         return;
     const std::string base = Jorl::WStringToString(basePath);
-    mNormalImage = app->GetImage(base + "_n", true);
-    mHoveredImage = app->GetImage(base + "_a", true);
-    mPressedImage = app->GetImage(base + "_p", true);
-    mDisabledImage = app->GetImage(base + "_d", true);
+    Jorl::Image** images[4] = {&mNormalImage, &mHoveredImage, &mPressedImage, &mDisabledImage};
+    const char* const suffixes[4] = {"_n", "_a", "_p", "_d"};
+    for (int i = 0; i < 4; ++i) {
+        mHeld[i] = LoadSharedPicture(base + suffixes[i]);
+        *images[i] = mHeld[i].GetImage();
+    }
+    // A stand-in is a copy of the button's own, held without sharing.
+    auto copy = [app](Jorl::SharedImageHandle& held, Jorl::Image* source) -> Jorl::Image* {
+        Jorl::MemoryImage* image = app->CopyImage(source);
+        held.Release();
+        held.SetUnshared(image);
+        held.mOwnsUnshared = true;
+        return image;
+    };
     if (mNormalImage) {
         if (!mHoveredImage)
-            mHoveredImage = app->CopyImage(mNormalImage);
+            mHoveredImage = copy(mHeld[1], mNormalImage);
         if (!mPressedImage)
-            mPressedImage = app->CopyImage(mHoveredImage);
+            mPressedImage = copy(mHeld[2], mHoveredImage);
     }
 }
 

@@ -4,6 +4,7 @@
 // by its state, with an optional label centred over it. The owner sets the
 // position, size, label, colours and state directly; hovering changes only
 // states 0 and 1, and plays "menu_button_over" on the way in.
+#include "engine/image/SharedImage.h"
 #include "engine/util/Color.h"
 #include "engine/util/Geometry.h"
 
@@ -31,7 +32,9 @@ public:
     int mHeight = 0;
     std::wstring mLabel; // empty for none
     int mState = STATE_NORMAL;
-    // Owned; "_n", "_a", "_p" and "_d" files.
+    // "_n", "_a", "_p" and "_d" files, from the shared table (the same
+    // button set in two windows is decoded once), or copies of the button's
+    // own; held by mHeld.
     Jorl::Image* mNormalImage = nullptr;
     Jorl::Image* mHoveredImage = nullptr;
     Jorl::Image* mPressedImage = nullptr;
@@ -57,5 +60,8 @@ public:
     Jorl::Rect GetRect() const;
 
 private:
+    // Normal, hovered, pressed, disabled.
+    Jorl::SharedImageHandle mHeld[4];
+
     void FreeImages();
 };

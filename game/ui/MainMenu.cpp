@@ -48,11 +48,9 @@ const ButtonPlace kButtons[] = {
 const int kLightningPeriodMs[3] = {8000, 12000, 14000};
 const wchar_t* const kThunder[3] = {L"mmenu_thunder_1", L"mmenu_thunder_2", L"mmenu_thunder_3"};
 
-Jorl::Image* Load(const char* path, bool alphaSearch = true)
+Jorl::Image* Load(const char* path)
 {
-    if (!Jorl::gApp)
-        return nullptr;
-    return Jorl::gApp->GetImageEx(path, true, alphaSearch);
+    return Jorl::gApp ? Jorl::gApp->GetImage(path, true) : nullptr;
 }
 
 void DrawIf(Jorl::Graphics* g, Jorl::Image* image, int x, int y)
@@ -76,9 +74,13 @@ MainMenu::MainMenu()
         mButtons.push_back(button);
     }
     // The same painting twice: whole under the drops, and through its alpha
-    // file over them, so the drops rise behind the foreground.
-    mBackground = Load("data/menu/main_menu_back", false);
-    mBackgroundOver = Load("data/menu/main_menu_back", true);
+    // file over them, so the drops rise behind the foreground. One decoding
+    // gives both.
+    if (Jorl::gApp) {
+        const Jorl::JorlAppBase::ImageForms back = Jorl::gApp->GetImageForms("data/menu/main_menu_back", true);
+        mBackground = back.plain;
+        mBackgroundOver = back.withAlphaFile;
+    }
     for (const char* file : kPictureFiles)
         mPictures.push_back(Load(file));
     if (Jorl::Image* fire = mPictures[PIC_FIRE_ANIM]) {
@@ -262,7 +264,19 @@ void MainMenu::InvalidatePlayerName()
 
 void MainMenu::BuildPlayerNameImage(Jorl::Graphics*)
 {
-    Jorl::Image* image = Load("data/menu/change_player_n");
+    // The change-player button shows the same file: its picture copied word
+    // for word spares this frame a second decoding.
+    auto* picture = dynamic_cast<Jorl::MemoryImage*>(mButtons[BUTTON_CHANGE_PLAYER]->mNormalImage);
+    const uint32_t* pixels = picture ? picture->GetPixels() : nullptr;
+    Jorl::Image* image = nullptr;
+    if (pixels) {
+        auto* copy = new Jorl::DDImage();
+        copy->mFilePath = picture->mFilePath;
+        copy->AssignPixels(pixels, picture->GetWidth(), picture->GetHeight(), true);
+        image = copy;
+    } else {
+        image = Load("data/menu/change_player_n");
+    }
     if (!image)
         return;
     mPlayerNameImage = image;

@@ -10,22 +10,20 @@
 
 MenuWindow::MenuWindow(const char* titlePath, const Jorl::Rect& frame) : mFrame(frame)
 {
-    mCorner = LoadImage("data/border/corner");
-    mEdgeH = LoadImage("data/border/tile_h");
-    mEdgeV = LoadImage("data/border/tile_v");
-    mCross = LoadImage("data/border/x_n");
-    mCrossHovered = LoadImage("data/border/x_a");
-    mTitleBar = LoadImage("data/border/frame_bar");
-    mHeader = LoadImage("data/menu/header");
-    mTitle = LoadImage(titlePath);
+    mCorner = mPictures.Get("data/border/corner");
+    mEdgeH = mPictures.Get("data/border/tile_h");
+    mEdgeV = mPictures.Get("data/border/tile_v");
+    mCross = mPictures.Get("data/border/x_n");
+    mCrossHovered = mPictures.Get("data/border/x_a");
+    mTitleBar = mPictures.Get("data/border/frame_bar");
+    mHeader = mPictures.Get("data/menu/header");
+    mTitle = mPictures.Get(titlePath);
 }
 
 MenuWindow::~MenuWindow()
 {
     for (ImageButton* button : mButtons)
         delete button;
-    for (Jorl::Image* image : {mCorner, mEdgeH, mEdgeV, mCross, mCrossHovered, mTitleBar, mHeader, mTitle})
-        delete image;
 }
 
 Jorl::Image* MenuWindow::LoadImage(const std::string& path)

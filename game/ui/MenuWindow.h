@@ -8,6 +8,7 @@
 #include "engine/util/Geometry.h"
 #include "engine/widget/Widget.h"
 #include "game/ui/MenuWindowState.h"
+#include "game/ui/SharedPictures.h"
 
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ public:
     float mTimer = 0;
     float mFadeTime = 0.5f;
     bool mCloseHovered = false;
-    // Owned; any may be missing, and is then skipped.
+    // Shared with the other windows (mPictures); any may be missing, and is
+    // then skipped.
     Jorl::Image* mCorner = nullptr;
     Jorl::Image* mEdgeH = nullptr;
     Jorl::Image* mEdgeV = nullptr;
@@ -47,9 +49,14 @@ public:
     int Alpha() const;
     ImageButton* Button(int id) const;
 
+    // An image of the caller's own, to draw into or delete.
     static Jorl::Image* LoadImage(const std::string& path);
 
 protected:
+    // Pictures the windows show alike come from the shared table: the
+    // frame, and the options and in-game menus' whole body, are decoded once.
+    SharedPictures mPictures;
+
     // The darkened canvas, the panel, the centre tile when given, the
     // edges, the close cross, the title, the header and the title bar.
     void DrawFrame(Jorl::Graphics* g, Jorl::Image* centreTile = nullptr);

@@ -22,11 +22,11 @@ constexpr int kTrackMargin = 63;
 
 SettingsMenu::SettingsMenu() : MenuWindow("data/menu/options/options_title", Jorl::Rect(241, 100, 542, 475))
 {
-    mScreenNote = LoadImage("data/menu/options/800x600_msg");
-    mBarHovered = LoadImage("data/menu/options/bar_a");
-    mBarFilled = LoadImage("data/menu/options/bar_n");
-    mBarEmpty = LoadImage("data/menu/options/bar_e");
-    mKnob = LoadImage("data/menu/options/bar_slider");
+    mScreenNote = mPictures.Get("data/menu/options/800x600_msg");
+    mBarHovered = mPictures.Get("data/menu/options/bar_a");
+    mBarFilled = mPictures.Get("data/menu/options/bar_n");
+    mBarEmpty = mPictures.Get("data/menu/options/bar_e");
+    mKnob = mPictures.Get("data/menu/options/bar_slider");
     if (Jorl::gApp) {
         mSoundValue = float(Jorl::gApp->GetSfxVolume());
         mMusicValue = float(Jorl::gApp->GetMusicVolume());
@@ -39,11 +39,7 @@ SettingsMenu::SettingsMenu() : MenuWindow("data/menu/options/options_title", Jor
     }
 }
 
-SettingsMenu::~SettingsMenu()
-{
-    for (Jorl::Image* image : {mScreenNote, mBarHovered, mBarFilled, mBarEmpty, mKnob})
-        delete image;
-}
+SettingsMenu::~SettingsMenu() = default;
 
 void SettingsMenu::AddSwitches(int switchId)
 {

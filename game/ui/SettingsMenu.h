@@ -13,11 +13,12 @@
 
 class SettingsMenu : public MenuWindow {
 public:
-    Jorl::Image* mScreenNote = nullptr;  // owned
-    Jorl::Image* mBarHovered = nullptr;  // owned
-    Jorl::Image* mBarFilled = nullptr;   // owned
-    Jorl::Image* mBarEmpty = nullptr;    // owned
-    Jorl::Image* mKnob = nullptr;        // owned
+    // Shared, as the frame's.
+    Jorl::Image* mScreenNote = nullptr;
+    Jorl::Image* mBarHovered = nullptr;
+    Jorl::Image* mBarFilled = nullptr;
+    Jorl::Image* mBarEmpty = nullptr;
+    Jorl::Image* mKnob = nullptr;
     float mSoundValue = 0; // 0..1
     float mMusicValue = 0; // 0..1
     int mSliderX = 280;

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -404,6 +406,62 @@ TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)
     // A later request makes the image again.
     SharedImageHandle again = app.GetSharedImage("!canvas", "big", &isNew);
     EXPECT_TRUE(isNew);
+}
+
+// Loads that wait for the test's word: the first asker of a shared image
+// is held inside its decoding.
+class SlowImageApp : public TestApp {
+public:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mInside = false;
+    bool mGo = false;
+    int mLoads = 0;
+
+    DDImage* GetImage(const std::string& path, bool scanAlpha) override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        ++mLoads;
+        mInside = true;
+        mChanged.notify_all();
+        mChanged.wait(lock, [this] { return mGo; });
+        lock.unlock();
+        DDImage* image = NewScreenImage();
+        image->mFilePath = path;
+        image->CreateEmpty(4, 4);
+        (void)scanAlpha;
+        return image;
+    }
+};
+
+TEST(AppBaseTest, ASharedImageAskedForOnTwoThreadsAtOnceIsLoadedOnceAndNobodyGetsItEmpty)
+{
+    ScopedHomes homes;
+    SlowImageApp app;
+    SharedImageHandle first, second;
+    std::thread loader([&] { first = app.GetSharedImage("pictures/slow", "", nullptr); });
+    {
+        std::unique_lock<std::mutex> lock(app.mMutex);
+        app.mChanged.wait(lock, [&] { return app.mInside; });
+    }
+    std::atomic<bool> secondDone{false};
+    std::thread asker([&] {
+        second = app.GetSharedImage("PICTURES/SLOW", "", nullptr);
+        secondDone = true;
+    });
+    // The second asker has had time to reach the table; it must still wait.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(secondDone);
+    {
+        std::lock_guard<std::mutex> lock(app.mMutex);
+        app.mGo = true;
+    }
+    app.mChanged.notify_all();
+    loader.join();
+    asker.join();
+    ASSERT_NE(first.GetImage(), nullptr);
+    EXPECT_EQ(second.GetImage(), first.GetImage());
+    EXPECT_EQ(app.mLoads, 1);
 }
 
 TEST(AppBaseTest, ImagesJoinAndLeaveTheRegistry)

@@ -121,15 +121,21 @@ TEST_F(ImageButtonSoundTest, EnteringANormalButtonPlaysTheHoverSoundOnce)
     }
 }
 
+// The set "full" with its four files, "only" with the normal one alone.
+void WriteButtonFiles()
+{
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_n.png", 8, 6, 0xFF112233));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_a.png", 8, 6, 0xFF445566));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_p.png", 8, 6, 0xFF778899));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/full_d.png", 8, 6, 0xFFAABBCC));
+    EXPECT_TRUE(UiTest::WriteSolidPng("data/buttons/only_n.png", 8, 6, 0xFF112233));
+}
+
 TEST(ImageButtonTest, MissingHoveredAndPressedImagesCopyTheNormalOne)
 {
     StartFolder start;
     TestGameApp app(Headless());
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_n.png", 8, 6, 0xFF112233));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_a.png", 8, 6, 0xFF445566));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_p.png", 8, 6, 0xFF778899));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/full_d.png", 8, 6, 0xFFAABBCC));
-    ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/only_n.png", 8, 6, 0xFF112233));
+    WriteButtonFiles();
     ASSERT_TRUE(UiTest::WriteSolidPng("data/buttons/no_normal_a.png", 8, 6, 0xFF445566));
 
     ImageButton full;
@@ -161,6 +167,48 @@ TEST(ImageButtonTest, MissingHoveredAndPressedImagesCopyTheNormalOne)
     EXPECT_EQ(none.mHoveredImage, nullptr);
     EXPECT_EQ(none.mPressedImage, nullptr);
     EXPECT_EQ(none.mDisabledImage, nullptr);
+}
+
+TEST(ImageButtonTest, ButtonsOfOneSetShareItsPicturesAndEachOwnsItsStandIns)
+{
+    StartFolder start;
+    TestGameApp app(Headless());
+    WriteButtonFiles();
+    app.PurgeSharedImages();
+    const size_t images = app.GetMemoryImageCount();
+    {
+        auto first = std::make_unique<ImageButton>();
+        first->LoadImages(L"data/buttons/full");
+        ImageButton second;
+        second.LoadImages(L"data/buttons/full");
+        EXPECT_EQ(second.mNormalImage, first->mNormalImage);
+        EXPECT_EQ(second.mHoveredImage, first->mHoveredImage);
+        EXPECT_EQ(second.mPressedImage, first->mPressedImage);
+        EXPECT_EQ(second.mDisabledImage, first->mDisabledImage);
+        EXPECT_EQ(app.GetMemoryImageCount(), images + 4) << "decoded once";
+
+        auto onlyFirst = std::make_unique<ImageButton>();
+        onlyFirst->LoadImages(L"data/buttons/only");
+        ImageButton onlySecond;
+        onlySecond.LoadImages(L"data/buttons/only");
+        EXPECT_EQ(onlySecond.mNormalImage, onlyFirst->mNormalImage);
+        EXPECT_NE(onlySecond.mHoveredImage, onlyFirst->mHoveredImage) << "each button copies for itself";
+        EXPECT_NE(onlySecond.mPressedImage, onlyFirst->mPressedImage);
+
+        // The first of each pair goes and the table is swept: the second's
+        // pictures stay whole. Loading a set again lets go of the old one.
+        first.reset();
+        onlyFirst.reset();
+        app.PurgeSharedImages();
+        EXPECT_EQ(ImagePixel(second.mNormalImage), 0xFF112233u);
+        EXPECT_EQ(ImagePixel(second.mDisabledImage), 0xFFAABBCCu);
+        ExpectNear(ImagePixel(onlySecond.mPressedImage), 0x112233, "the second's own copy");
+        second.LoadImages(L"data/buttons/only");
+        EXPECT_EQ(second.mNormalImage, onlySecond.mNormalImage);
+        EXPECT_EQ(second.mDisabledImage, nullptr);
+    }
+    app.PurgeSharedImages();
+    EXPECT_EQ(app.GetMemoryImageCount(), images) << "nothing left behind";
 }
 
 // A button whose images are 8 x 6 squares of one colour each, loaded from

@@ -201,11 +201,14 @@ TEST(MenuWindowsTest, ABarTooNarrowForATrackTakesNoClicksAndDrawsNoFill)
     FrontEnd front;
     front.ToMainMenu();
     OptionsMenu* options = OpenOptions(front);
-    for (Jorl::Image** bar : {&options->mBarEmpty, &options->mBarFilled}) {
-        auto* narrow = new Jorl::MemoryImage();
-        narrow->CreateEmpty(126, 24);
-        delete *bar;
-        *bar = narrow;
+    // The bars are shared with the in-game menu: the window is handed
+    // pictures of the test's own instead.
+    std::unique_ptr<Jorl::MemoryImage> narrow[2];
+    Jorl::Image** bars[2] = {&options->mBarEmpty, &options->mBarFilled};
+    for (int i = 0; i < 2; ++i) {
+        narrow[i] = std::make_unique<Jorl::MemoryImage>();
+        narrow[i]->CreateEmpty(126, 24);
+        *bars[i] = narrow[i].get();
     }
     const double sound = front.mApp->GetSfxVolume();
     front.Click(300, kSoundY);
@@ -635,6 +638,51 @@ TEST(MenuWindowsTest, EscapeClosesTheInGameMenu)
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
     front.ControllerUpdates(51);
     EXPECT_TRUE(game->IsHidden());
+}
+
+TEST(MenuWindowsTest, TheWindowsDrawFromOneCopyOfEachPictureAndOneGoingLeavesTheOthersWhole)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    Controller* controller = front.mController;
+    OptionsMenu* options = controller->mOptionsMenu;
+    GameMenu* game = controller->mGameMenu;
+    const MenuWindow* others[] = {game, controller->mCreditsMenu, controller->mProfilesMenu};
+    for (Jorl::Image* MenuWindow::*frame : {&MenuWindow::mCorner, &MenuWindow::mEdgeH, &MenuWindow::mEdgeV,
+                                            &MenuWindow::mCross, &MenuWindow::mCrossHovered, &MenuWindow::mTitleBar,
+                                            &MenuWindow::mHeader}) {
+        ASSERT_NE(options->*frame, nullptr);
+        for (const MenuWindow* other : others)
+            EXPECT_EQ(other->*frame, options->*frame);
+    }
+    EXPECT_EQ(game->mTitle, options->mTitle);
+    EXPECT_NE(controller->mCreditsMenu->mTitle, options->mTitle);
+    for (Jorl::Image* SettingsMenu::*body : {&SettingsMenu::mScreenNote, &SettingsMenu::mBarHovered,
+                                             &SettingsMenu::mBarFilled, &SettingsMenu::mBarEmpty,
+                                             &SettingsMenu::mKnob}) {
+        ASSERT_NE(options->*body, nullptr);
+        EXPECT_EQ(game->*body, options->*body);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const ImageButton* mine = options->Button(OptionsMenu::BUTTON_FULL_SCREEN + i);
+        const ImageButton* theirs = game->Button(GameMenu::BUTTON_FULL_SCREEN + i);
+        ASSERT_NE(mine->mNormalImage, nullptr) << i;
+        EXPECT_EQ(theirs->mNormalImage, mine->mNormalImage) << i;
+        EXPECT_EQ(theirs->mHoveredImage, mine->mHoveredImage) << i;
+        EXPECT_EQ(theirs->mPressedImage, mine->mPressedImage) << i;
+    }
+
+    // The in-game menu looks the same once the options window and its uses
+    // are gone and the table has been swept.
+    OpenInGameMenu(front);
+    const Jorl::MemoryImage& frame = front.Frame();
+    const std::vector<uint32_t> before(frame.mPixels.get(), frame.mPixels.get() + frame.GetPixelCount());
+    ASSERT_NE(std::count(before.begin(), before.end(), before[0]), std::ptrdiff_t(before.size()));
+    delete controller->mOptionsMenu;
+    controller->mOptionsMenu = nullptr;
+    front.mApp->PurgeSharedImages();
+    const Jorl::MemoryImage& again = front.Frame();
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), again.mPixels.get()));
 }
 
 } // namespace
