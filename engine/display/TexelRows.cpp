@@ -171,6 +171,25 @@ __attribute__((target("avx2"))) int TexelWordsAvx2(const uint32_t* pixels, uint3
     return i;
 }
 
+// Pixel words copied whole with their alpha scanned on the way, 64 a step.
+__attribute__((target("avx512f,avx512bw"), noinline)) int CopyScanningAvx512(const uint32_t* pixels, uint32_t* words,
+                                                                  int count, bool& transparent, bool& partial)
+{
+    AlphaSpread512 spread;
+    int i = 0;
+    for (; i + 64 <= count; i += 64) {
+        const __m512i a = _mm512_loadu_si512(pixels + i), b = _mm512_loadu_si512(pixels + i + 16);
+        const __m512i c = _mm512_loadu_si512(pixels + i + 32), d = _mm512_loadu_si512(pixels + i + 48);
+        spread.AddFour(a, b, c, d);
+        _mm512_storeu_si512(words + i, a);
+        _mm512_storeu_si512(words + i + 16, b);
+        _mm512_storeu_si512(words + i + 32, c);
+        _mm512_storeu_si512(words + i + 48, d);
+    }
+    spread.Flags(transparent, partial);
+    return i;
+}
+
 template <bool kWiden, bool kScan>
 int TexelWordsSse2(const uint32_t* pixels, uint32_t* words, int count, bool& transparent, bool& partial)
 {
@@ -200,8 +219,12 @@ void TexelWords(const uint32_t* pixels, uint32_t* words, int count, bool& transp
 {
     int i = 0;
 #if defined(__x86_64__) || defined(__i386__)
-    i = CpuHasAvx2() ? TexelWordsAvx2<kWiden, kScan>(pixels, words, count, transparent, partial)
-                     : TexelWordsSse2<kWiden, kScan>(pixels, words, count, transparent, partial);
+    if (!kWiden && kScan && CpuHasAvx512())
+        i = CopyScanningAvx512(pixels, words, count, transparent, partial);
+    // What the widest form left, or all of it.
+    const int rest = count - i;
+    i += CpuHasAvx2() ? TexelWordsAvx2<kWiden, kScan>(pixels + i, words + i, rest, transparent, partial)
+                      : TexelWordsSse2<kWiden, kScan>(pixels + i, words + i, rest, transparent, partial);
 #endif
     for (; i < count; ++i) {
         if constexpr (kScan)

@@ -5,6 +5,8 @@
 // tell whether some colour was transparent and whether some was partial,
 // with no branch per colour. The alpha scan of memory images and the
 // uploads that scan as they copy share these.
+#include <cstdint>
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 
@@ -63,10 +65,37 @@ struct AlphaSpread256 {
     }
 };
 
+// Four 64-byte vectors a step, folded into one minimum and one maximum
+// before they meet the running ones: fewer instructions per byte, so a
+// copy that scans on the way keeps pace with a plain copy.
+struct AlphaSpread512 {
+    __m512i lo, hi;
+
+    __attribute__((target("avx512f,avx512bw"))) AlphaSpread512()
+        : lo(_mm512_set1_epi8(-1)), hi(_mm512_setzero_si512())
+    {
+    }
+    __attribute__((target("avx512f,avx512bw"))) void AddFour(__m512i a, __m512i b, __m512i c, __m512i d)
+    {
+        const __m512i one = _mm512_set1_epi8(-1);
+        a = _mm512_add_epi8(a, one);
+        b = _mm512_add_epi8(b, one);
+        c = _mm512_add_epi8(c, one);
+        d = _mm512_add_epi8(d, one);
+        lo = _mm512_min_epu8(lo, _mm512_min_epu8(_mm512_min_epu8(a, b), _mm512_min_epu8(c, d)));
+        hi = _mm512_max_epu8(hi, _mm512_max_epu8(_mm512_max_epu8(a, b), _mm512_max_epu8(c, d)));
+    }
+    __attribute__((target("avx512f,avx512bw"))) void Flags(bool& transparent, bool& partial) const
+    {
+        const uint64_t alphaBytes = 0x8888888888888888ull;
+        transparent = transparent || (_mm512_cmpeq_epi8_mask(hi, _mm512_set1_epi8(-1)) & alphaBytes) != 0;
+        partial = partial ||
+                  (_mm512_cmpeq_epi8_mask(_mm512_min_epu8(lo, _mm512_set1_epi8(char(253))), lo) & alphaBytes) != 0;
+    }
+};
+
 } // namespace Jorl
 #endif
-
-#include <cstdint>
 
 namespace Jorl {
 

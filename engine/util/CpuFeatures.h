@@ -1,12 +1,17 @@
 #pragma once
 // What the processor offers beyond the x86-64 baseline (SSE2), asked once.
-// Hot loops with a wider form pick it at run time; both forms give the
+// Hot loops with a wider form pick it at run time; every form gives the
 // same results.
 namespace Jorl {
 
+// The forms a hot loop may pick, narrowest first.
+enum class CpuForms { Baseline, Avx2, All };
+
 bool CpuHasAvx2();
-// Tests turn the wider forms off (false) to check the baseline ones, and
-// back on (true) to follow the processor again.
-void AllowWiderCpuForms(bool allow);
+// AVX-512 with its byte and word operations (F and BW).
+bool CpuHasAvx512();
+// Tests cap the forms loops pick (Baseline checks the SSE2 ones, Avx2 the
+// 32-byte ones on a processor that has more) and lift the cap with All.
+void LimitCpuForms(CpuForms widest);
 
 } // namespace Jorl

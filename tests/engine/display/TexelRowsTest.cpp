@@ -1,5 +1,5 @@
 // The row conversions of texture uploads and the alpha scan of memory
-// images give, in their SIMD forms (wide and baseline), exactly what the
+// images give, in each of their SIMD forms, exactly what the
 // one-pixel-at-a-time rules give: every format, every length that leaves
 // a tail, every alpha placed anywhere.
 #include "engine/display/TexelRows.h"
@@ -17,16 +17,17 @@ using namespace Jorl::Platform;
 
 namespace {
 
-// Runs the body with the wider forms allowed, then with the baseline only.
+// Runs the body with every form the processor has, then capped at the
+// 32-byte forms, then with the baseline only.
 template <typename Body>
-void InBothForms(Body body)
+void InEveryForm(Body body)
 {
-    for (bool wide : {true, false}) {
-        SCOPED_TRACE(wide ? "wide forms" : "baseline forms");
-        AllowWiderCpuForms(wide);
+    for (CpuForms forms : {CpuForms::All, CpuForms::Avx2, CpuForms::Baseline}) {
+        SCOPED_TRACE(forms == CpuForms::All ? "every form" : forms == CpuForms::Avx2 ? "32-byte forms" : "baseline");
+        LimitCpuForms(forms);
         body();
     }
-    AllowWiderCpuForms(true);
+    LimitCpuForms(CpuForms::All);
 }
 
 std::vector<uint8_t> Reference(const std::vector<uint32_t>& pixels, TextureFormat format)
@@ -51,7 +52,7 @@ TEST(TexelRows, EveryFormatAndLengthGivesTheRuleTexels)
     EXPECT_EQ(PixelTo565(0x80FF8040u), 0xFC08u);
     EXPECT_EQ(PixelTo4444(0x80FF8040u), 0x8F84u);
     std::mt19937 random(7);
-    InBothForms([&] {
+    InEveryForm([&] {
         for (TextureFormat format : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_R5G6B5, TEXTUREFORMAT_A4R4G4B4}) {
             for (int count : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 100}) {
                 std::vector<uint32_t> pixels(static_cast<size_t>(count));
@@ -92,7 +93,7 @@ TEST(TexelRows, PaletteIndicesTakeTheirColours)
 // alpha: one odd pixel anywhere in a picture of any size is found.
 TEST(TexelRows, AlphaScanFindsOnePixelAnywhere)
 {
-    InBothForms([] {
+    InEveryForm([] {
         for (size_t count : {1u, 63u, 64u, 65u, 200u, 1000u}) {
             for (uint32_t odd : {0x00000000u, 0x01FFFFFFu, 0xFE123456u, 0x80000000u}) {
                 for (size_t at : {size_t(0), count / 2, count - 1}) {
@@ -120,9 +121,9 @@ TEST(TexelRows, AlphaScanFindsOnePixelAnywhere)
 TEST(TexelRows, TexelWordsAreTheWidenedTexelsAndScanTheirAlpha)
 {
     std::mt19937 random(11);
-    InBothForms([&] {
+    InEveryForm([&] {
         for (TextureFormat format : {TEXTUREFORMAT_A8R8G8B8, TEXTUREFORMAT_R5G6B5}) {
-            for (int count : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 100}) {
+            for (int count : {1, 3, 4, 7, 8, 9, 15, 16, 17, 33, 100, 127, 128, 200}) {
                 for (uint32_t odd : {0xFF000000u, 0x00000000u, 0x01FFFFFFu, 0xFEFFFFFFu, 0x80000000u}) {
                     for (int at : {0, count / 2, count - 1}) {
                         std::vector<uint32_t> pixels(static_cast<size_t>(count));
@@ -162,7 +163,7 @@ TEST(TexelRows, TexelWordsAreTheWidenedTexelsAndScanTheirAlpha)
     PixelsToTexels(every.data(), texels.data(), int(every.size()), TEXTUREFORMAT_R5G6B5);
     std::vector<uint32_t> want(every.size()), words(every.size());
     TexelsToArgb(texels.data(), TEXTUREFORMAT_R5G6B5, nullptr, int(every.size()), want.data());
-    InBothForms([&] {
+    InEveryForm([&] {
         PixelsToTexelWords(every.data(), words.data(), int(every.size()), TEXTUREFORMAT_R5G6B5);
         EXPECT_EQ(words, want);
     });

@@ -119,10 +119,10 @@ TEST(TextureRefill, RefilledPiecesMatchAFreshImageOfTheSamePixels)
             {"opaque but the first pixel transparent", 0xFF, 0x00, 0},
             {"opaque once more", 0xFF, 0xFF, 0},
         };
-        for (bool wide : {true, false}) {
+        for (CpuForms forms : {CpuForms::All, CpuForms::Avx2, CpuForms::Baseline}) {
             SCOPED_TRACE(testing::Message() << kWidth << " wide, " << (sdl ? "SDL software" : "recording")
-                                            << (wide ? "" : ", baseline forms"));
-            AllowWiderCpuForms(wide);
+                                            << ", forms up to " << int(forms));
+            LimitCpuForms(forms);
             RefillHost host(sdl);
             auto d3d = std::make_unique<D3DInterface>();
             host.d3d = d3d.get();
@@ -174,7 +174,7 @@ TEST(TextureRefill, RefilledPiecesMatchAFreshImageOfTheSamePixels)
             host.d3d = nullptr;
         }
     }
-    AllowWiderCpuForms(true);
+    LimitCpuForms(CpuForms::All);
 }
 
 } // namespace

@@ -42,9 +42,9 @@ protected:
     void SetUp() override
     {
         InitSpanFillers();
-        AllowWiderCpuForms(GetParam());
+        LimitCpuForms(GetParam() ? CpuForms::All : CpuForms::Baseline);
     }
-    void TearDown() override { AllowWiderCpuForms(true); }
+    void TearDown() override { LimitCpuForms(CpuForms::All); }
 };
 
 TEST_P(AdditiveFillerTest, EachFillerAddsWhatItsNormalFillerDrawsOntoAClearPicture)

@@ -20,9 +20,9 @@ protected:
     void SetUp() override
     {
         InitSpanFillers();
-        AllowWiderCpuForms(std::get<1>(GetParam()));
+        LimitCpuForms(std::get<1>(GetParam()) ? CpuForms::All : CpuForms::Baseline);
     }
-    void TearDown() override { AllowWiderCpuForms(true); }
+    void TearDown() override { LimitCpuForms(CpuForms::All); }
 };
 
 TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)

@@ -38,7 +38,7 @@ std::vector<TriVertex> RotatedQuad(float w, float h, double angle, float cx, flo
 class RasterizeTest : public ::testing::Test {
 protected:
     void SetUp() override { InitSpanFillers(); }
-    void TearDown() override { AllowWiderCpuForms(true); }
+    void TearDown() override { LimitCpuForms(CpuForms::All); }
 };
 
 TEST_F(RasterizeTest, ATexturedQuadMatchesTheReferencePixelForPixel)
@@ -101,7 +101,7 @@ TEST_F(RasterizeTest, TurnedScaledSoftPicturesLayerOnLayerMatchTheReference)
     const RasterTexture texture{puff.data(), kTexture, kTexture, true, false};
     // At every level the rows' dispatch can pick.
     for (bool wide : {true, false}) {
-        AllowWiderCpuForms(wide);
+        LimitCpuForms(wide ? CpuForms::All : CpuForms::Baseline);
         for (int group = 0; group < 4; ++group) {
         const int32_t format = RasterTest::FormatOfGroup(group);
         const int bytes = RasterTest::BytesPerPixelOfGroup(group);
@@ -146,7 +146,7 @@ TEST_F(RasterizeTest, LevelPicturesAtAboutTheirSizeMatchTheReference)
     // The reference draws without clipping: the pictures stay inside.
     constexpr int kSize = 120;
     for (bool wide : {true, false}) {
-        AllowWiderCpuForms(wide);
+        LimitCpuForms(wide ? CpuForms::All : CpuForms::Baseline);
         for (int trial = 0; trial < 48; ++trial) {
             const int group = trial % 4;
             const int32_t format = RasterTest::FormatOfGroup(group);
