@@ -3,7 +3,10 @@
 // into one streaming texture (SDL_UpdateTexture, straight ARGB as SDL blends
 // it; the opaque picture converted by pixman straight into a locked 5-6-5
 // texture, the format our pieces take for it); the vertices of a full-screen
-// blit; a frame's copy out of the SDL device.
+// blit; a frame's copy out of the SDL device. Our upload of a changed
+// picture also finds its alpha flags on the way, which SDL's copy does not:
+// the two move the same bytes, so a ratio near 1 is the floor the memory
+// sets.
 #include "bench/Harness.h"
 #include "engine/display/D3DInterface.h"
 #include "engine/display/TexturePieceGrid.h"
