@@ -66,8 +66,8 @@ struct AlphaSpread256 {
 };
 
 // Four 64-byte vectors a step, folded into one minimum and one maximum
-// before they meet the running ones: fewer instructions per byte, so a
-// copy that scans on the way keeps pace with a plain copy.
+// before they meet the running ones: fewer instructions per byte for a
+// copy that scans on the way, which then runs close to a plain copy.
 struct AlphaSpread512 {
     __m512i lo, hi;
 
