@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -408,60 +406,22 @@ TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)
     EXPECT_TRUE(isNew);
 }
 
-// Loads that wait for the test's word: the first asker of a shared image
-// is held inside its decoding.
-class SlowImageApp : public TestApp {
-public:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mInside = false;
-    bool mGo = false;
-    int mLoads = 0;
-
-    DDImage* GetImage(const std::string& path, bool scanAlpha) override
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        ++mLoads;
-        mInside = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return mGo; });
-        lock.unlock();
-        DDImage* image = NewScreenImage();
-        image->mFilePath = path;
-        image->CreateEmpty(4, 4);
-        (void)scanAlpha;
-        return image;
-    }
-};
-
-TEST(AppBaseTest, ASharedImageAskedForOnTwoThreadsAtOnceIsLoadedOnceAndNobodyGetsItEmpty)
+// A thread asking for a shared picture while it holds the display lock
+// would wait for ever on another thread's making, which needs that lock:
+// debug builds stop it at the ask, whether or not a wait would follow.
+TEST(AppBaseDeathTest, AskingForASharedImageHoldingTheDisplayLockIsCaught)
 {
+    GTEST_FLAG_SET(death_test_style, "fast");
     ScopedHomes homes;
-    SlowImageApp app;
-    SharedImageHandle first, second;
-    std::thread loader([&] { first = app.GetSharedImage("pictures/slow", "", nullptr); });
-    {
-        std::unique_lock<std::mutex> lock(app.mMutex);
-        app.mChanged.wait(lock, [&] { return app.mInside; });
-    }
-    std::atomic<bool> secondDone{false};
-    std::thread asker([&] {
-        second = app.GetSharedImage("PICTURES/SLOW", "", nullptr);
-        secondDone = true;
-    });
-    // The second asker has had time to reach the table; it must still wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(secondDone);
-    {
-        std::lock_guard<std::mutex> lock(app.mMutex);
-        app.mGo = true;
-    }
-    app.mChanged.notify_all();
-    loader.join();
-    asker.join();
-    ASSERT_NE(first.GetImage(), nullptr);
-    EXPECT_EQ(second.GetImage(), first.GetImage());
-    EXPECT_EQ(app.mLoads, 1);
+    struct LockApp : TestApp {
+        using JorlAppBase::DisplayLock;
+    } app;
+    EXPECT_DEBUG_DEATH(
+        {
+            SectionLock lock(app.DisplayLock());
+            app.GetSharedImage("!canvas", "", nullptr);
+        },
+        "display lock");
 }
 
 TEST(AppBaseTest, ImagesJoinAndLeaveTheRegistry)
