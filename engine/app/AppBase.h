@@ -353,6 +353,10 @@ public:
     virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
     virtual void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam);
     virtual void HandleSecondInstance();
+    // This copy holds the single-instance lock: no other copy of the
+    // product runs on its files. False where no lock could be made, or
+    // where the game lets copies run side by side.
+    bool HoldsInstanceLock() const;
     virtual void Run();
     virtual void Init();
     virtual void OnBeforeDisplayReinit();

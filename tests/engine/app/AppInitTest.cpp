@@ -33,6 +33,24 @@ int FolderMode(const std::string& path)
     return int(st.st_mode & 0777);
 }
 
+// Runs the copy's message pump until a second copy's request to come
+// forward has been heard, then a little longer, so that a request queued
+// before it would have been heard too.
+void PumpUntilNotified(TestApp& app)
+{
+    auto pump = [&] {
+        Platform::Message message;
+        while (app.GetBackend().PeekMessage(message))
+            app.GetBackend().DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (app.mNotifications == 0 && std::chrono::steady_clock::now() < deadline)
+        pump();
+    for (int i = 0; i < 20; ++i)
+        pump();
+}
+
 TEST(AppBaseTest, EngineTextsGiveEnteredTextsElseTheCallersDefault)
 {
     ScopedHomes homes;
@@ -174,14 +192,8 @@ TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
         },
         testing::ExitedWithCode(0), "");
 
-    // The first copy's message pump hears the request.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (first.mNotifications == 0 && std::chrono::steady_clock::now() < deadline) {
-        Platform::Message message;
-        while (first.GetBackend().PeekMessage(message))
-            first.GetBackend().DispatchMessage(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The first copy's message pump hears the request, once.
+    PumpUntilNotified(first);
     EXPECT_EQ(first.mNotifications, 1);
     // Coming forward: restored and active.
     EXPECT_FALSE(first.GetBackend().IsWindowMinimised(first.mMainWindow));
@@ -226,19 +238,42 @@ TEST(AppBaseDeathTest, WithoutAnApplicationDataFolderTheLockIsInTheRuntimeFolder
         unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(AppBaseTest, AScreenSaverCopyRunsBesideTheFirst)
+// A screen-saver start takes the lock like any other: alone it holds it;
+// beside a running copy it ends in Init, and it does not bring that copy
+// forward (a start of the game proper, after it, is the only request the
+// running copy hears).
+TEST(AppBaseDeathTest, AScreenSaverCopyTakesTheLockLikeAnyOther)
 {
+    GTEST_FLAG_SET(death_test_style, "fast");
     ScopedHomes homes;
+    {
+        TestApp alone;
+        alone.mCommandLineArgs = {"-screensaver"};
+        alone.Init();
+        EXPECT_TRUE(alone.mScreenSaverMode);
+        EXPECT_TRUE(alone.HoldsInstanceLock());
+    }
     TestApp first;
     first.Init();
-    first.mCommandLineArgs.clear();
-    // A second application in one process stands for the second copy.
-    TestApp second;
-    second.mCommandLineArgs = {"-screensaver"};
-    second.Init();
-    EXPECT_TRUE(second.mInitialised);
-    EXPECT_FALSE(second.mSingleInstance);
-    gApp = &first;
+    ASSERT_TRUE(first.HoldsInstanceLock());
+    EXPECT_EXIT(
+        {
+            TestApp saver;
+            saver.mCommandLineArgs = {"-screensaver"};
+            saver.Init();
+            std::_Exit(9); // not reached: a second copy ends in Init
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            TestApp second;
+            second.Init();
+            std::_Exit(9);
+        },
+        testing::ExitedWithCode(0), "");
+    // Both requests would be queued by now: only the game's start asked.
+    PumpUntilNotified(first);
+    EXPECT_EQ(first.mNotifications, 1);
 }
 
 struct WindowCase {
