@@ -45,8 +45,15 @@ class CheckdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy(std::string(JORL_GAME_DIR) + "/data", mFolder / "data",
-                 fs::copy_options::recursive | fs::copy_options::create_symlinks);
+        const fs::path built = std::string(JORL_GAME_DIR) + "/data";
+        fs::create_directories(mFolder / "data");
+        for (const auto& entry : fs::recursive_directory_iterator(built)) {
+            const fs::path to = fs::path(mFolder / "data") / entry.path().lexically_relative(built);
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else
+                fs::create_symlink(entry.path(), to);
+        }
     }
     std::string Data(const std::string& name) { return mFolder / "data/" + name; }
     // The path of a file of the test's own, the link in its place gone.
