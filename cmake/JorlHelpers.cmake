@@ -55,6 +55,7 @@ endfunction()
 # A libFuzzer target; built only with -DJORL_FUZZ=ON under clang. Without
 # it, beside the tests, its sources are an object library built only on
 # request: they stay in the compile commands, which scripts/gcc-check reads.
+# A test that runs a fuzzer asks for JORL_FUZZ, not only for its target.
 function(jorl_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT JORL_FUZZ)
