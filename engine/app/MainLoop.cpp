@@ -136,6 +136,10 @@ bool JorlAppBase::LoopStep(bool* updated)
         int cursor = mPendingCursorType.exchange(-1);
         if (cursor >= 0)
             SetCursor(cursor);
+        if (mCursorOnMainLoop && mCursorPictureSet) {
+            const Point position = CursorPosition();
+            StoreDisplayCursorPosition(position.mX, position.mY);
+        }
         if (mDemo.mPlaying)
             PlayDemoCommands();
         if (mDeferredMessages.empty())

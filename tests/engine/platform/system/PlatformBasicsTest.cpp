@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace Jorl::Platform {
 namespace {
@@ -106,16 +108,19 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
 {
     std::atomic<uint32_t> workerId{0};
     {
-        Thread t("jorl-test", [&] { workerId = CurrentThreadId(); });
+        Thread t;
+        ASSERT_TRUE(t.Start("jorl-test", [&] { workerId = CurrentThreadId(); }));
         EXPECT_TRUE(t.Joinable());
+        EXPECT_NE(t.Id(), std::this_thread::get_id());
     } // joined here
     EXPECT_NE(workerId.load(), 0u);
     EXPECT_NE(workerId.load(), CurrentThreadId());
 
-    // Assigning a new thread waits for the old one first.
+    // Starting a new thread waits for the old one first.
     std::atomic<int> runs{0};
-    Thread t("first", [&] { ++runs; });
-    t = Thread("second", [&] { ++runs; });
+    Thread t;
+    ASSERT_TRUE(t.Start("first", [&] { ++runs; }));
+    ASSERT_TRUE(t.Start("second", [&] { ++runs; }));
     t.Join();
     EXPECT_EQ(runs.load(), 2);
     EXPECT_FALSE(t.Joinable());
@@ -124,6 +129,28 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
     SetCurrentThreadPriority(ThreadPriority::AboveNormal);
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
+}
+
+// A system at its limit gives no thread: the start says so, the body has
+// not run, and the holder holds nothing to join; a thread it held before
+// has been joined all the same.
+TEST(Threads, AStartTheSystemRefusesAnswersFalseAndRunsNothing)
+{
+    std::atomic<int> runs{0};
+    Thread t;
+    ASSERT_TRUE(t.Start("before", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++runs;
+    }));
+    SetThreadStartsRefusedForTests(true);
+    const bool started = t.Start("refused", [&] { runs += 10; });
+    SetThreadStartsRefusedForTests(false);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(t.Joinable());
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(t.Start("after", [&] { ++runs; }));
+    t.Join();
+    EXPECT_EQ(runs.load(), 2);
 }
 
 // The heap asks for huge pages only where the kernel hands them out on
