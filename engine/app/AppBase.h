@@ -153,6 +153,8 @@ public:
     std::atomic<bool> mLoadingRunning{false};
     std::atomic<bool> mShutdownRequested{false};
     std::atomic<bool> mCursorThreadAlive{false};
+    // No cursor thread could be started: the main loop does its work.
+    bool mCursorOnMainLoop = false;
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
     Ratio mAspectRatio{4, 3};
@@ -527,6 +529,9 @@ public:
     void StartLoadingThread();
     void StartCursorThread();
     void CursorThreadProc();
+    // Where the mouse is: the system's pointer, or the recorded one while a
+    // demo plays.
+    Point CursorPosition();
     void WaitForLoadingThread();
     bool IsMainThread() const;
 

@@ -121,10 +121,10 @@ std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& pat
     // A few helpers: decoding is the work, and the machine has other users.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     const size_t helpers = std::min<size_t>({paths.size() > 0 ? paths.size() - 1 : 0, size_t(cores - 1), 3});
-    std::vector<Platform::Thread> threads;
-    threads.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back("pictures", work);
+    std::vector<Platform::Thread> threads(helpers);
+    for (Platform::Thread& helper : threads)
+        if (!helper.Start("pictures", work))
+            break; // the system gives no more: this thread does the rest
     work();
     threads.clear(); // joined
     return images;

@@ -66,6 +66,8 @@ RunProbe::RunProbe() = default;
 
 RunProbe::~RunProbe()
 {
+    if (mNoThreads)
+        Platform::SetThreadStartsRefusedForTests(false);
     if (mClock && &Platform::CurrentClock() == mClock.get())
         Platform::SetClock(nullptr);
 }
@@ -83,6 +85,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             probe->mSteady = true;
         else if (item == "holdloading")
             probe->mHoldLoading = true;
+        else if (item == "nothreads")
+            probe->mNoThreads = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);

@@ -5,6 +5,7 @@
 
 #include "engine/platform/audio/Mixer.h"
 #include "engine/platform/audio/NullAudioOutput.h"
+#include "engine/platform/system/Threads.h"
 #include "engine/sound/BassMusicInterface.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicChannel.h"
@@ -327,6 +328,34 @@ TEST_F(MusicTest, StreamsPlayFromTheirOffsetAndLoopOrEnd)
     heard = sounding(PullUntil(device, [&](const std::vector<int16_t>& all) { return !sounding(all).empty(); }));
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(heard[0], 1) << "not from the start";
+}
+
+// A system at its limit gives no thread for the streaming worker: a song is
+// served where it starts and at each update, so with an update before each
+// stretch pulled a looping ramp plays through its rounds without a gap.
+TEST_F(MusicTest, WithoutAWorkerThreadTheUpdatesServeTheSongs)
+{
+    Platform::SetThreadStartsRefusedForTests(true);
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::SetThreadStartsRefusedForTests(false);
+    Platform::AudioDevice* device = music.GetDevice();
+    ASSERT_TRUE(music.LoadMusic(1, Ramp("a.wav", 3000)));
+    music.PlayMusic(1, 0, false);
+    std::vector<int16_t> left;
+    for (int pull = 0; pull < 40; ++pull) {
+        music.Update();
+        const std::vector<int16_t> frames = Output(device).Pull(256);
+        for (size_t i = 0; i < frames.size(); i += 2)
+            left.push_back(frames[i]);
+    }
+    ASSERT_EQ(left.size(), 40u * 256u);
+    // From the ramp's first value on (the voice starts a few frames in),
+    // every frame follows the one before, round after round.
+    const auto first = std::find(left.begin(), left.end(), int16_t(1));
+    ASSERT_LT(first - left.begin(), 16);
+    for (auto at = first; at != left.end(); ++at)
+        ASSERT_EQ(*at, int16_t((at - first + 1) % 3000)) << (at - left.begin());
+    EXPECT_TRUE(music.IsPlaying(1));
 }
 
 TEST_F(MusicTest, PausedSongsAreTheOnlyOnesResumed)
