@@ -9,6 +9,7 @@
 #include "engine/sound/BassMusicInterface.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicChannel.h"
+#include "engine/sound/MusicDecoders.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 
@@ -165,6 +166,30 @@ std::string FirstOggPage(uint32_t serial, const std::string& packet)
     return bytes;
 }
 
+// The log's lines about music while it exists (the streaming worker writes
+// some of them).
+class MusicLog {
+public:
+    MusicLog()
+    {
+        SetDebugSink([this](const std::string& text) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (text.rfind("Music ", 0) == 0)
+                mLines.push_back(text);
+        });
+    }
+    ~MusicLog() { SetDebugSink(nullptr); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
 // A song whose stream cannot be set up when it first plays plays as
 // silence, and the log says so once, beside the line a song that cannot be
 // loaded gets. Here the file's first stream is whole, which is all loading
@@ -173,24 +198,7 @@ std::string FirstOggPage(uint32_t serial, const std::string& packet)
 // other broken chains.)
 TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
 {
-    struct Log {
-        std::mutex mutex;
-        std::vector<std::string> lines;
-        Log()
-        {
-            SetDebugSink([this](const std::string& text) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (text.rfind("Music ", 0) == 0)
-                    lines.push_back(text);
-            });
-        }
-        ~Log() { SetDebugSink(nullptr); }
-        std::vector<std::string> Lines()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return lines;
-        }
-    } log;
+    MusicLog log;
     BassMusicInterface music(Platform::WindowHandle(1));
     Platform::AudioDevice* device = music.GetDevice();
     const std::string missing = mFolder / "missing.ogg";
@@ -221,6 +229,53 @@ TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
     const std::string said = "Music \"" + song + "\" not played: its stream cannot be set up (error ";
     EXPECT_EQ(lines[1].substr(0, said.size()), said) << lines[1];
     EXPECT_EQ(lines[1].back(), '\n') << "one line, once however often it is played";
+}
+
+// A song's file emptied, cut or overwritten between its loading and its
+// first play: setting its decoder up then fails, said once in the log, and
+// the song is silence. (The decoder's library, given such a file, searched
+// it for ever for the headers it had read, and the streaming worker never
+// came back.)
+TEST_F(MusicTest, AnOggSongWhoseFileChangedSinceItWasLoadedIsNotPlayed)
+{
+    const std::string ogg = Ogg(Tone(22050, 1, 22050, 440, 8000), 1, 22050);
+    struct Change {
+        const char* what;
+        std::string bytes;
+    };
+    const Change changes[] = {
+        {"emptied", ""},
+        {"cut inside its first page", ogg.substr(0, 40)},
+        {"cut after its headers", ogg.substr(0, ogg.size() / 2)},
+        {"overwritten with zeros", std::string(ogg.size(), '\0')},
+        {"overwritten with a longer song", ogg + ogg},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        MusicLog log;
+        const std::string path = File("a.ogg", ogg);
+        std::string error;
+        std::unique_ptr<MusicDecoder> song = OpenOggMusic(path, error);
+        ASSERT_TRUE(song) << error;
+        // In place, as an editor saving over it would.
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(change.bytes.data(), 1, change.bytes.size(), file);
+        std::fclose(file);
+
+        int16_t frames[512 * 2];
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        song->Seek(0);
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Music \"" + path +
+                                                        "\" not played: its file changed since it was loaded\n"});
+    }
+    // The same song left alone plays.
+    std::string error;
+    std::unique_ptr<MusicDecoder> song = OpenOggMusic(File("b.ogg", ogg), error);
+    ASSERT_TRUE(song) << error;
+    int16_t frames[512 * 2];
+    EXPECT_EQ(song->Decode(frames, 512), 512u);
 }
 
 TEST_F(MusicTest, FadesMoveTheVolumeOneStepPerUpdate)
