@@ -530,6 +530,7 @@ bool Controller::SaveBeforeQuitting()
     if (!mSaveFailedDialog)
         return true;
     mQuitAfterNotice = true;
+    mSaveFailedDialog->TellTheGameEnds();
     return false;
 }
 
