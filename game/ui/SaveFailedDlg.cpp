@@ -8,7 +8,8 @@
 #include "game/app/TextTable.h"
 
 // OK alone, in the middle, as in the first-run dialog.
-SaveFailedDlg::SaveFailedDlg(const std::string& why) : GameDialog("data/menu/profiles/profile_dlg", false, 460), mWhy(why)
+SaveFailedDlg::SaveFailedDlg(const std::string& why)
+    : GameDialog("data/menu/profiles/profile_dlg", false, 460), mWhy(why)
 {
     if (gTextTable)
         mText = GetText(L"SAVE_FAILED");
