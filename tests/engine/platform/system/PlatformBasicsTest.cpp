@@ -1,7 +1,8 @@
-// Cursors, text encoding, sleeping to a tick, threads and the huge-page heap
-// of the platform layer.
+// Cursors, text encoding, sleeping to a tick, threads, the huge-page heap
+// and the resident memory of the platform layer.
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/HugePageHeap.h"
+#include "engine/platform/system/ProcessMemory.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
 #include "engine/platform/system/Time.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <memory>
 
 namespace Jorl::Platform {
 namespace {
@@ -137,6 +140,22 @@ TEST(HugePageHeap, AsksOnlyWhereTheKernelGivesOnRequest)
                 {"always madvise [never]\n", false}, {"", false}, {"madvise", false}};
     for (const auto& r : rows)
         EXPECT_EQ(HugePagesOnRequest(r.mode), r.ask) << r.mode;
+}
+
+// Memory the process writes becomes resident and counts toward the peak,
+// in bytes.
+TEST(ResidentMemory, CountsWhatTheProcessTouches)
+{
+    const ResidentMemory before = GetResidentMemory();
+    ASSERT_GT(before.mBytes, 0);
+    ASSERT_GE(before.mPeakBytes, before.mBytes);
+    constexpr size_t kTouched = size_t(64) << 20;
+    std::unique_ptr<char[]> block(new char[kTouched]);
+    std::memset(block.get(), 1, kTouched);
+    const ResidentMemory after = GetResidentMemory();
+    EXPECT_GE(after.mBytes, before.mBytes + int64_t(kTouched / 2));
+    EXPECT_GE(after.mPeakBytes, after.mBytes);
+    EXPECT_EQ(block[kTouched - 1], 1);
 }
 
 } // namespace
