@@ -396,6 +396,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (!mAbandonedImageBatches.empty())
+        ReapImageBatches(false);
     if (mRunProbe)
         mRunProbe->AfterUpdate(*this);
 }
