@@ -244,6 +244,7 @@ void LevelManager::LoadLevel(const std::wstring& name)
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLevels[name] = std::move(level);
+        mUnloadedLive.erase(name);
         auto it = mPendingStates.find(name);
         if (it != mPendingStates.end())
             pending = it->second.get();
@@ -340,6 +341,11 @@ void LevelManager::DeleteLevel(const std::wstring& name)
             return;
         level = std::move(it->second);
         mLevels.erase(it);
+        // What a save would write of it now replaces its older pending
+        // state: a scene the player comes back to, and every later save,
+        // keep what was done there.
+        mPendingStates[name] = std::make_unique<LevelState>(LevelState::Capture(*level));
+        mUnloadedLive.insert(name);
     }
     UnloadSceneSounds(name);
     level.reset();
@@ -357,6 +363,7 @@ void LevelManager::Reset()
         for (auto& [name, level] : mLevels)
             levels.push_back(level.get());
         mPendingStates.clear();
+        mUnloadedLive.clear();
     }
     for (Level* level : levels)
         level->ResetObjects();
