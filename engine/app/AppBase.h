@@ -403,6 +403,11 @@ public:
     // stopped at once and deleted, with its pictures, once its threads have
     // ended, without waiting for them here.
     void AbandonImageBatch(std::unique_ptr<ImageBatch> batch);
+    // Main thread, where one screen gives way to another: the drawing forms
+    // of the images not drawn since the last call go (MemoryImage::
+    // DropIdleForms), so those of a screen left behind are not kept for
+    // good; they are made again if it shows again.
+    void DropIdleImageForms();
     // Any thread. Names and variants are compared without letter case; a
     // name starting with '!' gives an empty image for the caller to fill.
     SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;

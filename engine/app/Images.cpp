@@ -49,6 +49,12 @@ void JorlAppBase::DropAllImageDisplayData()
         image->FreeDisplayData();
 }
 
+void JorlAppBase::DropIdleImageForms()
+{
+    SectionLock lock(DisplayLock());
+    MemoryImage::DropIdleForms(mMemoryImages);
+}
+
 void JorlAppBase::ReleaseAllImageTextures()
 {
     SectionLock lock(DisplayLock());

@@ -148,6 +148,10 @@ void LevelManager::SwitchTo(Level* level)
     if (level->HasProcedure(L"OnEnter"))
         level->RunProcedure(L"OnEnter");
     mNextLevelName.clear();
+    // The scene before the one left behind keeps its pictures but no longer
+    // the forms made to draw them, which come back if it shows again.
+    if (Jorl::gApp)
+        Jorl::gApp->DropIdleImageForms();
 }
 
 float LevelManager::OverlayAlpha() const
