@@ -2,6 +2,7 @@
 
 #include "engine/pak/PakFile.h"
 #include "engine/platform/files/FileSystem.h"
+#include "engine/util/DebugOutput.h"
 
 #include <libopenmpt/libopenmpt.h>
 #include <vorbis/vorbisfile.h>
@@ -60,6 +61,8 @@ public:
         }
         mChannels = info->channels;
         mRate = uint32_t(info->rate);
+        mPath = path;
+        mFile = file;
         return true;
     }
 
@@ -107,11 +110,20 @@ public:
 
 private:
     // Finishes the opening on the streaming worker, once; a file whose
-    // stream cannot be set up plays as silence.
+    // stream cannot be set up plays as silence, and the log says why, as
+    // it does for a song that cannot be loaded.
     bool Ready()
     {
-        if (mState == State::Tested)
-            mState = ov_test_open(&mVorbis) == 0 ? State::Open : State::Failed;
+        if (mState == State::Tested) {
+            const int result = ov_test_open(&mVorbis);
+            mState = result == 0 ? State::Open : State::Failed;
+            if (result != 0) {
+                // The failed set-up has let go of the file without closing it.
+                std::fclose(mFile);
+                OutputDebugString("Music \"" + mPath + "\" not played: its stream cannot be set up (error " +
+                                  std::to_string(result) + ")\n");
+            }
+        }
         return mState == State::Open;
     }
 
@@ -124,6 +136,9 @@ private:
 
     OggVorbis_File mVorbis{};
     enum class State { Tested, Open, Failed } mState = State::Tested;
+    std::string mPath;
+    // The stream's while it lives; handed back when setting it up fails.
+    std::FILE* mFile = nullptr;
     int mChannels = 2;
     uint32_t mRate = 44100;
 };

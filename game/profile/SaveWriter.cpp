@@ -1,5 +1,7 @@
 #include "game/profile/SaveWriter.h"
 
+#include <exception>
+
 SaveWriter::~SaveWriter() { Finish(); }
 
 bool SaveWriter::OnWriterThread() const
@@ -69,7 +71,7 @@ void SaveWriter::Work()
         std::function<void()> write = std::move(mWrites.front());
         mWrites.pop_front();
         lock.unlock();
-        write();
+        RunOne(write);
         lock.lock();
         ++mDone;
         mChanged.notify_all();
@@ -77,4 +79,21 @@ void SaveWriter::Work()
     // Ends with the queue: the next write starts a thread again.
     mRunning = false;
     mChanged.notify_all();
+}
+
+void SaveWriter::RunOne(const std::function<void()>& write)
+{
+    // An exception that left the thread would end the program, and every
+    // write queued behind it with it.
+    std::string why;
+    try {
+        write();
+        return;
+    } catch (const std::exception& error) {
+        why = error.what();
+    } catch (...) {
+        why = "unknown error";
+    }
+    if (mOnFailure)
+        mOnFailure(why);
 }

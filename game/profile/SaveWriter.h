@@ -13,11 +13,16 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 
 class SaveWriter {
 public:
     SaveWriter() = default;
+    // A write that throws is a write that failed: `onFailure` is told why
+    // (on the writer's thread), a write waited for answers false, and the
+    // writes after it go on.
+    explicit SaveWriter(std::function<void(const std::string& why)> onFailure) : mOnFailure(std::move(onFailure)) {}
     ~SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
@@ -36,6 +41,10 @@ private:
     // Starts a thread when none runs; joins one that has ended.
     void StartLocked(std::unique_lock<std::mutex>& lock);
     void Work();
+    // Runs one write; one that throws is told to mOnFailure.
+    void RunOne(const std::function<void()>& write);
+
+    const std::function<void(const std::string& why)> mOnFailure;
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;

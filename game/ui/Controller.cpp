@@ -529,7 +529,8 @@ bool Controller::SaveBeforeQuitting()
     if (mLoadingScreen.load())
         return true;
     ProfileManager* profiles = ProfileManager::GetInstance();
-    // No player to save for is no failure; the last write failing is.
+    // No player to save for is no failure; any write of the save failing
+    // is, the player list's as much as the save file's.
     if (profiles->SaveGame(false) || profiles->GetLastWriteError().empty())
         return true;
     TellFailedSaves();

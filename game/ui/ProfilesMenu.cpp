@@ -47,7 +47,9 @@ ProfilesMenu::~ProfilesMenu()
 void ProfilesMenu::Open()
 {
     mPlayerChosen = false;
-    ProfileManager::GetInstance()->LoadProfileList();
+    // The players are the ones the profile manager holds, each of them on
+    // disk; the list is not read again: a list that differs (a write of it
+    // failed) would change the current player under the game in memory.
     StartFadeIn();
     // Clears every button's hover.
     for (ImageButton* button : mButtons)

@@ -178,10 +178,11 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
             EXPECT_EQ(Field(checks.at(p.again), "minigame"), "-") << p.again;
             EXPECT_EQ(Field(checks.at(p.again), "inventory"), Field(checks.at(p.won), "inventory")) << p.again;
         }
-        if (p.given)
+        if (p.given) {
             EXPECT_NE(("," + Field(checks.at(p.won), "inventory") + ",").find(std::string(",") + p.given + ","),
                       std::string::npos)
                 << p.won;
+        }
     }
 
     // The bonus wing's broken machine opens no puzzle when pressed.

@@ -826,8 +826,9 @@ TEST(MkdataSpec, CursorsShowOnAnyGroundAndThePointerTipsTheMiddle)
             EXPECT_GT(at(16, 16) >> 24, 0x80u);
             for (int y = 0; y < 32; ++y)
                 for (int x = 0; x < 32; ++x)
-                    if (x < 14 || y < 14)
+                    if (x < 14 || y < 14) {
                         EXPECT_EQ(at(x, y) >> 24, 0u) << x << "," << y;
+                    }
         }
     }
 }

@@ -8,12 +8,16 @@
 #include "engine/sound/BassMusicInterface.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicChannel.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace Jorl {
@@ -139,6 +143,83 @@ TEST_F(MusicTest, AnOggSongIsSetUpWhenItFirstPlays)
     const size_t whole = playFrom(0);
     ASSERT_GT(whole, 0u);
     EXPECT_NEAR(double(half) / double(whole), 0.5, 0.1);
+}
+
+// An Ogg page opening a stream of the serial with one packet.
+std::string FirstOggPage(uint32_t serial, const std::string& packet)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, int(serial));
+    ogg_packet op{};
+    op.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packet.data()));
+    op.bytes = long(packet.size());
+    op.b_o_s = 1;
+    ogg_stream_packetin(&stream, &op);
+    ogg_page page;
+    std::string bytes;
+    if (ogg_stream_flush(&stream, &page))
+        bytes = std::string(reinterpret_cast<char*>(page.header), size_t(page.header_len)) +
+                std::string(reinterpret_cast<char*>(page.body), size_t(page.body_len));
+    ogg_stream_clear(&stream);
+    return bytes;
+}
+
+// A song whose stream cannot be set up when it first plays plays as
+// silence, and the log says so once, beside the line a song that cannot be
+// loaded gets. Here the file's first stream is whole, which is all loading
+// reads, and a second one chained after it is begun twice with one serial.
+// (Refused so, the library keeps no memory of its own, as it would for
+// other broken chains.)
+TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
+{
+    struct Log {
+        std::mutex mutex;
+        std::vector<std::string> lines;
+        Log()
+        {
+            SetDebugSink([this](const std::string& text) {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (text.rfind("Music ", 0) == 0)
+                    lines.push_back(text);
+            });
+        }
+        ~Log() { SetDebugSink(nullptr); }
+        std::vector<std::string> Lines()
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            return lines;
+        }
+    } log;
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::AudioDevice* device = music.GetDevice();
+    const std::string missing = mFolder / "missing.ogg";
+    EXPECT_FALSE(music.LoadMusic(2, missing));
+    const std::string begun = FirstOggPage(AudioTools::kOggSerial + 1, "\x01" "other");
+    ASSERT_FALSE(begun.empty());
+    const std::string song = File("a.ogg", Ogg(Tone(4410, 1, 22050, 440, 8000), 1, 22050) + begun + begun);
+    auto openFiles = [] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++count;
+        return count;
+    };
+    const size_t filesBefore = openFiles();
+    ASSERT_TRUE(music.LoadMusic(1, song));
+
+    for (int play = 0; play < 2; ++play) {
+        music.PlayMusic(1, 0, true);
+        const std::vector<int16_t> heard =
+            PullUntil(device, [&](const std::vector<int16_t>&) { return !music.IsPlaying(1); });
+        EXPECT_FALSE(music.IsPlaying(1));
+        EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](int16_t v) { return v == 0; }));
+    }
+    EXPECT_EQ(openFiles(), filesBefore) << "the song that cannot play keeps no file open";
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Music \"" + missing + "\" not loaded: the file cannot be opened\n");
+    const std::string said = "Music \"" + song + "\" not played: its stream cannot be set up (error ";
+    EXPECT_EQ(lines[1].substr(0, said.size()), said) << lines[1];
+    EXPECT_EQ(lines[1].back(), '\n') << "one line, once however often it is played";
 }
 
 TEST_F(MusicTest, FadesMoveTheVolumeOneStepPerUpdate)

@@ -297,18 +297,19 @@ TEST_F(MGJukeBoxTest, TheLinesThroughASaveFile)
         SaveAndRestore();
         EXPECT_EQ(Box().GetSpecData(), c.back);
         EXPECT_EQ(Box().mMachineState, c.state);
-        if (c.state == MGJukeBox::kCarrying)
+        if (c.state == MGJukeBox::kCarrying) {
             EXPECT_EQ(Box().mCarriedRecord, Box().mRightRecord) << "the right record on its way";
+        }
     }
 
     // The opened compartment: the diadem in it or taken; "S" alone is taken.
-    for (const std::wstring& line : {L"SY", L"SN", L"S"}) {
+    for (const std::wstring line : {L"SY", L"SN", L"S"}) {
         auto box = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L11_Jukebox", L"BenchWon"));
         box->SetSpecData(line);
         EXPECT_EQ(box->GetSpecData(), line == L"SY" ? L"SY" : L"SN");
     }
     // Lines it could not have written leave it as made.
-    for (const std::wstring& line : {L"4", L"Wx", L"SX", L"-1", L" 3"}) {
+    for (const std::wstring line : {L"4", L"Wx", L"SX", L"-1", L" 3"}) {
         auto box = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L11_Jukebox", L"BenchWon"));
         box->SetSpecData(line);
         EXPECT_EQ(box->GetSpecData(), L"0") << std::string(line.begin(), line.end());

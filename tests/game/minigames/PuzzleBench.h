@@ -282,6 +282,21 @@ protected:
             if (game && game->mName == mKey)
                 mPuzzle = game.get();
     }
+
+    // A new fixture scene, made the current one.
+    Level& MakeScene()
+    {
+        auto level = std::make_unique<Level>();
+        level->mName = L"Bench";
+        level->ReadSceneFile(mFolder.Path() + "/bench.xml");
+        level->Activate();
+        Level& made = *level;
+        LevelManager* levels = LevelManager::GetInstance();
+        levels->mLevels[made.mName] = std::move(level);
+        levels->mCurrentLevel = &made;
+        return made;
+    }
+
     // What the restore itself played, before the main thread's update.
     std::vector<std::wstring> mRestoredSounds;
 
@@ -333,19 +348,6 @@ private:
         Scene().mLastMouseX = x;
         Scene().mLastMouseY = y;
         Scene().MouseMove(x, y);
-    }
-
-    Level& MakeScene()
-    {
-        auto level = std::make_unique<Level>();
-        level->mName = L"Bench";
-        level->ReadSceneFile(mFolder.Path() + "/bench.xml");
-        level->Activate();
-        Level& made = *level;
-        LevelManager* levels = LevelManager::GetInstance();
-        levels->mLevels[made.mName] = std::move(level);
-        levels->mCurrentLevel = &made;
-        return made;
     }
 
     // Every frame drawn as the game draws it, so what a puzzle does in its

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +93,27 @@ TEST(SaveWriterTest, AWriteThatWaitsOnTheWriterRunsAtOnce)
     }
     EXPECT_EQ(done, (std::vector<std::string>{"inner", "outer", "waited", "inner", "outer", "waited", "inner",
                                               "outer", "waited"}));
+}
+
+// A write that throws (out of memory building a file, say) is a write that
+// failed: the program goes on, the failure is told with the exception's
+// words, a write waited for answers false, and the writes after it run.
+TEST(SaveWriterTest, AWriteThatThrowsIsAFailedWrite)
+{
+    std::vector<std::string> failures;
+    std::vector<int> done;
+    SaveWriter writer([&](const std::string& why) { failures.push_back(why); });
+    writer.Queue([&] { done.push_back(1); });
+    writer.Queue([] { throw std::runtime_error("disk on fire"); });
+    writer.Queue([&] { done.push_back(2); });
+    EXPECT_FALSE(writer.Run([]() -> bool { throw 7; }));
+    EXPECT_TRUE(writer.Run([&] {
+        done.push_back(3);
+        return true;
+    }));
+    writer.Finish();
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"disk on fire", "unknown error"}));
 }
 
 } // namespace
