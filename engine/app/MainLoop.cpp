@@ -77,6 +77,8 @@ void JorlAppBase::Run()
     ProcessTimedDeletions();
     mInMainLoop = false;
     WaitForLoadingThread();
+    // No picture is decoded into an application on its way out.
+    StopImageBatches();
 
     int runTime = int(Now() - start);
     OutputDebugFormat(L"Seconds       = %g\r\n", runTime / 1000.0);
