@@ -267,6 +267,8 @@ TEST(HugePageHeapDeathTest, WhatTheProgramFreesGoesBackToTheSystem)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
 // Memory the process writes becomes resident and counts toward the peak,
 // in bytes.
 TEST(ResidentMemory, CountsWhatTheProcessTouches)
