@@ -8,13 +8,18 @@
 // (its fade and its load) or on the way from the press on Start to the
 // first scene (the menu's fade, the intro, the fade into the scene), with
 // the main thread's processor time for it; and, every five seconds of game
-// time, the process's resident memory and its peak.
+// time, the process's resident memory and its peak, with the part the
+// images hold: their pixels, the forms made to draw them, their textures'
+// texel copies and the textures SDL's renderer keeps (in the process on
+// either path: SDL's software renderer keeps its textures as surfaces, its
+// GPU renderers keep a streaming texture's buffer beside the GPU's copy).
 //
 // Printed: the longest frame from Start to the scene, at a scene change and
 // elsewhere, with their updates and processor time, the run's longest
 // update and draw, the machine's load beside them (a preempted frame on a
 // busy machine is long for nothing it did: its processor time says what
-// the game spent), and the resident memory over the run with its peak.
+// the game spent), and the resident memory over the run, split so, with
+// its peak.
 // Goals: no frame over 100 ms from Start to the scene or at a scene change
 // on a quiet machine; a peak under 250 MB. No other program plays our game,
 // so the figures stand alone.
@@ -46,6 +51,9 @@ struct MemorySample {
     int update = 0;
     double seconds = 0;
     long long resident = 0, peak = 0; // kB
+    // Of it, what the images hold: pixels, drawing forms, texture copies
+    // and the textures the 3-D device's backend keeps (kB).
+    long long pixels = 0, forms = 0, copies = 0, textures = 0;
     std::string place;
 };
 
@@ -91,7 +99,8 @@ void PrintMemory(const std::vector<MemorySample>& samples)
     auto top = std::max_element(samples.begin(), samples.end(), [](const MemorySample& a, const MemorySample& b) {
         return a.resident < b.resident;
     });
-    std::printf("  resident memory over the run (MB at real seconds, where the game was):\n");
+    std::printf("  resident memory over the run (MB at real seconds, where the game was; of it the images' "
+                "pixels, their drawing forms, their textures' copies and the textures the renderer keeps):\n");
     // About twenty rows spread over the run's time, the highest sample
     // among them.
     const double step = std::max(1.0, last.seconds / 20.0);
@@ -103,7 +112,10 @@ void PrintMemory(const std::vector<MemorySample>& samples)
             continue;
         if (due)
             next = s.seconds + step;
-        std::printf("    %6.0f s  update %6d  %6.1f MB  %s%s\n", s.seconds, s.update, double(s.resident) / 1024.0,
+        std::printf("    %6.0f s  update %6d  %6.1f MB  pixels %5.1f  forms %4.1f  copies %5.1f  textures %5.1f  "
+                    "%s%s\n",
+                    s.seconds, s.update, double(s.resident) / 1024.0, double(s.pixels) / 1024.0,
+                    double(s.forms) / 1024.0, double(s.copies) / 1024.0, double(s.textures) / 1024.0,
                     s.place.c_str(), &s == &*top ? "  (highest sample)" : "");
     }
     std::printf("  peak resident memory: %.1f MB (the process's high-water mark)\n", double(last.peak) / 1024.0);
@@ -154,8 +166,11 @@ int main(int argc, char** argv)
                 if (read >= 5) {
                     f.stretch = read == 6 ? word : "";
                     slow.push_back(f);
-                } else if (std::sscanf(line.c_str(), "PROBE memory %d %lf %lld %lld %127s", &m.update, &ms,
-                                       &m.resident, &m.peak, place) == 5) {
+                } else if (std::sscanf(line.c_str(),
+                                       "PROBE memory %d %lf %lld %lld %127s pixels=%lld forms=%lld copies=%lld "
+                                       "textures=%lld",
+                                       &m.update, &ms, &m.resident, &m.peak, place, &m.pixels, &m.forms, &m.copies,
+                                       &m.textures) == 9) {
                     m.seconds = ms / 1000.0;
                     m.place = place;
                     memory.push_back(m);

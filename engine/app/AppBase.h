@@ -60,6 +60,7 @@ class DemoDialog;
 class Dialog;
 class Font;
 class Image;
+struct ImageMemory;
 class MemoryImage;
 class MusicInterface;
 class ResourceManager;
@@ -525,6 +526,8 @@ public:
     // files or make images once the process begins to end.
     void StopImageBatches();
     size_t GetMemoryImageCount();
+    // The memory of every image, by the forms they hold, summed.
+    ImageMemory MeasureImageMemory();
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
     DDImage* CopyImage(Image* image);

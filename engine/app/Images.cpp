@@ -3,6 +3,7 @@
 // clipboard.
 #include "engine/app/AppBase.h"
 
+#include "engine/app/Screenshots.h"
 #include "engine/display/DDImage.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
@@ -74,6 +75,15 @@ size_t JorlAppBase::GetMemoryImageCount()
 {
     SectionLock lock(DisplayLock());
     return mMemoryImages.size();
+}
+
+ImageMemory JorlAppBase::MeasureImageMemory()
+{
+    ImageMemory sums;
+    SectionLock lock(DisplayLock());
+    for (MemoryImage* image : mMemoryImages)
+        sums += CountImageMemory(image);
+    return sums;
 }
 
 DDImage* JorlAppBase::GetImage(const std::string& path, bool scanAlpha) { return GetImageEx(path, scanAlpha, true); }

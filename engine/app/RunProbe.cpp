@@ -1,6 +1,7 @@
 #include "engine/app/RunProbe.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/app/Screenshots.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/system/Time.h"
 #include "engine/platform/window/Messages.h"
@@ -463,10 +464,15 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     if (mMemoryEvery > 0 && update % mMemoryEvery == 0) {
         const Platform::ResidentMemory memory = Platform::GetResidentMemory();
         const std::string place = app.mRunProbeGame ? app.mRunProbeGame->Place() : std::string();
-        OutputDebugString(FormatString("PROBE memory %d %.0f %lld %lld %s\n", update,
-                                       std::chrono::duration<double, std::milli>(Clock::now() - mStartTime).count(),
-                                       (long long)(memory.mBytes / 1024), (long long)(memory.mPeakBytes / 1024),
-                                       place.empty() ? "-" : place.c_str()));
+        const ImageMemory images = app.MeasureImageMemory();
+        OutputDebugString(FormatString(
+            "PROBE memory %d %.0f %lld %lld %s pixels=%lld forms=%lld copies=%lld textures=%lld\n", update,
+            std::chrono::duration<double, std::milli>(Clock::now() - mStartTime).count(),
+            (long long)(memory.mBytes / 1024), (long long)(memory.mPeakBytes / 1024),
+            place.empty() ? "-" : place.c_str(),
+            (long long)((images.mBits + images.mPalettised + images.mSurface) / 1024),
+            (long long)((images.mNativeAlpha + images.mRunLengthAlpha + images.mRunLengthAdditive) / 1024),
+            (long long)(images.mTextureCopies / 1024), (long long)(images.mTextureKept / 1024)));
     }
     if (mEvery > 0 && update % mEvery == 0) {
         std::string where;

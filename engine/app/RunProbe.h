@@ -70,10 +70,16 @@
 //                      of play to the first scene), so a benchmark can
 //                      tell where long frames fall;
 //   memory=N           after every Nth update, "PROBE memory <update> <ms>
-//                      <resident kB> <peak kB> <place>": the real time
-//                      since the start, the process's resident memory and
-//                      its peak so far, and where the game is (its own
-//                      word, "-" for none): the memory over a run.
+//                      <resident kB> <peak kB> <place> pixels=<kB>
+//                      forms=<kB> copies=<kB> textures=<kB>": the real
+//                      time since the start, the process's resident memory
+//                      and its peak so far, where the game is (its own
+//                      word, "-" for none), and of that memory what the
+//                      images hold (JorlAppBase::MeasureImageMemory):
+//                      pixels, palette forms and surfaces; display-format
+//                      and run-length forms; their textures' texel copies;
+//                      what the renderer keeps of their textures. The
+//                      memory over a run and where it goes.
 //   redraw=N           every Nth frame shown that the widget manager's
 //                      recorder did not draw whole (one drawn only where
 //                      it changed, or not drawn at all since it repeated

@@ -99,10 +99,30 @@ ImageMemory CountImageMemory(MemoryImage* image)
         m.mTexture = image->mTextureGrid->mTextureMemory;
         m.mTextureFormat = image->mTextureGrid->mFormat;
         m.mHasTexture = true;
+        for (const TexturePiece& piece : image->mTextureGrid->mPieces)
+            if (piece.mTexture) {
+                m.mTextureCopies += int64_t(piece.mTexture->CopyBytes());
+                m.mTextureKept += int64_t(piece.mTexture->BackendBytes());
+            }
     }
     m.mTotal = m.mBits + m.mSurface + m.mPalettised + m.mNativeAlpha + m.mRunLengthAlpha + m.mRunLengthAdditive +
                m.mTexture;
     return m;
+}
+
+ImageMemory& ImageMemory::operator+=(const ImageMemory& other)
+{
+    mBits += other.mBits;
+    mSurface += other.mSurface;
+    mPalettised += other.mPalettised;
+    mNativeAlpha += other.mNativeAlpha;
+    mRunLengthAlpha += other.mRunLengthAlpha;
+    mRunLengthAdditive += other.mRunLengthAdditive;
+    mTexture += other.mTexture;
+    mTotal += other.mTotal;
+    mTextureCopies += other.mTextureCopies;
+    mTextureKept += other.mTextureKept;
+    return *this;
 }
 
 bool MakeThumbnail(const uint32_t* pixels, int width, int height, ImageLib::Image& thumbnail)
@@ -237,14 +257,7 @@ void JorlAppBase::DumpImages()
     ImageMemory sums;
     for (MemoryImage* image : mMemoryImages) {
         ImageMemory m = CountImageMemory(image);
-        sums.mTotal += m.mTotal;
-        sums.mBits += m.mBits;
-        sums.mPalettised += m.mPalettised;
-        sums.mSurface += m.mSurface;
-        sums.mTexture += m.mTexture;
-        sums.mNativeAlpha += m.mNativeAlpha;
-        sums.mRunLengthAlpha += m.mRunLengthAlpha;
-        sums.mRunLengthAdditive += m.mRunLengthAdditive;
+        sums += m;
         entries.push_back({image, m});
     }
     std::stable_sort(entries.begin(), entries.end(),

@@ -35,6 +35,14 @@ struct ImageMemory {
     Platform::TextureFormat mTextureFormat = Platform::TEXTUREFORMAT_NONE;
     bool mHasTexture = false;
     int64_t mTotal = 0;
+    // Beside the texture memory as the device counts it (in the total):
+    // the textures' texel copies and what the renderer keeps of them in
+    // the process's memory.
+    int64_t mTextureCopies = 0;
+    int64_t mTextureKept = 0;
+
+    // Adds every count (not the texture's format).
+    ImageMemory& operator+=(const ImageMemory& other);
 };
 ImageMemory CountImageMemory(MemoryImage* image);
 

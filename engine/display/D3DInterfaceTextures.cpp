@@ -20,6 +20,9 @@ bool D3DInterface::PrepareImageTexture(MemoryImage* image)
         DisplayLockHold hold(DisplayLock());
         mTextureSet.insert(image);
     }
+    // Textures not drawn for a while are let go with the image's other
+    // drawing forms (MemoryImage::DropIdleForms).
+    image->mFormsUsedInPeriod = MemoryImage::sFormsPeriod;
     if (!image->mTextureGrid->Refresh(image, this)) {
         // A grid that does not hold the picture goes: the image keeps its
         // pixels, and the next draw builds a new one.

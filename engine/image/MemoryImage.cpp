@@ -522,7 +522,10 @@ uint32_t MemoryImage::sFormsPeriod = 1;
 
 void MemoryImage::DropDrawingForms()
 {
-    // Where only a form holds the picture, that form stays.
+    // Where only a form holds the picture, that form stays: textures go
+    // where the pixels or the palette form can fill them again.
+    if (mTextureGrid && (mPixels || mPaletteIndices))
+        ReleaseTextures();
     if (!mPixels || mDynamic || (!mDisplayFormatData && !mRunLengthAlphaData && !mRunLengthAdditiveData))
         return;
     mDisplayFormatData.reset();

@@ -62,7 +62,7 @@ public:
     std::unique_ptr<int32_t[]> mAdditiveRowSpans;
     bool mBitsChanged = false; // the alpha flags must be rescanned
     // The drawing period (DropIdleForms) in which the image was last drawn
-    // from its display-format or run-length forms.
+    // from its display-format or run-length forms or its textures.
     uint32_t mFormsUsedInPeriod = 0;
     ImageRegistry* mApplication = nullptr;
 
@@ -159,12 +159,12 @@ public:
 
     size_t GetPixelCount() const;
 
-    // Drawing forms are made at an image's first draw and kept while it is
-    // drawn. Those of the images not drawn from during the period that
-    // ends now, nor since, are dropped (they are made again at the next
-    // draw), and a new period begins: a screen left behind, such as a
-    // scene or a menu, gives back its forms one period later. Main thread,
-    // with the registry's images.
+    // Drawing forms (textures included) are made at an image's first draw
+    // and kept while it is drawn. Those of the images not drawn from
+    // during the period that ends now, nor since, are dropped (they are
+    // made again at the next draw), and a new period begins: a screen left
+    // behind, such as a scene or a menu, gives back its forms one period
+    // later. Main thread, with the registry's images.
     template <class Images>
     static void DropIdleForms(const Images& images)
     {
@@ -174,7 +174,8 @@ public:
                 image->DropDrawingForms();
         ++sFormsPeriod;
     }
-    // The forms DropIdleForms lets go, where the pixels hold the picture.
+    // The forms DropIdleForms lets go, where the pixels (or, for textures,
+    // the palette form) hold the picture.
     void DropDrawingForms();
     static uint32_t sFormsPeriod;
 

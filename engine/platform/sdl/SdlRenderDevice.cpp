@@ -29,11 +29,22 @@ int PixelOf(float v)
 
 } // namespace
 
+// SDL's streaming buffer keeps what was written (every renderer on this
+// platform keeps a streaming texture's pixels in memory), so it is where
+// the texels are kept: the texture's own copy is made from it only when a
+// lock or a test asks for the texels.
 class SdlRenderDevice::Texture final : public DeviceTexture {
 public:
     Texture(SdlRenderDevice* device, int width, int height, TextureFormat format, SDL_Texture* texture)
         : DeviceTexture(device, width, height, format), mOwner(device), mTexture(texture)
     {
+        // The SDL texture starts undefined; the texels start as zero. A
+        // palette texture keeps its indices: SDL's words cannot give them
+        // back, and a new palette is converted from them.
+        if (format != TEXTUREFORMAT_P8 && ClearSdl())
+            MakeCopyOnDemand();
+        else
+            Upload();
     }
 
     ~Texture() override
@@ -45,6 +56,8 @@ public:
     }
 
     SDL_Texture* Sdl() const { return mTexture; }
+
+    size_t BackendBytes() const override { return mTexture ? size_t(Width()) * size_t(Height()) * 4 : 0; }
 
     // 8-8-8-8 texels are SDL's own layout: a write lock hands out the
     // streaming texture's buffer, so an upload is the caller's one write.
@@ -95,35 +108,36 @@ public:
     }
 
 protected:
-    // SDL's streaming buffer keeps what was written (every renderer on this
-    // platform keeps it in memory), so the texel copy is read back from it
-    // when wanted rather than written on every upload.
-    void RefreshTexels() override
+    // SDL's words narrowed back: each channel's top bits are the texel's
+    // (TexelsToArgb widens by repeating them). Not for palette textures,
+    // which keep their copy.
+    void FillCopy(uint8_t* texels) override
     {
-        if (!mTexelsBehind || mDirectLock || !mTexture)
+        if (BytesPerTexel(Format()) != 4 && BytesPerTexel(Format()) != 2)
             return;
         void* pixels = nullptr;
         int sdlPitch = 0;
-        if (SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
+        if (!mTexture || SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
             return;
         for (int y = 0; y < Height(); ++y) {
             const uint8_t* from = static_cast<const uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch);
-            uint8_t* to = TexelStore() + size_t(y) * size_t(Pitch());
+            uint8_t* to = texels + size_t(y) * size_t(Pitch());
             if (Format() == TEXTUREFORMAT_A8R8G8B8) {
                 std::memcpy(to, from, size_t(Pitch()));
                 continue;
             }
-            // Widened 5-6-5 words keep the texel in each channel's top bits.
             for (int x = 0; x < Width(); ++x) {
                 uint32_t word;
                 std::memcpy(&word, from + size_t(x) * 4, 4);
                 const uint16_t texel =
-                    uint16_t(((word >> 8) & 0xF800u) | ((word >> 5) & 0x07E0u) | ((word >> 3) & 0x001Fu));
+                    Format() == TEXTUREFORMAT_A4R4G4B4
+                        ? uint16_t(((word >> 16) & 0xF000u) | ((word >> 12) & 0x0F00u) | ((word >> 8) & 0x00F0u) |
+                                   ((word >> 4) & 0x000Fu))
+                        : uint16_t(((word >> 8) & 0xF800u) | ((word >> 5) & 0x07E0u) | ((word >> 3) & 0x001Fu));
                 std::memcpy(to + size_t(x) * 2, &texel, 2);
             }
         }
         SDL_UnlockTexture(mTexture);
-        mTexelsBehind = false;
     }
 
     void DetachFromDevice() override
@@ -132,7 +146,7 @@ protected:
             SDL_UnlockTexture(mTexture);
             mDirectLock = false;
         }
-        RefreshTexels();
+        KeepCopy();
         if (mTexture)
             SDL_DestroyTexture(mTexture);
         mTexture = nullptr;
@@ -151,16 +165,29 @@ private:
             return false;
         SetLockState(true, LockMode::Write);
         mDirectLock = true;
-        mTexelsBehind = true;
+        // A copy made before would miss what is written now.
+        DropCopy();
         *bits = static_cast<uint8_t*>(pixels);
         *pitch = sdlPitch;
         return true;
     }
 
+    // Every texel of SDL's buffer zero; false when SDL cannot lock it.
+    bool ClearSdl()
+    {
+        void* pixels = nullptr;
+        int sdlPitch = 0;
+        if (!mTexture || SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)
+            return false;
+        for (int y = 0; y < Height(); ++y)
+            std::memset(static_cast<uint8_t*>(pixels) + size_t(y) * size_t(sdlPitch), 0, size_t(Width()) * 4);
+        SDL_UnlockTexture(mTexture);
+        return true;
+    }
+
     SdlRenderDevice* mOwner;
     SDL_Texture* mTexture;
-    bool mDirectLock = false;   // the open write lock is SDL's buffer
-    bool mTexelsBehind = false; // SDL's buffer holds newer texels than the copy
+    bool mDirectLock = false; // the open write lock is SDL's buffer
 };
 
 std::unique_ptr<SdlRenderDevice> SdlRenderDevice::Create(SDL_Renderer* renderer, int width, int height,
@@ -567,10 +594,7 @@ Result SdlRenderDevice::CreateTexture(int width, int height, TextureFormat forma
         SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!texture)
         return DDERR_OUTOFVIDEOMEMORY;
-    auto t = std::make_unique<Texture>(this, width, height, format, texture);
-    // The SDL texture starts undefined; the copy starts as zero.
-    t->Upload();
-    out = std::move(t);
+    out = std::make_unique<Texture>(this, width, height, format, texture);
     return D3D_OK;
 }
 

@@ -7,10 +7,11 @@
 //
 // Vertices arrive with pixel centres on whole coordinates; SDL puts them on
 // half coordinates, so every vertex is moved by half a pixel on the way.
-// All textures are kept by SDL as 8-8-8-8 streaming textures: 8-8-8-8
-// texels are written straight into SDL's buffer, other formats are
-// converted into it from the texel copy on every upload. SDL's software renderer gets its textured
-// rectangles as copies (see DrawPrimitive).
+// All textures are kept by SDL as 8-8-8-8 streaming textures, whose buffer
+// is the one place their texels are kept: 8-8-8-8 texels are written
+// straight into it, other formats are converted into it from a copy made
+// for the write and let go after it. SDL's software renderer gets its
+// textured rectangles as copies (see DrawPrimitive).
 #include "engine/platform/video/RenderDevice.h"
 
 #include <functional>

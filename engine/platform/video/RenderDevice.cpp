@@ -80,16 +80,43 @@ DeviceTexture::~DeviceTexture()
     }
 }
 
+void DeviceTexture::MakeCopyOnDemand()
+{
+    mCopyOnDemand = true;
+    DropCopy();
+}
+
+void DeviceTexture::KeepCopy()
+{
+    Copy();
+    mCopyOnDemand = false;
+}
+
+void DeviceTexture::DropCopy()
+{
+    if (mCopyOnDemand)
+        std::vector<uint8_t>().swap(mTexels);
+}
+
+uint8_t* DeviceTexture::Copy()
+{
+    const size_t bytes = size_t(mWidth) * size_t(mHeight) * size_t(BytesPerTexel(mFormat));
+    if (mCopyOnDemand && mTexels.empty() && bytes > 0) {
+        mTexels.assign(bytes, 0);
+        FillCopy(mTexels.data());
+    }
+    return mTexels.data();
+}
+
 Result DeviceTexture::Lock(LockMode mode, uint8_t** bits, int* pitch)
 {
     if (mLocked)
         return D3DERR_TEXTURE_LOCKED;
-    if (mTexels.empty())
+    if (mWidth == 0 || mHeight == 0 || BytesPerTexel(mFormat) == 0)
         return DDERR_INVALIDPARAMS;
-    RefreshTexels();
     mLocked = true;
     mLockMode = mode;
-    *bits = mTexels.data();
+    *bits = Copy();
     *pitch = Pitch();
     return D3D_OK;
 }
@@ -104,9 +131,11 @@ Result DeviceTexture::Unlock()
     if (!mLocked)
         return D3DERR_TEXTURE_NOT_LOCKED;
     mLocked = false;
-    if (mLockMode == LockMode::Write && mDevice)
-        return Upload();
-    return D3D_OK;
+    const Result result = mLockMode == LockMode::Write && mDevice ? Upload() : D3D_OK;
+    // The backend holds what was written (or read); the copy goes.
+    if (result == D3D_OK)
+        DropCopy();
+    return result;
 }
 
 Result DeviceTexture::SetPalette(DevicePalette* palette)

@@ -4,9 +4,10 @@
 // pixel centres on whole coordinates) with a diffuse colour and one texture
 // coordinate set into one render target that keeps its contents across
 // frames, with alpha blending always on (normal or additive), clamped
-// texture addressing, no depth test and no culling. Textures keep a copy of
-// their texels in memory, so they can be locked for reading as well as for
-// writing.
+// texture addressing, no depth test and no culling. Textures keep their
+// texels in memory, so they can be locked for reading as well as for
+// writing: in a copy of their own, or in the backend's memory where it
+// keeps them there anyway.
 //
 // Backends: the SDL renderer (engine/platform/sdl) and a recording device for
 // tests (engine/platform/headless). Failures come back as result codes.
@@ -121,6 +122,10 @@ private:
 // unlock, or, where a backend can, its own buffer with its own pitch (one
 // write, no upload); locking for reading hands out the copy and uploads
 // nothing. Callers honour the pitch the lock gives.
+// A backend whose own memory keeps every texel (MakeCopyOnDemand) spares
+// the copy: it is made from the backend's texels when a lock or Texels()
+// asks for it, and let go again at the unlock, so a texture costs its
+// texels once.
 // Texels start as zero; 16-bit texels are host-order words. A texture may outlive its device: it then keeps its
 // copy, and drawing with it is no longer possible.
 class DeviceTexture {
@@ -151,12 +156,16 @@ public:
     virtual Result SetPalette(DevicePalette* palette);
     DevicePalette* GetPalette() const { return mPalette; }
 
-    // The texel copy, for backends and tests (not while a write lock is open).
-    const uint8_t* Texels() const
-    {
-        const_cast<DeviceTexture*>(this)->RefreshTexels();
-        return mTexels.data();
-    }
+    // The texel copy, for backends and tests (not while a write lock is
+    // open); made when the backend keeps the texels, and kept until the
+    // next unlock.
+    const uint8_t* Texels() const { return const_cast<DeviceTexture*>(this)->Copy(); }
+    // Bytes of the texel copy held now (none where the backend keeps the
+    // texels and nothing asked for them).
+    size_t CopyBytes() const { return mTexels.size(); }
+    // Bytes the backend keeps of the texture in the process's memory,
+    // beside the copy; none where it keeps the texels elsewhere.
+    virtual size_t BackendBytes() const { return 0; }
 
 protected:
     DeviceTexture(RenderDevice* device, int width, int height, TextureFormat format);
@@ -165,10 +174,20 @@ protected:
     // The device is going away: let go of whatever belongs to it.
     virtual void DetachFromDevice() {}
     RenderDevice* Device() const { return mDevice; }
-    // A backend whose write locks hand out its own buffer brings the texel
-    // copy up to date here; it is called before the copy is read or handed out.
-    virtual void RefreshTexels() {}
-    uint8_t* TexelStore() { return mTexels.data(); }
+    // For a backend whose own memory keeps the texels from now on: the copy
+    // goes, and is made again through FillCopy when wanted. Its constructor
+    // calls this with its memory holding zeros.
+    void MakeCopyOnDemand();
+    // The backend's memory no longer keeps the texels (it is going): the
+    // copy is made now and kept from here on.
+    void KeepCopy();
+    // Writes the backend's texels into a new copy (Pitch() bytes a row).
+    virtual void FillCopy(uint8_t* /*texels*/) {}
+    // The copy, made where there is none.
+    uint8_t* Copy();
+    // Where the backend keeps the texels, the copy goes (the backend's
+    // memory was written past it, or holds what it holds).
+    void DropCopy();
     // For a backend's own lock and unlock: no copy is handed out or uploaded.
     void SetLockState(bool locked, LockMode mode)
     {
@@ -184,6 +203,7 @@ private:
     int mHeight;
     TextureFormat mFormat;
     std::vector<uint8_t> mTexels;
+    bool mCopyOnDemand = false; // the backend keeps the texels; the copy is made when wanted
     DevicePalette* mPalette = nullptr;
     bool mLocked = false;
     LockMode mLockMode = LockMode::Read;
