@@ -153,6 +153,8 @@ public:
     std::atomic<bool> mLoadingRunning{false};
     std::atomic<bool> mShutdownRequested{false};
     std::atomic<bool> mCursorThreadAlive{false};
+    // No cursor thread could be started: the main loop does its work.
+    bool mCursorOnMainLoop = false;
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
     Ratio mAspectRatio{4, 3};
@@ -251,7 +253,7 @@ public:
     std::set<MemoryImage*> mMemoryImages;
     std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
     std::atomic<bool> mSharedImageCleanupDue{false};
-    // A second thread asking for an entry that another is still loading
+    // A second thread asking for an entry that another is still making
     // waits here for its image (SharedImageEntry::mLoaded).
     std::mutex mSharedImageLoadMutex;
     std::condition_variable mSharedImageLoaded;
@@ -353,6 +355,10 @@ public:
     virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
     virtual void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam);
     virtual void HandleSecondInstance();
+    // This copy holds the single-instance lock: no other copy of the
+    // product runs on its files. False where no lock could be made, or
+    // where the game lets copies run side by side.
+    bool HoldsInstanceLock() const;
     virtual void Run();
     virtual void Init();
     virtual void OnBeforeDisplayReinit();
@@ -388,9 +394,17 @@ public:
     // order of the paths. For pictures wanted together that no loading step
     // must wait for.
     std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha);
-    // Any thread. Names and variants are compared without letter case; a
-    // name starting with '!' gives an empty image for the caller to fill.
-    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
+    // Any thread, not holding the display lock. Names and variants are
+    // compared without letter case; a name starting with '!' gives an empty
+    // image for the caller to fill (in `finish`, when other threads may ask
+    // for it too). The picture is read once: a thread asking while another
+    // makes it waits until the maker's `finish` has run. A making that
+    // fails (the finish refuses, or anything throws) hands everyone a null
+    // image; the maker also gets the exception. A failed entry stays, null,
+    // until its last handle goes and the table is next cleaned up; then an
+    // ask reads the file again.
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+                                     const SharedImageFinish& finish = {}) override;
     virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();
@@ -518,6 +532,9 @@ public:
     void CursorThreadProc();
     // Has the cursor thread look again at once (a picture, a move, the end).
     void WakeCursorThread();
+    // Where the mouse is: the system's pointer, or the recorded one while a
+    // demo plays.
+    Point CursorPosition();
     void WaitForLoadingThread();
     bool IsMainThread() const;
 
@@ -694,6 +711,9 @@ private:
     int RunBox(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
     int ShowBoxHere(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
     void JoinThreadsForExit();
+    // Gives a made shared entry its image (null when the making failed) and
+    // wakes the threads waiting for it.
+    void PublishSharedImage(SharedImageEntry& entry, MemoryImage* image);
 
     Platform::Thread mLoadingThread;
     Platform::Thread mCursorThread;

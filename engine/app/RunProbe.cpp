@@ -69,6 +69,8 @@ RunProbe::RunProbe() = default;
 RunProbe::~RunProbe()
 {
     StopNudging();
+    if (mNoThreads)
+        Platform::SetThreadStartsRefusedForTests(false);
     if (mClock && &Platform::CurrentClock() == mClock.get())
         Platform::SetClock(nullptr);
 }
@@ -88,6 +90,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             probe->mHoldLoading = true;
         else if (item == "pointer")
             probe->mReportPointer = true;
+        else if (item == "nothreads")
+            probe->mNoThreads = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);

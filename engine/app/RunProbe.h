@@ -69,6 +69,9 @@
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
+//   nothreads          no thread of the program's own starts, as on a
+//                      system at its limit, from the sound's start to the
+//                      probe's end: each one's work runs another way;
 //   slow=N             each frame (a draw and the longest update before it)
 //                      of more than N ms of real time gives one line "PROBE
 //                      slow-frame <update> <frame ms> <update ms> <draw
@@ -211,6 +214,7 @@ public:
     int mTally = 0;
     int mSlowFrameMilliseconds = 0; // 0: no slow-frame lines
     bool mHoldLoading = false;
+    bool mNoThreads = false;
     bool mEnded = false;
     // The redraw check: every how many frames shown, frames shown since the
     // last check, frames checked, frames found differing and frames shown

@@ -531,6 +531,7 @@ bool Controller::SaveBeforeQuitting()
     if (!mSaveFailedDialog)
         return true;
     mQuitAfterNotice = true;
+    mSaveFailedDialog->TellTheGameEnds();
     return false;
 }
 

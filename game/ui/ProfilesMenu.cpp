@@ -119,10 +119,11 @@ void ProfilesMenu::TakeDownDeleteDialog()
     if (mDeleteDialog->mAnswerOk) {
         // Another player becomes current before this one goes.
         profiles->SelectProfile(profiles->GetProfileName(mSelected == 0 ? 1 : 0));
+        // Writes the list without the player before its save goes; when
+        // that fails the player stays, and the notice tells why.
         profiles->DeleteProfile(profiles->GetProfileName(mSelected));
         DropPlayerName();
         RefreshList();
-        profiles->SaveProfileList(false);
         mSelected = 0;
         if (profiles->GetProfileCount() == 0)
             OnButton(BUTTON_NEW);

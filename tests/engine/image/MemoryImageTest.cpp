@@ -632,7 +632,7 @@ TEST_F(MemoryImageTest, TextPartsFromAPalettisedSheetFollowEveryChange)
     constexpr int W = 41, H = 12;
     std::mt19937 random(7471);
     // At most 200 colours, clear, opaque and partial among them.
-    auto sheet = [&](size_t count = size_t(W) * H) {
+    auto sheet = [&](size_t count) {
         std::vector<uint32_t> colours(200);
         for (uint32_t& c : colours)
             c = (random() % 3 == 0 ? 0u : random() % 2 ? 0xFF000000u : uint32_t(random()) & 0xFF000000u) |
@@ -680,11 +680,11 @@ TEST_F(MemoryImageTest, TextPartsFromAPalettisedSheetFollowEveryChange)
     };
     for (int level : {0, 1, 2}) {
         Jorl::Draw::SetSimdLevel(level);
-        auto source = Make(W, H, sheet());
+        auto source = Make(W, H, sheet(size_t(W) * H));
         ASSERT_TRUE(source->ConvertToPalette());
         check(*source, "made");
         check(*source, "drawn again");
-        source->AssignPixels(sheet().data(), W, H, true);
+        source->AssignPixels(sheet(size_t(W) * H).data(), W, H, true);
         ASSERT_TRUE(source->ConvertToPalette());
         check(*source, "another sheet");
         source->FillRect(Rect(3, 2, 20, 5), Color(250, 20, 20, 255), 0);

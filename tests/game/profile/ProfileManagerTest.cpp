@@ -615,8 +615,9 @@ TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
         EXPECT_EQ(checked.mRead, PlayerListRead::Read);
         EXPECT_TRUE(checked.mFromBackup);
         EXPECT_FALSE(handed ? pm->LoadProfileList(checked) : pm->LoadProfileList());
-        if (handed)
+        if (handed) {
             EXPECT_TRUE(checked.mList.mPlayers.empty()) << "the players are taken, not copied";
+        }
         EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo"}));
         ASSERT_TRUE(pm->SaveProfileList(false));
         EXPECT_EQ(ReadFile(File("List.xml.bak")), list);

@@ -126,8 +126,9 @@ TEST_F(LevelManagerTest, SceneNamesFromASaveStayInsideTheGamesScenes)
         ASSERT_NE(Manager().FindLevelState(L"C"), nullptr);
         EXPECT_EQ(PendingState(L"C", L"o"), L"Kept");
         EXPECT_EQ(Manager().mPendingStates.size(), 1u);
-        if (*name)
+        if (*name) {
             EXPECT_NE(log.find("a saved state names no scene of the game"), std::string::npos) << log;
+        }
     }
     for (const auto& [name, level] : Manager().mLevels)
         EXPECT_TRUE(name == L"A" || name == L"B") << Jorl::WStringToUtf8(name);

@@ -379,6 +379,39 @@ TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
     EXPECT_EQ(intro.mLayers[0].mImage, kept) << "read once";
 }
 
+// Each scene's picture fills the canvas between the bars to its very edges:
+// the first and the last column show the picture as their neighbours do,
+// not what lay on the screen before (a column left undrawn).
+TEST_F(AnimatedIntroTest, EachScenesPictureReachesBothEdges)
+{
+    UseGameData();
+    AnimatedIntro& intro = Intro();
+    Jorl::MemoryImage screen;
+    for (const float clock : {2.0f, 5.0f, 10.0f, 20.0f, 28.0f, 33.0f, 37.0f, 40.0f, 41.2f, 48.0f}) {
+        RunTo(clock);
+        screen.CreateEmpty(1024, 768);
+        Jorl::Graphics g(&screen);
+        g.SetColor(Jorl::Color(255, 0, 255, 255));
+        g.FillRect(0, 0, 1024, 768);
+        intro.Draw(&g);
+        const uint32_t* pixels = screen.GetPixels();
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 6)
+                    return false;
+            return true;
+        };
+        int left = 0, right = 0;
+        for (int y = 100; y < 668; ++y) {
+            left += !near(pixels[y * 1024], pixels[y * 1024 + 1]);
+            right += !near(pixels[y * 1024 + 1023], pixels[y * 1024 + 1022]);
+        }
+        EXPECT_EQ(left, 0) << "clock " << clock << ": the first column differs from the second in " << left << " rows";
+        EXPECT_EQ(right, 0) << "clock " << clock << ": the last column differs from the one before in " << right
+                            << " rows";
+    }
+}
+
 TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
 {
     UseGameData();
@@ -390,7 +423,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0x676670bau}, {10.0f, 0x0ff52290u}, {39.9f, 0x9B683954u}, {51.0f, 0x4A1AD598u}};
+    const Frame frames[] = {{2.0f, 0xead74efeu}, {10.0f, 0x66942615u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);
