@@ -94,8 +94,9 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
         return PlayerListRead::Damaged;
 
     XMLToken token;
-    if (!parser.NextToken(&token) || token.mType != XMLToken::TYPE_START || !Jorl::EqualsLiteral(token.mValue, L"list") ||
-        !Jorl::HasAttribute(&token, L"cur") || !Jorl::HasAttribute(&token, L"fullscreen"))
+    if (!parser.NextToken(&token) || token.mType != XMLToken::TYPE_START ||
+        !Jorl::EqualsLiteral(token.mValue, L"list") || !Jorl::HasAttribute(&token, L"cur") ||
+        !Jorl::HasAttribute(&token, L"fullscreen"))
         return PlayerListRead::Damaged;
     list->mCurrent = CapPlayerName(Jorl::AttributeText(token, L"cur"));
     list->mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";

@@ -215,19 +215,34 @@ TEST(XMLParser, CountsLinesAndKeepsTheFileName)
     EXPECT_EQ(parser.GetLineNumber(), 4);
 }
 
+// A failed token is left as far as it was filled: a tag that fails part
+// way holds the attributes it wrote, and none of the tag before it.
 TEST(XMLParser, ErrorLeavesTheTokenAsFilled)
 {
-    JorlTest::TempFolder dir;
-    JorlTest::WriteFile(dir / "cut.xml", "<Root><T key=\"k\">a &amp; b");
-    XMLParser parser;
-    ASSERT_TRUE(parser.Open(dir / "cut.xml"));
-    XMLToken token;
-    ASSERT_TRUE(parser.NextToken(&token));
-    ASSERT_TRUE(parser.NextToken(&token));
-    EXPECT_FALSE(parser.NextToken(&token));
-    EXPECT_TRUE(parser.HasFailed());
-    EXPECT_EQ(token.mType, XMLToken::TYPE_TEXT);
-    EXPECT_EQ(token.mValue, L"a  &amp;  b"); // Root/T keeps its spaces
+    const struct {
+        const char* input;
+        int before; // tokens read before the failure
+        const wchar_t* error;
+        const char* token;
+    } cases[] = {
+        // Root/T keeps its spaces.
+        {"<Root><T key=\"k\">a &amp; b", 2, L"Unexpected End of File", "3|Root/T|a  &amp;  b"},
+        {"<l><p a=\"1\" b=\"2\"/><p b=\"3\" c<", 3, L"Unexpected '<'", "1|l|p b=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        JorlTest::TempFolder dir;
+        JorlTest::WriteFile(dir / "cut.xml", c.input);
+        XMLParser parser;
+        ASSERT_TRUE(parser.Open(dir / "cut.xml"));
+        XMLToken token;
+        for (int i = 0; i < c.before; ++i)
+            ASSERT_TRUE(parser.NextToken(&token));
+        EXPECT_FALSE(parser.NextToken(&token));
+        EXPECT_TRUE(parser.HasFailed());
+        EXPECT_EQ(parser.GetErrorText(), c.error);
+        EXPECT_EQ(Render(token), c.token);
+    }
 }
 
 TEST(XMLParser, NothingIsReadAfterAnError)
@@ -451,20 +466,4 @@ TEST(XMLParser, EachTagGetsItsOwnAttributesWhateverTheCallerDid)
         ASSERT_TRUE(parser.NextToken(token));
         EXPECT_EQ(Render(*token), "2|l/p|p");
     }
-}
-
-// A tag that fails part way keeps the attributes it wrote, and none of the
-// tag before it.
-TEST(XMLParser, AFailedTagHoldsOnlyWhatItWrote)
-{
-    JorlTest::TempFolder dir;
-    JorlTest::WriteFile(dir / "cut.xml", "<l><p a=\"1\" b=\"2\"/><p b=\"3\" c<");
-    XMLParser parser;
-    ASSERT_TRUE(parser.Open(dir / "cut.xml"));
-    XMLToken token;
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(parser.NextToken(&token));
-    EXPECT_FALSE(parser.NextToken(&token));
-    EXPECT_EQ(parser.GetErrorText(), L"Unexpected '<'");
-    EXPECT_EQ(Render(token), "1|l|p b=3");
 }
