@@ -52,10 +52,18 @@ function(jorl_test name)
 endfunction()
 
 # jorl_fuzzer(<name> SOURCES ... DEPS ...)
-# A libFuzzer target; built only with -DJORL_FUZZ=ON under clang.
+# A libFuzzer target; built only with -DJORL_FUZZ=ON under clang. Without
+# it, beside the tests, its sources are an object library built only on
+# request: they stay in the compile commands, which scripts/gcc-check reads.
+# A test that runs a fuzzer asks for JORL_FUZZ, not only for its target.
 function(jorl_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   if(NOT JORL_FUZZ)
+    if(JORL_TESTS)
+      add_library(${name} OBJECT EXCLUDE_FROM_ALL ${ARG_SOURCES})
+      target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+      target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+    endif()
     return()
   endif()
   add_executable(${name} ${ARG_SOURCES})

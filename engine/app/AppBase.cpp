@@ -155,8 +155,8 @@ void JorlAppBase::Init()
 
     if (!mCommandLineDone)
         ParseCommandLine();
-    if (mScreenSaverMode)
-        mSingleInstance = false;
+    // A screen-saver start takes the lock like any other: a copy beside the
+    // running one would write and sweep the same player files.
 
     if (!OverrideChangeDir(mProgramFolder) && !mProgramFolder.empty())
         Platform::ChangeFolder(mProgramFolder);
@@ -186,6 +186,8 @@ void JorlAppBase::Init()
     mRunProbe = RunProbe::FromEnvironment();
     if (mRunProbe && mRunProbe->mSteady)
         mNoSound = true;
+    if (mRunProbe && mRunProbe->mNoThreads)
+        Platform::SetThreadStartsRefusedForTests(true);
 
     if (mDemo.mPlaying) {
         std::string error;
@@ -261,10 +263,14 @@ void JorlAppBase::HandleSecondInstance()
 {
     if (!mSingleInstance)
         return;
-    if (mNotifyMessage != 0 && mInstanceMutex)
+    // A screen saver starting is nobody asking for the game: the running
+    // copy stays where it is.
+    if (mNotifyMessage != 0 && mInstanceMutex && !mScreenSaverMode)
         mInstanceMutex->NotifyRunningInstance(0, 0);
     Exit(0);
 }
+
+bool JorlAppBase::HoldsInstanceLock() const { return mInstanceMutex && mInstanceMutex->IsFirst(); }
 
 MusicInterface* JorlAppBase::CreateMusicInterface(Platform::WindowHandle window)
 {

@@ -14,6 +14,7 @@
 #include "engine/crash/CrashApp.h"
 #include "engine/app/DemoFile.h"
 #include "engine/app/DemoState.h"
+#include "engine/app/ImageBatch.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/font/FontHost.h"
@@ -153,6 +154,8 @@ public:
     std::atomic<bool> mLoadingRunning{false};
     std::atomic<bool> mShutdownRequested{false};
     std::atomic<bool> mCursorThreadAlive{false};
+    // No cursor thread could be started: the main loop does its work.
+    bool mCursorOnMainLoop = false;
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
     Ratio mAspectRatio{4, 3};
@@ -251,10 +254,17 @@ public:
     std::set<MemoryImage*> mMemoryImages;
     std::map<std::pair<std::string, std::string>, SharedImageEntry> mSharedImages;
     std::atomic<bool> mSharedImageCleanupDue{false};
-    // A second thread asking for an entry that another is still loading
+    // A second thread asking for an entry that another is still making
     // waits here for its image (SharedImageEntry::mLoaded).
     std::mutex mSharedImageLoadMutex;
     std::condition_variable mSharedImageLoaded;
+    // Batches of pictures decoding beside the main loop (ImageBatch): the
+    // live ones, for stopping them all at exit, and how many still decode.
+    std::mutex mImageBatchesMutex;
+    std::set<ImageBatch*> mImageBatches;
+    std::atomic<int> mImageBatchesRunning{0};
+    // Given up while still decoding; deleted once they have ended.
+    std::vector<std::unique_ptr<ImageBatch>> mAbandonedImageBatches;
 
     // --- Dialogs ---
     std::map<int, Dialog*> mDialogMap;
@@ -353,6 +363,10 @@ public:
     virtual void HandleCommandLineParam(const std::string& name, const std::string& value);
     virtual void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam);
     virtual void HandleSecondInstance();
+    // This copy holds the single-instance lock: no other copy of the
+    // product runs on its files. False where no lock could be made, or
+    // where the game lets copies run side by side.
+    bool HoldsInstanceLock() const;
     virtual void Run();
     virtual void Init();
     virtual void OnBeforeDisplayReinit();
@@ -386,11 +400,31 @@ public:
     // GetImage of each path, decoded side by side on a few threads besides
     // the calling one; the images (null where none could be read) in the
     // order of the paths. For pictures wanted together that no loading step
-    // must wait for.
-    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha);
-    // Any thread. Names and variants are compared without letter case; a
-    // name starting with '!' gives an empty image for the caller to fill.
-    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
+    // must wait for. With `stop` (a batch decoded beside the running main
+    // loop, ImageBatch) one core is left to the main loop, and no picture
+    // is begun once it is set: those not begun stay null.
+    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha,
+                                    const std::atomic<bool>* stop = nullptr);
+    // Main thread: takes a batch given up before it was taken; it is
+    // stopped at once and deleted, with its pictures, once its threads have
+    // ended, without waiting for them here.
+    void AbandonImageBatch(std::unique_ptr<ImageBatch> batch);
+    // Main thread, where one screen gives way to another: the drawing forms
+    // of the images not drawn since the last call go (MemoryImage::
+    // DropIdleForms), so those of a screen left behind are not kept for
+    // good; they are made again if it shows again.
+    void DropIdleImageForms();
+    // Any thread, not holding the display lock. Names and variants are
+    // compared without letter case; a name starting with '!' gives an empty
+    // image for the caller to fill (in `finish`, when other threads may ask
+    // for it too). The picture is read once: a thread asking while another
+    // makes it waits until the maker's `finish` has run. A making that
+    // fails (the finish refuses, or anything throws) hands everyone a null
+    // image; the maker also gets the exception. A failed entry stays, null,
+    // until its last handle goes and the table is next cleaned up; then an
+    // ask reads the file again.
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+                                     const SharedImageFinish& finish = {}) override;
     virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();
@@ -484,6 +518,12 @@ public:
 
     // --- Images, sound and clipboard ---
     void PurgeSharedImages();
+    // Deletes the given-up batches that have ended (all of them, waiting,
+    // with `all`).
+    void ReapImageBatches(bool all);
+    // Stops every batch and waits until none decodes: nothing may read
+    // files or make images once the process begins to end.
+    void StopImageBatches();
     size_t GetMemoryImageCount();
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
@@ -515,6 +555,9 @@ public:
     void StartLoadingThread();
     void StartCursorThread();
     void CursorThreadProc();
+    // Where the mouse is: the system's pointer, or the recorded one while a
+    // demo plays.
+    Point CursorPosition();
     void WaitForLoadingThread();
     bool IsMainThread() const;
 
@@ -691,6 +734,9 @@ private:
     int RunBox(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
     int ShowBoxHere(const std::wstring& text, const std::wstring& caption, uint32_t flags, bool fatal);
     void JoinThreadsForExit();
+    // Gives a made shared entry its image (null when the making failed) and
+    // wakes the threads waiting for it.
+    void PublishSharedImage(SharedImageEntry& entry, MemoryImage* image);
 
     Platform::Thread mLoadingThread;
     Platform::Thread mCursorThread;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cassert>
 #include <thread>
 #include <vector>
 
@@ -47,6 +48,12 @@ void JorlAppBase::DropAllImageDisplayData()
     SectionLock lock(DisplayLock());
     for (MemoryImage* image : std::vector<MemoryImage*>(mMemoryImages.begin(), mMemoryImages.end()))
         image->FreeDisplayData();
+}
+
+void JorlAppBase::DropIdleImageForms()
+{
+    SectionLock lock(DisplayLock());
+    MemoryImage::DropIdleForms(mMemoryImages);
 }
 
 void JorlAppBase::ReleaseAllImageTextures()
@@ -109,21 +116,25 @@ JorlAppBase::ImageForms JorlAppBase::GetImageForms(const std::string& path, bool
     return forms;
 }
 
-std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha)
+std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha,
+                                             const std::atomic<bool>* stop)
 {
     std::vector<DDImage*> images(paths.size(), nullptr);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
+        for (size_t i = next++; i < paths.size() && !(stop && stop->load(std::memory_order_relaxed)); i = next++)
             images[i] = GetImage(paths[i], scanAlpha);
     };
-    // A few helpers: decoding is the work, and the machine has other users.
+    // A few helpers: decoding is the work, and the machine has other users;
+    // beside the main loop, one core is the main loop's.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const size_t helpers = std::min<size_t>({paths.size() > 0 ? paths.size() - 1 : 0, size_t(cores - 1), 3});
-    std::vector<Platform::Thread> threads;
-    threads.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back("pictures", work);
+    const size_t spare = stop ? 2 : 1;
+    const size_t helpers = std::min<size_t>(
+        {paths.size() > 0 ? paths.size() - 1 : 0, cores > spare ? size_t(cores - spare) : size_t(0), 3});
+    std::vector<Platform::Thread> threads(helpers);
+    for (Platform::Thread& helper : threads)
+        if (!helper.Start("pictures", work))
+            break; // the system gives no more: this thread does the rest
     work();
     threads.clear(); // joined
     return images;
@@ -146,8 +157,13 @@ DDImage* JorlAppBase::CopyImage(Image* source)
     return CopyImageRect(source, Rect(0, 0, source->mWidth, source->mHeight));
 }
 
-SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew)
+SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+                                              const SharedImageFinish& finish)
 {
+    // The maker of an entry takes the display lock to register its image;
+    // an asker that held it while waiting for another thread's making would
+    // never be woken. Checked at every ask, not only when a wait happens.
+    assert(!DisplayLock().HeldByThisThread() && "GetSharedImage called holding the display lock");
     SharedImageHandle handle;
     bool made = false;
     SharedImageEntry* entry;
@@ -160,25 +176,42 @@ SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std
     }
     if (isNew)
         *isNew = made;
-    if (made) {
-        // A name starting with '!' asks for an empty image the caller fills.
-        MemoryImage* image = !name.empty() && name[0] == '!' ? NewScreenImage() : GetImage(name, false);
-        {
-            SectionLock lock(DisplayLock());
-            entry->mImage = image;
-        }
-        {
-            std::lock_guard<std::mutex> lock(mSharedImageLoadMutex);
-            entry->mLoaded = true;
-        }
-        mSharedImageLoaded.notify_all();
-    } else {
-        // Asked for on two threads at once: the picture is decoded once, and
-        // nobody is handed the entry before its image is there.
+    if (!made) {
+        // Asked for on two threads at once: the picture is read once, and
+        // nobody is handed the entry before its making has ended.
         std::unique_lock<std::mutex> lock(mSharedImageLoadMutex);
         mSharedImageLoaded.wait(lock, [entry] { return entry->mLoaded; });
+        return handle;
     }
+    MemoryImage* image = nullptr;
+    try {
+        // A name starting with '!' asks for an empty image the caller fills.
+        image = !name.empty() && name[0] == '!' ? NewScreenImage() : GetImage(name, false);
+        if (image && finish && !finish(*image)) {
+            delete image;
+            image = nullptr;
+        }
+    } catch (...) {
+        // The waiters are let go with no image; the exception is the maker's.
+        delete image;
+        PublishSharedImage(*entry, nullptr);
+        throw;
+    }
+    PublishSharedImage(*entry, image);
     return handle;
+}
+
+void JorlAppBase::PublishSharedImage(SharedImageEntry& entry, MemoryImage* image)
+{
+    {
+        SectionLock lock(DisplayLock());
+        entry.mImage = image;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mSharedImageLoadMutex);
+        entry.mLoaded = true;
+    }
+    mSharedImageLoaded.notify_all();
 }
 
 void JorlAppBase::PurgeSharedImages()

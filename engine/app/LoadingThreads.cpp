@@ -22,10 +22,10 @@ void JorlAppBase::StartLoadingThread()
     // The previous run's thread has set loadingDone; let it end first.
     mLoadingThread.Join();
     const bool hold = mRunProbe && std::exchange(mRunProbe->mHoldLoading, false);
-    mLoadingThread = Platform::Thread("loading", [this, hold] {
+    auto run = [this](bool holdUntilClosing) {
         // The probe's measure of the loading screen alone: no loading until
         // the program closes, with the thread asleep meanwhile.
-        if (hold) {
+        if (holdUntilClosing) {
             while (!mClosing)
                 Platform::SystemClock().SleepMilliseconds(50);
         } else {
@@ -34,7 +34,13 @@ void JorlAppBase::StartLoadingThread()
         OutputDebugFormat(L"Resource Loading Time: %d\r\n", int(Platform::GetTickCount() - mLoadTime));
         // Release: everything the procedure made is visible once this is seen.
         mLoadingDone.store(true, std::memory_order_release);
-    });
+    };
+    if (!mLoadingThread.Start("loading", [run, hold] { run(hold); })) {
+        // The system gives no thread (a limit reached): the loading runs on
+        // this one, the screen standing still until it is done.
+        OutputDebugString("No thread for loading: it runs on the main thread\n");
+        run(false);
+    }
 }
 
 void JorlAppBase::StartCursorThread()
@@ -43,7 +49,21 @@ void JorlAppBase::StartCursorThread()
         return;
     mCursorThreadAlive = true;
     Platform::SetCurrentThreadPriority(Platform::ThreadPriority::AboveNormal);
-    mCursorThread = Platform::Thread("cursor", [this] { CursorThreadProc(); });
+    if (!mCursorThread.Start("cursor", [this] { CursorThreadProc(); })) {
+        // The main loop then keeps a software cursor where the mouse is at
+        // each frame shown.
+        mCursorThreadAlive = false;
+        mCursorOnMainLoop = true;
+        OutputDebugString("No thread for the cursor: it follows the mouse at each frame\n");
+    }
+}
+
+Point JorlAppBase::CursorPosition()
+{
+    if (mDemo.mPlaying)
+        return Point(mDemo.mMouseX, mDemo.mMouseY);
+    Platform::WinPoint p = mBackend->GetCursorPos();
+    return Point(p.x, p.y);
 }
 
 void JorlAppBase::CursorThreadProc()
@@ -53,13 +73,7 @@ void JorlAppBase::CursorThreadProc()
     Point seen;
     int drawn = 0;
     while (!mClosing) {
-        Point position;
-        if (mDemo.mPlaying) {
-            position = Point(mDemo.mMouseX, mDemo.mMouseY);
-        } else {
-            Platform::WinPoint p = mBackend->GetCursorPos();
-            position = Point(p.x, p.y);
-        }
+        const Point position = CursorPosition();
         int draws = mDrawCount.load();
         if (draws != drawn) {
             drawn = draws;

@@ -5,6 +5,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/app/RunProbe.h"
+#include "engine/platform/system/HugePageHeap.h"
 #include "engine/platform/system/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
@@ -77,6 +78,8 @@ void JorlAppBase::Run()
     ProcessTimedDeletions();
     mInMainLoop = false;
     WaitForLoadingThread();
+    // No picture is decoded into an application on its way out.
+    StopImageBatches();
 
     int runTime = int(Now() - start);
     OutputDebugFormat(L"Seconds       = %g\r\n", runTime / 1000.0);
@@ -136,6 +139,10 @@ bool JorlAppBase::LoopStep(bool* updated)
         int cursor = mPendingCursorType.exchange(-1);
         if (cursor >= 0)
             SetCursor(cursor);
+        if (mCursorOnMainLoop && mCursorPictureSet) {
+            const Point position = CursorPosition();
+            StoreDisplayCursorPosition(position.mX, position.mY);
+        }
         if (mDemo.mPlaying)
             PlayDemoCommands();
         if (mDeferredMessages.empty())
@@ -396,6 +403,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (!mAbandonedImageBatches.empty())
+        ReapImageBatches(false);
     if (mRunProbe)
         mRunProbe->AfterUpdate(*this);
 }
@@ -426,6 +435,10 @@ bool JorlAppBase::DrawFrame()
     if (start - gLastIdleCheck > 1000) {
         gLastIdleCheck = start;
         CheckScreenSaverIdle(start);
+        // What the program freed goes back to the system; loading's fresh
+        // memory comes from the heap's reach, kept until loading is done.
+        if (!mLoadingRunning)
+            Platform::ReturnFreedHeapMemory();
     }
     if (gIdle) {
         mUpdatePending = false;

@@ -456,23 +456,32 @@ bool ResourceManager::LoadImageRes(ImageRes* res)
 {
     if (!mApplication)
         return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()));
-    bool isNew = false;
+    // The record's treatment is part of the picture's making, so no other
+    // thread sees it half done. A picture already made (by another record
+    // or by the game) is taken as made: only its maker changes a shared
+    // picture, and a record that wants other treatment names a variant.
+    auto finish = [this, res](MemoryImage& made) {
+        auto* image = dynamic_cast<DDImage*>(&made);
+        return image && FinishImage(res, image);
+    };
     ImageLib::gAlphaComposeColor = res->mAlphaColor;
-    SharedImageHandle handle = mApplication->GetSharedImage(res->mPath, res->mVariant, &isNew);
+    SharedImageHandle handle = mApplication->GetSharedImage(res->mPath, res->mVariant, nullptr, finish);
     ImageLib::gAlphaComposeColor = ImageLib::kDefaultAlphaComposeColor;
-    DDImage* image = handle.GetDDImage();
-    if (!image)
+    // After a failed finish its own error stands; this one is not recorded.
+    if (!handle.GetDDImage())
         return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()));
-
-    if (isNew) {
-        if (!res->mAlphaImagePath.empty() && !ApplyAlphaImage(res, image))
-            return false;
-        if (!res->mAlphaGridPath.empty() && !ApplyAlphaGrid(res, image))
-            return false;
-    }
-    image->ScanAlphaFlags();
     res->mImage = handle;
+    ResourceLoaded(res);
+    return true;
+}
 
+bool ResourceManager::FinishImage(ImageRes* res, DDImage* image)
+{
+    if (!res->mAlphaImagePath.empty() && !ApplyAlphaImage(res, image))
+        return false;
+    if (!res->mAlphaGridPath.empty() && !ApplyAlphaGrid(res, image))
+        return false;
+    image->ScanAlphaFlags();
     image->mReleaseBitsWish = res->mNoBits;
     if (res->mDDSurface) {
         image->ScanAlphaFlags();
@@ -499,7 +508,6 @@ bool ResourceManager::LoadImageRes(ImageRes* res)
     image->mCelColumns = res->mCols;
     if (image->mReleaseBitsWish)
         image->ReleaseBits();
-    ResourceLoaded(res);
     return true;
 }
 

@@ -172,6 +172,10 @@ public:
 
 private:
     void ClearError();
+    // What loading a record does to the picture it makes (alpha image and
+    // grid, alpha flags, surface, palette form, texture flags, cels): done
+    // before the picture is shared. False after a Fail.
+    bool FinishImage(ImageRes* res, DDImage* image);
     // Where a new record goes: the current list, else the current group's.
     ResList& ListForNewRecords();
     // The existing record of a redefined id takes the new path and attributes.

@@ -8,6 +8,7 @@
 #include "engine/display/TexturePieceGrid.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/platform/files/FileSearch.h"
 #include "engine/platform/files/FileSystem.h"
 #include "engine/platform/system/Time.h"
@@ -49,6 +50,20 @@ std::string NextScreenshotName(const std::string& folder)
             highest = std::max(highest, ScreenshotNumberOf(found.mName));
     }
     return FormatString("image%d.png", highest + 1);
+}
+
+bool IsImageDumpFileName(const std::string& name)
+{
+    // "img%04d.png", "thumb%04d.jpg": the prefix, four digits or more, the
+    // extension.
+    auto numbered = [&](const std::string& prefix, const std::string& extension) {
+        if (name.size() < prefix.size() + 4 + extension.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+            return false;
+        return std::all_of(name.begin() + std::ptrdiff_t(prefix.size()),
+                           name.end() - std::ptrdiff_t(extension.size()), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return name == "imagelist.html" || numbered("img", ".png") || numbered("thumb", ".jpg");
 }
 
 std::string FormatByteCount(int64_t value)
@@ -198,7 +213,12 @@ void JorlAppBase::TakeScreenshot()
 void JorlAppBase::DumpImages()
 {
     const std::string folder = GetAppDataFolder() + "_dump";
-    DeleteFolderContents(folder);
+    // The last dump goes; whatever else was put in the folder stays.
+    std::vector<std::string> names;
+    if (Platform::ListEntryNames(folder, &names))
+        for (const std::string& name : names)
+            if (IsImageDumpFileName(name))
+                Platform::DeleteFile(folder + "/" + name);
     // A folder just deleted may refuse its creation for a moment.
     if (Platform::MakeFolderTree(folder)) {
         Platform::Sleep(100);

@@ -17,6 +17,9 @@ class MemoryImage;
 int ScreenshotNumberOf(const std::string& name);
 // "image<N>.png" with N one above the highest in the folder (ending in '/').
 std::string NextScreenshotName(const std::string& folder);
+// A file an image dump writes: "imagelist.html", "img<NNNN>.png",
+// "thumb<NNNN>.jpg".
+bool IsImageDumpFileName(const std::string& name);
 // Decimal with ',' between groups of three digits.
 std::string FormatByteCount(int64_t value);
 

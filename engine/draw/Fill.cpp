@@ -145,26 +145,33 @@ void FillNormal(const SurfaceView& view, const Rect& r, const Color& c, Format f
     }
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// One channel of sixteen pixels. A function, not a lambda: a lambda's
+// plain-function form would not carry the AVX2 target, and GCC warns that
+// its vectors pass differently.
+__attribute__((always_inline, target("avx2"))) inline __m256i AddSaturatedChannelAvx2(__m256i d, uint32_t mask,
+                                                                                       uint32_t term)
+{
+    const int shift = int(MaskShift(mask));
+    const __m256i c = _mm256_srli_epi16(_mm256_and_si256(d, _mm256_set1_epi16(short(mask))), shift);
+    const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(short(term))),
+                                         _mm256_set1_epi16(short(mask >> shift)));
+    return _mm256_slli_epi16(sum, shift);
+}
+
 // The additive fill of a 16-bit row whose clamp tables are plain minimums,
 // sixteen or eight pixels at a time: each channel taken down to its low
 // bits, the term added, held at the channel's maximum (at most 63, so the
 // sums fit any 16-bit lane) and put back. Returns the pixels done.
-#if defined(__x86_64__) || defined(__i386__)
 template <typename Format>
 __attribute__((target("avx2"))) int AddSaturated16Avx2(uint16_t* row, int n, uint32_t sr, uint32_t sg, uint32_t sb)
 {
-    auto channel = [](__m256i d, uint32_t mask, uint32_t term) __attribute__((always_inline, target("avx2"))) {
-        const int shift = int(MaskShift(mask));
-        const __m256i c = _mm256_srli_epi16(_mm256_and_si256(d, _mm256_set1_epi16(short(mask))), shift);
-        const __m256i sum = _mm256_min_epi16(_mm256_add_epi16(c, _mm256_set1_epi16(short(term))),
-                                             _mm256_set1_epi16(short(mask >> shift)));
-        return _mm256_slli_epi16(sum, shift);
-    };
     int i = 0;
     for (; i + 16 <= n; i += 16) {
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
-        const __m256i out = _mm256_or_si256(_mm256_or_si256(channel(d, Format::R(), sr), channel(d, Format::G(), sg)),
-                                            channel(d, Format::B(), sb));
+        const __m256i out = _mm256_or_si256(
+            _mm256_or_si256(AddSaturatedChannelAvx2(d, Format::R(), sr), AddSaturatedChannelAvx2(d, Format::G(), sg)),
+            AddSaturatedChannelAvx2(d, Format::B(), sb));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), out);
     }
     return i;

@@ -272,14 +272,16 @@ bool FontData::HandleCommand(ListDataElement* command)
                 badType = true;
             } else {
                 const std::string resolved = ResolvePath(WStringToString(path), GetFolderPart(mSourcePath, false));
-                bool isNew = false;
+                // The palette form is part of the picture's making: another
+                // font loading the same picture meanwhile waits for it.
                 SharedImageHandle image;
                 if (mApp)
-                    image = mApp->GetSharedImage(resolved, "", &isNew);
+                    image = mApp->GetSharedImage(resolved, "", nullptr, [](MemoryImage& made) {
+                        made.ConvertToPalette();
+                        return true;
+                    });
                 if (!image.GetImage())
                     return Error(L"Failed to Load Image");
-                if (isNew)
-                    image.GetImage()->ConvertToPalette();
                 layer->mImage.ShareWith(image);
             }
         }

@@ -11,9 +11,11 @@ namespace Jorl {
 
 class FontHost {
 public:
-    // Any thread. Loads the named picture on first use; isNew tells whether
-    // this call made the table entry.
-    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) = 0;
+    // Any thread. Loads the named picture on first use and runs `finish` on
+    // it before anybody is handed it; isNew tells whether this call made the
+    // table entry.
+    virtual SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+                                             const SharedImageFinish& finish = {}) = 0;
     // Any thread; a box raised off the main thread is shown by the main
     // thread.
     virtual void ShowFatalErrorBox(const std::wstring& text) = 0;

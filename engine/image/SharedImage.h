@@ -10,19 +10,28 @@
 // The use count is atomic: handles are made on the loading thread while the
 // main thread drops others. A single handle is used by one thread at a time.
 #include <atomic>
+#include <functional>
 
 namespace Jorl {
 
 class DDImage;
 class MemoryImage;
 
+// What a caller does to a shared image it makes before anybody else may see
+// it (an alpha file applied, the palette form, the alpha flags scanned): it
+// runs once, on the making thread, before the entry is handed to the
+// threads waiting for it. False when the image cannot be finished: it is
+// dropped, and every asker gets no image.
+using SharedImageFinish = std::function<bool(MemoryImage& image)>;
+
 // One entry of the application's table; the table owns the image (a display
 // image, which is a MemoryImage).
 struct SharedImageEntry {
     MemoryImage* mImage = nullptr;
     std::atomic<int> mUseCount{0};
-    // The loading of mImage has ended (with or without an image); the
-    // application keeps it and wakes whoever waits for it.
+    // The making of mImage has ended: the image is finished, or null when
+    // it could not be read or finished. The application keeps the flag and
+    // wakes whoever waits for it.
     bool mLoaded = false;
 
     SharedImageEntry() = default;

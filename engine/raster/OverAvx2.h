@@ -69,6 +69,14 @@ JORL_OVER_AVX2 inline __m256i OverArgb8888Avx2(__m256i D, __m256i xr, __m256i xg
     return _mm256_blendv_epi8(out, D, _mm256_cmpeq_epi32(k, _mm256_setzero_si256()));
 }
 
+// Each lane's low half copied into its high half. A function, not a
+// lambda: a lambda's plain-function form would not carry the AVX2 target,
+// and GCC warns that its vectors pass differently.
+JORL_OVER_AVX2 inline __m256i BothHalvesAvx2(__m256i x)
+{
+    return _mm256_or_si256(x, _mm256_slli_epi32(x, 16));
+}
+
 // The same over with the source a colour word c whose channels are not yet
 // weighted (Argb8888Layout::BlendStraight): red and blue are worked on
 // together in the two 16-bit halves of each lane, green beside them; only
@@ -78,8 +86,7 @@ JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m
     const __m256i redBlue = _mm256_set1_epi32(0x00FF00FF), byte = _mm256_set1_epi32(0xFF);
     const __m256i whole = _mm256_set1_epi32(256);
     // Each lane's weight in both its halves.
-    auto both = [](__m256i x) JORL_OVER_AVX2 { return _mm256_or_si256(x, _mm256_slli_epi32(x, 16)); };
-    const __m256i sa2 = both(sa);
+    const __m256i sa2 = BothHalvesAvx2(sa);
     // The source terms' high bytes: (channel x sa) >> 8.
     const __m256i xRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, redBlue), sa2), 8);
     const __m256i xG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), sa), 8);
@@ -87,7 +94,7 @@ JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m
     const __m256i k = OverDivisorAvx2(da, sa);
     // The destination's share: (channel x da) >> 8 times 256 - sa, which is
     // at most 256 x 254; the numerator stays below 2^16.
-    const __m256i da2 = both(da), rest2 = both(_mm256_sub_epi32(whole, sa));
+    const __m256i da2 = BothHalvesAvx2(da), rest2 = BothHalvesAvx2(_mm256_sub_epi32(whole, sa));
     const __m256i dRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(D, redBlue), da2), 8);
     const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(D, 8), byte), da), 8);
     const __m256i nRB = _mm256_add_epi16(_mm256_mullo_epi16(rest2, dRB), _mm256_slli_epi16(xRB, 8));

@@ -143,8 +143,8 @@ bool ReadWav(PakFile* file, DecodedSound& out, std::string& error)
         if (start + int64_t(size) > in.Size())
             return Fail(error, "chunk \"" + ChunkName(id) + "\" runs past the end of the file");
         if (std::memcmp(id, "fmt ", 4) == 0) {
-            uint16_t formatTag, channels, blockAlign, bits;
-            uint32_t rate, bytesPerSecond;
+            uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
+            uint32_t rate = 0, bytesPerSecond = 0;
             if (size < 16)
                 return Fail(error, "the \"fmt \" chunk is too short");
             in.U16(formatTag), in.U16(channels), in.U32(rate), in.U32(bytesPerSecond), in.U16(blockAlign);

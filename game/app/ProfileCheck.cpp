@@ -212,15 +212,6 @@ Recovery Recover(const std::string& folder, const std::string& name, bool (*soun
     return Recovery::None;
 }
 
-// What a kill left of the atomic writer's work on the player files.
-void RemoveLeftovers(const std::string& folder)
-{
-    const int removed = Jorl::Platform::RemoveLeftoverTemporaryFiles(
-        folder, [](const std::string& target) { return target == "List.xml" || IsSaveFileName(target); });
-    if (removed > 0)
-        Jorl::OutputDebugString(Jorl::FormatString("Profile check: removed %d unfinished save(s)\n", removed));
-}
-
 } // namespace
 
 bool CheckSaveFile(int number) { return CheckSaveFileAtPath(Jorl::GetAppDataFolder() + SaveFileName(number)); }
@@ -234,6 +225,18 @@ Recovery RecoverSaveFile(int number)
 
 Recovery RecoverPlayerList() { return Recover(Jorl::GetAppDataFolder(), "List.xml", &IsListSound); }
 
+int RemoveUnfinishedSaves()
+{
+    const std::string folder = Jorl::GetAppDataFolder();
+    if (folder.empty())
+        return 0;
+    const int removed = Jorl::Platform::RemoveLeftoverTemporaryFiles(
+        folder, [](const std::string& target) { return target == "List.xml" || IsSaveFileName(target); });
+    if (removed > 0)
+        Jorl::OutputDebugString(Jorl::FormatString("Profile check: removed %d unfinished save(s)\n", removed));
+    return removed;
+}
+
 bool CheckProfilesAndSaves(CheckedPlayerList* checked)
 {
     CheckedPlayerList own;
@@ -242,7 +245,6 @@ bool CheckProfilesAndSaves(CheckedPlayerList* checked)
     const std::string folder = Jorl::GetAppDataFolder();
     if (folder.empty())
         return true;
-    RemoveLeftovers(folder);
 
     const std::string listPath = folder + "List.xml";
     PlayerList& list = result.mList;

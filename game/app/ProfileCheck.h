@@ -24,7 +24,6 @@
 // A listed player without a save file is no damage: the profile manager
 // gives that player a new game when the player is chosen. Players the list
 // leaves out (PlayerList) are no damage either.
-// First, the temporary files of saves that a kill cut short are removed.
 // The save files present are found in one listing of the folder: a long
 // list of players costs no look-up for a player who has none.
 //
@@ -38,6 +37,15 @@ struct CheckedPlayerList {
     bool mFromBackup = false;
 };
 bool CheckProfilesAndSaves(CheckedPlayerList* checked = nullptr);
+
+// Removes from the application-data folder what saves cut short by a kill
+// left: the writer's unfinished copies of the list and of the save files
+// (AtomicFile), and nothing else. A copy a player made beside a file stays,
+// and so do the "<file>.XXXXXX" leftovers of earlier versions, which
+// nothing tells from such a copy. Only the copy of the game that holds the
+// single-instance lock calls it: another copy's save in progress would go.
+// Answers how many were removed.
+int RemoveUnfinishedSaves();
 
 // True when the save file of that player number passes.
 bool CheckSaveFile(int number);

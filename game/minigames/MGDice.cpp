@@ -115,7 +115,9 @@ void MGDice::MouseDown(int x, int y, bool right)
         GiveItemAndWin(*this, L"PhotoPlate");
         return;
     }
-    if (mFlashAll >= 0 || mPlateProgress >= 0)
+    // A second button pressed while a die is carried picks no other: the
+    // carried one would be lost from the board.
+    if (mFlashAll >= 0 || mPlateProgress >= 0 || mHeldValue >= 0)
         return;
     const int column = int((float(x - mPanelX - 50) - mPlateX) / float(kPitchX));
     const int row = int((float(y - mPanelY - 70) - mPlateY) / float(kPitchY));
@@ -310,8 +312,12 @@ void MGDice::Draw(Jorl::Graphics* g)
 
 void MGDice::Skip()
 {
-    // Only the dice move home; the next release finds the win.
+    // Only the dice move home, a carried one with the others (dropped where
+    // it was carried, it would stand on another); the next release finds
+    // the win.
     mBoard = GoalBoard();
+    mHeldValue = mHeldColumn = mHeldRow = -1;
+    mAnchorX = mAnchorY = 0;
 }
 
 std::wstring MGDice::GetSpecData()
@@ -320,9 +326,14 @@ std::wstring MGDice::GetSpecData()
         return kLockedLine;
     if (mPlateReady)
         return kOpenedLine;
+    // A carried die is saved in the cell it has reached, where letting go
+    // would put it: the line keeps all ten.
+    Board board = mBoard;
+    if (IsDie(mHeldValue) && mHeldColumn >= 0 && mHeldRow >= 0 && At(mHeldColumn, mHeldRow) == 0)
+        board[size_t(mHeldColumn * kRows + mHeldRow)] = mHeldValue;
     std::wstring line;
     for (int cell : SaveOrder())
-        line += (line.empty() ? L"" : L" ") + std::to_wstring(mBoard[size_t(cell)]);
+        line += (line.empty() ? L"" : L" ") + std::to_wstring(board[size_t(cell)]);
     return line;
 }
 

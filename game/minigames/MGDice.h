@@ -9,7 +9,8 @@
 // wins. The skip sets the dice home and leaves the ending to the player.
 //
 // Saved line: "Locked", "Opened" (the plate down), or the fourteen cells'
-// values in their order, column by column.
+// values in their order, column by column, a carried die in the cell it
+// has reached.
 #include "game/minigames/MiniGameBase.h"
 
 #include <array>

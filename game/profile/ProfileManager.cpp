@@ -32,9 +32,6 @@ std::string PlayerLine(const std::wstring& name, int number, std::pair<int, int>
            (cursors ? "true" : "false") + "\" />\n";
 }
 
-// The number the first-run list gives its placeholder player.
-constexpr int kFirstRunNumber = 0;
-
 std::wstring DefaultPlayerName() { return gTextTable ? GetText(L"DEFAULT_PLAYER_NAME") : std::wstring(); }
 
 } // namespace
@@ -54,32 +51,47 @@ std::string ProfileManager::SaveFilePath(int number) const
     return Jorl::GetAppDataFolder() + Jorl::FormatString("SaveFile_%d.xml", number);
 }
 
-bool ProfileManager::CommitNow(Jorl::XMLWriter& writer, const std::string& path)
+ProfileManager::ProfileManager()
+    : mWriter([this](const std::string& why) { NoteWriteFailure("a player file", why); })
+{
+}
+
+bool ProfileManager::CommitNow(Jorl::XMLWriter& writer, const std::string& path, bool startsSave)
 {
     Jorl::Platform::MakeFolderTree(path.substr(0, path.find_last_of('/') + 1));
-    std::lock_guard<std::mutex> written(mWriteMutex);
-    // A damaged file that stayed in place is replaced without becoming the
-    // backup: the sound backup beside it stays as it is.
-    if (writer.Commit(path, mDamagedInPlace.count(path) == 0)) {
-        mDamagedInPlace.erase(path);
-        mLastWriteError.clear();
-        return true;
+    {
+        std::lock_guard<std::mutex> written(mWriteMutex);
+        if (startsSave)
+            mLastWriteError.clear();
+        // A damaged file that stayed in place is replaced without becoming
+        // the backup: the sound backup beside it stays as it is.
+        if (writer.Commit(path, mDamagedInPlace.count(path) == 0)) {
+            mDamagedInPlace.erase(path);
+            return true;
+        }
     }
-    mLastWriteError = writer.GetErrorText();
-    Jorl::OutputDebugString("Could not write " + path + ": " + mLastWriteError + "\n");
-    std::lock_guard<std::mutex> lock(mNoticeMutex);
-    mUnreportedFailure = mLastWriteError;
+    NoteWriteFailure(path, writer.GetErrorText());
     return false;
 }
 
-bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path)
+void ProfileManager::NoteWriteFailure(const std::string& path, const std::string& why)
 {
-    return mWriter.Run([&] { return CommitNow(writer, path); });
+    Jorl::OutputDebugString("Could not write " + path + ": " + why + "\n");
+    std::lock_guard<std::mutex> written(mWriteMutex);
+    mLastWriteError = why;
+    std::lock_guard<std::mutex> lock(mNoticeMutex);
+    mUnreportedFailure = why;
 }
 
-void ProfileManager::QueueCommit(Jorl::XMLWriter writer, const std::string& path)
+bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path, bool startsSave)
 {
-    mWriter.Queue([this, writer = std::move(writer), path]() mutable { CommitNow(writer, path); });
+    return mWriter.Run([&] { return CommitNow(writer, path, startsSave); });
+}
+
+void ProfileManager::QueueCommit(Jorl::XMLWriter writer, const std::string& path, bool startsSave)
+{
+    mWriter.Queue(
+        [this, writer = std::move(writer), path, startsSave]() mutable { CommitNow(writer, path, startsSave); });
 }
 
 std::string ProfileManager::GetLastWriteError() const
@@ -98,7 +110,8 @@ bool ProfileManager::WriteNewGameSave(int number)
 {
     Jorl::XMLWriter writer;
     writer.Write("<save>\n\n<episode cur_level=\"L01\" />\n\n</save>");
-    return Commit(writer, SaveFilePath(number));
+    // Written with the player list, which starts the save.
+    return Commit(writer, SaveFilePath(number), false);
 }
 
 bool ProfileManager::TakeUnreportedWriteFailure(std::string* why)
@@ -136,16 +149,22 @@ const PlayerListEntry* ProfileManager::FindNumber(int number) const
     return it == mPlayers.end() ? nullptr : &*it;
 }
 
+bool ProfileManager::SaveFilesExist(int number) const
+{
+    const std::string path = SaveFilePath(number);
+    return Jorl::Platform::EntryExists(path) || Jorl::Platform::EntryExists(path + ".bak");
+}
+
 void ProfileManager::UseFirstRunList()
 {
     const std::wstring name = DefaultPlayerName();
     PlayerListEntry player;
     player.mName = name;
-    player.mNumber = kFirstRunNumber;
+    player.mNumber = mFirstRunNumber;
     mPlayers.assign(1, player);
     mUnlisted.erase(name);
     mCurrentName = name;
-    mCurrentNumber = kFirstRunNumber;
+    mCurrentNumber = mFirstRunNumber;
     mWindowed = false;
 }
 
@@ -224,8 +243,16 @@ void ProfileManager::UseProfileList(PlayerList&& list)
 
 bool ProfileManager::SaveProfileList(bool firstRun)
 {
+    if (firstRun) {
+        // Saves left without a list (it was damaged and could not go aside,
+        // or is missing) stay their players' own: the placeholder takes a
+        // number none of them has, and is deleted with its own file.
+        mFirstRunNumber = 0;
+        while (mFirstRunNumber < kMaxPlayerNumber && SaveFilesExist(mFirstRunNumber))
+            ++mFirstRunNumber;
+    }
     Jorl::XMLWriter writer = ProfileListText(firstRun);
-    return Commit(writer, ListPath());
+    return Commit(writer, ListPath(), true);
 }
 
 Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
@@ -234,7 +261,7 @@ Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
     if (firstRun) {
         const std::wstring name = DefaultPlayerName();
         writer.Write("<list cur=\"" + XMLEscape(name) + "\" fullscreen=\"true\" >\n\n");
-        writer.Write(PlayerLine(name, kFirstRunNumber, {50, 50}, false, true));
+        writer.Write(PlayerLine(name, mFirstRunNumber, {50, 50}, false, true));
     } else {
         bool windowed = Jorl::gApp ? Jorl::gApp->mWindowed : mWindowed;
         writer.Write("<list cur=\"" + XMLEscape(mCurrentName) + "\" fullscreen=\"" + (windowed ? "false" : "true") +
@@ -287,17 +314,17 @@ bool ProfileManager::SaveGame(bool newGame)
     }
     Jorl::XMLWriter writer;
     WriteFullSave(writer);
-    return Commit(writer, SaveFilePath()) && listWritten;
+    return Commit(writer, SaveFilePath(), false) && listWritten;
 }
 
 void ProfileManager::QueueSave()
 {
     if (!CurrentPlayerListed() || mReadingSave)
         return;
-    QueueCommit(ProfileListText(false), ListPath());
+    QueueCommit(ProfileListText(false), ListPath(), true);
     Jorl::XMLWriter writer;
     WriteFullSave(writer);
-    QueueCommit(std::move(writer), SaveFilePath());
+    QueueCommit(std::move(writer), SaveFilePath(), false);
 }
 
 void ProfileManager::LoadGame()
@@ -362,23 +389,26 @@ void ProfileManager::ReadSave(const std::string& path)
     mReadingSave = false;
 }
 
-void ProfileManager::SelectProfile(const std::wstring& name)
+bool ProfileManager::SelectProfile(const std::wstring& name)
 {
+    // A name nobody listed has would leave the game in memory under a
+    // current name without a save of its own.
+    const PlayerListEntry* player = FindPlayer(name);
+    if (!player)
+        return false;
     mCurrentName = name;
+    mCurrentNumber = player->mNumber;
     if (Jorl::gApp) {
         Jorl::gApp->SetSfxVolume(GetSoundVolume() * 0.01);
         Jorl::gApp->SetMusicVolume(GetMusicVolume() * 0.01);
         Jorl::gApp->mCustomCursors = GetCustomCursors();
     }
-    if (mSaveParts)
+    if (mSaveParts) {
         mSaveParts->ShowPointer();
-    const PlayerListEntry* player = FindPlayer(name);
-    if (!player)
-        return;
-    mCurrentNumber = player->mNumber;
-    if (mSaveParts)
         mSaveParts->Reset();
+    }
     LoadGame();
+    return true;
 }
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
@@ -393,15 +423,20 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
     if (name.empty() || name.size() > kMaxPlayerNameLength || ProfileExists(name))
         return false;
     // One more than the highest; past the highest number allowed, the
-    // lowest free one.
+    // lowest free one. A number with a save or backup on disk is not free:
+    // that save is somebody's the list does not name.
     int number = 0;
     for (const PlayerListEntry& player : mPlayers)
         number = std::max(number, player.mNumber + 1);
+    while (number <= kMaxPlayerNumber && SaveFilesExist(number))
+        ++number;
     if (number > kMaxPlayerNumber) {
         std::vector<bool> taken(size_t(kMaxPlayerNumber) + 1);
         for (const PlayerListEntry& player : mPlayers)
             taken[size_t(player.mNumber)] = true;
-        number = int(std::find(taken.begin(), taken.end(), false) - taken.begin());
+        number = 0;
+        while (number <= kMaxPlayerNumber && (taken[size_t(number)] || SaveFilesExist(number)))
+            ++number;
         if (number > kMaxPlayerNumber)
             return false;
     }
@@ -422,28 +457,65 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
     return true;
 }
 
-void ProfileManager::DeleteProfile(const std::wstring& name)
+bool ProfileManager::AddPlayer(const std::wstring& name)
+{
+    // What creating takes up again (the flags a deleted player of the name
+    // left) is put back when the player is not made after all.
+    auto left = mUnlisted.find(name);
+    const std::optional<UnlistedSettings> leftBehind =
+        left == mUnlisted.end() ? std::nullopt : std::optional<UnlistedSettings>(left->second);
+    if (!CreateProfile(name))
+        return false;
+    const std::wstring previousName = mCurrentName;
+    const int previousNumber = mCurrentNumber;
+    mCurrentName = name;
+    mCurrentNumber = mPlayers.back().mNumber;
+    if (!SaveProfileList(false)) {
+        mPlayers.pop_back();
+        if (leftBehind)
+            mUnlisted[name] = *leftBehind;
+        mCurrentName = previousName;
+        mCurrentNumber = previousNumber;
+        return false;
+    }
+    // Its number has no save on disk: a new game, written at once.
+    SelectProfile(name);
+    return true;
+}
+
+bool ProfileManager::DeleteProfile(const std::wstring& name)
 {
     PlayerListEntry* player = FindPlayer(name);
     if (!player)
-        return;
+        return false;
     // The number is taken before the entry goes: the file is this player's.
     const int number = player->mNumber;
+    const size_t place = size_t(player - mPlayers.data());
+    PlayerListEntry removed = std::move(*player);
+    mPlayers.erase(mPlayers.begin() + std::ptrdiff_t(place));
+    // The list without the player first: while a list naming it is on disk,
+    // so is its save.
+    if (!SaveProfileList(false)) {
+        mPlayers.insert(mPlayers.begin() + std::ptrdiff_t(place), std::move(removed));
+        return false;
+    }
     // Its volumes and flags stay behind under its name.
-    mUnlisted[name] = {std::pair(player->mSound, player->mMusic), player->mExtrasUnlocked, player->mCustomCursors};
-    mPlayers.erase(mPlayers.begin() + (player - mPlayers.data()));
+    mUnlisted[removed.mName] = {std::pair(removed.mSound, removed.mMusic), removed.mExtrasUnlocked,
+                                removed.mCustomCursors};
+    // No write asked for before makes the files again. A file that cannot
+    // be removed stays unused: new players pass over its number.
     const std::string path = SaveFilePath(number);
-    // No write asked for before makes the files again.
     mWriter.Finish();
     unlink(path.c_str());
     unlink((path + ".bak").c_str());
+    return true;
 }
 
 void ProfileManager::DeleteFirstRunPlayer()
 {
     const std::wstring name = DefaultPlayerName();
     const PlayerListEntry* player = FindPlayer(name);
-    if (player && player->mNumber == kFirstRunNumber)
+    if (player && player->mNumber == mFirstRunNumber)
         DeleteProfile(name);
 }
 

@@ -10,6 +10,13 @@
 // (GetLastWriteError); the interface tells the player of it
 // (TakeUnreportedWriteFailure).
 //
+// The game in memory is always the current player's, and every player in
+// memory is on disk: a player is added only once a list naming it is
+// written (AddPlayer), its save removed only once a list without it is
+// (DeleteProfile), and a player is made current only with its own save
+// read (SelectProfile). A save file on disk that no listed player owns is
+// never given to a new player (CreateProfile).
+//
 // Every write goes through one writer thread, in the order asked for
 // (SaveWriter): the save at a scene change (QueueSave) is only queued, the
 // others are waited for. What reads or removes the files waits for the
@@ -50,7 +57,8 @@ public:
     // Writes the player list and the current player's save (with newGame,
     // a new-game save after sending the level manager to "L01"). A save
     // asked for while the save file is being read is none: the file holds
-    // what is being read.
+    // what is being read. False when either write failed, or when there is
+    // no listed current player to save for.
     bool SaveGame(bool newGame);
     // The same save (not a new game), its text taken now and written on the
     // writer thread after every write asked for before; a failure is told
@@ -65,15 +73,36 @@ public:
     // current player nothing is read and the game starts at the first
     // scene.
     void LoadGame();
-    void SelectProfile(const std::wstring& name);
+    // Makes the listed player of that name current: its volumes and cursor
+    // setting applied, the game set back and its save read. A name nobody
+    // listed has changes nothing (false): the game in memory stays the
+    // current player's.
+    bool SelectProfile(const std::wstring& name);
+    // Adds a player to the list in memory, without writing anything. Its
+    // number is one more than the highest listed, passing over numbers
+    // whose save file or backup is on disk: a save that no listed player
+    // owns (its player left out of the list, or missing from a list taken
+    // back from its backup) is never read or written as the new player's.
     // False when the name is empty, too long or taken (letter case not
     // counted, PlayerNameKey), or when no number is free.
     bool CreateProfile(const std::wstring& name);
-    // Removes the player and its save files.
-    void DeleteProfile(const std::wstring& name);
-    // Removes the placeholder player of the first-run list, found by the
-    // name and number that list gives it; nobody else, whatever the order
-    // of the players.
+    // A new player, as the new-player dialog makes one: created, the player
+    // list naming it as current written, then selected with a game of its
+    // own. When the list cannot be written the player is not made (a player
+    // held only in memory would be dropped by the next start), the current
+    // player and the game stay as they were, and the failure is told as any
+    // other. False when the player was not made.
+    bool AddPlayer(const std::wstring& name);
+    // Removes the player: the player list without it is written, and only
+    // then are its save file and backup removed. When the list cannot be
+    // written the player stays, listed and with its files (a list on disk
+    // naming a player whose save is gone would give it a new game at the
+    // next start), and the failure is told as any other. False when the
+    // player was not removed or nobody has that name.
+    bool DeleteProfile(const std::wstring& name);
+    // Removes the placeholder player of the first-run list as DeleteProfile
+    // does, found by the name and number that list gave it; nobody else,
+    // whatever the order of the players.
     void DeleteFirstRunPlayer();
 
     std::wstring GetCurrentProfileName() const { return mCurrentName; }
@@ -96,8 +125,11 @@ public:
     // its root. The game registers them at start-up.
     void SetSaveParts(SaveParts* parts) { mSaveParts = parts; }
 
-    // The system's words for the last write that failed; empty once a
-    // write succeeds again (writes still queued not counted).
+    // The system's words for a write of the last save that failed (a save
+    // being the player list, or the list and the save file written
+    // together); empty when every write of that save succeeded (saves still
+    // queued not counted). A save file written after a failed list does not
+    // make the save a success.
     std::string GetLastWriteError() const;
     // The system's words for a write that failed since the last call, once:
     // the interface shows them on the main thread, while saves also happen
@@ -130,7 +162,7 @@ public:
     std::map<std::wstring, UnlistedSettings> mUnlisted;
 
 private:
-    ProfileManager() = default;
+    ProfileManager();
     // Reads the list at that path (List.xml or its backup) into the maps.
     PlayerListRead ReadProfileList(const std::string& path);
     // Takes the players, the current one and the screen mode of a list read.
@@ -139,6 +171,8 @@ private:
     bool CurrentPlayerListed() const;
     // The listed player of that number; null for none.
     const PlayerListEntry* FindNumber(int number) const;
+    // A save file or its backup of that number is on disk.
+    bool SaveFilesExist(int number) const;
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
     void LoadNewGame(const std::string& path);
@@ -146,14 +180,22 @@ private:
     void WriteFullSave(Jorl::XMLWriter& writer);
     Jorl::XMLWriter ProfileListText(bool firstRun) const;
     // Writes the text on the writer thread: Commit waits for it, QueueCommit
-    // does not.
-    bool Commit(Jorl::XMLWriter& writer, const std::string& path);
-    void QueueCommit(Jorl::XMLWriter writer, const std::string& path);
-    bool CommitNow(Jorl::XMLWriter& writer, const std::string& path);
+    // does not. A write that starts a save (startsSave) clears the error
+    // the save before left; the others of the same save only add to it.
+    bool Commit(Jorl::XMLWriter& writer, const std::string& path, bool startsSave);
+    void QueueCommit(Jorl::XMLWriter writer, const std::string& path, bool startsSave);
+    bool CommitNow(Jorl::XMLWriter& writer, const std::string& path, bool startsSave);
+    // A write that failed, in the system's words: remembered for the save
+    // and for the notice.
+    void NoteWriteFailure(const std::string& path, const std::string& why);
     void UseFirstRunList();
     void StartFirstScene();
 
     SaveParts* mSaveParts = nullptr;
+    // The number the first-run list gives its placeholder player: 0, unless
+    // a save of that number is on disk (its list damaged and the save not
+    // set aside), which the placeholder must neither play nor delete.
+    int mFirstRunNumber = 0;
     mutable std::mutex mWriteMutex;
     std::string mLastWriteError; // under mWriteMutex
     std::mutex mNoticeMutex;

@@ -7,17 +7,25 @@
 //
 // The thread lives while there is work: it ends when the queue is empty and
 // is joined by the next call that queues or waits, so nothing of it outlives
-// the last wait (the application waits for every write as it ends).
+// the last wait (the application waits for every write as it ends). When
+// the system gives no thread, the caller writes, in the same order.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+
+#include "engine/platform/system/Threads.h"
 
 class SaveWriter {
 public:
     SaveWriter() = default;
+    // A write that throws is a write that failed: `onFailure` is told why
+    // (on the writer's thread), a write waited for answers false, and the
+    // writes after it go on.
+    explicit SaveWriter(std::function<void(const std::string& why)> onFailure) : mOnFailure(std::move(onFailure)) {}
     ~SaveWriter();
     SaveWriter(const SaveWriter&) = delete;
     SaveWriter& operator=(const SaveWriter&) = delete;
@@ -36,6 +44,10 @@ private:
     // Starts a thread when none runs; joins one that has ended.
     void StartLocked(std::unique_lock<std::mutex>& lock);
     void Work();
+    // Runs one write; one that throws is told to mOnFailure.
+    void RunOne(const std::function<void()>& write);
+
+    const std::function<void(const std::string& why)> mOnFailure;
 
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
@@ -43,6 +55,6 @@ private:
     uint64_t mQueued = 0;                      // under mMutex
     uint64_t mDone = 0;                        // under mMutex
     bool mRunning = false;                     // under mMutex: the thread takes writes
-    std::thread mThread;
-    std::thread::id mThreadId; // under mMutex
+    Jorl::Platform::Thread mThread;
+    std::thread::id mThreadId; // under mMutex: the writing thread
 };

@@ -126,6 +126,10 @@ void App::Init()
     JorlAppBase::Init();
     mRunProbeGame = std::make_unique<GameRunProbe>();
 
+    // What a killed save left goes first, and only in the copy that holds
+    // the lock: in any other, a save in progress may be another copy's.
+    if (HoldsInstanceLock())
+        RemoveUnfinishedSaves();
     // The list the check reads is the one the manager keeps: read once.
     CheckedPlayerList checked;
     mProfileCheckFailed = !CheckProfilesAndSaves(&checked);

@@ -6,6 +6,7 @@
 #include "game/audio/MusicManager.h"
 #include "game/profile/ProfileManager.h"
 #include "game/scene/LevelManager.h"
+#include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/Diary.h"
@@ -55,13 +56,28 @@ void GameSaveParts::Read(Jorl::XMLParser& parser, const Jorl::XMLToken& start)
         if (Jorl::HasAttribute(&start, L"page"))
             Guide::GetInstance()->RestorePage(Jorl::AttributeInt(start, L"page"));
     } else if (name == L"intro") {
-        if (Jorl::AttributeText(start, L"full_watched") == L"true")
-            Controller::GetInstance()->mIntroWatched = true;
+        if (Jorl::AttributeText(start, L"full_watched") == L"true") {
+            Controller* controller = Controller::GetInstance();
+            controller->mIntroWatched = true;
+            // An intro already made (a player chosen later) may be skipped
+            // at once, as for this player at start.
+            if (controller->mIntro)
+                controller->mIntro->mWatched = true;
+        }
     }
 }
 
 void GameSaveParts::Reset()
 {
+    // What a save may leave unsaid (the intro not watched, no music pack)
+    // must not stay from the player before.
+    if (Controller::HasInstance()) {
+        Controller* controller = Controller::GetInstance();
+        controller->mIntroWatched = false;
+        if (controller->mIntro)
+            controller->mIntro->mWatched = false;
+    }
+    MusicManager::GetInstance()->mPackToResume.clear();
     Tutorial::GetInstance()->Reset();
     Inventory::GetInstance()->Clear();
     LevelManager::GetInstance()->Reset();

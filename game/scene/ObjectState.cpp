@@ -236,9 +236,17 @@ void ObjectState::LoadImages()
 {
     Jorl::JorlAppBase* app = Jorl::gApp;
     if (app && mOwner && mOwner->GetVisibleAlpha() != 0 && !GetImage() && !mImagePath.empty()) {
-        mImage = app->GetSharedImage(Jorl::WStringToString(mImagePath), "", nullptr);
+        // The texture form is set in the picture's making, so that another
+        // scene loading the same picture, or one drawing it, never sees it
+        // change; a picture made elsewhere without it still gets it.
+        auto finish = [](Jorl::MemoryImage& image) {
+            image.mTextureFlags = Jorl::MemoryImage::TEXTURE_A8R8G8B8;
+            return true;
+        };
+        mImage = app->GetSharedImage(Jorl::WStringToString(mImagePath), "", nullptr, finish);
         if (Jorl::MemoryImage* image = mImage.GetImage()) {
-            image->mTextureFlags = Jorl::MemoryImage::TEXTURE_A8R8G8B8;
+            if (image->mTextureFlags != Jorl::MemoryImage::TEXTURE_A8R8G8B8)
+                image->mTextureFlags = Jorl::MemoryImage::TEXTURE_A8R8G8B8;
         } else {
             mImage.Release();
             ReportDataError(Jorl::FormatWString(L"Image not found, object: \"%s\" state: \"%s\"  image: \"%s\"",

@@ -1,6 +1,8 @@
 #include "game/scene/SceneFile.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/pak/PakInterface.h"
+#include "engine/platform/files/FileSearch.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
@@ -59,6 +61,36 @@ void SkipToEndTag(Jorl::XMLParser& parser, const std::wstring& name)
 
 std::string SceneFilePath(const std::string& name) { return "data/" + name + ".xml"; }
 
+namespace {
+
+// The scene file is stored under exactly that name. The files are found
+// without regard to case, but the game knows a scene by its own spelling:
+// "l04" would open L04's file and then play and save as a second scene
+// beside L04, without L04's saved state.
+bool StoredUnderThatName(const std::string& name)
+{
+    const std::string file = name + ".xml";
+    // Every entry whose name starts so, in any case: the archives' and the
+    // disk's.
+    const std::string pattern = SceneFilePath(name) + "*";
+    if (PakInterfaceBase* pak = GetPakInterface()) {
+        PakFindData found;
+        PakFindInfo* search = pak->FindFirstFile(pattern, &found);
+        bool same = false;
+        for (bool more = search != nullptr; more && !same; more = pak->FindNextFile(search, &found))
+            same = found.mFileName == file;
+        if (search)
+            pak->FindClose(search);
+        return same;
+    }
+    for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(pattern))
+        if (found.mName == file)
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool IsSceneName(const std::wstring& name)
 {
     if (name.empty() || name == L"." || name == L"..")
@@ -66,10 +98,11 @@ bool IsSceneName(const std::wstring& name)
     for (wchar_t c : name)
         if (c < 0x20 || c > 0x7E || c == L'/' || c == L'\\' || c == L':')
             return false;
+    const std::string narrow = Jorl::WStringToString(name);
     Jorl::XMLParser parser;
     Jorl::XMLToken token;
-    return parser.Open(SceneFilePath(Jorl::WStringToString(name))) && parser.NextToken(&token) &&
-           token.mType == Jorl::XMLToken::TYPE_START && token.mValue == L"level";
+    return parser.Open(SceneFilePath(narrow)) && parser.NextToken(&token) &&
+           token.mType == Jorl::XMLToken::TYPE_START && token.mValue == L"level" && StoredUnderThatName(narrow);
 }
 
 void ReportDataError(const std::wstring& text)

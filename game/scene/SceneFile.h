@@ -31,7 +31,8 @@ std::string SceneFilePath(const std::string& name);
 
 // Whether a name read from outside the scene files (a save) is one of the
 // game's own scenes: a plain name, printable ASCII without a separator,
-// ':', "." or "..", whose scene file opens and is a "level".
+// ':', "." or "..", whose scene file opens, is a "level" and is
+// stored under that very spelling (letter case counts).
 bool IsSceneName(const std::wstring& name);
 
 // The game's report of bad data: a modal box captioned "Error" when an

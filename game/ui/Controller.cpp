@@ -231,6 +231,12 @@ void Controller::EnterGame()
         mGameWidget->mInGame = true;
 }
 
+void Controller::PrepareIntro()
+{
+    if (mIntro)
+        mIntro->StartLoadingPictures();
+}
+
 void Controller::StartIntroOrGame()
 {
     if (mIntro) {
@@ -523,13 +529,15 @@ bool Controller::SaveBeforeQuitting()
     if (mLoadingScreen.load())
         return true;
     ProfileManager* profiles = ProfileManager::GetInstance();
-    // No player to save for is no failure; the last write failing is.
+    // No player to save for is no failure; any write of the save failing
+    // is, the player list's as much as the save file's.
     if (profiles->SaveGame(false) || profiles->GetLastWriteError().empty())
         return true;
     TellFailedSaves();
     if (!mSaveFailedDialog)
         return true;
     mQuitAfterNotice = true;
+    mSaveFailedDialog->TellTheGameEnds();
     return false;
 }
 

@@ -147,9 +147,11 @@ void ProfileCreate::ButtonClicked(int id)
         const std::wstring name = mNameField->mText;
         ProfileManager* profiles = ProfileManager::GetInstance();
         mAnswerOk = !profiles->ProfileExists(name);
-        if (mAnswerOk) {
-            profiles->CreateProfile(name);
-            profiles->SelectProfile(name);
+        // A player whose list could not be written is not made: the dialog
+        // stays, under the notice that tells why, for another try.
+        if (mAnswerOk && !profiles->AddPlayer(name)) {
+            mAnswerOk = false;
+            return;
         }
     } else if (id == BUTTON_CANCEL) {
         mAnswerOk = false;

@@ -2,7 +2,8 @@
 // The new-player dialog: a name field over the dialog picture, OK and (but
 // on a first run) cancel. OK or Enter creates the player and makes it
 // current; a name already taken disables OK and shows why, and Enter then
-// closes the dialog without creating anybody.
+// closes the dialog without creating anybody. A player whose list cannot be
+// written is not created: the dialog stays open below the notice of it.
 //
 // Names refuse space, ASCII punctuation and control characters, and an
 // unpaired half of a surrogate pair; every other character is kept.

@@ -50,7 +50,9 @@ ProfilesMenu::~ProfilesMenu()
 void ProfilesMenu::Open()
 {
     mPlayerChosen = false;
-    ProfileManager::GetInstance()->LoadProfileList();
+    // The players are the ones the profile manager holds, each of them on
+    // disk; the list is not read again: a list that differs (a write of it
+    // failed) would change the current player under the game in memory.
     StartFadeIn();
     // Clears every button's hover.
     for (ImageButton* button : mButtons)
@@ -120,10 +122,11 @@ void ProfilesMenu::TakeDownDeleteDialog()
     if (mDeleteDialog->mAnswerOk) {
         // Another player becomes current before this one goes.
         profiles->SelectProfile(profiles->GetProfileName(mSelected == 0 ? 1 : 0));
+        // Writes the list without the player before its save goes; when
+        // that fails the player stays, and the notice tells why.
         profiles->DeleteProfile(profiles->GetProfileName(mSelected));
         DropPlayerName();
         RefreshList();
-        profiles->SaveProfileList(false);
         mSelected = 0;
         if (profiles->GetProfileCount() == 0)
             OnButton(BUTTON_NEW);

@@ -30,7 +30,7 @@ public:
     ProfilesMenu();
     ~ProfilesMenu() override;
 
-    // Opens the menu on the player list as it stands on disk.
+    // Opens the menu on the players the profile manager holds.
     void Open();
     void Update() override;
     void Draw(Jorl::Graphics* g) override;

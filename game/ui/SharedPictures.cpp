@@ -7,14 +7,12 @@ Jorl::SharedImageHandle LoadSharedPicture(const std::string& path)
 {
     if (!Jorl::gApp)
         return {};
-    bool made = false;
-    Jorl::SharedImageHandle handle = Jorl::gApp->GetSharedImage(path, "", &made);
-    // The table loads without the scan; done here, on the loading thread,
-    // it is not left to the first frame that draws the picture.
-    if (made)
-        if (Jorl::MemoryImage* image = handle.GetImage())
-            image->ScanAlphaFlags();
-    return handle;
+    // The table loads without the scan; done in the making, on the loading
+    // thread, it is not left to the first frame that draws the picture.
+    return Jorl::gApp->GetSharedImage(path, "", nullptr, [](Jorl::MemoryImage& image) {
+        image.ScanAlphaFlags();
+        return true;
+    });
 }
 
 Jorl::Image* SharedPictures::Get(const std::string& path)

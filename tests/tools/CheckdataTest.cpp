@@ -38,22 +38,38 @@ CheckRun RunCheckdata(const std::string& folder, const std::string& table = JORL
     return run;
 }
 
-// A copy of the built game's data, links followed.
+// The built game's data as a tree of folders whose files are links to the
+// build's: a fault is planted by putting a file of the test's own in a
+// link's place (Own), never by writing through a link.
 class CheckdataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        fs::copy(std::string(JORL_GAME_DIR) + "/data", mFolder / "data", fs::copy_options::recursive);
+        const fs::path built = std::string(JORL_GAME_DIR) + "/data";
+        fs::create_directories(mFolder / "data");
+        for (const auto& entry : fs::recursive_directory_iterator(built)) {
+            const fs::path to = fs::path(mFolder / "data") / entry.path().lexically_relative(built);
+            if (entry.is_directory())
+                fs::create_directories(to);
+            else
+                fs::create_symlink(entry.path(), to);
+        }
     }
     std::string Data(const std::string& name) { return mFolder / "data/" + name; }
-    void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(Data(name), text); }
+    // The path of a file of the test's own, the link in its place gone.
+    std::string Own(const std::string& name)
+    {
+        fs::remove(Data(name));
+        fs::create_directories(fs::path(Data(name)).parent_path());
+        return Data(name);
+    }
+    void Write(const std::string& name, const std::string& text) { JorlTest::WriteFile(Own(name), text); }
     void WritePicture(const std::string& name, int width, int height, uint32_t argb)
     {
         ImageLib::Image image;
         ASSERT_TRUE(image.Allocate(width, height));
         std::fill(image.GetBits(), image.GetBits() + width * height, argb);
-        fs::create_directories(fs::path(Data(name)).parent_path());
-        ASSERT_TRUE(ImageLib::WritePNG(Data(name), image));
+        ASSERT_TRUE(ImageLib::WritePNG(Own(name), image));
     }
     // The asset table in a folder of the test's own, with a puzzle's table
     // beside it holding the rows.
@@ -215,7 +231,7 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
                  uint32_t& p = coin->GetBits()[i];
                  p = (p & 0xFF00FFFFu) | (std::min(255u, ((p >> 16) & 0xFF) + 10) << 16);
              }
-             ASSERT_TRUE(ImageLib::WritePNG(Data("inventory/l10_dice_icon.png"), *coin));
+             ASSERT_TRUE(ImageLib::WritePNG(Own("inventory/l10_dice_icon.png"), *coin));
          },
          "data/inventory/coin_25cents_icon: looks like data/inventory/l10_dice_icon"},
         {"a hidden object clear in its middle", [&] { WritePicture("L01_ST/watch.png", 44, 44, 0x00000000); },

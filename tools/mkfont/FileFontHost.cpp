@@ -18,7 +18,8 @@ FileFontHost::~FileFontHost()
 
 void FileFontHost::AddImage(const std::string& name, MemoryImage* image) { mGiven[name].reset(image); }
 
-SharedImageHandle FileFontHost::GetSharedImage(const std::string& name, const std::string&, bool* isNew)
+SharedImageHandle FileFontHost::GetSharedImage(const std::string& name, const std::string&, bool* isNew,
+                                               const SharedImageFinish& finish)
 {
     mRequests.push_back(name);
     auto [it, made] = mEntries.try_emplace(name);
@@ -31,6 +32,13 @@ SharedImageHandle FileFontHost::GetSharedImage(const std::string& name, const st
             image->AssignPixels(picture->GetBits(), picture->GetWidth(), picture->GetHeight(), true);
             image->mFilePath = name;
             it->second->mImage = image;
+        }
+        // As the application's table does: a picture that cannot be
+        // finished is no picture.
+        MemoryImage*& image = it->second->mImage;
+        if (image && finish && !finish(*image)) {
+            delete image;
+            image = nullptr;
         }
     }
     if (isNew)

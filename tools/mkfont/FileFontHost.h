@@ -38,7 +38,8 @@ public:
     // Serves the image, which the host takes, under the name.
     void AddImage(const std::string& name, MemoryImage* image);
 
-    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew) override;
+    SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
+                                     const SharedImageFinish& finish = {}) override;
     void ShowFatalErrorBox(const std::wstring& text) override;
 
 private:

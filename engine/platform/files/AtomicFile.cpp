@@ -19,6 +19,11 @@ namespace {
 
 std::atomic<long long> gByteLimit{-1};
 
+// Between the target's name and the six random characters of a temporary
+// file: no copy a player makes is named so.
+constexpr char kUnfinishedMark[] = ".unfinished-";
+constexpr size_t kRandomLength = 6;
+
 } // namespace
 
 void SetAtomicFileByteLimitForTests(long long bytes) { gByteLimit = bytes; }
@@ -37,7 +42,7 @@ bool AtomicFile::Open(const std::string& path)
     Abort();
     mErrorText.clear();
     mPath = Platform::NativePath(path);
-    mTempPath = mPath + ".XXXXXX";
+    mTempPath = mPath + kUnfinishedMark + std::string(kRandomLength, 'X');
     int fd = mkstemp(mTempPath.data());
     if (fd < 0) {
         Fail(errno);
@@ -126,7 +131,7 @@ void AtomicFile::Abort()
 
 int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& isTarget)
 {
-    static const size_t kSuffix = sizeof(".XXXXXX") - 1;
+    static const size_t kSuffix = sizeof(kUnfinishedMark) - 1 + kRandomLength;
     int dir = open(Platform::NativePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir < 0)
         return 0;
@@ -138,15 +143,19 @@ int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<
     std::vector<std::string> leftovers;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
-        if (name.size() <= kSuffix || name[name.size() - kSuffix] != '.')
+        if (name.size() <= kSuffix)
             continue;
-        const std::string tail = name.substr(name.size() - kSuffix + 1);
+        const size_t mark = name.size() - kSuffix;
+        if (name.compare(mark, kSuffix - kRandomLength, kUnfinishedMark) != 0)
+            continue;
+        const std::string tail = name.substr(name.size() - kRandomLength);
         const bool random = std::all_of(tail.begin(), tail.end(), [](char c) {
             return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
         });
+        // A temporary file has this one name until Commit renames it.
         struct stat st{};
         if (random && fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
-            (st.st_mode & 07777) == 0600 && isTarget(name.substr(0, name.size() - kSuffix)))
+            (st.st_mode & 07777) == 0600 && st.st_nlink == 1 && isTarget(name.substr(0, mark)))
             leftovers.push_back(name);
     }
     int removed = 0;

@@ -1,7 +1,9 @@
 #pragma once
 // Files the program writes appear whole or not at all: the data goes to a
-// temporary file beside the target, which is flushed to disk and renamed
-// over the target only on Commit.
+// temporary file beside the target, "<target>.unfinished-XXXXXX" (six
+// random letters or digits), which is flushed to disk and renamed over the
+// target only on Commit. The mark in the name is what tells a leftover of
+// a killed writer from a copy the player made beside the file.
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -46,10 +48,12 @@ private:
 void SetAtomicFileByteLimitForTests(long long bytes);
 
 // Removes what writers killed before Commit left in `folder`: the
-// temporary files Open makes, "<target>.XXXXXX" (six letters or digits),
-// regular files readable by the user alone, for the targets `isTarget`
-// accepts. Nothing else is touched, and nothing in sub-folders. Answers how
-// many were removed.
+// temporary files Open makes, "<target>.unfinished-XXXXXX", regular files
+// readable by the user alone under that one name, for the targets
+// `isTarget` accepts. Nothing else is touched, and nothing in sub-folders:
+// no name a player gives a copy ("<target>.backup", "<target>.old001")
+// carries the mark. Only a program that knows no writer of another copy is
+// at work in the folder may call it. Answers how many were removed.
 int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& isTarget);
 
 // Writes the whole contents through an AtomicFile.

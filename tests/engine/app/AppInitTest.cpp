@@ -13,8 +13,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -33,6 +31,24 @@ int FolderMode(const std::string& path)
     if (stat(path.c_str(), &st) != 0)
         return -1;
     return int(st.st_mode & 0777);
+}
+
+// Runs the copy's message pump until a second copy's request to come
+// forward has been heard, then a little longer, so that a request queued
+// before it would have been heard too.
+void PumpUntilNotified(TestApp& app)
+{
+    auto pump = [&] {
+        Platform::Message message;
+        while (app.GetBackend().PeekMessage(message))
+            app.GetBackend().DispatchMessage(message);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (app.mNotifications == 0 && std::chrono::steady_clock::now() < deadline)
+        pump();
+    for (int i = 0; i < 20; ++i)
+        pump();
 }
 
 TEST(AppBaseTest, EngineTextsGiveEnteredTextsElseTheCallersDefault)
@@ -176,14 +192,8 @@ TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
         },
         testing::ExitedWithCode(0), "");
 
-    // The first copy's message pump hears the request.
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (first.mNotifications == 0 && std::chrono::steady_clock::now() < deadline) {
-        Platform::Message message;
-        while (first.GetBackend().PeekMessage(message))
-            first.GetBackend().DispatchMessage(message);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The first copy's message pump hears the request, once.
+    PumpUntilNotified(first);
     EXPECT_EQ(first.mNotifications, 1);
     // Coming forward: restored and active.
     EXPECT_FALSE(first.GetBackend().IsWindowMinimised(first.mMainWindow));
@@ -228,19 +238,42 @@ TEST(AppBaseDeathTest, WithoutAnApplicationDataFolderTheLockIsInTheRuntimeFolder
         unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(AppBaseTest, AScreenSaverCopyRunsBesideTheFirst)
+// A screen-saver start takes the lock like any other: alone it holds it;
+// beside a running copy it ends in Init, and it does not bring that copy
+// forward (a start of the game proper, after it, is the only request the
+// running copy hears).
+TEST(AppBaseDeathTest, AScreenSaverCopyTakesTheLockLikeAnyOther)
 {
+    GTEST_FLAG_SET(death_test_style, "fast");
     ScopedHomes homes;
+    {
+        TestApp alone;
+        alone.mCommandLineArgs = {"-screensaver"};
+        alone.Init();
+        EXPECT_TRUE(alone.mScreenSaverMode);
+        EXPECT_TRUE(alone.HoldsInstanceLock());
+    }
     TestApp first;
     first.Init();
-    first.mCommandLineArgs.clear();
-    // A second application in one process stands for the second copy.
-    TestApp second;
-    second.mCommandLineArgs = {"-screensaver"};
-    second.Init();
-    EXPECT_TRUE(second.mInitialised);
-    EXPECT_FALSE(second.mSingleInstance);
-    gApp = &first;
+    ASSERT_TRUE(first.HoldsInstanceLock());
+    EXPECT_EXIT(
+        {
+            TestApp saver;
+            saver.mCommandLineArgs = {"-screensaver"};
+            saver.Init();
+            std::_Exit(9); // not reached: a second copy ends in Init
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            TestApp second;
+            second.Init();
+            std::_Exit(9);
+        },
+        testing::ExitedWithCode(0), "");
+    // Both requests would be queued by now: only the game's start asked.
+    PumpUntilNotified(first);
+    EXPECT_EQ(first.mNotifications, 1);
 }
 
 struct WindowCase {
@@ -335,7 +368,9 @@ TEST(AppBaseTest, ScreenModeSwitchesRemakeTheWindowOnlyWhenTheModeChanges)
 }
 
 // Pictures read side by side come back in the order asked, each a display
-// image of its own; a file that cannot be read gives null in its place.
+// image of its own; a file that cannot be read gives null in its place. So
+// do those of a batch decoded beside the main loop, taken once; a stopped
+// reading begins no picture.
 TEST(AppBaseTest, PicturesReadTogetherComeBackInTheirOrder)
 {
     ScopedHomes homes;
@@ -350,20 +385,35 @@ TEST(AppBaseTest, PicturesReadTogetherComeBackInTheirOrder)
         ASSERT_TRUE(ImageLib::WritePNG(paths.back(), picture));
     }
     paths.insert(paths.begin() + 4, homes.Path() + "/none.png");
-    std::vector<DDImage*> images = app.GetImages(paths, true);
-    ASSERT_EQ(images.size(), paths.size());
-    EXPECT_EQ(images[4], nullptr);
-    for (size_t i = 0; i < images.size(); ++i) {
-        if (i == 4)
-            continue;
-        const int n = int(i < 4 ? i : i - 1);
-        ASSERT_NE(images[i], nullptr) << paths[i];
-        EXPECT_EQ(images[i]->mWidth, n + 1);
-        EXPECT_EQ(images[i]->mFilePath, paths[i]);
-        EXPECT_EQ(images[i]->GetPixels()[0], 0xFF000000u | uint32_t(n));
-        delete images[i];
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "together");
+        std::vector<DDImage*> images;
+        if (batch) {
+            ImageBatch pictures(app, paths, true);
+            images = pictures.Take();
+            EXPECT_TRUE(pictures.Ready());
+            EXPECT_TRUE(pictures.Take().empty()) << "taken once";
+        } else {
+            images = app.GetImages(paths, true);
+        }
+        ASSERT_EQ(images.size(), paths.size());
+        EXPECT_EQ(images[4], nullptr);
+        for (size_t i = 0; i < images.size(); ++i) {
+            if (i == 4)
+                continue;
+            const int n = int(i < 4 ? i : i - 1);
+            ASSERT_NE(images[i], nullptr) << paths[i];
+            EXPECT_EQ(images[i]->mWidth, n + 1);
+            EXPECT_EQ(images[i]->mFilePath, paths[i]);
+            EXPECT_EQ(images[i]->GetPixels()[0], 0xFF000000u | uint32_t(n));
+            delete images[i];
+        }
     }
     EXPECT_TRUE(app.GetImages({}, true).empty());
+    const std::atomic<bool> stopped{true};
+    const std::vector<DDImage*> none = app.GetImages(paths, true, &stopped);
+    EXPECT_EQ(std::count(none.begin(), none.end(), nullptr), std::ptrdiff_t(paths.size()));
+    EXPECT_EQ(app.mImageBatchesRunning.load(), 0);
 }
 
 TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)
@@ -408,60 +458,22 @@ TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)
     EXPECT_TRUE(isNew);
 }
 
-// Loads that wait for the test's word: the first asker of a shared image
-// is held inside its decoding.
-class SlowImageApp : public TestApp {
-public:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mInside = false;
-    bool mGo = false;
-    int mLoads = 0;
-
-    DDImage* GetImage(const std::string& path, bool scanAlpha) override
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        ++mLoads;
-        mInside = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return mGo; });
-        lock.unlock();
-        DDImage* image = NewScreenImage();
-        image->mFilePath = path;
-        image->CreateEmpty(4, 4);
-        (void)scanAlpha;
-        return image;
-    }
-};
-
-TEST(AppBaseTest, ASharedImageAskedForOnTwoThreadsAtOnceIsLoadedOnceAndNobodyGetsItEmpty)
+// A thread asking for a shared picture while it holds the display lock
+// would wait for ever on another thread's making, which needs that lock:
+// debug builds stop it at the ask, whether or not a wait would follow.
+TEST(AppBaseDeathTest, AskingForASharedImageHoldingTheDisplayLockIsCaught)
 {
+    GTEST_FLAG_SET(death_test_style, "fast");
     ScopedHomes homes;
-    SlowImageApp app;
-    SharedImageHandle first, second;
-    std::thread loader([&] { first = app.GetSharedImage("pictures/slow", "", nullptr); });
-    {
-        std::unique_lock<std::mutex> lock(app.mMutex);
-        app.mChanged.wait(lock, [&] { return app.mInside; });
-    }
-    std::atomic<bool> secondDone{false};
-    std::thread asker([&] {
-        second = app.GetSharedImage("PICTURES/SLOW", "", nullptr);
-        secondDone = true;
-    });
-    // The second asker has had time to reach the table; it must still wait.
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_FALSE(secondDone);
-    {
-        std::lock_guard<std::mutex> lock(app.mMutex);
-        app.mGo = true;
-    }
-    app.mChanged.notify_all();
-    loader.join();
-    asker.join();
-    ASSERT_NE(first.GetImage(), nullptr);
-    EXPECT_EQ(second.GetImage(), first.GetImage());
-    EXPECT_EQ(app.mLoads, 1);
+    struct LockApp : TestApp {
+        using JorlAppBase::DisplayLock;
+    } app;
+    EXPECT_DEBUG_DEATH(
+        {
+            SectionLock lock(app.DisplayLock());
+            app.GetSharedImage("!canvas", "", nullptr);
+        },
+        "display lock");
 }
 
 TEST(AppBaseTest, ImagesJoinAndLeaveTheRegistry)

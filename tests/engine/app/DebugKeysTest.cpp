@@ -282,6 +282,31 @@ TEST_F(DebugKeysTest, TheDumpListsEveryImageLargestFirstWithItsPictures)
     EXPECT_TRUE(std::filesystem::exists(dump + "img0000.png"));
 }
 
+// A dump replaces the files of the last one; whatever else lies in its
+// folder stays.
+TEST_F(DebugKeysTest, ADumpRemovesOnlyTheLastDumpsFiles)
+{
+    const std::string dump = GetAppDataFolder() + "_dump/";
+    std::filesystem::create_directories(dump + "mine");
+    const struct {
+        const char* name;
+        bool dumps;
+    } files[] = {
+        {"img99999.png", true}, {"thumb9999.jpg", true}, {"img12.png", false},
+        {"img0001.jpg", false}, {"notes.txt", false},    {"mine/img0000.png", false},
+    };
+    for (const auto& f : files)
+        std::ofstream(dump + f.name) << "old";
+    std::ofstream(dump + "imagelist.html") << "old";
+    mApp.DumpImages();
+    for (const auto& f : files)
+        EXPECT_EQ(std::filesystem::exists(dump + f.name), !f.dumps) << f.name;
+    EXPECT_NE(ReadWhole(dump + "imagelist.html"), "old");
+    EXPECT_EQ(ReadWhole(dump + "notes.txt"), "old");
+    EXPECT_TRUE(IsImageDumpFileName("img0000.png"));
+    EXPECT_FALSE(IsImageDumpFileName("img.png"));
+}
+
 TEST(ImageDumpTest, ThumbnailsSampleTheMiddleOfEachCell)
 {
     std::vector<uint32_t> pixels(128 * 128);

@@ -79,8 +79,9 @@ TEST(ImageFormsTest, BothFormsAreWhatTwoLoadsGive)
                 EXPECT_EQ(plain != nullptr, c.plain) << what;
                 ExpectSame(plain.get(), wantPlain.get(), what + " plain");
                 ExpectSame(over.get(), wantOver.get(), what + " with its alpha file");
-                if (plain && over)
+                if (plain && over) {
                     EXPECT_NE(plain->GetPixels(), over->GetPixels()) << what << ": two arrays";
+                }
             }
         }
     }

@@ -101,8 +101,9 @@ TEST_F(DDPresentTest, FullScreenFlipsOrCopiesAndNamesTheFailedStep)
         EXPECT_EQ(Display().Redraw(nullptr), c.result);
         EXPECT_EQ(Display().mErrorText, c.error);
         EXPECT_FALSE(Display().mPresenting);
-        if (!c.windowed)
+        if (!c.windowed) {
             EXPECT_EQ(DisplayTest::SurfaceAt(*Display().mSecondSurface, 5, 5), c.back);
+        }
         if (c.result) {
             EXPECT_EQ(Frame().At(5, 5), c.shown);
         }

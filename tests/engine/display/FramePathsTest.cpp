@@ -402,8 +402,9 @@ public:
         mHost.Display().m3DOn = threeD;
         EXPECT_EQ(mHost.Display().Init(mWindow, true), DDInterface::RESULT_OK) << mHost.Display().mErrorText;
         mScreen = mHost.Display().GetScreenImage();
-        if (mScreen)
+        if (mScreen) {
             EXPECT_EQ(mScreen->Is3DDrawTarget(), threeD);
+        }
         DDInterface* display = &mHost.Display();
         mAssets = MakeAssets(
             [display](const std::vector<uint32_t>& pixels, int w, int h, bool wantSurface) {

@@ -165,8 +165,9 @@ TEST(TextureRefill, RefilledPiecesMatchAFreshImageOfTheSamePixels)
                     const size_t bytes = size_t(a.Pitch()) * size_t(a.Height());
                     EXPECT_TRUE(std::equal(a.Texels(), a.Texels() + bytes, b.Texels())) << "piece " << i;
                 }
-                if (sdl)
+                if (sdl) {
                     EXPECT_EQ(Drawn(*d3d, got), Drawn(*d3d, want));
+                }
                 d3d->ReleaseImageTexture(&fresh);
             }
             d3d->ReleaseImageTexture(image.get());

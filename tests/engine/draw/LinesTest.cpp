@@ -228,8 +228,9 @@ TEST(AntiAliasedLines, StayInsideTheViewWhateverTheEndPoints)
         const size_t pitch = size_t(3 * 2 + pad);
         for (size_t i = 0; i < after.size(); ++i) {
             const bool padding = i >= 3 * pitch || i % pitch >= 6;
-            if (padding)
+            if (padding) {
                 EXPECT_EQ(after[i], before[i]) << "byte " << i;
+            }
         }
         EXPECT_NE(std::vector<uint8_t>(after.begin() + ptrdiff_t(pitch), after.begin() + ptrdiff_t(pitch) + 6),
                   std::vector<uint8_t>(before.begin() + ptrdiff_t(pitch), before.begin() + ptrdiff_t(pitch) + 6))

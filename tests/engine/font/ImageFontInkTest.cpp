@@ -177,8 +177,9 @@ TEST_F(ImageFontInkTest, InkPiecesDrawAsWholePiecesInMemory)
         for (const bool palette : {false, true}) {
             Jorl::Draw::SetSimdLevel(level);
             MemoryImage* glyphs = Glyphs(mRandom, partial, palette);
-            if (palette)
+            if (palette) {
                 ASSERT_TRUE(glyphs->ConvertToPalette());
+            }
             auto font = Make(glyphs, partial ? (palette ? L"pp" : L"p") : (palette ? L"op" : L"o"));
             for (const Draw& d : kDraws)
                 for (const bool opaque : {true, false}) {
@@ -191,8 +192,9 @@ TEST_F(ImageFontInkTest, InkPiecesDrawAsWholePiecesInMemory)
                     whole.AssignPixels(ground.data(), kWidth, kHeight, true);
                     DrawBoth(*font, drawn, whole, d);
                     ASSERT_EQ(Read(drawn), Read(whole));
-                    if (d.color.mAlpha > 0)
+                    if (d.color.mAlpha > 0) {
                         ASSERT_NE(Read(drawn), ground) << "the text shows";
+                    }
                 }
         }
     Jorl::Draw::SetSimdLevel(2);

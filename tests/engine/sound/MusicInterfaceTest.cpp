@@ -5,15 +5,21 @@
 
 #include "engine/platform/audio/Mixer.h"
 #include "engine/platform/audio/NullAudioOutput.h"
+#include "engine/platform/system/Threads.h"
 #include "engine/sound/BassMusicInterface.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicChannel.h"
+#include "engine/sound/MusicDecoders.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 
 #include <gtest/gtest.h>
+#include <ogg/ogg.h>
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
 #include <thread>
 
 namespace Jorl {
@@ -141,6 +147,137 @@ TEST_F(MusicTest, AnOggSongIsSetUpWhenItFirstPlays)
     EXPECT_NEAR(double(half) / double(whole), 0.5, 0.1);
 }
 
+// An Ogg page opening a stream of the serial with one packet.
+std::string FirstOggPage(uint32_t serial, const std::string& packet)
+{
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, int(serial));
+    ogg_packet op{};
+    op.packet = reinterpret_cast<unsigned char*>(const_cast<char*>(packet.data()));
+    op.bytes = long(packet.size());
+    op.b_o_s = 1;
+    ogg_stream_packetin(&stream, &op);
+    ogg_page page;
+    std::string bytes;
+    if (ogg_stream_flush(&stream, &page))
+        bytes = std::string(reinterpret_cast<char*>(page.header), size_t(page.header_len)) +
+                std::string(reinterpret_cast<char*>(page.body), size_t(page.body_len));
+    ogg_stream_clear(&stream);
+    return bytes;
+}
+
+// The log's lines about music while it exists (the streaming worker writes
+// some of them).
+class MusicLog {
+public:
+    MusicLog()
+    {
+        SetDebugSink([this](const std::string& text) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (text.rfind("Music ", 0) == 0)
+                mLines.push_back(text);
+        });
+    }
+    ~MusicLog() { SetDebugSink(nullptr); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
+// A song whose stream cannot be set up when it first plays plays as
+// silence, and the log says so once, beside the line a song that cannot be
+// loaded gets. Here the file's first stream is whole, which is all loading
+// reads, and a second one chained after it is begun twice with one serial.
+// (Refused so, the library keeps no memory of its own, as it would for
+// other broken chains.)
+TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
+{
+    MusicLog log;
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::AudioDevice* device = music.GetDevice();
+    const std::string missing = mFolder / "missing.ogg";
+    EXPECT_FALSE(music.LoadMusic(2, missing));
+    const std::string begun = FirstOggPage(AudioTools::kOggSerial + 1, "\x01" "other");
+    ASSERT_FALSE(begun.empty());
+    const std::string song = File("a.ogg", Ogg(Tone(4410, 1, 22050, 440, 8000), 1, 22050) + begun + begun);
+    auto openFiles = [] {
+        size_t count = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+            ++count;
+        return count;
+    };
+    const size_t filesBefore = openFiles();
+    ASSERT_TRUE(music.LoadMusic(1, song));
+
+    for (int play = 0; play < 2; ++play) {
+        music.PlayMusic(1, 0, true);
+        const std::vector<int16_t> heard =
+            PullUntil(device, [&](const std::vector<int16_t>&) { return !music.IsPlaying(1); });
+        EXPECT_FALSE(music.IsPlaying(1));
+        EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](int16_t v) { return v == 0; }));
+    }
+    EXPECT_EQ(openFiles(), filesBefore) << "the song that cannot play keeps no file open";
+    const std::vector<std::string> lines = log.Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Music \"" + missing + "\" not loaded: the file cannot be opened\n");
+    const std::string said = "Music \"" + song + "\" not played: its stream cannot be set up (error ";
+    EXPECT_EQ(lines[1].substr(0, said.size()), said) << lines[1];
+    EXPECT_EQ(lines[1].back(), '\n') << "one line, once however often it is played";
+}
+
+// A song's file emptied, cut or overwritten between its loading and its
+// first play: setting its decoder up then fails, said once in the log, and
+// the song is silence. (The decoder's library, given such a file, searched
+// it for ever for the headers it had read, and the streaming worker never
+// came back.)
+TEST_F(MusicTest, AnOggSongWhoseFileChangedSinceItWasLoadedIsNotPlayed)
+{
+    const std::string ogg = Ogg(Tone(22050, 1, 22050, 440, 8000), 1, 22050);
+    struct Change {
+        const char* what;
+        std::string bytes;
+    };
+    const Change changes[] = {
+        {"emptied", ""},
+        {"cut inside its first page", ogg.substr(0, 40)},
+        {"cut after its headers", ogg.substr(0, ogg.size() / 2)},
+        {"overwritten with zeros", std::string(ogg.size(), '\0')},
+        {"overwritten with a longer song", ogg + ogg},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        MusicLog log;
+        const std::string path = File("a.ogg", ogg);
+        std::string error;
+        std::unique_ptr<MusicDecoder> song = OpenOggMusic(path, error);
+        ASSERT_TRUE(song) << error;
+        // In place, as an editor saving over it would.
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(change.bytes.data(), 1, change.bytes.size(), file);
+        std::fclose(file);
+
+        int16_t frames[512 * 2];
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        song->Seek(0);
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Music \"" + path +
+                                                        "\" not played: its file changed since it was loaded\n"});
+    }
+    // The same song left alone plays.
+    std::string error;
+    std::unique_ptr<MusicDecoder> song = OpenOggMusic(File("b.ogg", ogg), error);
+    ASSERT_TRUE(song) << error;
+    int16_t frames[512 * 2];
+    EXPECT_EQ(song->Decode(frames, 512), 512u);
+}
+
 TEST_F(MusicTest, FadesMoveTheVolumeOneStepPerUpdate)
 {
     BassMusicInterface music(Platform::WindowHandle(1));
@@ -246,6 +383,34 @@ TEST_F(MusicTest, StreamsPlayFromTheirOffsetAndLoopOrEnd)
     heard = sounding(PullUntil(device, [&](const std::vector<int16_t>& all) { return !sounding(all).empty(); }));
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(heard[0], 1) << "not from the start";
+}
+
+// A system at its limit gives no thread for the streaming worker: a song is
+// served where it starts and at each update, so with an update before each
+// stretch pulled a looping ramp plays through its rounds without a gap.
+TEST_F(MusicTest, WithoutAWorkerThreadTheUpdatesServeTheSongs)
+{
+    Platform::SetThreadStartsRefusedForTests(true);
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::SetThreadStartsRefusedForTests(false);
+    Platform::AudioDevice* device = music.GetDevice();
+    ASSERT_TRUE(music.LoadMusic(1, Ramp("a.wav", 3000)));
+    music.PlayMusic(1, 0, false);
+    std::vector<int16_t> left;
+    for (int pull = 0; pull < 40; ++pull) {
+        music.Update();
+        const std::vector<int16_t> frames = Output(device).Pull(256);
+        for (size_t i = 0; i < frames.size(); i += 2)
+            left.push_back(frames[i]);
+    }
+    ASSERT_EQ(left.size(), 40u * 256u);
+    // From the ramp's first value on (the voice starts a few frames in),
+    // every frame follows the one before, round after round.
+    const auto first = std::find(left.begin(), left.end(), int16_t(1));
+    ASSERT_LT(first - left.begin(), 16);
+    for (auto at = first; at != left.end(); ++at)
+        ASSERT_EQ(*at, int16_t((at - first + 1) % 3000)) << (at - left.begin());
+    EXPECT_TRUE(music.IsPlaying(1));
 }
 
 TEST_F(MusicTest, PausedSongsAreTheOnlyOnesResumed)

@@ -310,8 +310,9 @@ TEST_F(SoundFilesTest, FilesFromTheWild)
             continue;
         }
         EXPECT_EQ(sound.bytes.size(), c.size);
-        if (!c.samples.empty())
+        if (!c.samples.empty()) {
             EXPECT_EQ(AsString(sound.bytes), c.samples);
+        }
     }
 
     // The chain plays its second stream after the first, close to what was

@@ -37,28 +37,40 @@ TEST(DebugOutputTest, FormatsWideTextThroughTheSink)
     EXPECT_EQ(seen, "caf\xc3\xa9: 3\n");
 }
 
+// The section also knows whether the calling thread holds it, through
+// re-entry, and never takes another thread for its holder.
 TEST(CriticalSectionTest, IsRecursiveAndExcludesOtherThreads)
 {
     CriticalSection cs;
+    bool otherSawItHeld = false;
     auto otherThreadGetsIt = [&] {
         bool got = false;
         std::thread t([&] {
+            otherSawItHeld = otherSawItHeld || cs.HeldByThisThread();
             got = cs.TryEnter();
-            if (got)
+            if (got) {
+                otherSawItHeld = otherSawItHeld || !cs.HeldByThisThread();
                 cs.Leave();
+            }
         });
         t.join();
         return got;
     };
+    EXPECT_FALSE(cs.HeldByThisThread());
     {
         SectionLock outer(cs);
         {
             SectionLock inner(cs); // the holder may re-enter
+            EXPECT_TRUE(cs.HeldByThisThread());
             EXPECT_FALSE(otherThreadGetsIt());
         }
-        EXPECT_FALSE(otherThreadGetsIt()); // still held once
+        EXPECT_TRUE(cs.HeldByThisThread()) << "still held once";
+        EXPECT_FALSE(otherThreadGetsIt());
     }
+    EXPECT_FALSE(cs.HeldByThisThread());
     EXPECT_TRUE(otherThreadGetsIt());
+    EXPECT_FALSE(otherSawItHeld) << "the other thread held it only while it had it";
+    EXPECT_FALSE(cs.HeldByThisThread()) << "the other thread's turn left no holder behind";
 }
 
 TEST(LeakReportTest, EmptyAndRecordedTables)

@@ -5,6 +5,7 @@
 #include "engine/util/StringUtil.h"
 #include "game/app/PlayerEntries.h"
 #include "tests/engine/pak/TestFiles.h"
+#include "tests/engine/platform/files/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -509,47 +510,68 @@ TEST(ProfileCheckFolders, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
     Jorl::SetAppDataFolder("");
 }
 
-// What a kill left of the atomic writer's work on the player files goes at
-// the next start: exactly the writer's "<file>.XXXXXX" for the list and
-// the saves, private to the user, in the application-data folder. Files
-// that only look alike stay.
-TEST_F(ProfileCheck, LeftoversOfAKilledWriterAreRemoved)
+// What saves cut short by a kill left beside the player files goes when the
+// copy holding the lock sweeps (the check alone removes nothing); every
+// copy the player made stays, whatever its name, a hard link to a live
+// file too, and so does a name an earlier version's killed save may have
+// left ("List.xml.x9Y8z7"), which nothing tells from such a copy. Killed
+// writes of other files, or in a sub-folder, are not the sweep's.
+TEST_F(ProfileCheck, OnlyTheWritersLeftoversGoNeverThePlayersCopies)
 {
-    const struct {
-        const char* name;
-        bool removed;
-    } cases[] = {
-        {"SaveFile_0.xml.a1B2c3", true},
-        {"SaveFile_12.xml.ZZZZZZ", true},
-        {"List.xml.x9Y8z7", true},
-        {"List.xml.backup", true}, // the writer's pattern, and private: taken as one
-        {"SaveFile_012.xml.a1B2c3", false},
-        {"SaveFile_0.xml.a1B2c", false},
-        {"SaveFile_0.xml.a1B2c3d", false},
-        {"SaveFile_0.xml.a1-2c3", false},
-        {"settings.dat.a1B2c3", false},
-        {"List.xml", false},
-        {"SaveFile_0.xml.bak", false},
-    };
     Write("List.xml", kList);
     Write("SaveFile_0.xml", kNewGame);
-    for (const auto& c : cases)
-        if (!fs::exists(mDir / c.name)) {
-            Write(c.name, "part");
+    Write("SaveFile_12.xml", kNewGame);
+    fs::create_directory(mDir / "sub");
+    const struct {
+        const char* target;
+        bool removed;
+    } killed[] = {
+        {"List.xml", true},         {"SaveFile_0.xml", true}, {"SaveFile_0.xml", true},
+        {"SaveFile_12.xml", true},  {"settings.dat", false},  {"sub/List.xml", false},
+        {"SaveFile_012.xml", false},
+    };
+    std::map<std::string, bool> leftovers; // name: removed
+    for (const auto& k : killed) {
+        std::set<std::string> before;
+        for (const auto& e : fs::recursive_directory_iterator(mDir.Path()))
+            before.insert(fs::relative(e.path(), mDir.Path()).string());
+        ASSERT_TRUE(JorlTest::KillWriterMidWrite(mDir / k.target, "<save>\r\n<episode cur_lev")) << k.target;
+        for (const auto& e : fs::recursive_directory_iterator(mDir.Path()))
+            if (const std::string name = fs::relative(e.path(), mDir.Path()).string(); !before.count(name))
+                leftovers[name] = k.removed;
+    }
+    ASSERT_EQ(leftovers.size(), std::size(killed));
+
+    // The player's own copies, private as the game's files are.
+    const struct {
+        const char* name;
+        const char* of;
+        bool link;
+    } copies[] = {
+        {"SaveFile_0.xml.backup", "SaveFile_0.xml", false}, {"SaveFile_0.xml.before", "SaveFile_0.xml", false},
+        {"List.xml.old001", "List.xml", false},             {"SaveFile_12.xml.tess01", "SaveFile_12.xml", false},
+        {"List.xml.x9Y8z7", "List.xml", false},             {"SaveFile_0.xml.keep01", "SaveFile_0.xml", true},
+    };
+    for (const auto& c : copies) {
+        if (c.link) {
+            fs::create_hard_link(mDir / c.of, mDir / c.name);
+        } else {
+            fs::copy_file(mDir / c.of, mDir / c.name);
             fs::permissions(mDir / c.name, fs::perms::owner_read | fs::perms::owner_write);
         }
-    // Readable by others (a copy the player made), a link, a folder, and
-    // one in a sub-folder: not the writer's.
-    Write("List.xml.shared", "copy");
-    fs::permissions(mDir / "List.xml.shared", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    fs::create_symlink(mDir / "List.xml", mDir / "List.xml.linked");
-    fs::create_directory(mDir / "List.xml.folder");
-    Write("sub/List.xml.a1B2c3", "part");
-    fs::permissions(mDir / "sub/List.xml.a1B2c3", fs::perms::owner_read | fs::perms::owner_write);
+    }
+    fs::permissions(mDir / "SaveFile_0.xml", fs::perms::owner_read | fs::perms::owner_write);
+    const auto all = Snapshot(mDir.Path());
 
     EXPECT_TRUE(CheckProfilesAndSaves());
-    for (const auto& c : cases)
-        EXPECT_EQ(fs::exists(mDir / c.name), !c.removed) << c.name;
-    for (const char* kept : {"List.xml.shared", "List.xml.linked", "List.xml.folder", "sub/List.xml.a1B2c3"})
-        EXPECT_TRUE(fs::symlink_status(mDir / kept).type() != fs::file_type::not_found) << kept;
+    EXPECT_EQ(Snapshot(mDir.Path()), all) << "the check alone removes nothing";
+
+    EXPECT_EQ(RemoveUnfinishedSaves(), 4);
+    auto kept = all;
+    for (const auto& [name, removed] : leftovers)
+        if (removed)
+            kept.erase(name);
+    EXPECT_EQ(Snapshot(mDir.Path()), kept);
+    for (const auto& [name, removed] : leftovers)
+        EXPECT_NE(name.find(".unfinished-"), std::string::npos) << name;
 }

@@ -301,8 +301,9 @@ TEST_F(MGAngelsVsDemonsTest, AGameWithStruckAngelsComesBackFromTheSave)
     EXPECT_FALSE(restored.mLocked);
     for (int i = 0; i < MGAngelsVsDemons::kAngels; ++i) {
         const int point = restored.mBoard.angelPoints[i];
-        if (point == MGAngelsVsDemons::kStruck)
+        if (point == MGAngelsVsDemons::kStruck) {
             EXPECT_EQ(Alpha(restored.mAngelSprites[i]), 0) << i;
+        }
     }
     EXPECT_EQ(restored.mSelectedAngel, 3) << "the lowest at home";
     EXPECT_EQ(Alpha(restored.mAngelSprites[3]), 127);

@@ -277,6 +277,42 @@ TEST_F(MGDiceTest, EachStageComesBackFromTheSaveFile)
     EXPECT_NE(Items().find(L"PhotoPlate"), std::wstring::npos);
 }
 
+// The game saved while a die is carried (the window closed with the button
+// down) keeps all ten dice: the carried one in the cell it has reached,
+// where letting go would put it. A second button pressed meanwhile picks
+// no other die (the carried one would be lost), and a skip takes the
+// carried die home with the others.
+TEST_F(MGDiceTest, ACarriedDieIsSavedWhereItIsAndNeverLost)
+{
+    MGDice& dice = Placed();
+    Press(CentreX(2), CentreY(1));
+    Move(CentreX(3), CentreY(1));
+    ASSERT_EQ(dice.mHeldValue, 12);
+    const std::wstring line = L"15 13 14 11 0 12 0 0 0 1 2 3 4 5";
+    EXPECT_EQ(dice.GetSpecData(), line);
+    // The other button on the 13, the pointer not moved.
+    Scene().MouseDown(CentreX(1), CentreY(1), true);
+    EXPECT_EQ(dice.mHeldValue, 12);
+    EXPECT_EQ(dice.At(1, 1), 13);
+    EXPECT_EQ(dice.GetSpecData(), line);
+
+    SaveAndRestore();
+    Updates(50);
+    auto* restored = &static_cast<MGDice&>(Puzzle());
+    EXPECT_EQ(restored->GetSpecData(), line);
+    EXPECT_EQ(restored->mHeldValue, -1);
+
+    Press(CentreX(3), CentreY(1));
+    Move(CentreX(4), CentreY(1));
+    ASSERT_EQ(restored->mHeldValue, 12);
+    restored->Skip();
+    EXPECT_EQ(restored->GetSpecData(), kGoalLine);
+    Mine();
+    Release(CentreX(4), CentreY(1));
+    EXPECT_EQ(restored->GetSpecData(), kGoalLine);
+    EXPECT_EQ(Mine(), std::vector<std::wstring>{L"MGDice_Win"});
+}
+
 // A line it could not have written (a die that is none, one die many
 // times, a line of more numbers such as another puzzle's) keeps the start;
 // it was saved after the die went in, so the die is in its place.
@@ -314,7 +350,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "dice_help"), 1574185391041725329u);
+    EXPECT_EQ(Hash(*help, "dice_help"), 6208618416871291628u);
     Click(512, 300);
     Updates(60);
 

@@ -334,7 +334,7 @@ TEST_F(MGTrainTest, TheLivesThroughASaveFile)
     EXPECT_EQ(restored.mBoard[3][6], 2);
     EXPECT_EQ(restored.mCars[0].countdown, 15.0f - 0.01f) << "its first update";
 
-    for (const std::wstring& line : {L"", L"0", L"4", L"x"}) {
+    for (const std::wstring line : {L"", L"0", L"4", L"x"}) {
         auto other = std::unique_ptr<MiniGameBase>(CreateMiniGame(L"L34_Train", L"BenchWon"));
         other->SetSpecData(line);
         EXPECT_EQ(other->GetSpecData(), L"3");

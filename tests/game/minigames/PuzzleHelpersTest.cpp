@@ -57,8 +57,9 @@ TEST(ScanIntegersTest, ReadIntegersTakesTheWholeLineOnly)
     for (const auto& c : cases) {
         int values[3] = {};
         EXPECT_EQ(ReadIntegers(c.line, values, 3), c.whole) << c.line;
-        if (c.whole)
+        if (c.whole) {
             EXPECT_EQ(values[2], 3) << c.line;
+        }
     }
 }
 

@@ -264,30 +264,138 @@ TEST_F(Profiles, SettingsFollowTheirPlayerAndOutliveADeletion)
     EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo", L"Cy"}));
 }
 
-// A new player takes one more than the highest number listed.
-TEST_F(Profiles, NewPlayersAreNumberedAfterTheHighest)
+// A new player takes one more than the highest number listed, passing over
+// numbers whose save or backup is on disk: those belong to players the list
+// does not name (left out, or missing from a list taken from its backup),
+// and the new player would read their game and write over it.
+TEST_F(Profiles, NewPlayersAreNumberedAfterTheHighestAndNeverTakeASaveOnDisk)
 {
     const struct {
         std::vector<std::pair<std::wstring, int>> listed;
         const wchar_t* deleted;
+        std::vector<const char*> onDisk;
         int expected;
     } cases[] = {
-        {{{L"A", 0}}, nullptr, 1},
-        {{{L"A", 0}, {L"B", 3}}, nullptr, 4},
-        {{{L"A", 0}, {L"B", 3}}, L"B", 1},
-        {{{L"A", 5}}, L"A", 0},
+        {{{L"A", 0}}, nullptr, {}, 1},
+        {{{L"A", 0}, {L"B", 3}}, nullptr, {}, 4},
+        {{{L"A", 0}, {L"B", 3}}, L"B", {}, 1},
+        {{{L"A", 5}}, L"A", {}, 0},
         // At the highest number allowed, the lowest free one.
-        {{{L"A", kMaxPlayerNumber}}, nullptr, 0},
-        {{{L"A", 0}, {L"B", 1}, {L"C", kMaxPlayerNumber}}, nullptr, 2},
+        {{{L"A", kMaxPlayerNumber}}, nullptr, {}, 0},
+        {{{L"A", 0}, {L"B", 1}, {L"C", kMaxPlayerNumber}}, nullptr, {}, 2},
+        // Saves nobody listed owns, or only their backups.
+        {{{L"A", 0}}, nullptr, {"SaveFile_1.xml"}, 2},
+        {{{L"A", 0}}, nullptr, {"SaveFile_1.xml.bak"}, 2},
+        {{{L"A", 0}}, nullptr, {"SaveFile_1.xml", "SaveFile_2.xml.bak", "SaveFile_4.xml"}, 3},
+        {{{L"A", 0}, {L"B", 3}}, L"B", {"SaveFile_1.xml"}, 2},
+        {{{L"A", kMaxPlayerNumber}}, nullptr, {"SaveFile_0.xml", "SaveFile_1.xml.bak"}, 2},
     };
     for (const auto& c : cases) {
         WriteList(c.listed);
         ASSERT_FALSE(pm->LoadProfileList());
         if (c.deleted)
             pm->DeleteProfile(c.deleted);
+        for (const char* name : c.onDisk)
+            WriteFile(File(name), kNewGame);
         ASSERT_TRUE(pm->CreateProfile(L"New"));
-        EXPECT_EQ(Player(pm, L"New").mNumber, c.expected) << c.listed.size() << (c.deleted ? " deleted" : "");
+        EXPECT_EQ(Player(pm, L"New").mNumber, c.expected)
+            << c.listed.size() << (c.deleted ? " deleted " : " ") << c.onDisk.size() << " on disk";
+        for (const char* name : c.onDisk) {
+            EXPECT_EQ(ReadFile(File(name)), kNewGame) << name;
+            Jorl::Platform::DeleteFile(File(name));
+        }
     }
+}
+
+// The new-player dialog's player: the list naming it as current is written
+// before anything else changes. On a full disk it is not made: the players,
+// the current player (whose game was not touched) and what a deleted player
+// of that name left stay as they were, and the failure is told. Once there
+// is room, it is made, listed as current, with a new game of its own.
+TEST_F(Profiles, APlayerWhoseListCannotBeWrittenIsNotMade)
+{
+    WriteList({{L"Tess", 0}, {L"Bo", 1}});
+    ASSERT_FALSE(pm->LoadProfileList());
+    const std::string list = ReadFile(File("List.xml"));
+    pm->SelectProfile(L"Bo");
+    pm->SetExtrasUnlocked();
+    pm->DeleteProfile(L"Bo");
+    pm->SelectProfile(L"Tess");
+    ASSERT_EQ(pm->mCurrentName, L"Tess");
+    WriteFile(File("List.xml"), list);
+    mParts.mRead.clear();
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    EXPECT_FALSE(pm->AddPlayer(L"Bo"));
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_EQ(Names(pm), std::vector<std::wstring>{L"Tess"});
+    EXPECT_EQ(std::tuple(pm->mCurrentName, pm->mCurrentNumber), std::tuple(std::wstring(L"Tess"), 0));
+    EXPECT_TRUE(mParts.mRead.empty()) << "the game in memory is still Tess's";
+    EXPECT_EQ(ReadFile(File("List.xml")), list);
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_1.xml")));
+    std::string why;
+    EXPECT_TRUE(pm->TakeUnreportedWriteFailure(&why));
+    EXPECT_EQ(why, "No space left on device");
+
+    ASSERT_TRUE(pm->AddPlayer(L"Bo"));
+    EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Tess", L"Bo"}));
+    EXPECT_EQ(std::tuple(pm->mCurrentName, pm->mCurrentNumber), std::tuple(std::wstring(L"Bo"), 1));
+    EXPECT_TRUE(Player(pm, L"Bo").mExtrasUnlocked) << "what the deleted Bo left is taken up";
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"reset", L"first scene", L"episode:L01"}));
+    EXPECT_NE(ReadFile(File("List.xml")).find("cur=\"Bo\""), std::string::npos);
+    EXPECT_EQ(ReadFile(File("SaveFile_1.xml")), kNewGame);
+    EXPECT_FALSE(pm->TakeUnreportedWriteFailure(&why));
+}
+
+// Choosing a name nobody listed has changes nothing: the current player
+// stays, with the game in memory, and saves still go to that player's file.
+TEST_F(Profiles, SelectingANameNobodyHasChangesNothing)
+{
+    WriteList({{L"Tess", 0}, {L"Bo", 1}});
+    ASSERT_FALSE(pm->LoadProfileList());
+    mParts.mRead.clear();
+    for (const wchar_t* name : {L"", L"Nobody", L"bo"})
+        EXPECT_FALSE(pm->SelectProfile(name)) << Jorl::WStringToUtf8(name);
+    EXPECT_EQ(std::tuple(pm->mCurrentName, pm->mCurrentNumber), std::tuple(std::wstring(L"Tess"), 0));
+    EXPECT_TRUE(mParts.mRead.empty());
+    mParts.mScene = L"L05";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("L05"), std::string::npos);
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_1.xml")));
+}
+
+// The list is damaged, has no backup, and nothing can be set aside ("damaged"
+// is a file): the saves beside it stay, their owners unknown. The first-run
+// placeholder takes a number none of them has, plays a new game of its own,
+// and goes with its own file when the new player replaces it; the saves
+// left keep their bytes through all of it.
+TEST_F(Profiles, TheFirstRunPlayerNeverTakesASaveLeftOnDisk)
+{
+    const std::string tess = std::string(kBom) + "<save>\r\n<episode cur_level=\"L04\" />\r\n</save>";
+    WriteFile(File("List.xml"), "<list cur=\"Tess\" fullscreen=\"false\" >\n<player name");
+    WriteFile(File("SaveFile_0.xml"), tess);
+    WriteFile(File("SaveFile_1.xml.bak"), tess);
+    WriteFile(File("damaged"), "x");
+    EXPECT_FALSE(CheckProfilesAndSaves());
+    EXPECT_TRUE(pm->LoadProfileList());
+    EXPECT_EQ(std::tuple(pm->mCurrentName, pm->mCurrentNumber), std::tuple(std::wstring(L"Anna"), 2));
+    EXPECT_NE(ReadFile(File("List.xml")).find("name=\"Anna\" num=\"2\""), std::string::npos);
+    mParts.mRead.clear();
+    pm->LoadGame();
+    EXPECT_EQ(mParts.mRead, (std::vector<std::wstring>{L"first scene", L"episode:L01"}));
+    EXPECT_EQ(ReadFile(File("SaveFile_2.xml")), kNewGame);
+
+    ASSERT_TRUE(pm->AddPlayer(L"Dee"));
+    pm->DeleteFirstRunPlayer();
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_EQ(Names(pm), std::vector<std::wstring>{L"Dee"});
+    EXPECT_EQ(Player(pm, L"Dee").mNumber, 3);
+    mParts.mScene = L"L02";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(File("SaveFile_2.xml")));
+    EXPECT_NE(ReadFile(File("SaveFile_3.xml")).find("L02"), std::string::npos);
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), tess);
+    EXPECT_EQ(ReadFile(File("SaveFile_1.xml.bak")), tess);
 }
 
 // The player deleted takes only its own files: the number is not read
@@ -507,8 +615,9 @@ TEST_F(Profiles, ADamagedListThatCannotGoAsideIsReadFromItsBackup)
         EXPECT_EQ(checked.mRead, PlayerListRead::Read);
         EXPECT_TRUE(checked.mFromBackup);
         EXPECT_FALSE(handed ? pm->LoadProfileList(checked) : pm->LoadProfileList());
-        if (handed)
+        if (handed) {
             EXPECT_TRUE(checked.mList.mPlayers.empty()) << "the players are taken, not copied";
+        }
         EXPECT_EQ(Names(pm), (std::vector<std::wstring>{L"Ann", L"Bo"}));
         ASSERT_TRUE(pm->SaveProfileList(false));
         EXPECT_EQ(ReadFile(File("List.xml.bak")), list);
@@ -689,6 +798,50 @@ TEST_F(Profiles, QueuedSavesKeepTheirOrderAndTellTheirFailures)
     pm->FinishWrites();
     EXPECT_TRUE(pm->GetLastWriteError().empty());
     EXPECT_NE(ReadFile(File("SaveFile_0.xml")).find("cur_level=\"L10\""), std::string::npos);
+}
+
+// A save is the list and the save file together: it failed when either
+// write failed, whichever came last, and the error stays until a save
+// succeeds whole. Written at once (as the quit's is) or queued (as a scene
+// change's is), a folder taking the name of one file's backup fails that
+// write alone.
+TEST_F(Profiles, ASaveFailsWhenAnyOfItsWritesFails)
+{
+    ASSERT_TRUE(pm->LoadProfileList());
+    ASSERT_TRUE(pm->SaveGame(false));
+    ASSERT_TRUE(pm->SaveGame(false)); // both files have a backup to replace
+    for (bool queued : {false, true})
+        for (const char* blocked : {"List.xml.bak", "SaveFile_0.xml.bak", ""}) {
+            SCOPED_TRACE(std::string(queued ? "queued, " : "at once, ") + blocked);
+            std::string why;
+            pm->TakeUnreportedWriteFailure(&why);
+            const bool fails = *blocked != 0;
+            if (fails) {
+                Jorl::Platform::DeleteFile(File(blocked));
+                WriteFile(File(std::string(blocked) + "/kept"), "x");
+            }
+            if (queued) {
+                pm->QueueSave();
+                pm->FinishWrites();
+            } else {
+                EXPECT_EQ(pm->SaveGame(false), !fails);
+            }
+            EXPECT_EQ(pm->GetLastWriteError().empty(), !fails) << pm->GetLastWriteError();
+            EXPECT_EQ(pm->TakeUnreportedWriteFailure(&why), fails);
+            if (fails) {
+                Jorl::Platform::DeleteTree(File(blocked));
+                ASSERT_TRUE(pm->SaveGame(false));
+                EXPECT_TRUE(pm->GetLastWriteError().empty());
+            }
+        }
+    // The list alone (a volume changed) is a save of its own.
+    Jorl::Platform::DeleteFile(File("List.xml.bak"));
+    WriteFile(File("List.xml.bak/kept"), "x");
+    EXPECT_FALSE(pm->SaveProfileList(false));
+    EXPECT_FALSE(pm->GetLastWriteError().empty());
+    Jorl::Platform::DeleteTree(File("List.xml.bak"));
+    EXPECT_TRUE(pm->SaveProfileList(false));
+    EXPECT_TRUE(pm->GetLastWriteError().empty());
 }
 
 // A disk that fills up or a folder that cannot be written: the save is

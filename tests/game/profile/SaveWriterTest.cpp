@@ -7,6 +7,8 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -91,6 +93,60 @@ TEST(SaveWriterTest, AWriteThatWaitsOnTheWriterRunsAtOnce)
     }
     EXPECT_EQ(done, (std::vector<std::string>{"inner", "outer", "waited", "inner", "outer", "waited", "inner",
                                               "outer", "waited"}));
+}
+
+// A system at its limit gives no thread: the writes run on the thread that
+// asks, in the order asked for, a write that waits on the writer still
+// runs at once, and the writer takes a thread again once one is given.
+TEST(SaveWriterTest, WithoutAThreadTheCallerWritesInOrder)
+{
+    SaveWriter writer;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::string> done;
+    Jorl::Platform::SetThreadStartsRefusedForTests(true);
+    writer.Queue([&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_TRUE(writer.OnWriterThread());
+        writer.Queue([&] { done.push_back("queued by a write"); });
+        EXPECT_TRUE(writer.Run([&] {
+            done.push_back("inner");
+            return true;
+        }));
+        done.push_back("outer");
+    });
+    EXPECT_FALSE(writer.OnWriterThread());
+    EXPECT_TRUE(writer.Run([&] {
+        done.push_back("waited");
+        return true;
+    }));
+    writer.Finish();
+    Jorl::Platform::SetThreadStartsRefusedForTests(false);
+    std::thread::id ranOn;
+    writer.Queue([&] { ranOn = std::this_thread::get_id(); });
+    writer.Finish();
+    EXPECT_EQ(done, (std::vector<std::string>{"inner", "outer", "queued by a write", "waited"}));
+    EXPECT_NE(ranOn, caller);
+}
+
+// A write that throws (out of memory building a file, say) is a write that
+// failed: the program goes on, the failure is told with the exception's
+// words, a write waited for answers false, and the writes after it run.
+TEST(SaveWriterTest, AWriteThatThrowsIsAFailedWrite)
+{
+    std::vector<std::string> failures;
+    std::vector<int> done;
+    SaveWriter writer([&](const std::string& why) { failures.push_back(why); });
+    writer.Queue([&] { done.push_back(1); });
+    writer.Queue([] { throw std::runtime_error("disk on fire"); });
+    writer.Queue([&] { done.push_back(2); });
+    EXPECT_FALSE(writer.Run([]() -> bool { throw 7; }));
+    EXPECT_TRUE(writer.Run([&] {
+        done.push_back(3);
+        return true;
+    }));
+    writer.Finish();
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(failures, (std::vector<std::string>{"disk on fire", "unknown error"}));
 }
 
 } // namespace

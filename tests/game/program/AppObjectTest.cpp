@@ -7,6 +7,8 @@
 #include "engine/platform/files/FileMove.h"
 #include "engine/image/ImageLib.h"
 #include "engine/platform/headless/HeadlessBackend.h"
+#include "engine/platform/system/SingleInstance.h"
+#include "engine/util/Path.h"
 #include "engine/widget/Dialog.h"
 #include "engine/widget/WidgetManager.h"
 #include "game/app/TextTable.h"
@@ -20,6 +22,7 @@
 #include "game/ui/Inventory.h"
 #include "game/ui/LoadingScreen.h"
 #include "engine/util/Singleton.h"
+#include "tests/engine/platform/files/KilledWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +181,114 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         else
             EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), oldSave);
     }
+}
+
+// Every file below a folder, by relative path, with its contents.
+std::map<std::string, std::string> FolderContents(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), folder).string()] = GameTest::ReadFile(e.path().string());
+    return files;
+}
+
+// A copy the player made of an older save.
+const char kPlayersCopy[] = "<save>\r\n<episode cur_level=\"L05\" />\r\n</save>";
+
+// The files of a player whose last save was killed mid-write, beside a
+// copy the player made: what each start below finds.
+void LayOutAKilledSave(const StartFolder& start)
+{
+    Jorl::Platform::MakeFolderTree(start.AppData());
+    GameTest::WriteFile(start.AppData() + "List.xml",
+                        "<list cur=\"Bo\" fullscreen=\"false\" >\r\n"
+                        "\t<player name=\"Bo\" num=\"3\" sound=\"40\" music=\"60\" />\r\n</list>\r\n");
+    GameTest::WriteFile(start.AppData() + "SaveFile_3.xml", "<save>\r\n<episode cur_level=\"L07\" />\r\n</save>");
+    GameTest::WriteFile(start.AppData() + "SaveFile_3.xml.backup", kPlayersCopy);
+    ASSERT_TRUE(JorlTest::KillWriterMidWrite(start.AppData() + "SaveFile_3.xml", "<save>\r\n<epis"));
+}
+
+int Leftovers(const StartFolder& start)
+{
+    int n = 0;
+    for (const auto& [name, text] : FolderContents(start.AppData()))
+        n += name.find(".unfinished-") != std::string::npos;
+    return n;
+}
+
+// What killed saves left is swept at the start of the copy that holds the
+// single-instance lock, a screen-saver start alone among them; the player's
+// own copy stays.
+TEST(GameAppTest, TheCopyHoldingTheLockSweepsWhatAKilledSaveLeft)
+{
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-screensaver"}}) {
+        SCOPED_TRACE(args.empty() ? "game" : args[0]);
+        StartFolder start;
+        LayOutAKilledSave(start);
+        ASSERT_EQ(Leftovers(start), 1);
+        TestGameApp app(Headless());
+        app.mCommandLineArgs = args;
+        app.Init();
+        EXPECT_TRUE(app.HoldsInstanceLock());
+        EXPECT_EQ(Leftovers(start), 0);
+        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_3.xml.backup"), kPlayersCopy);
+    }
+}
+
+// A copy started while another holds the lock, a screen-saver start too,
+// ends in its start-up and neither sweeps nor writes anything in the
+// running copy's folder.
+TEST(GameAppDeathTest, ACopyBesideTheRunningOneSweepsAndWritesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"-screensaver"}}) {
+        SCOPED_TRACE(args.empty() ? "game" : args[0]);
+        StartFolder start;
+        LayOutAKilledSave(start);
+        Jorl::Platform::SingleInstance running;
+        ASSERT_EQ(running.Acquire(Jorl::RemoveTrailingSlash(start.AppData()), "Umbrafold_HarrowmereMutex"),
+                  Jorl::Platform::SingleInstance::Result::First);
+        const auto before = FolderContents(start.AppData());
+        EXPECT_EXIT(
+            {
+                TestGameApp second(Headless());
+                second.mCommandLineArgs = args;
+                second.Init();
+                std::_Exit(9); // not reached: a second copy ends in its start-up
+            },
+            testing::ExitedWithCode(0), "");
+        EXPECT_EQ(FolderContents(start.AppData()), before);
+        EXPECT_EQ(Leftovers(start), 1);
+    }
+}
+
+// Where no lock can be made at all (its name taken by a folder, in the
+// application-data folder and in the runtime folder), the copy runs, since
+// a second one cannot be told apart; it sweeps nothing, for what it finds
+// may be another copy's save in progress.
+TEST(GameAppTest, ACopyWithoutTheLockSweepsNothing)
+{
+    StartFolder start;
+    LayOutAKilledSave(start);
+    GameTest::TempFolder runtime;
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+    Jorl::Platform::MakeFolder(start.AppData() + "Umbrafold_HarrowmereMutex.lock");
+    Jorl::Platform::MakeFolder(runtime.Path() + "/Quillfen.Umbrafold_HarrowmereMutex.lock");
+    {
+        TestGameApp app(Headless());
+        app.Init();
+        EXPECT_FALSE(app.HoldsInstanceLock());
+        EXPECT_TRUE(app.mInitialised);
+        EXPECT_EQ(Leftovers(start), 1);
+        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_3.xml.backup"), kPlayersCopy);
+    }
+    if (oldRuntime)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
 }
 
 // The window shows the icon drawn at build time, read from the program's

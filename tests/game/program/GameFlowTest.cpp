@@ -9,6 +9,7 @@
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileMove.h"
 #include "engine/util/Folders.h"
 #include "engine/util/StringUtil.h"
 #include "engine/widget/ButtonWidget.h"
@@ -27,6 +28,7 @@
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
 #include "game/profile/ProfileManager.h"
+#include "game/ui/ProfileCreate.h"
 #include "game/ui/ProfilesMenu.h"
 #include "game/ui/SaveFailedDlg.h"
 #include "game/ui/Tutorial.h"
@@ -487,6 +489,104 @@ TEST_F(FullDiskAtFirstStartTest, TheNoticeStaysAboveTheNewPlayersDialog)
     EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Tess");
 }
 
+// The disk is full while a new player is made: the player list naming Ann
+// cannot be written, so Ann is not made. The notice tells why, above the
+// new player's dialog, which stays for another try; Tess stays current with
+// her game. Space comes back; the dialog is cancelled, the players menu
+// opened again and closed, Start, the close box: Tess's save holds Tess's
+// game, and nobody else has a file.
+class FullDiskAtANewPlayerTest : public GameFlowTest {
+protected:
+    void BeforeStart() override
+    {
+        Jorl::Platform::MakeFolderTree(mStart.AppData());
+        const std::string runs = std::string(JORL_SOURCE_DIR) + "/tests/e2e/runs/";
+        GameTest::WriteFile(mStart.AppData() + "List.xml", GameTest::ReadFile(runs + "tess.list.xml"));
+        GameTest::WriteFile(mStart.AppData() + "SaveFile_0.xml", GameTest::ReadFile(runs + "relaunch.save.xml"));
+    }
+    void TearDown() override { Jorl::Platform::SetAtomicFileByteLimitForTests(-1); }
+    void ClickButton(const ImageButton* button)
+    {
+        ClickThroughTheWindow(int(button->mX) + button->mWidth / 2, int(button->mY) + button->mHeight / 2);
+    }
+    ProfilesMenu& Players() { return *Front().mProfilesMenu; }
+    bool OpenPlayers()
+    {
+        ClickButton(Front().mMainMenu->mButtons[MainMenu::BUTTON_CHANGE_PLAYER]);
+        return RunUntil([&] { return Players().IsShown(); }, 100);
+    }
+    // A click beside the menu's frame closes it.
+    bool ClosePlayers()
+    {
+        ClickThroughTheWindow(100, 100);
+        return RunUntil([&] { return Players().IsHidden(); }, 100);
+    }
+};
+
+TEST_F(FullDiskAtANewPlayerTest, ThePlayerIsNotMadeAndTessKeepsHerGame)
+{
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    const std::string tessSave = mStart.AppData() + "SaveFile_0.xml";
+    // As a returning player's window comes up: made active.
+    mWindow->Inject(mApp->mMainWindow, Jorl::Platform::InputEvent::Of(Jorl::Platform::InputEvent::Type::FocusGained));
+    ASSERT_TRUE(RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mPauseOverlayAlpha <= 0.0f; }));
+    Front().MouseDown(5, 5, Jorl::MOUSE_BUTTON_LEFT, 1);
+    ASSERT_TRUE(RunUntil([&] { return Front().mMainMenu && Front().mMainMenu->mShown; }, 10));
+    Run(60);
+    ASSERT_TRUE(OpenPlayers());
+    ClickButton(Players().mButtons[ProfilesMenu::BUTTON_NEW]);
+    ProfileCreate* dialog = Players().mCreateDialog;
+    ASSERT_NE(dialog, nullptr);
+    for (wchar_t c : std::wstring(L"Ann"))
+        mApp->mWidgetManager->KeyChar(uint16_t(c));
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    mApp->mWidgetManager->KeyDown(13);
+    mApp->mWidgetManager->KeyUp(13);
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    Run(2);
+    EXPECT_EQ(profiles->GetProfileCount(), 1);
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Tess");
+    EXPECT_EQ(profiles->mCurrentNumber, 0);
+    EXPECT_EQ(Players().mCreateDialog, dialog) << "the dialog stays for another try";
+    ASSERT_NE(Front().mSaveFailedDialog, nullptr) << "the player is told";
+    EXPECT_EQ(ProbeDialog(), "save-failed");
+    WriteFrame(PresentedFrame(*mApp), "full_disk_new_player");
+    AnswerTheNotice();
+    if (Players().mCreateDialog) {
+        EXPECT_EQ(ProbeDialog(), "new-player");
+        const Jorl::ButtonWidget* cancel = dialog->mCancelButton.get();
+        ClickThroughTheWindow(cancel->mX + cancel->mWidth / 2, cancel->mY + cancel->mHeight / 2);
+        Run(2);
+        EXPECT_EQ(Players().mCreateDialog, nullptr);
+    }
+    // Closed by a click beside it, unless it is closing already.
+    if (Players().IsShown())
+        ClickThroughTheWindow(100, 100);
+    ASSERT_TRUE(RunUntil([&] { return Players().IsHidden(); }, 100));
+    ASSERT_TRUE(OpenPlayers());
+    ASSERT_TRUE(ClosePlayers());
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Tess");
+
+    // Start; Tess has seen the opening film, and Escape ends it.
+    ClickButton(Front().mMainMenu->mButtons[MainMenu::BUTTON_START]);
+    ASSERT_TRUE(RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 200));
+    Front().KeyDown(27);
+    ASSERT_TRUE(RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200));
+    ASSERT_TRUE(RunUntil([&] { return Current() && Levels().mTimer < 0.0f; }));
+    EXPECT_EQ(CurrentName(), L"L04") << "Tess's game";
+    mApp->mInMainLoop = true;
+    mApp->Shutdown(); // what the close box asks for
+    mApp->mInMainLoop = false;
+    EXPECT_TRUE(mApp->mClosing);
+    EXPECT_EQ(GameExitStatus(), 0);
+    profiles->FinishWrites();
+    const std::string saved = GameTest::ReadFile(tessSave);
+    EXPECT_NE(saved.find("cur_level=\"L04\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("name=\"Angel\""), std::string::npos) << saved;
+    EXPECT_EQ(GameTest::ReadFile(mStart.AppData() + "List.xml").find("Ann"), std::string::npos);
+    EXPECT_FALSE(Jorl::Platform::EntryExists(mStart.AppData() + "SaveFile_1.xml"));
+}
+
 // A save that fails as the program is asked to end (the close box with the
 // disk full): the program does not end unseen. The notice shows; the end
 // follows once the player has answered it, and the exit status tells of
@@ -504,6 +604,12 @@ TEST_F(GameFlowTest, ASaveThatFailsAtQuitIsToldBeforeTheProgramEnds)
     Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
     EXPECT_FALSE(mApp->mClosing);
     ASSERT_NE(Front().mSaveFailedDialog, nullptr);
+    // It tells of the end, not of play going on.
+    const std::wstring& detail = Front().mSaveFailedDialog->mDetail;
+    EXPECT_EQ(detail.rfind(GetText(L"SAVE_FAILED_QUIT"), 0), 0u) << Jorl::WStringToUtf8(detail);
+    EXPECT_NE(detail.find(L"closes now"), std::wstring::npos);
+    EXPECT_EQ(detail.find(L"play on"), std::wstring::npos);
+    EXPECT_NE(detail.find(L"No space left on device"), std::wstring::npos);
     Run(3);
     EXPECT_FALSE(mApp->mClosing);
     const std::vector<uint32_t> shown = PresentedFrame(*mApp);

@@ -253,12 +253,14 @@ TEST_F(HitTestTest, EveryChangeOfPlacementIsSeenByTheNextTest)
             for (const auto& [x, y, name] : change.hits) {
                 SceneObject* expected = name ? level->FindObject(name) : nullptr;
                 // Asked of the scene and of the object, in either order.
-                if (sceneFirst)
+                if (sceneFirst) {
                     EXPECT_EQ(level->ObjectAt(x, y), expected) << x << "," << y;
+                }
                 SceneObject* c = level->FindObject(L"c");
                 EXPECT_EQ(c->HitTest(x, y), expected == c) << x << "," << y;
-                if (!sceneFirst)
+                if (!sceneFirst) {
                     EXPECT_EQ(level->ObjectAt(x, y), expected) << x << "," << y;
+                }
             }
         }
     }

@@ -87,8 +87,9 @@ TEST_F(LevelManagerTest, AChangeSwitchesAtTheMidpointAndTakes120Updates)
 // read from the drawn frame.
 // Scene names read from a save are plain names of the game's own scenes.
 // A separator, "..", an absolute path, a name no scene file has (or whose
-// file is no scene) and the empty name fall back to the first scene with a
-// line in the log; a saved state under such a name is left out, and the
+// file is no scene), a scene's name in other letter case (its file opens,
+// but the game would play and save it as a second scene) and the empty
+// name fall back to the first scene with a line in the log; a saved state under such a name is left out, and the
 // rest of the save is kept. No file outside the scenes is read.
 TEST_F(LevelManagerTest, SceneNamesFromASaveStayInsideTheGamesScenes)
 {
@@ -116,7 +117,7 @@ TEST_F(LevelManagerTest, SceneNamesFromASaveStayInsideTheGamesScenes)
         Manager().ReadEpisode(&parser, &start);
     };
     const char* hostile[] = {"../evil", "data/../../evil", "..\\evil", "/tmp/evil", "..", ".", "", "L99", "notes",
-                             "C:evil", "C&#x9;", "C/D"};
+                             "C:evil", "C&#x9;", "C/D", "c"};
     for (const char* name : hostile) {
         SCOPED_TRACE(name);
         read(name, name);
@@ -125,8 +126,9 @@ TEST_F(LevelManagerTest, SceneNamesFromASaveStayInsideTheGamesScenes)
         ASSERT_NE(Manager().FindLevelState(L"C"), nullptr);
         EXPECT_EQ(PendingState(L"C", L"o"), L"Kept");
         EXPECT_EQ(Manager().mPendingStates.size(), 1u);
-        if (*name)
+        if (*name) {
             EXPECT_NE(log.find("a saved state names no scene of the game"), std::string::npos) << log;
+        }
     }
     for (const auto& [name, level] : Manager().mLevels)
         EXPECT_TRUE(name == L"A" || name == L"B") << Jorl::WStringToUtf8(name);

@@ -110,11 +110,14 @@ TEST(SpriteAllocationTest, UpdatingAndDrawingATreeOf200SpritesAllocatesNothing)
     }
     ASSERT_EQ(count, 200);
 
-    // The counter sees the program's allocations.
+    // The counter sees the program's allocations. The probe calls the
+    // allocation function itself and keeps the block where the optimiser
+    // must assume it is read: a new-expression whose block is never used
+    // may be left out of an optimised build, counter and all.
     gCounting = true;
-    int* probe = new int(1);
+    void* volatile probe = ::operator new(sizeof(int));
     gCounting = false;
-    delete probe;
+    ::operator delete(probe);
     ASSERT_EQ(gAllocations.exchange(0), 1);
 
     auto* screen = new Jorl::MemoryImage();

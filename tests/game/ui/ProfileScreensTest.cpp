@@ -197,8 +197,10 @@ TEST(ProfileScreensTest, ANewPlayerIsCreatedMadeCurrentAndSeesTheIntro)
 
 // The menu made during loading holds no player line (a long list would
 // hold up the start for lines nobody sees); opened, it has one for each
-// player of the list as it then stands on disk.
-TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpens)
+// player the game holds. The list on disk is not read again: one that
+// differs from what the game holds (a write of it failed) changes neither
+// the lines nor the current player, whose game is the one in memory.
+TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpensFromThePlayersHeld)
 {
     FrontEnd front(StartList::Players, {"Anna", "Bo"});
     front.ToMainMenu();
@@ -206,13 +208,17 @@ TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpens)
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ(menu->mButtons.size(), size_t(ProfilesMenu::FIRST_PLAYER_LINE));
 
-    GameTest::WriteFile(front.ListPath(), FrontEndTest::PlayerListXml({"Anna", "Bo", "Cy"}));
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    ASSERT_TRUE(profiles->CreateProfile(L"Cy"));
+    GameTest::WriteFile(front.ListPath(), FrontEndTest::PlayerListXml({"Bo"}));
     menu = OpenProfiles(front);
     std::vector<std::wstring> labels;
     for (size_t i = ProfilesMenu::FIRST_PLAYER_LINE; i < menu->mButtons.size(); ++i)
         labels.push_back(menu->mButtons[i]->mLabel);
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"Anna", L"Bo", L"Cy"}));
     EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_NORMAL);
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Anna");
+    EXPECT_EQ(profiles->mCurrentNumber, 0);
 }
 
 TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenTheMenuHasGone)
@@ -311,6 +317,50 @@ TEST(ProfileScreensTest, DeletingMakesAnotherPlayerCurrentFirstAndRemovesOnlyTha
     EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_DISABLED);
 }
 
+// The list without the deleted player is written before its save goes. On
+// a full disk the player stays, listed in memory and on disk, with its save
+// and backup byte for byte, and is told; with room again, the list is
+// written without it and both its files go.
+TEST(ProfileScreensTest, APlayerWhoseListCannotBeWrittenIsNotDeleted)
+{
+    FrontEnd front(StartList::Players, {"Anna", "Bo", "Cy"});
+    front.ToMainMenu();
+    ProfilesMenu* menu = OpenProfiles(front);
+    Controller* controller = front.mController;
+    const std::string save = front.SavePath(2), backup = save + ".bak";
+    GameTest::WriteFile(backup, "Cy's backup");
+    const std::string list = front.ListXml(), saveBytes = GameTest::ReadFile(save);
+    auto deleteCy = [&] {
+        front.ClickButton(menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + 2]);
+        front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+        ASSERT_NE(menu->mDeleteDialog, nullptr);
+        front.ClickWidget(menu->mDeleteDialog->mOkButton.get());
+        front.Updates(1);
+        EXPECT_EQ(menu->mDeleteDialog, nullptr);
+    };
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    deleteCy();
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Anna", L"Bo", L"Cy"}));
+    EXPECT_EQ(front.ListXml(), list);
+    EXPECT_EQ(GameTest::ReadFile(save), saveBytes);
+    EXPECT_EQ(GameTest::ReadFile(backup), "Cy's backup");
+    // The menu's update took the dialog down; the notice comes at the next.
+    front.Updates(1);
+    ASSERT_NE(controller->mSaveFailedDialog, nullptr) << "the player is told";
+    front.ClickWidget(controller->mSaveFailedDialog->mOkButton.get());
+    front.Updates(1);
+    ASSERT_EQ(controller->mSaveFailedDialog, nullptr);
+
+    deleteCy();
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Anna", L"Bo"}));
+    EXPECT_EQ(front.ListXml().find("Cy"), std::string::npos) << front.ListXml();
+    EXPECT_FALSE(Jorl::Platform::EntryExists(save));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(backup));
+    EXPECT_EQ(controller->mSaveFailedDialog, nullptr);
+}
+
 TEST(ProfileScreensTest, NinePlayersDisableNewAndOneDisablesDelete)
 {
     FrontEnd front;
@@ -391,30 +441,52 @@ TEST(ProfileScreensTest, OnAFirstRunTheNewPlayerReplacesThePlaceholderAndTheIntr
     EXPECT_TRUE(controller->mIntroWatched || (controller->mIntro && controller->mIntro->mActive));
 }
 
-// A first run whose files cannot be written goes on in memory: the new
-// player replaces the placeholder there, and nobody else is dropped. The
-// notice of the list that could not be written, above the new player's
-// dialog, is answered first.
-TEST(ProfileScreensTest, AFirstRunThatCannotWriteKeepsTheNewPlayerInMemory)
+// A first run whose files cannot be written: the placeholder goes on in
+// memory, but no player is made whose list cannot be written (the next
+// start would not know it). OK leaves the dialog open below the notice of
+// the failed write; once the disk has room, OK again makes the player, who
+// replaces the placeholder on disk.
+TEST(ProfileScreensTest, AFirstRunThatCannotWriteMakesNoPlayerUntilTheListIsWritten)
 {
     Jorl::Platform::SetAtomicFileByteLimitForTests(0);
     FrontEnd front(StartList::None);
     front.ToMainMenu();
-    ProfileCreate* dialog = front.mController->mProfilesMenu->mCreateDialog;
+    Controller* controller = front.mController;
+    ProfileCreate* dialog = controller->mProfilesMenu->mCreateDialog;
     ASSERT_NE(dialog, nullptr);
     front.ControllerUpdates(51);
-    ASSERT_NE(front.mController->mSaveFailedDialog, nullptr);
-    front.ClickWidget(front.mController->mSaveFailedDialog->mOkButton.get());
+    ASSERT_NE(controller->mSaveFailedDialog, nullptr);
+    front.ClickWidget(controller->mSaveFailedDialog->mOkButton.get());
     front.ControllerUpdates(1);
-    ASSERT_EQ(front.mController->mSaveFailedDialog, nullptr);
+    ASSERT_EQ(controller->mSaveFailedDialog, nullptr);
     front.Type(L"Dee");
     front.ClickWidget(dialog->mOkButton.get());
     front.Updates(1);
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    EXPECT_TRUE(gAppFirstRun);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Player"}));
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Player");
+    ASSERT_EQ(controller->mProfilesMenu->mCreateDialog, dialog);
+    EXPECT_TRUE(dialog->mVisible);
+    EXPECT_NE(controller->mSaveFailedDialog, nullptr) << "the player is told";
+    EXPECT_FALSE(Jorl::Platform::EntryExists(front.ListPath()));
+
     Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    front.ClickWidget(controller->mSaveFailedDialog->mOkButton.get());
+    front.Updates(1);
+    ASSERT_EQ(controller->mSaveFailedDialog, nullptr);
+    EXPECT_EQ(dialog->mNameField->mText, L"Dee");
+    front.ClickWidget(dialog->mOkButton.get());
+    front.Updates(1);
     EXPECT_FALSE(gAppFirstRun);
     EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Dee"}));
-    EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Dee");
+    EXPECT_EQ(profiles->GetCurrentProfileName(), L"Dee");
+    EXPECT_EQ(controller->mSaveFailedDialog, nullptr);
+    const std::string list = front.ListXml();
+    EXPECT_NE(list.find("cur=\"Dee\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("\"Player\""), std::string::npos) << list;
     EXPECT_FALSE(Jorl::Platform::EntryExists(front.SavePath(0)));
+    EXPECT_NE(GameTest::ReadFile(front.SavePath(1)).find("cur_level=\"L01\""), std::string::npos);
 }
 
 TEST(ProfileScreensTest, TheQuitDialogShutsDownOnOkAtTheMenusNextUpdateAndCancelReturnsTheFocus)
