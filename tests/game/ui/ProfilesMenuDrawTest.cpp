@@ -6,6 +6,7 @@
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "game/app/Fonts.h"
+#include "game/profile/ProfileManager.h"
 #include "game/ui/ProfilesMenu.h"
 
 #include <gtest/gtest.h>
@@ -31,14 +32,17 @@ public:
     int mDrawn = 0;
 };
 
-// The menu opened on a list of that many players, as the main menu's
-// change-player button opens it.
+// The menu opened, as the main menu's change-player button opens it, on
+// that many players held by the profile manager (the current one first).
 ProfilesMenu* OpenOn(FrontEnd& front, int players)
 {
-    std::vector<std::string> names;
-    for (int n = 0; n < players; ++n)
-        names.push_back(n == 0 ? "Anna" : "Player" + std::to_string(n));
-    GameTest::WriteFile(front.ListPath(), FrontEndTest::PlayerListXml(names));
+    std::vector<PlayerListEntry>& held = ProfileManager::GetInstance()->mPlayers;
+    held.resize(1);
+    for (int n = 1; n < players; ++n) {
+        PlayerListEntry& player = held.emplace_back();
+        player.mName = L"Player" + std::to_wstring(n);
+        player.mNumber = n;
+    }
     ProfilesMenu* menu = front.OpenFromMainMenu(MainMenu::BUTTON_CHANGE_PLAYER, &Controller::mProfilesMenu);
     EXPECT_EQ(int(menu->mButtons.size()), ProfilesMenu::FIRST_PLAYER_LINE + players);
     return menu;
