@@ -100,7 +100,8 @@ void PrintMemory(const std::vector<MemorySample>& samples)
         return a.resident < b.resident;
     });
     std::printf("  resident memory over the run (MB at real seconds, where the game was; of it the images' "
-                "pixels, their drawing forms, their textures' copies and the textures the renderer keeps):\n");
+                "pixels, their drawing forms, their textures' copies, the textures the renderer keeps, and the "
+                "rest):\n");
     // About twenty rows spread over the run's time, the highest sample
     // among them.
     const double step = std::max(1.0, last.seconds / 20.0);
@@ -112,11 +113,12 @@ void PrintMemory(const std::vector<MemorySample>& samples)
             continue;
         if (due)
             next = s.seconds + step;
+        const long long other = s.resident - s.pixels - s.forms - s.copies - s.textures;
         std::printf("    %6.0f s  update %6d  %6.1f MB  pixels %5.1f  forms %4.1f  copies %5.1f  textures %5.1f  "
-                    "%s%s\n",
+                    "other %5.1f  %s%s\n",
                     s.seconds, s.update, double(s.resident) / 1024.0, double(s.pixels) / 1024.0,
                     double(s.forms) / 1024.0, double(s.copies) / 1024.0, double(s.textures) / 1024.0,
-                    s.place.c_str(), &s == &*top ? "  (highest sample)" : "");
+                    double(other) / 1024.0, s.place.c_str(), &s == &*top ? "  (highest sample)" : "");
     }
     std::printf("  peak resident memory: %.1f MB (the process's high-water mark)\n", double(last.peak) / 1024.0);
 }

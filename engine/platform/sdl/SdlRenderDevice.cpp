@@ -38,10 +38,8 @@ public:
     Texture(SdlRenderDevice* device, int width, int height, TextureFormat format, SDL_Texture* texture)
         : DeviceTexture(device, width, height, format), mOwner(device), mTexture(texture)
     {
-        // The SDL texture starts undefined; the texels start as zero. A
-        // palette texture keeps its indices: SDL's words cannot give them
-        // back, and a new palette is converted from them.
-        if (format != TEXTUREFORMAT_P8 && ClearSdl())
+        // The SDL texture starts undefined; the texels start as zero.
+        if (ClearSdl())
             MakeCopyOnDemand();
         else
             Upload();
@@ -109,12 +107,9 @@ public:
 
 protected:
     // SDL's words narrowed back: each channel's top bits are the texel's
-    // (TexelsToArgb widens by repeating them). Not for palette textures,
-    // which keep their copy.
+    // (TexelsToArgb widens by repeating them).
     void FillCopy(uint8_t* texels) override
     {
-        if (BytesPerTexel(Format()) != 4 && BytesPerTexel(Format()) != 2)
-            return;
         void* pixels = nullptr;
         int sdlPitch = 0;
         if (!mTexture || SDL_LockTexture(mTexture, nullptr, &pixels, &sdlPitch) != 0)

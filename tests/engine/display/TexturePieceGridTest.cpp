@@ -235,6 +235,42 @@ TEST_F(TexturePieces, ChangedImageIsUploadedAgainIntoTheSamePieces)
     EXPECT_EQ(Device().Transcript(), "LockTexture 1\nUnlockTexture 1\n");
 }
 
+// The textures of an image not drawn during a period go with its other
+// drawing forms at the period's end, and its next draw makes the same
+// texels again; those of an image drawn meanwhile stay, and so do those
+// that alone hold a picture whose pixels were let go.
+TEST_F(TexturePieces, IdleImagesGiveBackTheirTexturesAPeriodLater)
+{
+    MemoryImage* idle = OpaqueImage(16, 16);
+    MemoryImage* drawn = OpaqueImage(16, 16);
+    MemoryImage* only = OpaqueImage(16, 16);
+    only->mTextureFlags = MemoryImage::TEXTURE_A8R8G8B8;
+    only->mReleaseBitsWish = true;
+    const std::vector<MemoryImage*> all = {idle, drawn, only};
+    for (MemoryImage* image : all)
+        ASSERT_TRUE(d3d->PrepareImageTexture(image));
+    ASSERT_EQ(only->mPixels, nullptr);
+    auto texels = [](MemoryImage* image) {
+        const auto& texture = image->mTextureGrid->PieceAt(0, 0)->mTexture;
+        const size_t bytes = size_t(texture->Pitch()) * size_t(texture->Height());
+        return std::vector<uint8_t>(texture->Texels(), texture->Texels() + bytes);
+    };
+    const std::vector<uint8_t> before = texels(idle);
+
+    MemoryImage::DropIdleForms(all); // the period in which all were drawn ends
+    for (MemoryImage* image : all)
+        EXPECT_NE(image->mTextureGrid, nullptr);
+    ASSERT_TRUE(d3d->PrepareImageTexture(drawn));
+    MemoryImage::DropIdleForms(all);
+    EXPECT_EQ(idle->mTextureGrid, nullptr);
+    EXPECT_NE(drawn->mTextureGrid, nullptr);
+    ASSERT_NE(only->mTextureGrid, nullptr) << "the textures hold the only picture";
+    EXPECT_EQ(only->GetPixels()[16 + 9], 0xFF000000u | uint32_t(9 * 7 + 1 * 131)) << "read back";
+
+    ASSERT_TRUE(d3d->PrepareImageTexture(idle));
+    EXPECT_EQ(texels(idle), before);
+}
+
 TEST_F(TexturePieces, PixelsAreReleasedOnlyOnceTheUploadSucceeded)
 {
     struct Case {

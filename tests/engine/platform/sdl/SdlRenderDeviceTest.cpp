@@ -409,6 +409,7 @@ TEST_P(SdlRenderDeviceTest, WriteLocksHonourThePitchAndKeepWhatIsNotWritten)
             for (int x = 0; x < w; ++x)
                 put(bits, pitch, x, y, c.texel(x, y, 0));
         ASSERT_EQ(texture->Unlock(), D3D_OK);
+        EXPECT_EQ(texture->CopyBytes(), 0u) << "SDL's buffer alone keeps the texels";
         // The second pass writes the middle texel and the last row's tail only.
         auto pass = [](int x, int y) { return (x == 2 && y == 1) || (y == 2 && x >= 3) ? 1 : 0; };
         ASSERT_EQ(lock(&bits, &pitch), D3D_OK);
@@ -432,6 +433,7 @@ TEST_P(SdlRenderDeviceTest, WriteLocksHonourThePitchAndKeepWhatIsNotWritten)
         ASSERT_EQ(texture->Lock(LockMode::Read, &read, &readPitch), D3D_OK);
         std::vector<uint8_t> readBack(read, read + size_t(readPitch) * h);
         ASSERT_EQ(texture->Unlock(), D3D_OK);
+        EXPECT_EQ(texture->CopyBytes(), 0u);
         const std::vector<uint8_t> copy(texture->Texels(), texture->Texels() + size_t(w) * size_t(bytes) * h);
         mDevice.reset();
         const std::vector<uint8_t> kept(texture->Texels(), texture->Texels() + size_t(w) * size_t(bytes) * h);
