@@ -413,7 +413,7 @@ bool ProfileManager::SelectProfile(const std::wstring& name)
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
 {
-    // Asked at every update while a name is typed: no key is made.
+    // Asked as a name is typed: no key is made.
     return std::any_of(mPlayers.begin(), mPlayers.end(),
                        [&](const PlayerListEntry& listed) { return SamePlayerName(listed.mName, name); });
 }
