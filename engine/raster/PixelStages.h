@@ -75,12 +75,13 @@ struct VertexColourStage {
 };
 
 // Textured triangles, in five steps: fetch (nearest or four-texel), source
-// alpha (the texel's with B, else 255), the skip of clear texels (alpha 0),
-// modulation by the constant colour (M), the vertex colours (G) or both
-// (the constant colour then acts twice: in the walk's scaling and in the
-// factors), and the write: opaque where every alpha that goes in is full
-// (the texel's, all four under the filter, and the factor's), else a blend,
-// however near full the product is, so that a fade ends without a step.
+// alpha (the texel's with B, else 255), modulation by the constant colour
+// (M), the vertex colours (G) or both (the constant colour then acts twice:
+// in the walk's scaling and in the factors), and the write: nothing where
+// the alpha comes to 0 (a clear texel, or a factor that takes it there),
+// opaque where every alpha that goes in is full (the texel's, all four under
+// the filter, and the factor's), else a blend, however near either end the
+// alpha is, so that a fade starts and ends without a step.
 // A four-texel colour is already weighted by its alpha, so it is scaled by
 // the alpha factor too and blended premultiplied.
 template <class Layout, unsigned kFlags>
@@ -133,6 +134,8 @@ struct TexturedStage {
             }
             full = full && f[0] >= kFullFactor;
             sa = (sa * f[0]) >> 8;
+            if (sa == 0)
+                return;
             c = ModulateChannels(c, f[1], f[2], f[3]);
             if constexpr (kFiltered)
                 c = ModulateChannels(c, f[0], f[0], f[0]);

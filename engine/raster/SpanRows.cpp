@@ -208,6 +208,10 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         if constexpr (kModulated) {
             sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
             c = Modulate(c, fRB, fG);
+            // Nothing is drawn where the alpha comes to 0.
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
+            if (_mm256_testc_si256(skip, live))
+                continue;
         }
         int* at = reinterpret_cast<int*>(p + k);
         if constexpr (kAdded) {
@@ -231,7 +235,7 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
             blended = _mm256_or_si256(
                 _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
-        if constexpr (kBlended)
+        if constexpr (kBlended || kModulated)
             result = _mm256_blendv_epi8(result, D, skip);
         StorePixels(at, whole, live, result);
     }
@@ -325,6 +329,9 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
         if (kind.modulated) {
             sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
             c = ScaleRgb(Modulate(c, fRB, fG), fa);
+            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
+            if (_mm256_testc_si256(skip, live))
+                continue;
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i D = LoadPixels(at, whole, live);

@@ -100,9 +100,9 @@ TEST(PixelStage16Test, EdgeCases)
         {k565TM, kWhite, kNone, 0xF8FFFFFF, false, {30, 61, 30}, {30, 30, 30}},
         {k565TM, kWhite, kNone, 0xF1FFFFFF, false, {29, 59, 29}, {29, 29, 29}},
         {k565TM, kWhite, kNone, 0xF0FFFFFF, false, {29, 59, 29}, {29, 29, 29}},
-        {k565TM, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TM, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
         {k565TG, 0x00FFFFFF, 0xFFFFFFFF, kWhite, false, {31, 63, 31}, {31, 31, 31}},
-        {k565TG, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TG, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
         // The constant red 128 acts twice: a texel red of 255 becomes 62.
         // Under full alphas the factor is 253 and the pixel is written
         // opaque (green 63; blended it would pack 62); at CA 249 it blends.
@@ -116,7 +116,7 @@ TEST(PixelStage16Test, EdgeCases)
         {k565TF, kWhite, kNone, kWhite, false, {31, 62, 31}, {31, 31, 31}, At::BetweenFour},
         {k565TF, 0x00FFFFFF, kNone, kWhite, true, {0, 0, 0}, {0, 0, 0}},
         {k565TF, 0x80FF0000, kNone, kWhite, true, {15, 0, 0}, {15, 0, 0}},
-        {k565TMF, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TMF, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
         {k565TMF, kWhite, kNone, 0xFFFFFF00, true, {31, 62, 0}, {31, 31, 0}},
         {k565TMF, kWhite, kNone, 0x80FFFFFF, false, {15, 31, 15}, {15, 15, 15}},
         {k565TMF, kWhite, kNone, 0x80FFFFFF, true, {30, 62, 30}, {30, 30, 30}},
@@ -124,7 +124,7 @@ TEST(PixelStage16Test, EdgeCases)
         {k565TGF, kWhite, 0xF0FFFFFF, kWhite, true, {30, 62, 30}, {30, 30, 30}},
         {k565TGF, kWhite, 0xF1FFFFFF, kWhite, true, {29, 60, 29}, {29, 29, 29}},
         {k565TGF, kWhite, 0xFFFFFFFF, kWhite, false, {31, 62, 31}, {31, 31, 31}},
-        {k565TGF, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TGF, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
         {k565TGF, 0x00FFFFFF, 0xFFFFFFFF, kWhite, true, {0, 0, 0}, {0, 0, 0}},
         {k565TGMF, kWhite, 0xFFFFFFFF, 0xF9FFFFFF, false, {29, 58, 29}, {29, 29, 29}},
 
@@ -140,19 +140,20 @@ TEST(PixelStage16Test, EdgeCases)
         {k565TB, 0xFF808080, kNone, kWhite, false, {16, 32, 16}, {16, 16, 16}},
         {k565TB, 0x80FFFFFF, kNone, kWhite, true, {29, 60, 29}, {29, 29, 29}},
         {k565TB, 0xFF123456, kNone, kWhite, true, {2, 13, 10}, {2, 6, 10}},
-        // CA = 0 dims every texel that is not clear; a clear one stays.
-        {k565TBM, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
-        {k565TBM, 0x08FFFFFF, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
-        {k565TBM, 0x00FFFFFF, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        // CA = 0 draws nothing; CA = 2 makes a texel of 255 alpha 1, but
+        // one of 8 alpha 0.
+        {k565TBM, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TBM, 0x08000000, kNone, 0x02FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TBM, 0xFF000000, kNone, 0x02FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
         {k565TBM, kWhite, kNone, 0xFFFF0000, false, {31, 0, 0}, {31, 0, 0}},
 
         // Blended, filtered: a filtered alpha of 8 blends, four texels of
-        // 241 blend (W = 1); CA = 0 dims what is not clear.
+        // 241 blend (W = 1); CA = 0 or vertex alpha 0 draws nothing.
         {k565TBF, 0x09FFFFFF, kNone, kWhite, false, {0, 1, 0}, {0, 0, 0}},
         {k565TBF, 0xF1FFFFFF, kNone, kWhite, true, {29, 60, 29}, {29, 29, 29}},
-        {k565TBMF, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TBMF, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
         {k565TBGF, 0x00FFFFFF, 0xFFFFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TBGF, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TBGF, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
         {k565TBGF, kWhite, 0xFFFFFFFF, kWhite, false, {31, 62, 31}, {31, 31, 31}},
     };
     for (const Case& c : cases) {

@@ -78,9 +78,9 @@ TEST(PixelStage32Test, EdgeCases)
         {kRgbTM, 0xFFFFFFFF, kNone, 0xFEFFFFFF, 0xFF000000, 0xFFFBFBFB},
         // With white vertex colours as well the constant acts twice: sa = 62.
         {kRgbTGM, 0xFFFFFFFF, 0xFFFFFFFF, 0x80FFFFFF, 0xFF000000, 0xFF3D3D3D},
-        // Modulated alpha 0 after a texel that is not clear: the destination
-        // is dimmed by 255/256 and gets its top byte; a clear texel leaves it.
-        {kRgbTBG, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0xFFFEFEFE},
+        // An alpha that a factor takes to 0 draws nothing, as a clear
+        // texel does (it dimmed the pixel by 255/256 and set its top byte).
+        {kRgbTBG, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0x00FFFFFF},
         {kRgbTBG, 0x00FFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0x00FFFFFF},
         // Only K.a 255 writes opaque: 254 gives A = 253, 241 gives 240 and
         // 240 gives 239, all blended.
@@ -103,9 +103,9 @@ TEST(PixelStage32Test, EdgeCases)
         {kRgbTBF, 0xFFFFFFFF, kNone, kWhite, 0xFF000000, 0xFFFBFBFB, At::BetweenFour},
         // Half-transparent red over white.
         {kRgbTBF, 0x80FF0000, kNone, kWhite, 0xFFFFFFFF, 0xFFFD7F7F},
-        // fa = 0 still rewrites every pixel that passed the skip test.
-        {kRgbTBMF, 0xFFFFFFFF, kNone, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFEFEFE},
-        {kRgbTBGF, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0xFF010101, 0xFF000000},
+        // fa = 0 draws nothing.
+        {kRgbTBMF, 0xFFFFFFFF, kNone, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
+        {kRgbTBGF, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0xFF010101, 0xFF010101},
         // White under white vertices: 251 at texel centres, 249 between four.
         {kRgbTBGF, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFF000000, 0xFFFBFBFB},
         {kRgbTBGF, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFF000000, 0xFFF9F9F9, At::BetweenFour},
@@ -172,13 +172,13 @@ TEST(PixelStage32Test, AChannelThatUndershootsZeroReadsAsZero)
         uint32_t before, expected;
     };
     const Case cases[] = {
-        {4, 0xFF00FF00, 0xFF00FF00},  // untextured: alpha 0, nothing drawn
+        {4, 0xFF00FF00, 0xFF00FF00}, // untextured: alpha 0, nothing drawn
         {36, 0xFF00FF00, 0xFF00FF00},
         {68, 0x07E0, 0x07E0},
         {100, 0x03E0, 0x03E0},
-        {60, 0xFFFFFFFF, 0xFFFEFEFE}, // textured: factor 0, the pixel dims
-        {28, 0xFFFFFFFF, 0xFEFEFEFE}, // over with sa = 0 onto an opaque pixel
-        {92, 0xFFFF, 0xF7BE},
+        {60, 0x00FFFFFF, 0x00FFFFFF}, // textured: factor 0, nothing drawn
+        {28, 0x80FFFFFF, 0x80FFFFFF},
+        {92, 0xFFFF, 0xFFFF},
     };
     for (const Case& c : cases) {
         Jorl::SpanVertex v[3];

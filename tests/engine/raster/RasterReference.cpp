@@ -280,7 +280,8 @@ void Pixel32(int index, uint32_t& pixel, const Attributes& q, const SpanTexture&
         }
         return;
     }
-    // Textured: fetch, source alpha, skip, modulation, write.
+    // Textured: fetch, source alpha, modulation, write (nothing where the
+    // alpha comes to 0).
     bool allOpaque = true;
     uint32_t c = F ? FetchTexelFiltered(texture, q.u, q.v, allOpaque) : FetchTexel(texture, q.u, q.v);
     uint32_t sa = B ? c >> 24 : 255;
@@ -308,6 +309,8 @@ void Pixel32(int index, uint32_t& pixel, const Attributes& q, const SpanTexture&
         }
         full = full && fa >= fullFactor(M, G);
         sa = (sa * fa) >> 8;
+        if (sa == 0)
+            return;
         c = modulate(c, fr, fg, fb);
         if (F)
             c = modulate(c, fa, fa, fa);
@@ -361,6 +364,8 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
         uint32_t k[4];
         factors(k);
         const uint32_t A = (255 * k[0]) >> 8;
+        if (A == 0)
+            return;
         const uint32_t m = modulate(c, k[1], k[2], k[3]);
         pixel = k[0] >= fullFactor(M, G) ? uint16_t(L.pack(m)) : L.blendScaled(pixel, m, A);
         return;
@@ -375,6 +380,8 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
         uint32_t k[4];
         factors(k);
         const uint32_t A = (255 * k[0]) >> 8;
+        if (A == 0)
+            return;
         const uint32_t c2 = modulate(modulate(s, k[1], k[2], k[3]), k[0], k[0], k[0]);
         pixel = k[0] >= fullFactor(M, G) ? uint16_t(L.pack(c2)) : L.blendPremultiplied(pixel, c2, A);
         return;
@@ -394,6 +401,8 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
             A = (ta * f[0]) >> 8;
             c = modulate(t, f[1], f[2], f[3]);
         }
+        if (A == 0)
+            return;
         pixel = full ? uint16_t(L.pack(c)) : L.blendScaled(pixel, c, A);
         return;
     }
@@ -411,6 +420,8 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
         a = (a * f[0]) >> 8;
         c = modulate(modulate(s, f[1], f[2], f[3]), f[0], f[0], f[0]);
     }
+    if (a == 0)
+        return;
     pixel = full ? uint16_t(L.pack(c)) : L.blendPremultiplied(pixel, c, a);
 }
 
