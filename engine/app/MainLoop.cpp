@@ -78,6 +78,8 @@ void JorlAppBase::Run()
     ProcessTimedDeletions();
     mInMainLoop = false;
     WaitForLoadingThread();
+    // No picture is decoded into an application on its way out.
+    StopImageBatches();
 
     int runTime = int(Now() - start);
     OutputDebugFormat(L"Seconds       = %g\r\n", runTime / 1000.0);
@@ -401,6 +403,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (!mAbandonedImageBatches.empty())
+        ReapImageBatches(false);
     if (mRunProbe)
         mRunProbe->AfterUpdate(*this);
 }

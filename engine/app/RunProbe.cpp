@@ -5,6 +5,7 @@
 #include "engine/platform/system/Time.h"
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Environment.h"
+#include "engine/platform/system/ProcessMemory.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Fnv1a.h"
 #include "engine/util/Format.h"
@@ -34,6 +35,14 @@ long long ProcessCpuNanoseconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
+}
+
+// The calling thread's alone.
+long long ThreadCpuNanoseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
 }
 
@@ -110,6 +119,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mTally = int(values[0]);
             else if (name == "slow" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mSlowFrameMilliseconds = int(values[0]);
+            else if (name == "memory" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mMemoryEvery = int(values[0]);
             else if (name == "redraw" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mRedrawEvery = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
@@ -328,7 +339,12 @@ bool RunProbe::CheckRedraw(JorlAppBase& app)
     return true;
 }
 
-void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
+void RunProbe::BeforeUpdate()
+{
+    mUpdateStart = Clock::now();
+    if (mSlowFrameMilliseconds > 0)
+        mUpdateCpuStart = ThreadCpuNanoseconds();
+}
 
 bool RunProbe::SkipsDraw(int updateCount) const
 {
@@ -344,7 +360,12 @@ void RunProbe::AfterSkippedDraw()
         mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
 }
 
-void RunProbe::BeforeDraw() { mDrawStart = Clock::now(); }
+void RunProbe::BeforeDraw()
+{
+    mDrawStart = Clock::now();
+    if (mSlowFrameMilliseconds > 0)
+        mDrawCpuStart = ThreadCpuNanoseconds();
+}
 
 void RunProbe::AfterDraw(JorlAppBase& app)
 {
@@ -357,11 +378,17 @@ void RunProbe::AfterDraw(JorlAppBase& app)
     const Clock::duration frame = mLongestUpdateSinceDraw + draw;
     mLongestDraw = std::max(mLongestDraw, draw);
     mLongestFrame = std::max(mLongestFrame, frame);
-    if (mSlowFrameMilliseconds > 0 && frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
-        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-        const bool change = app.mRunProbeGame && app.mRunProbeGame->InTransition();
-        OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f%s\n", app.mUpdateCount, ms(frame),
-                                       ms(mLongestUpdateSinceDraw), ms(draw), change ? " change" : ""));
+    if (mSlowFrameMilliseconds > 0) {
+        // Asked every frame: the game may follow a stretch as it goes.
+        const std::string stretch = app.mRunProbeGame ? app.mRunProbeGame->FrameStretch() : std::string();
+        const long long cpu = mUpdatesCpuSinceDraw + ThreadCpuNanoseconds() - mDrawCpuStart;
+        mUpdatesCpuSinceDraw = 0;
+        if (frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
+            auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+            OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f %.2f%s%s\n", app.mUpdateCount,
+                                           ms(frame), ms(mLongestUpdateSinceDraw), ms(draw), double(cpu) / 1e6,
+                                           stretch.empty() ? "" : " ", stretch.c_str()));
+        }
     }
     mLongestUpdateSinceDraw = {};
     // On the steady clock a draw takes a fixed time, long enough for the
@@ -392,6 +419,8 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
         mLongestUpdate = std::max(mLongestUpdate, update);
         mLongestUpdateSinceDraw = std::max(mLongestUpdateSinceDraw, update);
         mUpdateStart = {};
+        if (mSlowFrameMilliseconds > 0)
+            mUpdatesCpuSinceDraw += ThreadCpuNanoseconds() - mUpdateCpuStart;
     }
     if (mSteady && app.mLoadingThreadStarted) {
         // A loading thread started by this update ends before the state
@@ -402,6 +431,9 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
+    // So do the pictures asked for ahead of a screen.
+    while (mSteady && app.mImageBatchesRunning.load() > 0 && !app.mClosing)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     const int update = app.mUpdateCount;
     // Not input: a playback reseeds where the recorded run did.
     for (const Reseed& reseed : mReseeds) {
@@ -428,6 +460,14 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     if (mTally > 0 && update % mTally == 0)
         OutputDebugString(FormatString("PROBE tally %d %d %lld %lld\n", update, app.mDrawCount.load(), WallNanoseconds(),
                                        ProcessCpuNanoseconds()));
+    if (mMemoryEvery > 0 && update % mMemoryEvery == 0) {
+        const Platform::ResidentMemory memory = Platform::GetResidentMemory();
+        const std::string place = app.mRunProbeGame ? app.mRunProbeGame->Place() : std::string();
+        OutputDebugString(FormatString("PROBE memory %d %.0f %lld %lld %s\n", update,
+                                       std::chrono::duration<double, std::milli>(Clock::now() - mStartTime).count(),
+                                       (long long)(memory.mBytes / 1024), (long long)(memory.mPeakBytes / 1024),
+                                       place.empty() ? "-" : place.c_str()));
+    }
     if (mEvery > 0 && update % mEvery == 0) {
         std::string where;
         for (const std::string& name : mWhere) {

@@ -32,8 +32,9 @@
 //                      on the bench from the same seed;
 //   steady             the clock steps by itself: time passes only while
 //                      the main loop waits for its next update and by a
-//                      fixed step per draw, a loading thread started in an
-//                      update has finished before the next one, and no
+//                      fixed step per draw, a loading thread or a batch of
+//                      pictures (ImageBatch) started in an update has
+//                      finished before the next one, and no
 //                      sound plays (the sound and music devices keep time
 //                      of their own), so a run is the same on any machine;
 //   where=NAME         each "every" line also tells where the named object
@@ -60,9 +61,19 @@
 //   slow=N             each frame (a draw and the longest update before it)
 //                      of more than N ms of real time gives one line "PROBE
 //                      slow-frame <update> <frame ms> <update ms> <draw
-//                      ms>", followed by " change" while the game is
-//                      between two of its screens (a scene change's fade),
-//                      so a benchmark can tell where long frames fall.
+//                      ms> <processor ms>" (the last: the main thread's
+//                      processor time for every update since the last draw
+//                      and the draw, which a busy machine does not
+//                      lengthen), followed by the game's word for where it is
+//                      when it is between two of its screens (" change"
+//                      for a scene change's fade, " start" from the start
+//                      of play to the first scene), so a benchmark can
+//                      tell where long frames fall;
+//   memory=N           after every Nth update, "PROBE memory <update> <ms>
+//                      <resident kB> <peak kB> <place>": the real time
+//                      since the start, the process's resident memory and
+//                      its peak so far, and where the game is (its own
+//                      word, "-" for none): the memory over a run.
 //   redraw=N           every Nth frame shown that the widget manager's
 //                      recorder did not draw whole (one drawn only where
 //                      it changed, or not drawn at all since it repeated
@@ -111,8 +122,13 @@ public:
     // The screen bounds of the named object; false when nothing of that
     // name shows.
     virtual bool FindObject(const std::string& name, Rect& bounds) = 0;
-    // Whether the game is changing from one of its screens to another.
-    virtual bool InTransition() { return false; }
+    // Called after every draw while slow frames are reported: a word for
+    // the stretch between two of the game's screens the frame falls in
+    // (a scene change, the way from the start into play), empty elsewhere.
+    virtual std::string FrameStretch() { return std::string(); }
+    // Where the game is, in one word (a screen or a scene), for the memory
+    // lines; empty for nowhere in particular.
+    virtual std::string Place() { return std::string(); }
 };
 
 class RunProbe {
@@ -187,6 +203,7 @@ public:
     bool mFirstFrameReported = false;
     int mTally = 0;
     int mSlowFrameMilliseconds = 0; // 0: no slow-frame lines
+    int mMemoryEvery = 0;           // 0: no memory lines
     bool mHoldLoading = false;
     bool mNoThreads = false;
     bool mEnded = false;
@@ -207,6 +224,11 @@ public:
     Clock::time_point mDrawStart;
     // The longest update since the last draw; a frame is that and the draw.
     Clock::duration mLongestUpdateSinceDraw{};
+    // The main thread's processor time (ns): at the start of the update or
+    // draw under way, and spent on the updates since the last draw.
+    long long mUpdateCpuStart = 0;
+    long long mDrawCpuStart = 0;
+    long long mUpdatesCpuSinceDraw = 0;
     Clock::duration mLongestUpdate{};
     Clock::duration mLongestDraw{};
     Clock::duration mLongestFrame{};

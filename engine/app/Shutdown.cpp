@@ -73,6 +73,7 @@ void JorlAppBase::JoinThreadsForExit()
     mClosing = true;
     mCursorThread.Join();
     WaitForLoadingThread();
+    StopImageBatches();
 }
 
 void JorlAppBase::Exit(int code)
@@ -220,6 +221,8 @@ JorlAppBase::~JorlAppBase()
     mResourceManager = nullptr;
 
     DeleteOverlays();
+    // The widgets gave up the batches they still waited for.
+    ReapImageBatches(true);
     DeleteSharedImages();
 
     DeleteDisplay();

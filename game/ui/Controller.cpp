@@ -231,6 +231,12 @@ void Controller::EnterGame()
         mGameWidget->mInGame = true;
 }
 
+void Controller::PrepareIntro()
+{
+    if (mIntro)
+        mIntro->StartLoadingPictures();
+}
+
 void Controller::StartIntroOrGame()
 {
     if (mIntro) {

@@ -352,16 +352,36 @@ uint32_t FrameHash(Jorl::MemoryImage& image)
         .Value();
 }
 
-TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
+// The pictures are asked for ahead (as Start is pressed) and decoded beside
+// the main loop: the film does not wait for them, shows black until they
+// are there, and reads each file once.
+TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
 {
     UseGameData();
     AnimatedIntro& intro = Intro();
     // Made at loading: named, not read.
     for (const IntroLayer& layer : intro.mLayers)
         EXPECT_EQ(layer.mImage, nullptr) << layer.mImagePath;
+    EXPECT_EQ(intro.mPictureBatch, nullptr);
     EXPECT_EQ(intro.mLayers[4].mImagePath, "data/intro/2/fire_anim");
 
+    // Before they are there the film is black, not what lies under it.
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    std::fill_n(screen.GetPixels(), 1024 * 768, 0xFF600060u);
+    {
+        Jorl::Graphics g(&screen);
+        intro.Draw(&g);
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{512, 384}, std::pair{1023, 767}})
+        EXPECT_EQ(screen.GetPixels()[y * 1024 + x], 0xFF000000u) << x << "," << y;
+
+    intro.StartLoadingPictures();
+    ASSERT_NE(intro.mPictureBatch, nullptr);
     intro.Update();
+    EXPECT_FLOAT_EQ(intro.mClock, 0.01f) << "the film runs on whether or not they are there";
+    intro.LoadPictures();
+    EXPECT_EQ(intro.mPictureBatch, nullptr);
     int withPicture = 0;
     for (const IntroLayer& layer : intro.mLayers)
         withPicture += layer.mImage != nullptr;
@@ -381,8 +401,24 @@ TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
                                first->GetPixels()));
     }
     Jorl::Image* kept = intro.mLayers[0].mImage;
+    intro.StartLoadingPictures();
     intro.Update();
-    EXPECT_EQ(intro.mLayers[0].mImage, kept) << "read once";
+    EXPECT_EQ(intro.mPictureBatch, nullptr) << "read once";
+    EXPECT_EQ(intro.mLayers[0].mImage, kept);
+}
+
+// Skipped before its pictures are all there: the intro goes at once, and
+// the application deletes what was decoded once its threads have ended.
+TEST_F(AnimatedIntroTest, AFilmGivenUpBeforeItsPicturesLeavesThemToTheApplication)
+{
+    UseGameData();
+    const size_t images = mApp->GetMemoryImageCount();
+    Intro().StartLoadingPictures();
+    mIntro.reset();
+    mApp->ReapImageBatches(true);
+    EXPECT_TRUE(mApp->mAbandonedImageBatches.empty());
+    EXPECT_EQ(mApp->mImageBatchesRunning.load(), 0);
+    EXPECT_EQ(mApp->GetMemoryImageCount(), images) << "every picture decoded for it is gone";
 }
 
 // Each scene's picture fills the canvas between the bars to its very edges:
@@ -422,6 +458,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
 {
     UseGameData();
     AnimatedIntro& intro = Intro();
+    intro.LoadPictures();
     intro.MouseMove(500, 750);
     struct Frame {
         float clock;

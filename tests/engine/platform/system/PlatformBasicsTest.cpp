@@ -1,7 +1,8 @@
-// Cursors, text encoding, sleeping to a tick, threads and the huge-page heap
-// of the platform layer.
+// Cursors, text encoding, sleeping to a tick, threads, the huge-page heap
+// and the resident memory of the platform layer.
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/HugePageHeap.h"
+#include "engine/platform/system/ProcessMemory.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
 #include "engine/platform/system/Time.h"
@@ -19,6 +20,7 @@
 #include <sys/resource.h>
 #include <thread>
 #include <utility>
+#include <memory>
 #include <vector>
 
 namespace Jorl::Platform {
@@ -220,14 +222,7 @@ bool SanitizersKeepTheHeap()
 #endif
 }
 
-long ResidentKilobytes()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
+long ResidentKilobytes() { return long(GetResidentMemory().mBytes / 1024); }
 
 // What the program frees goes back to the system: blocks of 64 KB filled
 // and freed (each a fourth one kept, so what is free lies between blocks in
@@ -272,6 +267,22 @@ TEST(HugePageHeapDeathTest, WhatTheProgramFreesGoesBackToTheSystem)
             },
             ::testing::ExitedWithCode(0), "");
     }
+}
+
+// Memory the process writes becomes resident and counts toward the peak,
+// in bytes.
+TEST(ResidentMemory, CountsWhatTheProcessTouches)
+{
+    const ResidentMemory before = GetResidentMemory();
+    ASSERT_GT(before.mBytes, 0);
+    ASSERT_GE(before.mPeakBytes, before.mBytes);
+    constexpr size_t kTouched = size_t(64) << 20;
+    std::unique_ptr<char[]> block(new char[kTouched]);
+    std::memset(block.get(), 1, kTouched);
+    const ResidentMemory after = GetResidentMemory();
+    EXPECT_GE(after.mBytes, before.mBytes + int64_t(kTouched / 2));
+    EXPECT_GE(after.mPeakBytes, after.mBytes);
+    EXPECT_EQ(block[kTouched - 1], 1);
 }
 
 } // namespace
