@@ -548,6 +548,7 @@ TEST_F(AnimatedIntroTest, TheSweepingStripeFadesWithoutASeamOnASoftwareScreen)
         ~FilmFirst() { intro.reset(); }
     } filmFirst{mIntro};
     AnimatedIntro& intro = Intro();
+    intro.LoadPictures();
     IntroLayer& stripe = intro.mLayers[15];
     auto frame = [&] {
         Jorl::Graphics g(screen);
