@@ -253,6 +253,46 @@ TEST(PixelStage32Test, VectorOverMatchesTheScalarOverForEveryAlpha)
                 }
             }
 }
+
+// An opaque pixel whose three channels are three bijections of d.
+constexpr uint32_t OpaqueChannels(uint32_t d)
+{
+    return 0xFF000000u | d << 16 | (d ^ 0x5A) << 8 | (255 - d);
+}
+
+// Onto opaque pixels (a frame's own, where nearly all drawing lands) the
+// vector "over" takes a shorter way of its own: every source alpha, every
+// source channel over every destination channel. Each channel of the colour
+// word runs through a different bijection of the byte so that red, green and
+// blue each meet every pair; the source's alpha byte must be ignored.
+__attribute__((target("avx2"))) void OverOntoOpaque(uint32_t sa, uint32_t c, uint32_t* out)
+{
+    alignas(32) uint32_t destination[8];
+    for (uint32_t d = 0; d < 256; d += 8) {
+        for (uint32_t lane = 0; lane < 8; ++lane)
+            destination[lane] = OpaqueChannels(d + lane);
+        const __m256i D = _mm256_load_si256(reinterpret_cast<const __m256i*>(destination));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + d),
+                            Jorl::OverStraightArgb8888Avx2(D, _mm256_set1_epi32(int(c)), _mm256_set1_epi32(int(sa))));
+    }
+}
+
+TEST(PixelStage32Test, VectorOverOntoOpaquePixelsMatchesTheScalarOverForEveryValue)
+{
+    if (!Jorl::CpuHasAvx2())
+        GTEST_SKIP() << "no AVX2";
+    for (uint32_t sa = 0; sa < 256; ++sa)
+        for (uint32_t s = 0; s < 256; ++s) {
+            const uint32_t c = 0xAB000000u | s << 16 | (255 - s) << 8 | (s ^ 0xA5);
+            uint32_t vector[256];
+            OverOntoOpaque(sa, c, vector);
+            for (uint32_t d = 0; d < 256; ++d) {
+                uint32_t scalar = OpaqueChannels(d);
+                Jorl::Argb8888Layout::BlendStraight(&scalar, c, sa);
+                ASSERT_EQ(vector[d], scalar) << std::hex << "sa " << sa << " c " << c << " d " << OpaqueChannels(d);
+            }
+        }
+}
 #endif
 
 } // namespace
