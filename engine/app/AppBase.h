@@ -213,13 +213,13 @@ public:
     std::atomic<int> mDrawCount{0};
     int mDrawTimeTotal = 0;
     int mSleepCount = 0;
-    // Draws in a row that found nothing to draw, and the last input seen:
-    // a screen at rest lets the loop wake less often (UpdatesPerWake).
+    // Draws in a row that found nothing to draw since the last message
+    // handed out (but the timer's): a screen at rest lets the loop wake
+    // less often (UpdatesPerWake).
     int mStillDraws = 0;
     // A frame was drawn and not shown: the next is shown whole.
     bool mUnshownDraw = false;
     std::vector<Rect> mPresentParts; // kept between frames for its storage
-    uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
     bool mInMainLoop = false;
@@ -450,7 +450,8 @@ public:
     std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
-    // `parts`: where a frame drawn in part changed, within the clip.
+    // `parts`: where a frame drawn in part changed, within the clip. An
+    // empty clip: nothing was drawn since the last frame shown.
     virtual void Redraw(const Rect* clip, std::span<const Rect> parts = {});
     virtual void OnInitStart();
     virtual void MainLoop();
@@ -555,6 +556,8 @@ public:
     void StartLoadingThread();
     void StartCursorThread();
     void CursorThreadProc();
+    // Has the cursor thread look again at once (a picture, a move, the end).
+    void WakeCursorThread();
     // Where the mouse is: the system's pointer, or the recorded one while a
     // demo plays.
     Point CursorPosition();

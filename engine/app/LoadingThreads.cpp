@@ -27,13 +27,15 @@ void JorlAppBase::StartLoadingThread()
         // the program closes, with the thread asleep meanwhile.
         if (holdUntilClosing) {
             while (!mClosing)
-                Platform::SystemClock().SleepMilliseconds(50);
+                Platform::SystemClock().SleepMilliseconds(250);
         } else {
             LoadingThreadProc();
         }
         OutputDebugFormat(L"Resource Loading Time: %d\r\n", int(Platform::GetTickCount() - mLoadTime));
         // Release: everything the procedure made is visible once this is seen.
         mLoadingDone.store(true, std::memory_order_release);
+        // A main loop at rest hands the result over now.
+        mBackend->WakeWaiting();
     };
     if (!mLoadingThread.Start("loading", [run, hold] { run(hold); })) {
         // The system gives no thread (a limit reached): the loading runs on
@@ -66,6 +68,12 @@ Point JorlAppBase::CursorPosition()
     return Point(p.x, p.y);
 }
 
+void JorlAppBase::WakeCursorThread()
+{
+    std::lock_guard<std::mutex> hold(mCursorWakeMutex);
+    mCursorWake.notify_all();
+}
+
 void JorlAppBase::CursorThreadProc()
 {
     Platform::SetCurrentThreadPriority(Platform::ThreadPriority::AboveNormal);
@@ -91,9 +99,10 @@ void JorlAppBase::CursorThreadProc()
         // The mouse is followed in real time, whatever clock the game runs
         // on, while it moves. Without a software-cursor picture nothing
         // shows where it is, and a pointer at rest needs no following: the
-        // thread then waits for a picture or a move rather than waking a
-        // hundred times a second for nothing. (Moving: moved since the last
-        // look, or not yet shown where it is.)
+        // thread then waits for a picture, a move or the end rather than
+        // waking a hundred times a second for nothing; a second bounds the
+        // wait all the same. (Moving: moved since the last look, or not
+        // yet shown where it is.)
         const bool moving = position.mX != seen.mX || position.mY != seen.mY || position.mX != last.mX ||
                             position.mY != last.mY;
         seen = position;
@@ -102,7 +111,7 @@ void JorlAppBase::CursorThreadProc()
             Platform::SystemClock().SleepMilliseconds(10);
         } else {
             std::unique_lock<std::mutex> hold(mCursorWakeMutex);
-            mCursorWake.wait_for(hold, std::chrono::milliseconds(50), [this, picture] {
+            mCursorWake.wait_for(hold, std::chrono::seconds(1), [this, picture] {
                 return mClosing.load() || mCursorPictureSet.load() != picture ||
                        (picture && mCursorMoved.exchange(false));
             });

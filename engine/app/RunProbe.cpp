@@ -31,20 +31,16 @@ long long WallNanoseconds()
         .count();
 }
 
-long long ProcessCpuNanoseconds()
+long long CpuNanoseconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
 }
 
+long long ProcessCpuNanoseconds() { return CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID); }
 // The calling thread's alone.
-long long ThreadCpuNanoseconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
-}
+long long ThreadCpuNanoseconds() { return CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID); }
 
 bool ReadNumber(const std::string& text, size_t& pos, long long& value)
 {
@@ -75,6 +71,7 @@ RunProbe::RunProbe() = default;
 
 RunProbe::~RunProbe()
 {
+    StopNudging();
     if (mNoThreads)
         Platform::SetThreadStartsRefusedForTests(false);
     if (mClock && &Platform::CurrentClock() == mClock.get())
@@ -94,6 +91,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             probe->mSteady = true;
         else if (item == "holdloading")
             probe->mHoldLoading = true;
+        else if (item == "pointer")
+            probe->mReportPointer = true;
         else if (item == "nothreads")
             probe->mNoThreads = true;
         size_t pos = item.find('=');
@@ -166,6 +165,10 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                         probe->mAims.push_back({++after, Pointer::DragMove, object, dx, dy});
                     probe->mAims.push_back({after + 1, Pointer::DragUp, object, steps.back().first, steps.back().second});
                 }
+            } else if (name == "nudge" && count == 3 && pos == item.size() && values[0] >= 0 &&
+                       values[0] < 100000000 && values[1] > 0 && values[1] <= 100000 && values[2] > 0 &&
+                       values[2] <= 60000) {
+                probe->mNudge = {int(values[0]), int(values[1]), int(values[2])};
             } else if (name == "seed" && count == 2 && pos == item.size() && values[0] >= 0 &&
                        values[0] < 100000000 && values[1] >= 0 && values[1] <= 0xFFFFFFFFll) {
                 probe->mReseeds.push_back({int(values[0]), uint32_t(values[1])});
@@ -266,6 +269,44 @@ void RunProbe::SendPointer(JorlAppBase& app, const Aim& aim)
         backend.PostMessage(window, Platform::WM_LBUTTONUP, 0, at);
         break;
     }
+}
+
+void RunProbe::StartNudging(JorlAppBase& app)
+{
+    if (mNudger.joinable())
+        return;
+    Platform::Backend& backend = app.GetBackend();
+    const Platform::WindowHandle window = app.mMainWindow;
+    const int x = app.GetWidth() / 2;
+    const int y = app.GetHeight() / 2;
+    mNudger = std::thread([this, &backend, window, x, y, nudge = mNudge] {
+        const auto gap = std::chrono::milliseconds(nudge.mMilliseconds);
+        for (int n = 1; n <= nudge.mCount; ++n) {
+            {
+                // Real time, whatever clock the game runs on.
+                std::unique_lock<std::mutex> hold(mNudgeMutex);
+                if (mNudgeStop.wait_for(hold, gap, [this] { return mNudgeStopping; }))
+                    return;
+            }
+            const int to = x + (n % 2 == 1 ? 8 : -8);
+            const Platform::LParam at = Platform::LParam((uint32_t(y & 0xFFFF) << 16) | uint32_t(to & 0xFFFF));
+            const long long posted = WallNanoseconds();
+            backend.PostMessage(window, Platform::WM_MOUSEMOVE, 0, at);
+            OutputDebugString(FormatString("PROBE nudge %d %lld\n", n, posted));
+        }
+    });
+}
+
+void RunProbe::StopNudging()
+{
+    if (!mNudger.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(mNudgeMutex);
+        mNudgeStopping = true;
+    }
+    mNudgeStop.notify_all();
+    mNudger.join();
 }
 
 void RunProbe::WriteFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) const
@@ -451,6 +492,14 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             if (aim.mUpdate == update)
                 SendPointer(app, aim);
         }
+        if (mNudge.mAfter == update)
+            StartNudging(app);
+    }
+    if (mReportPointer && app.mWidgetManager) {
+        const Point at(app.mWidgetManager->mLastMouseX, app.mWidgetManager->mLastMouseY);
+        if (mPointer && (at.mX != mPointer->mX || at.mY != mPointer->mY))
+            OutputDebugString(FormatString("PROBE pointer %d %d,%d %lld\n", update, at.mX, at.mY, WallNanoseconds()));
+        mPointer = at;
     }
     if (mReportLoaded && !mLoadedReported && app.mLoadingCompleted) {
         mLoadedReported = true;
@@ -458,8 +507,9 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             FormatString("PROBE loaded %d %lld %lld\n", update, WallNanoseconds(), ProcessCpuNanoseconds()));
     }
     if (mTally > 0 && update % mTally == 0)
-        OutputDebugString(FormatString("PROBE tally %d %d %lld %lld\n", update, app.mDrawCount.load(), WallNanoseconds(),
-                                       ProcessCpuNanoseconds()));
+        OutputDebugString(FormatString("PROBE tally %d %d %lld %lld %lld\n", update, app.mDrawCount.load(),
+                                       WallNanoseconds(), ProcessCpuNanoseconds(),
+                                       ThreadCpuNanoseconds()));
     if (mMemoryEvery > 0 && update % mMemoryEvery == 0) {
         const Platform::ResidentMemory memory = Platform::GetResidentMemory();
         const std::string place = app.mRunProbeGame ? app.mRunProbeGame->Place() : std::string();
@@ -489,6 +539,7 @@ void RunProbe::AtShutdown(JorlAppBase& app)
     if (mEnded)
         return;
     mEnded = true;
+    StopNudging();
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
     if (mRedrawEvery > 0)
         OutputDebugString(FormatString("PROBE redraw %d %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,

@@ -49,9 +49,24 @@
 //                      "PROBE first-frame <update> <ns> <cpu>" (start-up
 //                      timing);
 //   tally=N            after every Nth update, "PROBE tally <update>
-//                      <presents> <ns> <cpu>": frames shown so far, the
-//                      wall clock and the processor time as above (the
-//                      cost of a screen over a stretch of time);
+//                      <presents> <ns> <cpu> <main cpu>": frames shown so
+//                      far, the wall clock and the processor time as above,
+//                      and the main thread's own processor time (the cost
+//                      of a screen over a stretch of time);
+//   nudge=U,N,MS       from update U on, a thread of the probe's own moves
+//                      the mouse N times, MS milliseconds of real time
+//                      apart (the first MS after U), between two points
+//                      near the window's centre: each move is posted to
+//                      the main window from outside the main loop, as the
+//                      window system delivers input, with a line "PROBE
+//                      nudge <n> <ns>" (the wall clock as it is posted);
+//   pointer            after each update at which the mouse position the
+//                      widgets were given differs from that at the update
+//                      before, "PROBE pointer <update> <x>,<y> <ns>": when
+//                      the game's update first saw the pointer where it
+//                      went (the time from input to the update answering
+//                      it, beside the nudge lines or the window system's
+//                      own pointer moved from outside);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
@@ -99,9 +114,13 @@
 #include "engine/util/Geometry.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Jorl {
@@ -160,6 +179,11 @@ public:
         int mAfter = 0;
         uint32_t mSeed = 0;
     };
+    struct Nudge {
+        int mAfter = -1; // none when below 0
+        int mCount = 0;
+        int mMilliseconds = 0;
+    };
 
     RunProbe();
     ~RunProbe();
@@ -193,6 +217,8 @@ public:
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
     std::vector<Reseed> mReseeds;
+    Nudge mNudge;
+    bool mReportPointer = false;
     std::vector<std::string> mWhere;
     std::string mFramesFolder;
     bool mSeeded = false;
@@ -248,6 +274,15 @@ private:
     // Where the last drag went down, for its move and release.
     int mDragX = 0;
     int mDragY = 0;
+    // The mouse position the widgets had at the last update.
+    std::optional<Point> mPointer;
+    // The nudging thread, and what ends it early.
+    std::thread mNudger;
+    std::mutex mNudgeMutex;
+    std::condition_variable mNudgeStop;
+    bool mNudgeStopping = false;
+    void StartNudging(JorlAppBase& app);
+    void StopNudging();
 };
 
 } // namespace Jorl
