@@ -5,6 +5,7 @@
 // that rate.
 //
 //   sdl_floor FRAME RATE SECONDS [fullscreen] [software] [pointer] [nudge=N,MS]
+//             [audio] [music=FILE]
 //
 // FRAME is a picture of the canvas (a PNG the game wrote; "-" for a plain
 // gradient), RATE the presents a second, SECONDS how long to show it after a
@@ -16,7 +17,13 @@
 // the window system takes from input to a program waiting for it. With
 // "nudge=N,MS" a thread of its own puts N pointer moves into SDL's queue,
 // MS milliseconds apart (the dummy driver has no pointer to move from
-// outside). It prints, as the game's run probe does:
+// outside). With "audio" it also keeps a sound output open as the game
+// opens its own (44,100 Hz, 16-bit stereo, 1024 frames a period) and feeds
+// it silence; with "music=FILE" it plays that Ogg Vorbis file there,
+// looping, decoded with the library the game decodes its music with, in
+// the output's own callback, at the rate and channels of the output
+// (linear interpolation, the music at half volume as the sample player's
+// settings have it). It prints, as the game's run probe does:
 //   FLOOR first-frame <wall ns since 1970> <process cpu ns>
 //   FLOOR tally <presents> <wall ns> <cpu ns> <main thread cpu ns>
 //                                                  (once settled, and at the end)
@@ -25,7 +32,9 @@
 #include "engine/image/ImageLib.h"
 
 #include <SDL.h>
+#include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +105,103 @@ void SeePointer(const SDL_Event& event)
     }
 }
 
+// A song played into the sound output: decoded in the output's callback,
+// converted to its rate and channels by linear interpolation, looping.
+class Song {
+public:
+    explicit Song(const std::string& path)
+    {
+        if (ov_fopen(path.c_str(), &mFile) != 0)
+            return;
+        mOpened = true;
+        const vorbis_info* info = ov_info(&mFile, -1);
+        mChannels = info ? info->channels : 0;
+        // The step through the song's frames for one output frame, 32.32.
+        if (info && info->rate > 0)
+            mStep = (uint64_t(info->rate) << 32) / uint64_t(kOutputRate);
+        mOpen = mChannels == 1 || mChannels == 2;
+    }
+    ~Song()
+    {
+        if (mOpened)
+            ov_clear(&mFile);
+    }
+    Song(const Song&) = delete;
+    Song& operator=(const Song&) = delete;
+
+    bool IsOpen() const { return mOpen && mStep != 0; }
+
+    // Fills `frames` interleaved stereo frames.
+    void Render(int16_t* out, int frames)
+    {
+        for (int i = 0; i < frames; ++i) {
+            while ((mPosition >> 32) + 1 >= uint64_t(mHeld))
+                if (!Refill())
+                    break;
+            const size_t at = size_t(mPosition >> 32);
+            const int fraction = int((mPosition >> 16) & 0xFFFF);
+            for (int c = 0; c < 2; ++c) {
+                const int channel = mChannels == 2 ? c : 0;
+                const int a = at < size_t(mHeld) ? mFrames[at * 2 + size_t(channel)] : 0;
+                const int b = at + 1 < size_t(mHeld) ? mFrames[(at + 1) * 2 + size_t(channel)] : a;
+                const int sample = a + (((b - a) * fraction) >> 16);
+                out[i * 2 + c] = int16_t(sample / 2);
+            }
+            mPosition += mStep;
+        }
+    }
+
+private:
+    static constexpr int kOutputRate = 44100;
+
+    // Keeps the last frame held and decodes more after it; at the end the
+    // song starts over.
+    bool Refill()
+    {
+        const size_t keep = mHeld > 0 ? 1 : 0;
+        const uint64_t dropped = uint64_t(mHeld) - keep;
+        if (keep)
+            std::copy(mFrames + (mHeld - 1) * 2, mFrames + mHeld * 2, mFrames);
+        mHeld = int(keep);
+        mPosition -= dropped << 32;
+        int16_t decoded[2048];
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            int link = 0;
+            const long bytes = ov_read(&mFile, reinterpret_cast<char*>(decoded), int(sizeof decoded), 0, 2, 1, &link);
+            if (bytes > 0) {
+                const int count = int(bytes / 2 / mChannels);
+                for (int i = 0; i < count && mHeld < kHeld; ++i, ++mHeld) {
+                    mFrames[mHeld * 2] = decoded[i * mChannels];
+                    mFrames[mHeld * 2 + 1] = decoded[i * mChannels + mChannels - 1];
+                }
+                return true;
+            }
+            if (bytes < 0 || ov_pcm_seek(&mFile, 0) != 0)
+                return false;
+        }
+        return false;
+    }
+
+    static constexpr int kHeld = 2048;
+    OggVorbis_File mFile{};
+    bool mOpened = false;
+    bool mOpen = false;
+    int mChannels = 0;
+    uint64_t mStep = 0;
+    uint64_t mPosition = 0;
+    int mHeld = 0;
+    int16_t mFrames[kHeld * 2] = {};
+};
+
+void RenderSound(void* user, Uint8* stream, int bytes)
+{
+    auto* song = static_cast<Song*>(user);
+    if (song)
+        song->Render(reinterpret_cast<int16_t*>(stream), bytes / 4);
+    else
+        std::fill(stream, stream + bytes, Uint8(0));
+}
+
 void PumpEvents()
 {
     SDL_Event event;
@@ -130,7 +236,8 @@ void WaitUntil(long long monotonic, bool events)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen] [software]\n");
+        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen] [software] [pointer] [nudge=N,MS] "
+                             "[audio] [music=FILE]\n");
         return 2;
     }
     const std::vector<uint32_t> pixels = LoadFrame(argv[1]);
@@ -139,6 +246,8 @@ int main(int argc, char** argv)
     bool fullScreen = false;
     bool software = false;
     bool events = false;
+    bool audio = false;
+    std::string music;
     int nudges = 0;
     int nudgeGap = 0;
     for (int i = 4; i < argc; ++i) {
@@ -146,6 +255,11 @@ int main(int argc, char** argv)
         fullScreen = fullScreen || option == "fullscreen";
         software = software || option == "software";
         events = events || option == "pointer";
+        audio = audio || option == "audio";
+        if (option.rfind("music=", 0) == 0) {
+            music = option.substr(6);
+            audio = true;
+        }
         if (option.rfind("nudge=", 0) == 0 && std::sscanf(option.c_str() + 6, "%d,%d", &nudges, &nudgeGap) != 2)
             nudges = 0;
     }
@@ -156,9 +270,35 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | (audio ? SDL_INIT_AUDIO : 0)) != 0) {
         std::fprintf(stderr, "sdl_floor: %s\n", SDL_GetError());
         return 1;
+    }
+    // The sound output first, as the game opens its own before its window
+    // shows.
+    std::unique_ptr<Song> song;
+    if (!music.empty()) {
+        song = std::make_unique<Song>(music);
+        if (!song->IsOpen()) {
+            std::fprintf(stderr, "sdl_floor: %s is no song to play\n", music.c_str());
+            return 1;
+        }
+    }
+    SDL_AudioDeviceID sound = 0;
+    if (audio) {
+        SDL_AudioSpec wanted{};
+        wanted.freq = 44100;
+        wanted.format = AUDIO_S16SYS;
+        wanted.channels = 2;
+        wanted.samples = 1024;
+        wanted.callback = &RenderSound;
+        wanted.userdata = song.get();
+        sound = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (sound == 0) {
+            std::fprintf(stderr, "sdl_floor: %s\n", SDL_GetError());
+            return 1;
+        }
+        SDL_PauseAudioDevice(sound, 0);
     }
     // As the game's window system layer makes its window and renderer.
     Uint32 flags = SDL_WINDOW_SHOWN;
@@ -235,6 +375,8 @@ int main(int argc, char** argv)
 
     if (nudger.joinable())
         nudger.join();
+    if (sound != 0)
+        SDL_CloseAudioDevice(sound);
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

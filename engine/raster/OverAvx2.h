@@ -90,11 +90,27 @@ JORL_OVER_AVX2 inline __m256i OverStraightArgb8888Avx2(__m256i D, __m256i c, __m
     // The source terms' high bytes: (channel x sa) >> 8.
     const __m256i xRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(c, redBlue), sa2), 8);
     const __m256i xG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(c, 8), byte), sa), 8);
+    const __m256i rest2 = BothHalvesAvx2(_mm256_sub_epi32(whole, sa));
+    // Over opaque pixels (a frame's own, the usual case) the divisor is 256,
+    // or 255 where sa is 0, whose quotient is the same; the alpha stays 255,
+    // or becomes 254 where sa is 0.
+    const __m256i topByte = _mm256_set1_epi32(int(0xFF000000u));
+    if (_mm256_testc_si256(D, topByte)) {
+        const __m256i opaque = _mm256_set1_epi16(255);
+        const __m256i dRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(D, redBlue), opaque), 8);
+        const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(D, 8), byte), opaque), 8);
+        const __m256i qRB = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(rest2, dRB), _mm256_slli_epi16(xRB, 8)), 8);
+        const __m256i qG = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(rest2, dG), _mm256_slli_epi16(xG, 8)), 8);
+        const __m256i alpha = _mm256_sub_epi32(
+            topByte, _mm256_and_si256(_mm256_cmpeq_epi32(sa, _mm256_setzero_si256()), _mm256_set1_epi32(0x01000000)));
+        return _mm256_or_si256(_mm256_or_si256(alpha, _mm256_and_si256(qRB, redBlue)),
+                               _mm256_slli_epi32(_mm256_and_si256(qG, byte), 8));
+    }
     const __m256i da = _mm256_srli_epi32(D, 24);
     const __m256i k = OverDivisorAvx2(da, sa);
     // The destination's share: (channel x da) >> 8 times 256 - sa, which is
     // at most 256 x 254; the numerator stays below 2^16.
-    const __m256i da2 = BothHalvesAvx2(da), rest2 = BothHalvesAvx2(_mm256_sub_epi32(whole, sa));
+    const __m256i da2 = BothHalvesAvx2(da);
     const __m256i dRB = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(D, redBlue), da2), 8);
     const __m256i dG = _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(D, 8), byte), da), 8);
     const __m256i nRB = _mm256_add_epi16(_mm256_mullo_epi16(rest2, dRB), _mm256_slli_epi16(xRB, 8));

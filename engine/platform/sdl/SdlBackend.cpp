@@ -377,6 +377,14 @@ WinRect SdlBackend::GetWorkArea() const
 void SdlBackend::ApplyCursor()
 {
     bool visible = mCursorShown && mCursor != CursorShape::None;
+    // The application asks for its cursor on every update; SDL is told only
+    // of a change, as telling it costs a call to the window system (and,
+    // where a cursor cannot be made, a failed attempt each time).
+    if (mCursorApplied && visible == mAppliedVisible && (!visible || mCursor == mAppliedCursor))
+        return;
+    mCursorApplied = true;
+    mAppliedVisible = visible;
+    mAppliedCursor = mCursor;
     if (visible) {
         size_t index = size_t(mCursor);
         if (index < mCursors.size()) {

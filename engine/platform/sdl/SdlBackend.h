@@ -88,6 +88,10 @@ private:
     std::array<SDL_Cursor*, 11> mCursors{};
     CursorShape mCursor = CursorShape::Arrow;
     bool mCursorShown = true;
+    // What SDL was last told, so that the same cursor asked again costs nothing.
+    bool mCursorApplied = false;
+    bool mAppliedVisible = false;
+    CursorShape mAppliedCursor = CursorShape::Arrow;
     std::thread::id mMainThread = std::this_thread::get_id();
     std::unique_ptr<SdlPresenter> mPresenter;
     bool mWaitsForEvents = false;

@@ -18,7 +18,7 @@ constexpr char kRequestMagic[4] = {'J', 'N', 'T', 'F'};
 constexpr size_t kRequestSize = 12;
 constexpr size_t kMaxPending = 8;
 constexpr auto kRequestTimeout = std::chrono::seconds(1);
-constexpr auto kAcceptInterval = std::chrono::milliseconds(50);
+constexpr auto kAcceptInterval = std::chrono::seconds(1);
 
 std::string WithSlash(const std::string& folder)
 {
@@ -201,8 +201,10 @@ void SingleInstance::PollMessages(Backend& backend)
 {
     if (mListenFd < 0)
         return;
-    // The message pump runs hundreds of times a second; a second copy can
-    // wait a few milliseconds, so new connections are looked for less often.
+    // The message pump runs on every step of the main loop, at rest too; a
+    // second copy's request waits in the socket's queue, and the window
+    // coming forward within a second is soon enough, so new connections
+    // are looked for about once a second.
     auto now = std::chrono::steady_clock::now();
     if (mPending.empty() && now < mNextAccept)
         return;

@@ -36,11 +36,13 @@ TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
         SCOPED_TRACE(SpanFillerName(index));
         for (int trial = 0; trial < 60; ++trial) {
             const int tw = 1 + int(random() % 12), th = 1 + int(random() % 12);
-            const std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+            std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
             const SpanTexture texture{texels.data(), tw, tw * th};
-            const SpanColor color = RasterTest::RandomSpanColor(random);
+            SpanColor color = RasterTest::RandomSpanColor(random);
             SpanVertex v[3];
             RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
+            if (trial % 3 == 0)
+                RasterTest::MakeAlphasFull(random, texels, v, color);
             const SpanVertex before[3] = {v[0], v[1], v[2]};
 
             RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
@@ -70,11 +72,13 @@ TEST_P(FillerDifferentialTest, WideRowsOverOpaquePixelsMatchTheReference)
         SCOPED_TRACE(SpanFillerName(index));
         for (int trial = 0; trial < 20; ++trial) {
             const int tw = 1 + int(random() % 40), th = 1 + int(random() % 40);
-            const std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+            std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
             const SpanTexture texture{texels.data(), tw, tw * th};
-            const SpanColor color = RasterTest::RandomSpanColor(random);
+            SpanColor color = RasterTest::RandomSpanColor(random);
             SpanVertex v[3];
             RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
+            if (trial % 3 == 0)
+                RasterTest::MakeAlphasFull(random, texels, v, color);
             RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
             actual.FillRandom(random);
             if (bytesPerPixel == 4)

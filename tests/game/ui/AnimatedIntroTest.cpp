@@ -2,19 +2,23 @@
 // at the clocks that matter, and whole frames at chosen clocks.
 #include "tests/game/audio/AudioGameTestSupport.h"
 
+#include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
+#include "engine/platform/headless/HeadlessBackend.h"
 #include "engine/raster/SpanFillers.h"
 #include "game/app/Fonts.h"
 #include "game/app/TextTable.h"
 #include "game/ui/AnimatedIntro.h"
 #include "engine/util/Fnv1a.h"
+#include "tests/engine/display/DisplayTestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -195,6 +199,8 @@ TEST_F(AnimatedIntroTest, ClicksInTheSkipZoneAndEscapeEndTheFilmUnwatched)
             EXPECT_EQ(Playing(kVoices[0]), 0) << c.what;
         }
     }
+    mIntro.reset();
+    fflush(stdout);
 }
 
 TEST_F(AnimatedIntroTest, HoverOverTheSkipZoneOnlyWhenSkippable)
@@ -460,7 +466,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0xead74efeu}, {10.0f, 0x66942615u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
+    const Frame frames[] = {{2.0f, 0xb6c3a9e7u}, {10.0f, 0xdefb08f9u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);
@@ -512,6 +518,97 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
             EXPECT_NEAR(512 - subtitle.left, subtitle.right + 1 - 512, 2);
         }
     }
+    mIntro.reset();
+    fflush(stdout);
 }
 
+// The black stripe that sweeps scene 4 away is a fade from clear to opaque
+// black. Drawn on the screen's surface by the software routines (3-D off),
+// as a player without a 3-D device sees it, it shows no seam where its
+// alpha nears full (seen while its opaque end crosses the screen) nor where
+// it leaves zero (seen later, at its clear end). The frame is drawn with
+// and without the stripe: between two neighbouring columns under the
+// stripe, each channel differs by at most one level more than the scene
+// beneath does (the fade's own step; the stripe's alpha climbs a level
+// every twelve columns). Pixels written opaque from alpha 240 on, and left
+// alone up to 8, made a step of three to four levels there, a line down
+// the screen.
+TEST_F(AnimatedIntroTest, TheSweepingStripeFadesWithoutASeamOnASoftwareScreen)
+{
+    UseGameData();
+    Jorl::Platform::HeadlessBackend backend;
+    DisplayTest::TestHost host(backend, {});
+    ASSERT_EQ(host.Display().Init(host.MakeWindow(true), true), Jorl::DDInterface::RESULT_OK);
+    Jorl::DDImage* screen = host.Display().GetScreenImage();
+    ASSERT_FALSE(host.Display().m3DOn);
+    ASSERT_FALSE(screen->Is3DDrawTarget());
+    // The film's pictures go before the display they were drawn on.
+    struct FilmFirst {
+        std::unique_ptr<AnimatedIntro>& intro;
+        ~FilmFirst() { intro.reset(); }
+    } filmFirst{mIntro};
+    AnimatedIntro& intro = Intro();
+    intro.LoadPictures();
+    IntroLayer& stripe = intro.mLayers[15];
+    auto frame = [&] {
+        Jorl::Graphics g(screen);
+        intro.Draw(&g);
+        return DisplayTest::ReadSurface(*screen->GetSurface());
+    };
+    struct End {
+        float clock;
+        bool opaque; // the end where the alpha reaches 255, else where it leaves 0
+    };
+    for (const End end : {End{29.2f, true}, End{29.5f, true}, End{29.8f, true}, End{31.3f, false}, End{31.6f, false}}) {
+        RunTo(end.clock);
+        const std::vector<uint32_t> with = frame();
+        // Without: a layer of alpha 0 is not drawn (the next update makes
+        // the stripe opaque again).
+        stripe.mColor.mAlpha = 0;
+        const std::vector<uint32_t> without = frame();
+        auto* picture = dynamic_cast<Jorl::MemoryImage*>(stripe.mImage);
+        ASSERT_NE(picture, nullptr);
+        const uint32_t* texels = picture->GetPixels();
+        const int width = picture->GetWidth();
+        // The stripe's alpha over a screen column; -1 outside the picture.
+        auto alphaAt = [&](int x) {
+            const int i = int(std::floor(float(x) - stripe.mX + 0.5f));
+            return i >= 0 && i < width ? int(texels[i] >> 24) : -1;
+        };
+        // Each column under the stripe whose alpha lies within 32 of the
+        // end, the column before it under the stripe too (the picture's own
+        // edges are hard by design).
+        std::vector<int> columns;
+        for (int x = 1; x < 1024; ++x) {
+            const int a = alphaAt(x);
+            if (a >= 0 && alphaAt(x - 1) >= 0 && (end.opaque ? a > 223 : a < 32))
+                columns.push_back(x);
+        }
+        ASSERT_GE(columns.size(), 50u) << end.clock;
+        int seams = 0, worst = 0;
+        for (int y = 100; y < 668; ++y) {
+            int rowWorst = 0;
+            for (int x : columns)
+                for (int shift : {0, 8, 16}) {
+                    auto difference = [&](const std::vector<uint32_t>& p) {
+                        const size_t i = size_t(y) * 1024 + size_t(x);
+                        return std::abs(int((p[i] >> shift) & 255) - int((p[i - 1] >> shift) & 255));
+                    };
+                    rowWorst = std::max(rowWorst, difference(with) - difference(without));
+                }
+            seams += rowWorst > 1;
+            worst = std::max(worst, rowWorst);
+        }
+        EXPECT_EQ(seams, 0) << "clock " << end.clock << ": rows with a step near the stripe's "
+                            << (end.opaque ? "opaque" : "clear") << " end up to " << worst
+                            << " levels beyond the scene's own";
+        if (const char* folder = std::getenv("JORL_INTRO_FRAMES")) {
+            ImageLib::Image out;
+            out.Allocate(1024, 768);
+            for (size_t i = 0; i < with.size(); ++i)
+                out.GetBits()[i] = with[i] | 0xFF000000u;
+            ImageLib::WritePNG(std::string(folder) + "/stripe-" + std::to_string(int(end.clock * 10)) + ".png", out);
+        }
+    }
+}
 } // namespace

@@ -1,5 +1,6 @@
 // The SDL backend on SDL's dummy video driver: no display is needed.
 #include "engine/platform/sdl/SdlBackend.h"
+#include "engine/platform/sdl/SdlTestCursor.h"
 #include "engine/platform/sdl/SdlTestEvents.h"
 
 #include "engine/platform/system/Time.h"
@@ -217,6 +218,50 @@ TEST_F(SdlBackendTest, CursorsAndClipboard)
     backend->AllowScreenSaver(false);
     ASSERT_TRUE(backend->SetClipboardText(L"r\u00e9sum\u00e9"));
     EXPECT_EQ(backend->GetClipboardText(), L"r\u00e9sum\u00e9");
+}
+
+// The cursor is asked for on every update; SDL hears of changes only, and
+// every change still reaches it.
+TEST_F(SdlBackendTest, CursorChangesReachSdlAndRepeatsDoNot)
+{
+    MakeWindow(WindowKind::Framed);
+    enum Ask { kShow, kHide, kShape };
+    struct Step {
+        Ask ask;
+        CursorShape shape; // for kShape
+        bool shown;        // SDL's cursor afterwards
+    };
+    const Step steps[] = {
+        {kHide, {}, false},
+        {kHide, {}, false},
+        {kShow, {}, true},
+        {kShape, CursorShape::None, false},
+        {kShape, CursorShape::None, false},
+        {kShape, CursorShape::IBeam, true},
+        {kHide, {}, false},
+        {kShape, CursorShape::Arrow, false}, // a new shape while hidden stays hidden
+        {kShow, {}, true},
+        {kShape, CursorShape::None, false},
+        {kShape, CursorShape::Arrow, true},
+    };
+    int index = 0;
+    for (const Step& step : steps) {
+        if (step.ask == kShape)
+            backend->SetCursor(step.shape);
+        else
+            backend->ShowCursor(step.ask == kShow);
+        EXPECT_EQ(SdlTestCursor::Shown(), step.shown) << "step " << index;
+        ++index;
+    }
+
+    // A shape this driver cannot make is tried once, not on every ask.
+    SdlTestCursor::TakeError();
+    backend->SetCursor(CursorShape::Wait);
+    if (SdlTestCursor::TakeError().empty())
+        GTEST_SKIP() << "the video driver makes system cursors";
+    for (int i = 0; i < 3; ++i)
+        backend->SetCursor(CursorShape::Wait);
+    EXPECT_EQ(SdlTestCursor::TakeError(), "");
 }
 
 } // namespace
