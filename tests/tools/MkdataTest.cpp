@@ -307,10 +307,11 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
                 // The pixel's middle in the piece's own frame, clockwise.
                 const double dx = x % 40 + 0.5 - 20, dy = y + 0.5 - 15;
                 const double along = std::fabs(dx * cs + dy * sn), across = std::fabs(-dx * sn + dy * cs);
-                if (along < 18 - 1 && across < 4.5 - 1)
+                if (along < 18 - 1 && across < 4.5 - 1) {
                     ASSERT_EQ(Pixel(*strip, x, y), 0xFFFFFFFFu) << x << "," << y;
-                else if (along > 18 + 1 || across > 4.5 + 1)
+                } else if (along > 18 + 1 || across > 4.5 + 1) {
                     ASSERT_EQ(Pixel(*strip, x, y), Pixel(*bare, x, y)) << x << "," << y;
+                }
             }
     }
     // A layer of its own material is grained and lit where a plain one is
