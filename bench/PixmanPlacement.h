@@ -10,8 +10,7 @@
 //   ours draws are composited: at a turn of 0 its row cut leaves out the
 //   part's last column and row (and a column sampled exactly on the first).
 // - The matrix blits sample at pixel centres through the rasteriser, which
-//   never draws its clip's last column and row: nearest, or bilinear when
-//   filtered.
+//   draws up to its clip's edges: nearest, or bilinear when filtered.
 // - Quick stretches take the texel under each pixel's left and top edge:
 //   nearest. Smooth stretches average the area under a pixel along a
 //   shrinking axis (box over box) and interpolate along a growing one, its
@@ -175,11 +174,10 @@ private:
         }
         const Jorl::Rect clip = c.clip.Intersection(Jorl::Rect(0, 0, destWidth, destHeight));
         // The rasteriser draws the pixel centres from the left edge on and
-        // short of the right one, the edges cut to the clip's first and
-        // last pixels: the clip's last column and row stay undrawn.
+        // short of the right one, the edges cut to the clip's.
         const int l = std::max(clip.mX, int(std::ceil(x0))), t = std::max(clip.mY, int(std::ceil(y0)));
-        const int r = int(std::ceil(std::min(x1, double(clip.mX + clip.mWidth - 1)))) - 1;
-        const int btm = int(std::ceil(std::min(y1, double(clip.mY + clip.mHeight - 1)))) - 1;
+        const int r = int(std::ceil(std::min(x1, double(clip.mX + clip.mWidth)))) - 1;
+        const int btm = int(std::ceil(std::min(y1, double(clip.mY + clip.mHeight)))) - 1;
         op.x = l, op.y = t, op.w = r - l + 1, op.h = btm - t + 1;
         // The filtered rasteriser samples around the point less a half, as
         // pixman's bilinear does: its centre convention needs no shift.

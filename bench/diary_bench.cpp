@@ -69,6 +69,7 @@ public:
         mDiary->UnlockPage(0);
         mDiary->mState = Diary::STATE_OPEN;
         mDiary->OnButton(Diary::BUTTON_NEXT);
+        mDiary->SettlePictures();
         for (int i = 0; i < 40; ++i)
             mDiary->Update();
         mScreen.CreateEmpty(kWidth, kHeight);

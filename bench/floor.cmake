@@ -5,3 +5,12 @@ add_executable(sdl_floor ${CMAKE_CURRENT_LIST_DIR}/sdl_floor.cpp)
 target_include_directories(sdl_floor PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(sdl_floor PRIVATE jorl_image SDL2::SDL2)
 set_target_properties(sdl_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+
+# The X server's pointer moved from outside, for the time from input to
+# the first update that sees it; only where the test extension is there.
+find_package(X11)
+if(X11_FOUND AND X11_XTest_FOUND)
+  add_executable(x_pointer ${CMAKE_CURRENT_LIST_DIR}/x_pointer.cpp)
+  target_link_libraries(x_pointer PRIVATE X11::X11 X11::Xtst)
+  set_target_properties(x_pointer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endif()

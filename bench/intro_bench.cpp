@@ -36,6 +36,7 @@ public:
         mFont = std::make_unique<Jorl::ImageFont>(mApp.get(), "data/fonts/small.txt");
         gSmallFont = mFont.get();
         mIntro = std::make_unique<AnimatedIntro>();
+        mIntro->LoadPictures();
         while (mIntro->mClock < 9.995f)
             mIntro->Update();
         mScreen.CreateEmpty(kWidth, kHeight);

@@ -10,7 +10,8 @@ endif()
 target_compile_definitions(level_change_bench PRIVATE JORL_GAME_DIR="${CMAKE_BINARY_DIR}/game")
 
 # The frames of the whole adventure played by the real program, with the
-# end-to-end runs' script and homes: the longest at its scene changes.
+# end-to-end runs' script and homes: the longest from Start to the first
+# scene and at its scene changes; and the resident memory over the run.
 find_package(GTest REQUIRED)
 add_executable(level_change_frames ${CMAKE_CURRENT_LIST_DIR}/level_change_frames.cpp
   ${CMAKE_SOURCE_DIR}/tests/e2e/GameRuns.cpp ${CMAKE_SOURCE_DIR}/tests/e2e/RunScript.cpp

@@ -4,16 +4,24 @@
 // machine and its window system ask of any program that shows that frame at
 // that rate.
 //
-//   sdl_floor FRAME RATE SECONDS [fullscreen] [software]
+//   sdl_floor FRAME RATE SECONDS [fullscreen] [software] [pointer] [nudge=N,MS]
 //
 // FRAME is a picture of the canvas (a PNG the game wrote; "-" for a plain
 // gradient), RATE the presents a second, SECONDS how long to show it after a
 // second of settling (0: end after the first frame); "software" shows it
 // through SDL's software renderer, as the game does where OpenGL draws in
-// software, instead of the renderer SDL offers first. It prints, as the
-// game's run probe does:
+// software, instead of the renderer SDL offers first. With "pointer" the
+// program waits for its events between presents (SDL_WaitEventTimeout)
+// rather than sleeping, and says when it sees the pointer move: the time
+// the window system takes from input to a program waiting for it. With
+// "nudge=N,MS" a thread of its own puts N pointer moves into SDL's queue,
+// MS milliseconds apart (the dummy driver has no pointer to move from
+// outside). It prints, as the game's run probe does:
 //   FLOOR first-frame <wall ns since 1970> <process cpu ns>
-//   FLOOR tally <presents> <wall ns> <cpu ns>      (once settled, and at the end)
+//   FLOOR tally <presents> <wall ns> <cpu ns> <main thread cpu ns>
+//                                                  (once settled, and at the end)
+//   FLOOR nudge <n> <wall ns>                      (a move put into the queue)
+//   FLOOR pointer <wall ns>                        (a move seen)
 #include "engine/image/ImageLib.h"
 
 #include <SDL.h>
@@ -24,6 +32,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -38,10 +47,10 @@ long long WallNanoseconds()
         .count();
 }
 
-long long CpuNanoseconds()
+long long CpuNanoseconds(clockid_t clock = CLOCK_PROCESS_CPUTIME_ID)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
 }
 
@@ -79,10 +88,40 @@ std::vector<uint32_t> LoadFrame(const std::string& path)
     return frame;
 }
 
+void SeePointer(const SDL_Event& event)
+{
+    if (event.type == SDL_MOUSEMOTION) {
+        std::printf("FLOOR pointer %lld\n", WallNanoseconds());
+        std::fflush(stdout);
+    }
+}
+
 void PumpEvents()
 {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (SDL_PollEvent(&event))
+        SeePointer(event);
+}
+
+// Until the monotonic time, either asleep or waiting for events.
+void WaitUntil(long long monotonic, bool events)
+{
+    if (!events) {
+        SleepUntil(monotonic);
+        return;
+    }
+    for (;;) {
+        const long long left = monotonic - MonotonicNanoseconds();
+        if (left <= 0)
+            return;
+        const int ms = int(left / 1'000'000);
+        if (ms <= 0) {
+            SleepUntil(monotonic);
+            return;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms))
+            SeePointer(event);
     }
 }
 
@@ -99,10 +138,19 @@ int main(int argc, char** argv)
     const double seconds = std::atof(argv[3]);
     bool fullScreen = false;
     bool software = false;
+    bool events = false;
+    int nudges = 0;
+    int nudgeGap = 0;
     for (int i = 4; i < argc; ++i) {
-        fullScreen = fullScreen || std::string(argv[i]) == "fullscreen";
-        software = software || std::string(argv[i]) == "software";
+        const std::string option = argv[i];
+        fullScreen = fullScreen || option == "fullscreen";
+        software = software || option == "software";
+        events = events || option == "pointer";
+        if (option.rfind("nudge=", 0) == 0 && std::sscanf(option.c_str() + 6, "%d,%d", &nudges, &nudgeGap) != 2)
+            nudges = 0;
     }
+    if (nudges < 0 || nudgeGap <= 0)
+        nudges = 0;
     if (rate <= 0 || seconds < 0) {
         std::fprintf(stderr, "sdl_floor: the rate must be above 0, the seconds 0 or more\n");
         return 2;
@@ -145,6 +193,24 @@ int main(int argc, char** argv)
     std::printf("FLOOR first-frame %lld %lld\n", WallNanoseconds(), CpuNanoseconds());
     std::fflush(stdout);
 
+    std::thread nudger;
+    if (nudges > 0) {
+        const Uint32 windowId = SDL_GetWindowID(window);
+        nudger = std::thread([=] {
+            for (int n = 1; n <= nudges; ++n) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(nudgeGap));
+                SDL_Event event{};
+                event.type = SDL_MOUSEMOTION;
+                event.motion.windowID = windowId;
+                event.motion.x = kWidth / 2 + (n % 2 == 1 ? 8 : -8);
+                event.motion.y = kHeight / 2;
+                std::printf("FLOOR nudge %d %lld\n", n, WallNanoseconds());
+                std::fflush(stdout);
+                SDL_PushEvent(&event);
+            }
+        });
+    }
+
     if (seconds > 0) {
         const long long period = (long long)(1e9 / rate);
         const long long start = MonotonicNanoseconds();
@@ -152,19 +218,23 @@ int main(int argc, char** argv)
         const long long end = settled + (long long)(seconds * 1e9);
         long long next = start + period;
         for (; next < settled; next += period) {
-            SleepUntil(next);
+            WaitUntil(next, events);
             present();
         }
-        SleepUntil(settled);
-        std::printf("FLOOR tally %lld %lld %lld\n", presents, WallNanoseconds(), CpuNanoseconds());
+        WaitUntil(settled, events);
+        std::printf("FLOOR tally %lld %lld %lld %lld\n", presents, WallNanoseconds(), CpuNanoseconds(),
+                    CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID));
         for (; next < end; next += period) {
-            SleepUntil(next);
+            WaitUntil(next, events);
             present();
         }
-        SleepUntil(end);
-        std::printf("FLOOR tally %lld %lld %lld\n", presents, WallNanoseconds(), CpuNanoseconds());
+        WaitUntil(end, events);
+        std::printf("FLOOR tally %lld %lld %lld %lld\n", presents, WallNanoseconds(), CpuNanoseconds(),
+                    CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID));
     }
 
+    if (nudger.joinable())
+        nudger.join();
     SDL_DestroyTexture(texture);
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);

@@ -186,6 +186,8 @@ void JorlAppBase::Init()
     mRunProbe = RunProbe::FromEnvironment();
     if (mRunProbe && mRunProbe->mSteady)
         mNoSound = true;
+    if (mRunProbe && mRunProbe->mNoThreads)
+        Platform::SetThreadStartsRefusedForTests(true);
 
     if (mDemo.mPlaying) {
         std::string error;

@@ -14,6 +14,7 @@
 #include "engine/crash/CrashApp.h"
 #include "engine/app/DemoFile.h"
 #include "engine/app/DemoState.h"
+#include "engine/app/ImageBatch.h"
 #include "engine/crash/DemoChannel.h"
 #include "engine/display/DisplayHost.h"
 #include "engine/font/FontHost.h"
@@ -153,6 +154,8 @@ public:
     std::atomic<bool> mLoadingRunning{false};
     std::atomic<bool> mShutdownRequested{false};
     std::atomic<bool> mCursorThreadAlive{false};
+    // No cursor thread could be started: the main loop does its work.
+    bool mCursorOnMainLoop = false;
     bool mUnicodeWindows = true;
     bool mDrawInVideoMemory = false;
     Ratio mAspectRatio{4, 3};
@@ -210,13 +213,13 @@ public:
     std::atomic<int> mDrawCount{0};
     int mDrawTimeTotal = 0;
     int mSleepCount = 0;
-    // Draws in a row that found nothing to draw, and the last input seen:
-    // a screen at rest lets the loop wake less often (UpdatesPerWake).
+    // Draws in a row that found nothing to draw since the last message
+    // handed out (but the timer's): a screen at rest lets the loop wake
+    // less often (UpdatesPerWake).
     int mStillDraws = 0;
     // A frame was drawn and not shown: the next is shown whole.
     bool mUnshownDraw = false;
     std::vector<Rect> mPresentParts; // kept between frames for its storage
-    uint32_t mRestInputTime = 0;
     int mStepMode = 0;
     std::vector<std::pair<int, Widget*>> mDeferredDeletions;
     bool mInMainLoop = false;
@@ -255,6 +258,13 @@ public:
     // waits here for its image (SharedImageEntry::mLoaded).
     std::mutex mSharedImageLoadMutex;
     std::condition_variable mSharedImageLoaded;
+    // Batches of pictures decoding beside the main loop (ImageBatch): the
+    // live ones, for stopping them all at exit, and how many still decode.
+    std::mutex mImageBatchesMutex;
+    std::set<ImageBatch*> mImageBatches;
+    std::atomic<int> mImageBatchesRunning{0};
+    // Given up while still decoding; deleted once they have ended.
+    std::vector<std::unique_ptr<ImageBatch>> mAbandonedImageBatches;
 
     // --- Dialogs ---
     std::map<int, Dialog*> mDialogMap;
@@ -390,8 +400,20 @@ public:
     // GetImage of each path, decoded side by side on a few threads besides
     // the calling one; the images (null where none could be read) in the
     // order of the paths. For pictures wanted together that no loading step
-    // must wait for.
-    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha);
+    // must wait for. With `stop` (a batch decoded beside the running main
+    // loop, ImageBatch) one core is left to the main loop, and no picture
+    // is begun once it is set: those not begun stay null.
+    std::vector<DDImage*> GetImages(const std::vector<std::string>& paths, bool scanAlpha,
+                                    const std::atomic<bool>* stop = nullptr);
+    // Main thread: takes a batch given up before it was taken; it is
+    // stopped at once and deleted, with its pictures, once its threads have
+    // ended, without waiting for them here.
+    void AbandonImageBatch(std::unique_ptr<ImageBatch> batch);
+    // Main thread, where one screen gives way to another: the drawing forms
+    // of the images not drawn since the last call go (MemoryImage::
+    // DropIdleForms), so those of a screen left behind are not kept for
+    // good; they are made again if it shows again.
+    void DropIdleImageForms();
     // Any thread, not holding the display lock. Names and variants are
     // compared without letter case; a name starting with '!' gives an empty
     // image for the caller to fill (in `finish`, when other threads may ask
@@ -428,7 +450,8 @@ public:
     std::string GetCrashUploadFile() override;
     virtual bool SpareHook(int first, int second);
     virtual bool DrawFrame();
-    // `parts`: where a frame drawn in part changed, within the clip.
+    // `parts`: where a frame drawn in part changed, within the clip. An
+    // empty clip: nothing was drawn since the last frame shown.
     virtual void Redraw(const Rect* clip, std::span<const Rect> parts = {});
     virtual void OnInitStart();
     virtual void MainLoop();
@@ -496,6 +519,12 @@ public:
 
     // --- Images, sound and clipboard ---
     void PurgeSharedImages();
+    // Deletes the given-up batches that have ended (all of them, waiting,
+    // with `all`).
+    void ReapImageBatches(bool all);
+    // Stops every batch and waits until none decodes: nothing may read
+    // files or make images once the process begins to end.
+    void StopImageBatches();
     size_t GetMemoryImageCount();
     // A new display image holding the rectangle of the image (or all of it).
     DDImage* CopyImageRect(Image* image, const Rect& rect);
@@ -527,6 +556,11 @@ public:
     void StartLoadingThread();
     void StartCursorThread();
     void CursorThreadProc();
+    // Has the cursor thread look again at once (a picture, a move, the end).
+    void WakeCursorThread();
+    // Where the mouse is: the system's pointer, or the recorded one while a
+    // demo plays.
+    Point CursorPosition();
     void WaitForLoadingThread();
     bool IsMainThread() const;
 

@@ -69,12 +69,10 @@ bool JorlAppBase::DisplayTestedFresh() { return mDisplay && mDisplay->mNew3DTest
 bool JorlAppBase::SetDisplayCursorImage(Image* image)
 {
     const bool changed = mDisplay && mDisplay->SetCursorImage(image);
-    if (mDisplay && image && !mCursorPictureSet.exchange(true)) {
-        std::lock_guard<std::mutex> hold(mCursorWakeMutex);
-        mCursorWake.notify_all();
-    } else if (!image) {
+    if (mDisplay && image && !mCursorPictureSet.exchange(true))
+        WakeCursorThread();
+    else if (!image)
         mCursorPictureSet = false;
-    }
     return changed;
 }
 

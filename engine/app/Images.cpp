@@ -50,6 +50,12 @@ void JorlAppBase::DropAllImageDisplayData()
         image->FreeDisplayData();
 }
 
+void JorlAppBase::DropIdleImageForms()
+{
+    SectionLock lock(DisplayLock());
+    MemoryImage::DropIdleForms(mMemoryImages);
+}
+
 void JorlAppBase::ReleaseAllImageTextures()
 {
     SectionLock lock(DisplayLock());
@@ -110,21 +116,25 @@ JorlAppBase::ImageForms JorlAppBase::GetImageForms(const std::string& path, bool
     return forms;
 }
 
-std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha)
+std::vector<DDImage*> JorlAppBase::GetImages(const std::vector<std::string>& paths, bool scanAlpha,
+                                             const std::atomic<bool>* stop)
 {
     std::vector<DDImage*> images(paths.size(), nullptr);
     std::atomic<size_t> next{0};
     auto work = [&] {
-        for (size_t i = next++; i < paths.size(); i = next++)
+        for (size_t i = next++; i < paths.size() && !(stop && stop->load(std::memory_order_relaxed)); i = next++)
             images[i] = GetImage(paths[i], scanAlpha);
     };
-    // A few helpers: decoding is the work, and the machine has other users.
+    // A few helpers: decoding is the work, and the machine has other users;
+    // beside the main loop, one core is the main loop's.
     const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-    const size_t helpers = std::min<size_t>({paths.size() > 0 ? paths.size() - 1 : 0, size_t(cores - 1), 3});
-    std::vector<Platform::Thread> threads;
-    threads.reserve(helpers);
-    for (size_t i = 0; i < helpers; ++i)
-        threads.emplace_back("pictures", work);
+    const size_t spare = stop ? 2 : 1;
+    const size_t helpers = std::min<size_t>(
+        {paths.size() > 0 ? paths.size() - 1 : 0, cores > spare ? size_t(cores - spare) : size_t(0), 3});
+    std::vector<Platform::Thread> threads(helpers);
+    for (Platform::Thread& helper : threads)
+        if (!helper.Start("pictures", work))
+            break; // the system gives no more: this thread does the rest
     work();
     threads.clear(); // joined
     return images;

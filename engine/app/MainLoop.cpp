@@ -5,6 +5,7 @@
 #include "engine/app/AppBase.h"
 
 #include "engine/app/RunProbe.h"
+#include "engine/platform/system/HugePageHeap.h"
 #include "engine/platform/system/Time.h"
 #include "engine/sound/MusicInterface.h"
 #include "engine/sound/SoundManager.h"
@@ -22,12 +23,14 @@ namespace {
 uint32_t Now() { return Platform::GetMultimediaTime(); }
 
 // A screen rests once this many draws in a row found nothing to draw; then
-// the loop wakes once for this many updates. The game keeps its time (the
-// updates run on waking, well within the nine a draw allows), the process
-// wakes a quarter as often, and the first answer to input after a rest
-// comes at most that many updates late.
+// the loop wakes once for the updates of this many milliseconds (nine at
+// normal speed, what a draw allows). The game keeps its time (the updates
+// run on waking), and the process wakes a ninth as often. Input ends the
+// rest at once (the wait for the next wake ends with it), as the end of a
+// loading run does; a change the game makes by itself shows at most that
+// late.
 constexpr int kStillDrawsBeforeRest = 10;
-constexpr int kUpdatesPerWakeAtRest = 4;
+constexpr double kRestMilliseconds = 90.0;
 
 // Sleeps up to ms to leave the loading thread its share, ending early once
 // it has finished: the first update after loading need not wait out time
@@ -77,6 +80,8 @@ void JorlAppBase::Run()
     ProcessTimedDeletions();
     mInMainLoop = false;
     WaitForLoadingThread();
+    // No picture is decoded into an application on its way out.
+    StopImageBatches();
 
     int runTime = int(Now() - start);
     OutputDebugFormat(L"Seconds       = %g\r\n", runTime / 1000.0);
@@ -136,6 +141,10 @@ bool JorlAppBase::LoopStep(bool* updated)
         int cursor = mPendingCursorType.exchange(-1);
         if (cursor >= 0)
             SetCursor(cursor);
+        if (mCursorOnMainLoop && mCursorPictureSet) {
+            const Point position = CursorPosition();
+            StoreDisplayCursorPosition(position.mX, position.mY);
+        }
         if (mDemo.mPlaying)
             PlayDemoCommands();
         if (mDeferredMessages.empty())
@@ -299,7 +308,9 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
                     ++mSleepCount;
                     const uint32_t due = mLastAccumulateTime + uint32_t(rest);
                     const uint32_t before = Now();
-                    Platform::SleepUntilTick(due);
+                    // Input ends the sleep: it is answered at once, not
+                    // after the updates a rest lets fall due.
+                    mBackend->WaitForMessage(due);
                     slept += Now() - before;
                 }
             }
@@ -323,17 +334,16 @@ bool JorlAppBase::ProcessTimedStep(bool allowSleep)
 
 int JorlAppBase::UpdatesPerWake(double stepLength)
 {
-    const uint32_t input = mBackend->LastInputTime();
-    if (input != mRestInputTime) {
-        mRestInputTime = input;
-        mStillDraws = 0;
-    }
-    const bool loading = !mLoadingCompleted || (mLoadingThreadStarted && !mLoadingDone);
-    if (mStillDraws < kStillDrawsBeforeRest || loading || mDemo.mPlaying || stepLength <= 0)
+    // The end of loading is handled at the first update after it: the
+    // loading thread ends the wait.
+    const bool handOff = mLoadingDone.load(std::memory_order_acquire) && !mLoadingCompleted;
+    if (mStillDraws < kStillDrawsBeforeRest || handOff || mDemo.mPlaying || stepLength <= 0)
         return 1;
-    // Waking in time for the present that is due once a second.
+    // Within the updates a draw allows, and in time for the present that
+    // is due once a second.
+    const int most = std::min(int(kRestMilliseconds / stepLength), int(std::ceil(10.0 * mSpeedFactor)) - 1);
     const int untilPresent = int(mLastPresentTime + 1000 - Now());
-    return std::clamp(int(untilPresent / stepLength), 1, kUpdatesPerWakeAtRest);
+    return std::clamp(int(untilPresent / stepLength), 1, std::max(most, 1));
 }
 
 bool JorlAppBase::RefreshLocked() const
@@ -396,6 +406,8 @@ void JorlAppBase::UpdateFrame()
     if (mMusicInterface)
         mMusicInterface->Update();
     PurgeSharedImages();
+    if (!mAbandonedImageBatches.empty())
+        ReapImageBatches(false);
     if (mRunProbe)
         mRunProbe->AfterUpdate(*this);
 }
@@ -426,6 +438,10 @@ bool JorlAppBase::DrawFrame()
     if (start - gLastIdleCheck > 1000) {
         gLastIdleCheck = start;
         CheckScreenSaverIdle(start);
+        // What the program freed goes back to the system; loading's fresh
+        // memory comes from the heap's reach, kept until loading is done.
+        if (!mLoadingRunning)
+            Platform::ReturnFreedHeapMemory();
     }
     if (gIdle) {
         mUpdatePending = false;
@@ -473,13 +489,18 @@ bool JorlAppBase::DrawFrame()
     Rect changed;
     const bool inPart = drew && !mShowFps && !mForceRedraw && !mUnshownDraw && mWidgetManager &&
                         mWidgetManager->DrewInPart(changed, &mPresentParts);
+    // Nothing drawn since the last frame shown (an empty rectangle): the
+    // window is shown what it holds, nothing is copied.
+    const bool unchanged = !drew && !mShowFps && !mForceRedraw && !mUnshownDraw;
+    const Rect nothing;
     mUnshownDraw = false;
     // Where the renderer can, a refresh-locked present waits for the
     // vertical blank itself; elsewhere the pacer's waits hold the rate.
     DisplaySetPresentVSync(RefreshLocked());
     mLastPresentTime = Now();
     uint32_t presentStart = mLastPresentTime;
-    Redraw(inPart ? &changed : nullptr, inPart ? std::span<const Rect>(mPresentParts) : std::span<const Rect>());
+    Redraw(inPart ? &changed : (unchanged ? &nothing : nullptr),
+           inPart ? std::span<const Rect>(mPresentParts) : std::span<const Rect>());
     UpdateTimeAccumulator();
     uint32_t now = Now();
     mLastPresentDuration = int(now - presentStart);

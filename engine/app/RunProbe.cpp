@@ -5,6 +5,7 @@
 #include "engine/platform/system/Time.h"
 #include "engine/platform/window/Messages.h"
 #include "engine/platform/system/Environment.h"
+#include "engine/platform/system/ProcessMemory.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Fnv1a.h"
 #include "engine/util/Format.h"
@@ -30,12 +31,16 @@ long long WallNanoseconds()
         .count();
 }
 
-long long ProcessCpuNanoseconds()
+long long CpuNanoseconds(clockid_t clock)
 {
     timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    clock_gettime(clock, &t);
     return (long long)t.tv_sec * 1'000'000'000ll + t.tv_nsec;
 }
+
+long long ProcessCpuNanoseconds() { return CpuNanoseconds(CLOCK_PROCESS_CPUTIME_ID); }
+// The calling thread's alone.
+long long ThreadCpuNanoseconds() { return CpuNanoseconds(CLOCK_THREAD_CPUTIME_ID); }
 
 bool ReadNumber(const std::string& text, size_t& pos, long long& value)
 {
@@ -66,6 +71,9 @@ RunProbe::RunProbe() = default;
 
 RunProbe::~RunProbe()
 {
+    StopNudging();
+    if (mNoThreads)
+        Platform::SetThreadStartsRefusedForTests(false);
     if (mClock && &Platform::CurrentClock() == mClock.get())
         Platform::SetClock(nullptr);
 }
@@ -83,6 +91,10 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             probe->mSteady = true;
         else if (item == "holdloading")
             probe->mHoldLoading = true;
+        else if (item == "pointer")
+            probe->mReportPointer = true;
+        else if (item == "nothreads")
+            probe->mNoThreads = true;
         size_t pos = item.find('=');
         if (pos != std::string::npos) {
             std::string name = item.substr(0, pos);
@@ -106,6 +118,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mTally = int(values[0]);
             else if (name == "slow" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mSlowFrameMilliseconds = int(values[0]);
+            else if (name == "memory" && count == 1 && values[0] > 0 && values[0] < 1000000)
+                probe->mMemoryEvery = int(values[0]);
             else if (name == "redraw" && count == 1 && values[0] > 0 && values[0] < 1000000)
                 probe->mRedrawEvery = int(values[0]);
             else if (name == "post" && count == 4 && values[0] >= 0 && values[0] < 100000000)
@@ -151,6 +165,10 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                         probe->mAims.push_back({++after, Pointer::DragMove, object, dx, dy});
                     probe->mAims.push_back({after + 1, Pointer::DragUp, object, steps.back().first, steps.back().second});
                 }
+            } else if (name == "nudge" && count == 3 && pos == item.size() && values[0] >= 0 &&
+                       values[0] < 100000000 && values[1] > 0 && values[1] <= 100000 && values[2] > 0 &&
+                       values[2] <= 60000) {
+                probe->mNudge = {int(values[0]), int(values[1]), int(values[2])};
             } else if (name == "seed" && count == 2 && pos == item.size() && values[0] >= 0 &&
                        values[0] < 100000000 && values[1] >= 0 && values[1] <= 0xFFFFFFFFll) {
                 probe->mReseeds.push_back({int(values[0]), uint32_t(values[1])});
@@ -253,6 +271,44 @@ void RunProbe::SendPointer(JorlAppBase& app, const Aim& aim)
     }
 }
 
+void RunProbe::StartNudging(JorlAppBase& app)
+{
+    if (mNudger.joinable())
+        return;
+    Platform::Backend& backend = app.GetBackend();
+    const Platform::WindowHandle window = app.mMainWindow;
+    const int x = app.GetWidth() / 2;
+    const int y = app.GetHeight() / 2;
+    mNudger = std::thread([this, &backend, window, x, y, nudge = mNudge] {
+        const auto gap = std::chrono::milliseconds(nudge.mMilliseconds);
+        for (int n = 1; n <= nudge.mCount; ++n) {
+            {
+                // Real time, whatever clock the game runs on.
+                std::unique_lock<std::mutex> hold(mNudgeMutex);
+                if (mNudgeStop.wait_for(hold, gap, [this] { return mNudgeStopping; }))
+                    return;
+            }
+            const int to = x + (n % 2 == 1 ? 8 : -8);
+            const Platform::LParam at = Platform::LParam((uint32_t(y & 0xFFFF) << 16) | uint32_t(to & 0xFFFF));
+            const long long posted = WallNanoseconds();
+            backend.PostMessage(window, Platform::WM_MOUSEMOVE, 0, at);
+            OutputDebugString(FormatString("PROBE nudge %d %lld\n", n, posted));
+        }
+    });
+}
+
+void RunProbe::StopNudging()
+{
+    if (!mNudger.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> hold(mNudgeMutex);
+        mNudgeStopping = true;
+    }
+    mNudgeStop.notify_all();
+    mNudger.join();
+}
+
 void RunProbe::WriteFrame(const std::string& name, const std::vector<uint32_t>& pixels, int width, int height) const
 {
     ImageLib::Image picture;
@@ -324,7 +380,12 @@ bool RunProbe::CheckRedraw(JorlAppBase& app)
     return true;
 }
 
-void RunProbe::BeforeUpdate() { mUpdateStart = Clock::now(); }
+void RunProbe::BeforeUpdate()
+{
+    mUpdateStart = Clock::now();
+    if (mSlowFrameMilliseconds > 0)
+        mUpdateCpuStart = ThreadCpuNanoseconds();
+}
 
 bool RunProbe::SkipsDraw(int updateCount) const
 {
@@ -340,7 +401,12 @@ void RunProbe::AfterSkippedDraw()
         mClock->AdvanceMilliseconds(kSteadyDrawMilliseconds);
 }
 
-void RunProbe::BeforeDraw() { mDrawStart = Clock::now(); }
+void RunProbe::BeforeDraw()
+{
+    mDrawStart = Clock::now();
+    if (mSlowFrameMilliseconds > 0)
+        mDrawCpuStart = ThreadCpuNanoseconds();
+}
 
 void RunProbe::AfterDraw(JorlAppBase& app)
 {
@@ -353,11 +419,17 @@ void RunProbe::AfterDraw(JorlAppBase& app)
     const Clock::duration frame = mLongestUpdateSinceDraw + draw;
     mLongestDraw = std::max(mLongestDraw, draw);
     mLongestFrame = std::max(mLongestFrame, frame);
-    if (mSlowFrameMilliseconds > 0 && frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
-        auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
-        const bool change = app.mRunProbeGame && app.mRunProbeGame->InTransition();
-        OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f%s\n", app.mUpdateCount, ms(frame),
-                                       ms(mLongestUpdateSinceDraw), ms(draw), change ? " change" : ""));
+    if (mSlowFrameMilliseconds > 0) {
+        // Asked every frame: the game may follow a stretch as it goes.
+        const std::string stretch = app.mRunProbeGame ? app.mRunProbeGame->FrameStretch() : std::string();
+        const long long cpu = mUpdatesCpuSinceDraw + ThreadCpuNanoseconds() - mDrawCpuStart;
+        mUpdatesCpuSinceDraw = 0;
+        if (frame > std::chrono::milliseconds(mSlowFrameMilliseconds)) {
+            auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+            OutputDebugString(FormatString("PROBE slow-frame %d %.2f %.2f %.2f %.2f%s%s\n", app.mUpdateCount,
+                                           ms(frame), ms(mLongestUpdateSinceDraw), ms(draw), double(cpu) / 1e6,
+                                           stretch.empty() ? "" : " ", stretch.c_str()));
+        }
     }
     mLongestUpdateSinceDraw = {};
     // On the steady clock a draw takes a fixed time, long enough for the
@@ -388,6 +460,8 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
         mLongestUpdate = std::max(mLongestUpdate, update);
         mLongestUpdateSinceDraw = std::max(mLongestUpdateSinceDraw, update);
         mUpdateStart = {};
+        if (mSlowFrameMilliseconds > 0)
+            mUpdatesCpuSinceDraw += ThreadCpuNanoseconds() - mUpdateCpuStart;
     }
     if (mSteady && app.mLoadingThreadStarted) {
         // A loading thread started by this update ends before the state
@@ -398,6 +472,9 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
     }
+    // So do the pictures asked for ahead of a screen.
+    while (mSteady && app.mImageBatchesRunning.load() > 0 && !app.mClosing)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
     const int update = app.mUpdateCount;
     // Not input: a playback reseeds where the recorded run did.
     for (const Reseed& reseed : mReseeds) {
@@ -415,6 +492,14 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             if (aim.mUpdate == update)
                 SendPointer(app, aim);
         }
+        if (mNudge.mAfter == update)
+            StartNudging(app);
+    }
+    if (mReportPointer && app.mWidgetManager) {
+        const Point at(app.mWidgetManager->mLastMouseX, app.mWidgetManager->mLastMouseY);
+        if (mPointer && (at.mX != mPointer->mX || at.mY != mPointer->mY))
+            OutputDebugString(FormatString("PROBE pointer %d %d,%d %lld\n", update, at.mX, at.mY, WallNanoseconds()));
+        mPointer = at;
     }
     if (mReportLoaded && !mLoadedReported && app.mLoadingCompleted) {
         mLoadedReported = true;
@@ -422,8 +507,17 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
             FormatString("PROBE loaded %d %lld %lld\n", update, WallNanoseconds(), ProcessCpuNanoseconds()));
     }
     if (mTally > 0 && update % mTally == 0)
-        OutputDebugString(FormatString("PROBE tally %d %d %lld %lld\n", update, app.mDrawCount.load(), WallNanoseconds(),
-                                       ProcessCpuNanoseconds()));
+        OutputDebugString(FormatString("PROBE tally %d %d %lld %lld %lld\n", update, app.mDrawCount.load(),
+                                       WallNanoseconds(), ProcessCpuNanoseconds(),
+                                       ThreadCpuNanoseconds()));
+    if (mMemoryEvery > 0 && update % mMemoryEvery == 0) {
+        const Platform::ResidentMemory memory = Platform::GetResidentMemory();
+        const std::string place = app.mRunProbeGame ? app.mRunProbeGame->Place() : std::string();
+        OutputDebugString(FormatString("PROBE memory %d %.0f %lld %lld %s\n", update,
+                                       std::chrono::duration<double, std::milli>(Clock::now() - mStartTime).count(),
+                                       (long long)(memory.mBytes / 1024), (long long)(memory.mPeakBytes / 1024),
+                                       place.empty() ? "-" : place.c_str()));
+    }
     if (mEvery > 0 && update % mEvery == 0) {
         std::string where;
         for (const std::string& name : mWhere) {
@@ -445,6 +539,7 @@ void RunProbe::AtShutdown(JorlAppBase& app)
     if (mEnded)
         return;
     mEnded = true;
+    StopNudging();
     OutputDebugString(FormatString("PROBE end %d %s\n", app.mUpdateCount, DescribeState(app).c_str()));
     if (mRedrawEvery > 0)
         OutputDebugString(FormatString("PROBE redraw %d %d %d %.0fms\n", mRedrawsChecked, mRedrawsDiffering,

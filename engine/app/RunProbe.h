@@ -32,8 +32,9 @@
 //                      on the bench from the same seed;
 //   steady             the clock steps by itself: time passes only while
 //                      the main loop waits for its next update and by a
-//                      fixed step per draw, a loading thread started in an
-//                      update has finished before the next one, and no
+//                      fixed step per draw, a loading thread or a batch of
+//                      pictures (ImageBatch) started in an update has
+//                      finished before the next one, and no
 //                      sound plays (the sound and music devices keep time
 //                      of their own), so a run is the same on any machine;
 //   where=NAME         each "every" line also tells where the named object
@@ -48,18 +49,46 @@
 //                      "PROBE first-frame <update> <ns> <cpu>" (start-up
 //                      timing);
 //   tally=N            after every Nth update, "PROBE tally <update>
-//                      <presents> <ns> <cpu>": frames shown so far, the
-//                      wall clock and the processor time as above (the
-//                      cost of a screen over a stretch of time);
+//                      <presents> <ns> <cpu> <main cpu>": frames shown so
+//                      far, the wall clock and the processor time as above,
+//                      and the main thread's own processor time (the cost
+//                      of a screen over a stretch of time);
+//   nudge=U,N,MS       from update U on, a thread of the probe's own moves
+//                      the mouse N times, MS milliseconds of real time
+//                      apart (the first MS after U), between two points
+//                      near the window's centre: each move is posted to
+//                      the main window from outside the main loop, as the
+//                      window system delivers input, with a line "PROBE
+//                      nudge <n> <ns>" (the wall clock as it is posted);
+//   pointer            after each update at which the mouse position the
+//                      widgets were given differs from that at the update
+//                      before, "PROBE pointer <update> <x>,<y> <ns>": when
+//                      the game's update first saw the pointer where it
+//                      went (the time from input to the update answering
+//                      it, beside the nudge lines or the window system's
+//                      own pointer moved from outside);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
+//   nothreads          no thread of the program's own starts, as on a
+//                      system at its limit, from the sound's start to the
+//                      probe's end: each one's work runs another way;
 //   slow=N             each frame (a draw and the longest update before it)
 //                      of more than N ms of real time gives one line "PROBE
 //                      slow-frame <update> <frame ms> <update ms> <draw
-//                      ms>", followed by " change" while the game is
-//                      between two of its screens (a scene change's fade),
-//                      so a benchmark can tell where long frames fall.
+//                      ms> <processor ms>" (the last: the main thread's
+//                      processor time for every update since the last draw
+//                      and the draw, which a busy machine does not
+//                      lengthen), followed by the game's word for where it is
+//                      when it is between two of its screens (" change"
+//                      for a scene change's fade, " start" from the start
+//                      of play to the first scene), so a benchmark can
+//                      tell where long frames fall;
+//   memory=N           after every Nth update, "PROBE memory <update> <ms>
+//                      <resident kB> <peak kB> <place>": the real time
+//                      since the start, the process's resident memory and
+//                      its peak so far, and where the game is (its own
+//                      word, "-" for none): the memory over a run.
 //   redraw=N           every Nth frame shown that the widget manager's
 //                      recorder did not draw whole (one drawn only where
 //                      it changed, or not drawn at all since it repeated
@@ -85,9 +114,13 @@
 #include "engine/util/Geometry.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Jorl {
@@ -108,8 +141,13 @@ public:
     // The screen bounds of the named object; false when nothing of that
     // name shows.
     virtual bool FindObject(const std::string& name, Rect& bounds) = 0;
-    // Whether the game is changing from one of its screens to another.
-    virtual bool InTransition() { return false; }
+    // Called after every draw while slow frames are reported: a word for
+    // the stretch between two of the game's screens the frame falls in
+    // (a scene change, the way from the start into play), empty elsewhere.
+    virtual std::string FrameStretch() { return std::string(); }
+    // Where the game is, in one word (a screen or a scene), for the memory
+    // lines; empty for nowhere in particular.
+    virtual std::string Place() { return std::string(); }
 };
 
 class RunProbe {
@@ -140,6 +178,11 @@ public:
     struct Reseed {
         int mAfter = 0;
         uint32_t mSeed = 0;
+    };
+    struct Nudge {
+        int mAfter = -1; // none when below 0
+        int mCount = 0;
+        int mMilliseconds = 0;
     };
 
     RunProbe();
@@ -174,6 +217,8 @@ public:
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
     std::vector<Reseed> mReseeds;
+    Nudge mNudge;
+    bool mReportPointer = false;
     std::vector<std::string> mWhere;
     std::string mFramesFolder;
     bool mSeeded = false;
@@ -184,7 +229,9 @@ public:
     bool mFirstFrameReported = false;
     int mTally = 0;
     int mSlowFrameMilliseconds = 0; // 0: no slow-frame lines
+    int mMemoryEvery = 0;           // 0: no memory lines
     bool mHoldLoading = false;
+    bool mNoThreads = false;
     bool mEnded = false;
     // The redraw check: every how many frames shown, frames shown since the
     // last check, frames checked, frames found differing and frames shown
@@ -203,6 +250,11 @@ public:
     Clock::time_point mDrawStart;
     // The longest update since the last draw; a frame is that and the draw.
     Clock::duration mLongestUpdateSinceDraw{};
+    // The main thread's processor time (ns): at the start of the update or
+    // draw under way, and spent on the updates since the last draw.
+    long long mUpdateCpuStart = 0;
+    long long mDrawCpuStart = 0;
+    long long mUpdatesCpuSinceDraw = 0;
     Clock::duration mLongestUpdate{};
     Clock::duration mLongestDraw{};
     Clock::duration mLongestFrame{};
@@ -222,6 +274,15 @@ private:
     // Where the last drag went down, for its move and release.
     int mDragX = 0;
     int mDragY = 0;
+    // The mouse position the widgets had at the last update.
+    std::optional<Point> mPointer;
+    // The nudging thread, and what ends it early.
+    std::thread mNudger;
+    std::mutex mNudgeMutex;
+    std::condition_variable mNudgeStop;
+    bool mNudgeStopping = false;
+    void StartNudging(JorlAppBase& app);
+    void StopNudging();
 };
 
 } // namespace Jorl

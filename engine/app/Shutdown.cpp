@@ -28,8 +28,9 @@ void JorlAppBase::Shutdown()
 {
     if (mMainThreadId != 0 && !IsMainThread()) {
         // Only the main thread touches the window and the display; its
-        // frame pacer picks this up at its next step.
+        // frame pacer picks this up at its next step, which comes now.
         mShutdownRequested = true;
+        mBackend->WakeWaiting();
         return;
     }
     if (mClosing)
@@ -47,6 +48,7 @@ void JorlAppBase::Shutdown()
         if (mDemo.mSavedSfxVolume != 0.0)
             SetSfxVolume(mDemo.mSavedSfxVolume);
     }
+    WakeCursorThread();
     mCursorThread.Join();
     if (mMusicInterface)
         mMusicInterface->StopAllMusic();
@@ -71,8 +73,10 @@ void JorlAppBase::JoinThreadsForExit()
     // Static destructors must not run under threads that still read files
     // or the display: stop them first.
     mClosing = true;
+    WakeCursorThread();
     mCursorThread.Join();
     WaitForLoadingThread();
+    StopImageBatches();
 }
 
 void JorlAppBase::Exit(int code)
@@ -220,6 +224,8 @@ JorlAppBase::~JorlAppBase()
     mResourceManager = nullptr;
 
     DeleteOverlays();
+    // The widgets gave up the batches they still waited for.
+    ReapImageBatches(true);
     DeleteSharedImages();
 
     DeleteDisplay();

@@ -278,6 +278,9 @@ bool JorlAppBase::ProcessDeferredMessages(bool onlyOne)
     while (!mDeferredMessages.empty()) {
         const Message message = mDeferredMessages.front();
         mDeferredMessages.pop_front();
+        // Input, or a change of the window, ends a rest.
+        if (message.message != WM_TIMER)
+            mStillDraws = 0;
         if (mDemo.mRecording && !mClosing)
             RecordDeferredMessage(message);
         if (!mDemo.mPlaying)
@@ -384,10 +387,8 @@ void JorlAppBase::HandleDeferredMessage(const Message& message)
     mMouseX = x;
     mMouseY = y;
     // The cursor thread waits for the pointer to move.
-    if (!mCursorMoved.exchange(true)) {
-        std::lock_guard<std::mutex> hold(mCursorWakeMutex);
-        mCursorWake.notify_all();
-    }
+    if (!mCursorMoved.exchange(true))
+        WakeCursorThread();
     if (!mMouseInWindow) {
         if (mDemo.mRecording)
             RecordMouseInWindow(true);

@@ -96,7 +96,13 @@ void HTTPTransfer::StartThread()
     mThread.Join(); // a finished worker
     mOutcome = RESULT_RUNNING;
     mThreadRunning = true;
-    mThread = Platform::Thread("http transfer", [this] { ThreadProc(this); });
+    if (!mThread.Start("http transfer", [this] { ThreadProc(this); })) {
+        // No thread to be had: the transfer fails at once, as one without a
+        // socket does, rather than holding the caller for the network.
+        mThreadRunning = false;
+        mResult = RESULT_SOCKET_ERROR;
+        mWaiting = false;
+    }
 }
 
 void HTTPTransfer::ThreadProc(HTTPTransfer* transfer)

@@ -147,6 +147,7 @@ int DDInterface::Init(WindowHandle window, bool windowed)
     mWindowed = windowed;
     mCursorDrawn = false;
     mPrimaryBehind = false;
+    mWindowHoldsFrame = false;
     mBackStaleWhole = true;
     SendSize(L"Application requests %4lu x %4lu [%2d:%2d]\n", mDrawWidth, mDrawHeight, mDrawAspect);
 
@@ -342,6 +343,7 @@ void DDInterface::SetDrawInVideoMemory(bool on)
 {
     SectionLock lock(mDisplayLock);
     mDrawInVideoMemory = on;
+    mWindowHoldsFrame = false;
     if (!mDirectDraw)
         return; // not started: the wish is used by the next start
     // Windowed, the second surface serves only this wish: it is made when
@@ -396,6 +398,7 @@ void DDInterface::Cleanup()
     mNewCursorAreaSurface.reset();
     mCursorDrawn = false;
     mPrimaryBehind = false;
+    mWindowHoldsFrame = false;
     mBackStaleWhole = true;
     delete mScreenImage;
     mScreenImage = nullptr;

@@ -101,6 +101,10 @@ public:
     // The window shows the draw surface's last frame, which the primary's
     // pixels do not hold (a windowed present without a cursor picture).
     bool mPrimaryBehind = false;
+    // The last present succeeded and nothing went over the frame in the
+    // window since (set again by each present; cleared by a new start, a
+    // change of the cursor picture or of where the game draws).
+    bool mWindowHoldsFrame = false;
     Platform::SurfacePtr mOldCursorAreaSurface;
     Platform::SurfacePtr mNewCursorAreaSurface;
     DDImage* mOldCursorAreaImage = nullptr; // owned
@@ -147,7 +151,10 @@ public:
     // Shows the frame; `rect` (draw-buffer coordinates) limits the copy.
     // `parts`, when given, are the pieces of `rect` where the frame differs
     // from the one shown before (a frame drawn in parts): only they are
-    // copied and shown, with the cursor's old and new places.
+    // copied and shown, with the cursor's old and new places. An empty
+    // `rect` says nothing was drawn since the last present: a window that
+    // holds that frame is shown it again without a copy, else the frame
+    // goes whole.
     bool Redraw(const Rect* rect, std::span<const Rect> parts = {});
     // In 3-D mode, brings the device's last finished frame into the draw
     // surface when it is newer there, for whoever reads the screen
@@ -172,6 +179,10 @@ public:
     void MoveCursorArea(Platform::Surface* surface, bool screenCoordinates, int x, int y);
 
 private:
+    // Redraw's copy and present of a frame that changed, or of a whole one.
+    bool PresentFrame(const Rect* rect, std::span<const Rect> parts);
+    // Shows the window the frame it holds again.
+    bool ShowFrameAgain();
     void RememberCursorPosition(int x, int y);
     int InitSurfaces(bool windowed);
 

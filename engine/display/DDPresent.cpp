@@ -57,6 +57,31 @@ bool DDInterface::Redraw(const Rect* rect, std::span<const Rect> parts)
     SectionLock lock(mDisplayLock);
     if (!mInitialised)
         return false;
+    // The 3-D device keeps its frame itself, and a cursor picture may have
+    // to move over the frame: those frames go as drawn.
+    const bool unchanged = rect && (rect->mWidth <= 0 || rect->mHeight <= 0);
+    if (unchanged && mWindowHoldsFrame && !m3DOn && !mCursorImage)
+        mWindowHoldsFrame = ShowFrameAgain();
+    else
+        mWindowHoldsFrame = PresentFrame(unchanged ? nullptr : rect, parts);
+    return mWindowHoldsFrame;
+}
+
+bool DDInterface::ShowFrameAgain()
+{
+    const bool flip = !mWindowed && !mApplication->IsPopupOpen() && mApplication->IsPageFlipping();
+    // Windowed without a copy, the window shows the draw surface's frame;
+    // otherwise the primary holds what the window shows.
+    const Surface& frame = mPrimaryBehind ? *mDrawSurface : *mPrimarySurface;
+    mPresenting = true;
+    const Platform::Result result = mPrimarySurface->ShowAgain(frame, int(flip ? DisplayOp::Flip : DisplayOp::Blt));
+    mPresenting = false;
+    return !CheckResult(result, mWindowed ? "Redraw Windowed"
+                                          : (flip ? "Redraw FullScreen Flip" : "Redraw FullScreen Blt"));
+}
+
+bool DDInterface::PresentFrame(const Rect* rect, std::span<const Rect> parts)
+{
     BltFx fx;
     mPresenting = true;
     if (m3DOn) {
@@ -227,6 +252,8 @@ bool DDInterface::SetCursorImage(Image* image)
     SectionLock lock(mDisplayLock);
     const bool changed = image != mCursorImage;
     mCursorImage = image;
+    if (changed)
+        mWindowHoldsFrame = false;
     return changed;
 }
 

@@ -289,6 +289,33 @@ bool ImageFont::HasCharacter(wchar_t c)
     return false;
 }
 
+bool ImageFont::GlyphRows(int* top, int* bottom)
+{
+    if (!mFontData->mLoaded)
+        return false;
+    Prepare();
+    // As DrawStringLayered places a piece: its top at the baseline less the
+    // layer's scaled ascent, net of the offsets, and as tall as its source.
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    for (const ActiveFontLayer& active : mActiveLayers) {
+        const FontLayer& layer = *active.mLayer;
+        for (const auto& [c, source] : active.mSourceRects) {
+            if (source.mWidth < 1 || source.mHeight < 1)
+                continue;
+            const FontCharData* data = active.Char(c);
+            const int64_t y = -int64_t(active.Scale(int64_t(layer.mAscent) - layer.mOffset.mY -
+                                                    (data ? data->mOffset.mY : 0)));
+            low = std::min(low, y);
+            high = std::max(high, y + source.mHeight);
+        }
+    }
+    if (low > high)
+        return false;
+    *top = ClampToInt(low);
+    *bottom = ClampToInt(high);
+    return true;
+}
+
 void ImageFont::Prepare()
 {
     if (mActiveLayersValid)

@@ -117,6 +117,12 @@ public:
     void Prepare();
     // Whether an active layer holds a picture for the character.
     bool HasCharacter(wchar_t c);
+    // The rows about the baseline that drawing any text can touch: from
+    // *top (negative above the baseline) up to *bottom, exclusive; the
+    // pieces of every character of every active layer. False when no
+    // character draws anything. Lets a caller skip text that cannot reach
+    // its clip without laying it out.
+    bool GlyphRows(int* top, int* bottom);
 
     FontData* mFontData = nullptr;
     int mPointSize = 0;

@@ -10,6 +10,7 @@
 
 #include "engine/image/ImageLib.h"
 #include "engine/image/InputFile.h"
+#include "engine/image/J2KLayout.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/StringUtil.h"
 
@@ -154,9 +155,16 @@ std::unique_ptr<Image> ReadJ2K(const std::string& path)
     if (length <= 0)
         return nullptr;
 
+    // Refused before the codec reads the header, which sets up every tile:
+    // a picture too big, or cut into too many tiles, costs nothing.
+    const bool jp2 = HasJP2Extension(path);
+    J2KLayout layout;
+    if (!ReadJ2KLayout(file, jp2, layout) || layout.width > GetMaxPixels() / layout.height ||
+        layout.tiles > kMaxJ2KTileComponents / layout.components || !file.Seek(0, 0))
+        return nullptr;
+
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(kStreamChunkSize, OPJ_TRUE));
-    std::unique_ptr<opj_codec_t, CodecDeleter> codec(
-        opj_create_decompress(HasJP2Extension(path) ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     if (!stream || !codec)
         return nullptr;
     opj_stream_set_user_data(stream.get(), &file, nullptr);
@@ -183,8 +191,8 @@ std::unique_ptr<Image> ReadJ2K(const std::string& path)
         return nullptr;
     const int64_t width = int64_t(j2k->x1) - j2k->x0;
     const int64_t height = int64_t(j2k->y1) - j2k->y0;
-    // Refused before decoding, so a huge header costs nothing.
-    if (width * height > GetMaxPixels())
+    // The codec's own reading of the size, held to the cap before decoding.
+    if (width > GetMaxPixels() / height)
         return nullptr;
     if (!opj_decode(codec.get(), stream.get(), j2k.get()) || !opj_end_decompress(codec.get(), stream.get()))
         return nullptr;

@@ -518,6 +518,20 @@ void MemoryImage::ScanAlphaFlags()
     mBitsChanged = false;
 }
 
+uint32_t MemoryImage::sFormsPeriod = 1;
+
+void MemoryImage::DropDrawingForms()
+{
+    // Where only a form holds the picture, that form stays.
+    if (!mPixels || mDynamic || (!mDisplayFormatData && !mRunLengthAlphaData && !mRunLengthAdditiveData))
+        return;
+    mDisplayFormatData.reset();
+    mRunLengthAlphaData.reset();
+    mRunLengthAdditiveData.reset();
+    mAdditiveRowSpans.reset();
+    FreeKeptForms();
+}
+
 void MemoryImage::FreeDisplayData()
 {
     if (!mPixels && !mPaletteIndices)

@@ -61,6 +61,9 @@ public:
     // non-black column and the column after its last (0, 0 for a black row).
     std::unique_ptr<int32_t[]> mAdditiveRowSpans;
     bool mBitsChanged = false; // the alpha flags must be rescanned
+    // The drawing period (DropIdleForms) in which the image was last drawn
+    // from its display-format or run-length forms.
+    uint32_t mFormsUsedInPeriod = 0;
     ImageRegistry* mApplication = nullptr;
 
     // Joins the published registry (GetImageRegistry), when there is one.
@@ -155,6 +158,25 @@ public:
     virtual bool ConvertToPalette();
 
     size_t GetPixelCount() const;
+
+    // Drawing forms are made at an image's first draw and kept while it is
+    // drawn. Those of the images not drawn from during the period that
+    // ends now, nor since, are dropped (they are made again at the next
+    // draw), and a new period begins: a screen left behind, such as a
+    // scene or a menu, gives back its forms one period later. Main thread,
+    // with the registry's images.
+    template <class Images>
+    static void DropIdleForms(const Images& images)
+    {
+        // An image never drawn may still be in the making on another thread.
+        for (MemoryImage* image : images)
+            if (image->mFormsUsedInPeriod != 0 && image->mFormsUsedInPeriod < sFormsPeriod)
+                image->DropDrawingForms();
+        ++sFormsPeriod;
+    }
+    // The forms DropIdleForms lets go, where the pixels hold the picture.
+    void DropDrawingForms();
+    static uint32_t sFormsPeriod;
 
     // The pixels as the drawing routines take them (made when missing; null
     // pixels when a display image cannot read its surface back).

@@ -90,6 +90,7 @@ int AlphaKind(uint32_t word)
 
 uint32_t* MemoryImage::GetDisplayAlphaData(NativeDisplay* display)
 {
+    mFormsUsedInPeriod = sFormsPeriod;
     if (mDisplayFormatData)
         return mDisplayFormatData.get();
     if (!display)
@@ -116,6 +117,7 @@ uint32_t* MemoryImage::GetDisplayAlphaData(NativeDisplay* display)
 
 uint8_t* MemoryImage::GetRunLengthAlphaData()
 {
+    mFormsUsedInPeriod = sFormsPeriod;
     ScanAlphaFlags();
     if (mRunLengthAlphaData)
         return mRunLengthAlphaData.get();

@@ -40,12 +40,16 @@ void ClipAndFill(const TriVertex* vertices, int count, const RasterTexture* text
     if (count < 3 || clip.mWidth <= 0 || clip.mHeight <= 0)
         return;
 
-    // A closed rectangle: right and bottom are the last column and row.
+    // The rectangle's edges: the span walk fills the pixels whose centres
+    // lie from an edge's ceiling up to, not including, the next edge's, so
+    // right and bottom are one past the last column and row. (Cut at the
+    // last column itself, a picture reaching the clip's right edge left
+    // that column, and the bottom row, undrawn.)
     ClipBox box;
     box.left = float(clip.mX);
     box.top = float(clip.mY);
-    box.right = float(int64_t(clip.mX) + clip.mWidth - 1);
-    box.bottom = float(int64_t(clip.mY) + clip.mHeight - 1);
+    box.right = float(int64_t(clip.mX) + clip.mWidth);
+    box.bottom = float(int64_t(clip.mY) + clip.mHeight);
     box.fixedLeft = ToFixed(double(box.left) * 65536.0);
     box.fixedRight = ToFixed(double(box.right) * 65536.0);
     box.fixedTop = ToFixed(double(box.top) * 65536.0);

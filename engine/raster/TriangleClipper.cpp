@@ -77,14 +77,20 @@ int ClipPass(ClipVertexPool& pool, const ClipVertexList& in, ClipVertexList& out
 
 } // namespace
 
+// The new corner lies on the bound itself: interpolated between far-apart
+// corners its coordinate could miss it by a fraction of a pixel, and a
+// corner a hair inside the clip's left or top edge left that edge's column
+// or row undrawn.
 void IntersectAtX(TriVertex& made, const TriVertex& inside, const TriVertex& outside, float bound)
 {
     Intersect(made, inside, outside, Fraction(bound, inside.x, outside.x));
+    made.x = bound;
 }
 
 void IntersectAtY(TriVertex& made, const TriVertex& inside, const TriVertex& outside, float bound)
 {
     Intersect(made, inside, outside, Fraction(bound, inside.y, outside.y));
+    made.y = bound;
 }
 
 // A coordinate that is not a number counts as inside, as the comparisons

@@ -8,6 +8,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -17,21 +18,121 @@
 namespace Jorl {
 namespace {
 
-size_t StdioRead(void* buffer, size_t size, size_t count, void* file)
-{
-    return std::fread(buffer, size, count, static_cast<FILE*>(file));
-}
+// A song's file as the decoder saw it when the song was loaded. Setting the
+// decoder up at the first play reads the file again, from its end back
+// toward its headers, and takes the pages it read at load to be still
+// there: in a file emptied, cut or overwritten since, it would search for
+// them for ever. So the bytes read at load are kept and served again, the
+// file keeps the length it had, and a file now shorter gives a read error
+// where it ends, never a quiet end; and a file that changed is refused
+// before the set-up begins.
+class SongFile {
+public:
+    SongFile() = default;
+    SongFile(const SongFile&) = delete;
+    SongFile& operator=(const SongFile&) = delete;
+    ~SongFile() { Close(); }
 
-int StdioSeek(void* file, ogg_int64_t offset, int origin)
-{
-    if (offset < LONG_MIN || offset > LONG_MAX)
-        return -1;
-    return std::fseek(static_cast<FILE*>(file), long(offset), origin);
-}
+    bool Open(const std::string& path)
+    {
+        mFile = std::fopen(Platform::ResolveDataPath(path).c_str(), "rb");
+        if (!mFile)
+            return false;
+        // Unbuffered: every read sees the file as it is now, never a copy
+        // kept from before it changed.
+        std::setvbuf(mFile, nullptr, _IONBF, 0);
+        if (std::fseek(mFile, 0, SEEK_END) != 0 || (mLength = std::ftell(mFile)) < 0) {
+            Close();
+            return false;
+        }
+        return true;
+    }
+    void Close()
+    {
+        if (mFile)
+            std::fclose(mFile);
+        mFile = nullptr;
+    }
+    // The headers are read: what was read so far is kept.
+    void Loaded() { mLoaded = true; }
+    // Whether the file still has its length at load and begins with the
+    // bytes read then.
+    bool Unchanged()
+    {
+        mFileAt = -1;
+        if (!mFile || std::fseek(mFile, 0, SEEK_END) != 0 || std::ftell(mFile) != mLength ||
+            std::fseek(mFile, 0, SEEK_SET) != 0)
+            return false;
+        std::vector<uint8_t> now(mHead.size());
+        return std::fread(now.data(), 1, now.size(), mFile) == now.size() && now == mHead;
+    }
 
-int StdioClose(void* file) { return std::fclose(static_cast<FILE*>(file)); }
+    static size_t Read(void* buffer, size_t size, size_t count, void* self)
+    {
+        size_t bytes;
+        if (size == 0 || __builtin_mul_overflow(size, count, &bytes))
+            return 0;
+        return static_cast<SongFile*>(self)->Read(static_cast<uint8_t*>(buffer), bytes) / size;
+    }
+    static int Seek(void* self, ogg_int64_t offset, int origin)
+    {
+        return static_cast<SongFile*>(self)->Seek(offset, origin);
+    }
+    static long Tell(void* self) { return long(static_cast<SongFile*>(self)->mPosition); }
 
-long StdioTell(void* file) { return std::ftell(static_cast<FILE*>(file)); }
+private:
+    size_t Read(uint8_t* out, size_t bytes)
+    {
+        bytes = size_t(std::min<uint64_t>(bytes, uint64_t(mLength - mPosition)));
+        size_t done = 0;
+        if (mLoaded && mPosition < int64_t(mHead.size())) {
+            done = std::min<size_t>(bytes, mHead.size() - size_t(mPosition));
+            std::memcpy(out, mHead.data() + mPosition, done);
+            mPosition += int64_t(done);
+        }
+        if (done == bytes)
+            return done;
+        if (!mFile || (mFileAt != mPosition && std::fseek(mFile, long(mPosition), SEEK_SET) != 0)) {
+            mFileAt = -1;
+            errno = EIO;
+            return done;
+        }
+        const size_t got = std::fread(out + done, 1, bytes - done, mFile);
+        if (!mLoaded && mPosition == int64_t(mHead.size()))
+            mHead.insert(mHead.end(), out + done, out + done + got);
+        mPosition += int64_t(got);
+        mFileAt = mPosition;
+        done += got;
+        // Short of the length it had: the file was cut since.
+        if (done < bytes)
+            errno = EIO;
+        return done;
+    }
+    int Seek(ogg_int64_t offset, int origin)
+    {
+        int64_t base;
+        switch (origin) {
+        case SEEK_SET: base = 0; break;
+        case SEEK_CUR: base = mPosition; break;
+        case SEEK_END: base = mLength; break;
+        default: return -1;
+        }
+        int64_t target;
+        if (__builtin_add_overflow(base, int64_t(offset), &target) || target < 0 || target > mLength)
+            return -1;
+        mPosition = target;
+        return 0;
+    }
+
+    std::FILE* mFile = nullptr;
+    // The file's first bytes, as the reading of the headers saw them.
+    std::vector<uint8_t> mHead;
+    bool mLoaded = false;
+    int64_t mLength = 0;
+    int64_t mPosition = 0;
+    // Where the file's own position is; -1 when unknown.
+    int64_t mFileAt = -1;
+};
 
 class OggMusic final : public MusicDecoder {
 public:
@@ -39,20 +140,20 @@ public:
 
     bool Open(const std::string& path, std::string& error)
     {
-        FILE* file = std::fopen(Platform::ResolveDataPath(path).c_str(), "rb");
-        if (!file) {
+        if (!mFile.Open(path)) {
             error = "the file cannot be opened";
             return false;
         }
-        ov_callbacks callbacks{&StdioRead, &StdioSeek, &StdioClose, &StdioTell};
+        // The file stays the song's own: no close callback.
+        ov_callbacks callbacks{&SongFile::Read, &SongFile::Seek, nullptr, &SongFile::Tell};
         // The headers alone: the decoder is set up when the song first
         // plays (see Ready), so a song that never plays costs little.
-        if (ov_test_callbacks(file, &mVorbis, nullptr, 0, callbacks) < 0) {
-            std::fclose(file);
+        if (ov_test_callbacks(&mFile, &mVorbis, nullptr, 0, callbacks) < 0) {
             std::memset(&mVorbis, 0, sizeof mVorbis);
             error = "not an Ogg Vorbis stream";
             return false;
         }
+        mFile.Loaded();
         const vorbis_info* info = ov_info(&mVorbis, -1);
         if (!info || info->channels < 1 || info->channels > 2 || info->rate < long(Platform::PcmBuffer::kMinRate) ||
             info->rate > long(Platform::PcmBuffer::kMaxRate)) {
@@ -62,7 +163,6 @@ public:
         mChannels = info->channels;
         mRate = uint32_t(info->rate);
         mPath = path;
-        mFile = file;
         return true;
     }
 
@@ -115,13 +215,16 @@ private:
     bool Ready()
     {
         if (mState == State::Tested) {
-            const int result = ov_test_open(&mVorbis);
-            mState = result == 0 ? State::Open : State::Failed;
-            if (result != 0) {
-                // The failed set-up has let go of the file without closing it.
-                std::fclose(mFile);
-                OutputDebugString("Music \"" + mPath + "\" not played: its stream cannot be set up (error " +
-                                  std::to_string(result) + ")\n");
+            std::string why;
+            if (!mFile.Unchanged())
+                why = "its file changed since it was loaded";
+            else if (const int result = ov_test_open(&mVorbis); result != 0)
+                why = "its stream cannot be set up (error " + std::to_string(result) + ")";
+            mState = why.empty() ? State::Open : State::Failed;
+            if (!why.empty()) {
+                ov_clear(&mVorbis);
+                mFile.Close();
+                OutputDebugString("Music \"" + mPath + "\" not played: " + why + "\n");
             }
         }
         return mState == State::Open;
@@ -134,11 +237,11 @@ private:
         return info && info->channels == mChannels && uint32_t(info->rate) == mRate;
     }
 
+    // Declared before the decoder, which reads it until it is cleared.
+    SongFile mFile;
     OggVorbis_File mVorbis{};
     enum class State { Tested, Open, Failed } mState = State::Tested;
     std::string mPath;
-    // The stream's while it lives; handed back when setting it up fails.
-    std::FILE* mFile = nullptr;
     int mChannels = 2;
     uint32_t mRate = 44100;
 };

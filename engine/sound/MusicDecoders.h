@@ -31,7 +31,8 @@ protected:
 };
 
 // An Ogg Vorbis file on disk; null with `error` when it cannot be read. Its
-// headers are read here, the decoder is set up at the first seek or decode.
+// headers are read here, the decoder is set up at the first seek or decode:
+// a file changed in between is then refused, and the song is silence.
 std::unique_ptr<MusicDecoder> OpenOggMusic(const std::string& path, std::string& error);
 // A tracker module read through the archive-aware file calls.
 std::unique_ptr<MusicDecoder> OpenModuleMusic(const std::string& path, std::string& error);

@@ -8,7 +8,11 @@
 
 namespace Jorl {
 
-MusicStreamer::MusicStreamer() : mThread("music", [this] { Run(); }) {}
+MusicStreamer::MusicStreamer()
+{
+    if (!mThread.Start("music", [this] { Run(); }))
+        mServedByCallers = true;
+}
 
 MusicStreamer::~MusicStreamer()
 {
@@ -37,6 +41,10 @@ void MusicStreamer::Remove(const Platform::StreamBuffer* stream)
 
 void MusicStreamer::Wake()
 {
+    if (mServedByCallers) {
+        ServeAll();
+        return;
+    }
     {
         std::lock_guard lock(mLock);
         mWoken = true;
@@ -44,9 +52,14 @@ void MusicStreamer::Wake()
     mWake.notify_all();
 }
 
+void MusicStreamer::Pump()
+{
+    if (mServedByCallers)
+        ServeAll();
+}
+
 void MusicStreamer::Run()
 {
-    std::vector<Entry> entries;
     std::chrono::milliseconds wait(0);
     for (;;) {
         {
@@ -59,15 +72,24 @@ void MusicStreamer::Run()
             if (mStop)
                 return;
             mWoken = false;
-            // Served outside the lock: a removed stream stays alive in this
-            // copy until its turn is over.
-            entries = mEntries;
         }
-        for (Entry& entry : entries)
-            Serve(entry);
-        wait = NextWait(entries);
-        entries.clear();
+        wait = ServeAll();
     }
+}
+
+std::chrono::milliseconds MusicStreamer::ServeAll()
+{
+    std::lock_guard serving(mServing);
+    std::vector<Entry> entries;
+    {
+        // Served outside the lock: a removed stream stays alive in this
+        // copy until its turn is over.
+        std::lock_guard lock(mLock);
+        entries = mEntries;
+    }
+    for (Entry& entry : entries)
+        Serve(entry);
+    return NextWait(entries);
 }
 
 std::chrono::milliseconds MusicStreamer::NextWait(const std::vector<Entry>& entries)

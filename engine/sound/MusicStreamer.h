@@ -4,7 +4,9 @@
 // over at the end of a looping stream and marks the end of one that does
 // not loop. While a stream plays it wakes often enough that the ring never
 // runs dry (every 10 to 50 ms, by how much is buffered); while none does it
-// sleeps until asked, which every start does.
+// sleeps until asked, which every start does. When the system gives no
+// thread for it, the streams are served on the callers' threads instead: at
+// each start and at each update of the music interface (Pump).
 #include "engine/platform/system/Threads.h"
 
 #include <chrono>
@@ -32,6 +34,8 @@ public:
     void Remove(const Platform::StreamBuffer* stream);
     // A stream asked for a restart: serve it now rather than at the next tick.
     void Wake();
+    // Serves the streams here when no worker runs; nothing otherwise.
+    void Pump();
 
 private:
     struct Entry {
@@ -40,6 +44,8 @@ private:
     };
 
     void Run();
+    // Serves every stream once; answers how long they can wait for more.
+    std::chrono::milliseconds ServeAll();
     static void Serve(Entry& entry);
     // How long the worker may sleep after serving these; zero when no
     // stream needs it before a new request.
@@ -50,7 +56,10 @@ private:
     std::vector<Entry> mEntries;
     bool mStop = false;
     bool mWoken = false;
+    // One server at a time: the worker, or the callers without it.
+    std::mutex mServing;
     Platform::Thread mThread;
+    bool mServedByCallers = false; // set once, as it is made
 };
 
 } // namespace Jorl

@@ -4,6 +4,7 @@
 // overall one is each interface's own.
 #include "engine/sound/MusicChannel.h"
 #include "engine/sound/MusicInterface.h"
+#include "engine/sound/MusicStreamer.h"
 
 #include <map>
 
@@ -46,6 +47,8 @@ public:
     // One step of every fade; a song faded out with its stop flag stops.
     void Update() override
     {
+        if (mOutput.streamer)
+            mOutput.streamer->Pump();
         for (auto& [id, song] : mSongs) {
             if (song.fadeStep == 0.0)
                 continue;

@@ -34,6 +34,8 @@ public:
             Add(uint8_t(c));
         return *this;
     }
+    // A UTF-16 unit's two bytes, lowest first.
+    constexpr BasicFnv1a& AddUnit(uint16_t unit) { return Add(uint8_t(unit)).Add(uint8_t(unit >> 8)); }
     // A pixel's four bytes, lowest first, whatever the host's byte order.
     constexpr BasicFnv1a& AddWord(uint32_t word)
     {

@@ -2,6 +2,7 @@
 // Case mapping, narrow/wide conversion, trimming, number parsing and the
 // small text helpers every subsystem shares. Narrow strings are bytes; wide
 // strings hold UTF-16 code units, one per element.
+#include <cstddef>
 #include <string>
 
 namespace Jorl {
@@ -36,5 +37,18 @@ std::wstring DecodeXMLEntities(const std::wstring& s);
 
 // Index of the first case-insensitive (ASCII) occurrence, or -1.
 int FindNoCase(const char* text, const char* pattern);
+
+// Whether the text is the literal, length first and without a library
+// call: for the hot loops that compare against short names.
+template <size_t N>
+inline bool EqualsLiteral(const std::wstring& text, const wchar_t (&literal)[N])
+{
+    if (text.size() != N - 1)
+        return false;
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (text[i] != literal[i])
+            return false;
+    return true;
+}
 
 } // namespace Jorl

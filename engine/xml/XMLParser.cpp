@@ -101,18 +101,6 @@ inline const wchar_t* SkipWord(const wchar_t* p, const wchar_t* end)
     return p;
 }
 
-// Length first: the hot loop compares against short literals often.
-template <size_t N>
-inline bool Is(const std::wstring& s, const wchar_t (&literal)[N])
-{
-    if (s.size() != N - 1)
-        return false;
-    for (size_t i = 0; i + 1 < N; ++i)
-        if (s[i] != literal[i])
-            return false;
-    return true;
-}
-
 inline void DecodeInPlace(std::wstring& s)
 {
     if (s.find(L'&') != std::wstring::npos)
@@ -130,7 +118,7 @@ inline void DecodeInPlace(std::wstring& s, bool mayHold)
 // A tag name whose end tag, read character by character, would give back
 // exactly this name and close its element: none of the characters that
 // the reading treats apart, and nothing to decode.
-bool IsPlainName(const std::wstring& name)
+bool IsPlainName(std::wstring_view name)
 {
     if (name.empty())
         return false;
@@ -521,35 +509,137 @@ inline XMLParser::ReadResult XMLParser::ReadChar(wchar_t* c)
     return ReadResult::Ok;
 }
 
-void XMLParser::ClearAttributes(XMLToken* token)
+void XMLParser::DiscardAttributes(AttributeMap& map)
 {
-    auto& map = token->mAttributes;
     while (!map.empty())
         mSpareAttributes.push_back(map.extract(map.begin()));
 }
 
-void XMLParser::TakeAttribute(XMLToken* token, std::wstring& name, std::wstring& value)
+void XMLParser::ClearAttributes(XMLToken* token)
 {
-    // As insert_or_assign; the strings change places with a spare node's,
-    // so that neither is copied and both keep their capacity.
+    mReusing = false;
+    mWrittenNodes.clear();
+    mAsGuessed = true;
     auto& map = token->mAttributes;
-    if (mSpareAttributes.empty()) {
-        map.insert_or_assign(name, value);
+    if (map.empty())
+        return;
+    if (mParked.empty() && map.size() <= kMaxParked && !mWrittenOrder.empty()) {
+        mParked.swap(map);
+        mParkedTag = mFinishedTag;
     } else {
-        AttributeNode node = std::move(mSpareAttributes.back());
+        DiscardAttributes(map);
+    }
+}
+
+bool XMLParser::TakeGuessed(XMLToken* token, std::wstring_view name, AttributeMap::iterator* node)
+{
+    auto& map = token->mAttributes;
+    const size_t k = mWrittenNodes.size();
+    if (k == 0 && !mParked.empty() && map.empty()) {
+        // Another tag's names are seldom this one's.
+        if (mParkedTag != token->mValue) {
+            DiscardAttributes(mParked);
+            return false;
+        }
+        map.swap(mParked);
+        mReusing = true;
+        mReused.clear();
+        for (auto it = map.begin(); it != map.end(); ++it)
+            mReused.push_back(it);
+        mRewritten.assign(mReused.size(), 0);
+    }
+    if (!mReusing)
+        return false;
+    if (k < mWrittenOrder.size() && mWrittenOrder[k] < mReused.size()) {
+        const size_t at = mWrittenOrder[k];
+        if (!mRewritten[at] && std::wstring_view(mReused[at]->first) == name) {
+            mRewritten[at] = 1;
+            *node = mReused[at];
+            mWrittenNodes.push_back(*node);
+            return true;
+        }
+    }
+    mAsGuessed = false;
+    return false;
+}
+
+void XMLParser::TakeUnguessed(XMLToken* token, std::wstring& name, std::wstring& value)
+{
+    auto& map = token->mAttributes;
+    AttributeMap::iterator node;
+    if (mReusing && (node = map.find(name)) != map.end()) {
+        // A parked name, or one this tag wrote already (the value is
+        // replaced, as for any repeated name).
+        auto reused = std::find(mReused.begin(), mReused.end(), node);
+        if (reused != mReused.end())
+            mRewritten[size_t(reused - mReused.begin())] = 1;
+        node->second.swap(value);
+    } else if (mSpareAttributes.empty()) {
+        node = map.insert_or_assign(name, value).first;
+    } else {
+        // As insert_or_assign; the strings change places with a spare
+        // node's, so that neither is copied and both keep their capacity.
+        AttributeNode spare = std::move(mSpareAttributes.back());
         mSpareAttributes.pop_back();
-        node.key().swap(name);
-        node.mapped().swap(value);
+        spare.key().swap(name);
+        spare.mapped().swap(value);
         // One walk down the tree finds the place or the attribute already
         // there (a node that was not taken stays in the handle).
-        auto result = map.insert(std::move(node));
+        auto result = map.insert(std::move(spare));
+        node = result.position;
         if (!result.inserted) {
-            result.position->second.swap(result.node.mapped());
+            node->second.swap(result.node.mapped());
             mSpareAttributes.push_back(std::move(result.node));
         }
     }
+    mWrittenNodes.push_back(node);
     name.clear();
     value.clear();
+}
+
+void XMLParser::TakeAttribute(XMLToken* token, std::wstring& name, std::wstring& value)
+{
+    AttributeMap::iterator node;
+    if (TakeGuessed(token, name, &node)) {
+        node->second.swap(value);
+        name.clear();
+        value.clear();
+        return;
+    }
+    TakeUnguessed(token, name, value);
+}
+
+void XMLParser::DropStaleAttributes(XMLToken* token)
+{
+    if (!mReusing)
+        return;
+    mReusing = false;
+    for (size_t i = 0; i < mReused.size(); ++i)
+        if (!mRewritten[i])
+            mSpareAttributes.push_back(token->mAttributes.extract(mReused[i]));
+}
+
+void XMLParser::FinishAttributes(XMLToken* token)
+{
+    const bool reused = mReusing;
+    DropStaleAttributes(token);
+    // A tag without attributes leaves the parked ones and their order.
+    if (mWrittenNodes.empty())
+        return;
+    // Every parked name written again where it was guessed: the order stands.
+    if (reused && mAsGuessed && mWrittenNodes.size() == mWrittenOrder.size() &&
+        mWrittenNodes.size() == mReused.size())
+        return;
+    mWrittenOrder.clear();
+    const auto& map = token->mAttributes;
+    if (map.size() > kMaxParked || mWrittenNodes.size() > kMaxParked)
+        return;
+    mFinishedTag = token->mValue;
+    mReused.clear();
+    for (auto it = token->mAttributes.begin(); it != token->mAttributes.end(); ++it)
+        mReused.push_back(it);
+    for (AttributeMap::iterator node : mWrittenNodes)
+        mWrittenOrder.push_back(uint8_t(std::find(mReused.begin(), mReused.end(), node) - mReused.begin()));
 }
 
 bool XMLParser::TakePendingEnd(XMLToken* token)
@@ -564,6 +654,114 @@ bool XMLParser::TakePendingEnd(XMLToken* token)
     ClearAttributes(token);
     mSection.resize(mSection.size() > mPendingEnd.size() ? mSection.size() - mPendingEnd.size() - 1 : 0);
     mPendingEnd.clear();
+    return true;
+}
+
+bool XMLParser::ReadPlainStartTag(const wchar_t*& from, const wchar_t* end, XMLToken* token)
+{
+    // The tag as the rules would read it, if it has the plain form the
+    // game's files are written in and lies whole in the characters at
+    // hand: a name, attributes each written name="value" with white space
+    // between, and ">" or "/>". Nothing is changed until the whole tag has
+    // been found to be plain; anything else is left to the rules.
+    struct Range {
+        const wchar_t* begin;
+        const wchar_t* end;
+    };
+    constexpr int kMaxAttributes = 16;
+    Range names[kMaxAttributes], values[kMaxAttributes];
+    int count = 0;
+    int lineFeeds = 0;
+    auto isSpace = [](wchar_t c) { return c == L' ' || (c >= 0x09 && c <= 0x0D); };
+    auto skipSpace = [&](const wchar_t* p) {
+        while (p < end && isSpace(*p)) {
+            lineFeeds += *p == L'\n';
+            ++p;
+        }
+        return p;
+    };
+
+    const wchar_t* p = from + 1;
+    const Range name{p, SkipWord(p, end)};
+    // "<!--" before white space opens a comment.
+    if (name.end == name.begin || (name.end - name.begin == 3 && std::wstring_view(name.begin, 3) == L"!--"))
+        return false;
+    // Its end tag is handed out as it is (TakePendingEnd).
+    if (!IsPlainName(std::wstring_view(name.begin, size_t(name.end - name.begin))))
+        return false;
+    p = name.end;
+    bool selfClosing = false;
+    for (;;) {
+        const wchar_t* const gapStart = p;
+        p = skipSpace(p);
+        if (p == end)
+            return false;
+        const bool gap = p > gapStart;
+        if (*p == L'>')
+            break;
+        if (*p == L'/') {
+            // "/>" right after the name or a value, or after white space.
+            if (p + 1 == end || p[1] != L'>')
+                return false;
+            selfClosing = true;
+            ++p;
+            break;
+        }
+        // An attribute begins only after white space.
+        if (!gap || count == kMaxAttributes)
+            return false;
+        const Range key{p, SkipWord(p, end)};
+        p = key.end;
+        if (key.end == key.begin || end - p < 2 || p[0] != L'=' || p[1] != L'"')
+            return false;
+        p += 2;
+        const wchar_t* close = FindAny<L'"', L'=', L'&', L'\n'>(p, end);
+        while (close < end && *close == L'\n') {
+            ++lineFeeds;
+            close = FindAny<L'"', L'=', L'&', L'\n'>(close + 1, end);
+        }
+        // An '=' in a value is dropped and an '&' decoded: the rules'.
+        if (close == end || *close != L'"')
+            return false;
+        // A last value ending in '/' closes the element: the rules'.
+        if (close > p && close[-1] == L'/')
+            return false;
+        names[count] = key;
+        values[count] = Range{p, close};
+        ++count;
+        p = close + 1;
+        // After a value: white space, ">" or "/>".
+        if (p < end && !isSpace(*p) && *p != L'>' && *p != L'/')
+            return false;
+    }
+
+    // Appended to emptied strings: the plain copy, without the checks an
+    // assignment makes for text that might overlap.
+    auto put = [](std::wstring& to, const Range& range) {
+        to.clear();
+        to.append(range.begin, size_t(range.end - range.begin));
+    };
+    XMLToken& t = *token;
+    t.mType = XMLToken::TYPE_START;
+    put(t.mValue, name);
+    for (int i = 0; i < count; ++i) {
+        AttributeMap::iterator node;
+        if (TakeGuessed(token, std::wstring_view(names[i].begin, size_t(names[i].end - names[i].begin)), &node)) {
+            put(node->second, values[i]);
+            continue;
+        }
+        put(mAttrName, names[i]);
+        put(mAttrValue, values[i]);
+        TakeUnguessed(token, mAttrName, mAttrValue);
+    }
+    FinishAttributes(token);
+    mLineNumber += lineFeeds;
+    if (selfClosing)
+        mPendingEnd = t.mValue;
+    if (!mSection.empty())
+        mSection += L'/';
+    mSection += t.mValue;
+    from = p + 1;
     return true;
 }
 
@@ -589,7 +787,7 @@ bool XMLParser::NextToken(XMLToken* token)
         attrName.clear();
         attrValue.clear();
         bool pendingSpace = false, inQuotes = false, quoteClosed = false, haveName = false, inValue = false;
-        const bool keepSpace = Is(t.mSection, L"Root/T");
+        const bool keepSpace = EqualsLiteral(t.mSection, L"Root/T");
         // Whether the value, the attribute name or its value may hold an
         // '&': runs stop at one, so only single characters add it.
         bool valueAmp = false, nameAmp = false, attrAmp = false;
@@ -723,6 +921,10 @@ bool XMLParser::NextToken(XMLToken* token)
                     // A tag begins, or a word character starts a token or
                     // follows a gap.
                     if (next == L'<' && type == XMLToken::TYPE_NONE) {
+                        if (!keepSpace && ReadPlainStartTag(p, end, &t)) {
+                            mCharPos = size_t(p - begin);
+                            return true;
+                        }
                         t.mType = XMLToken::TYPE_START;
                         ++p;
                         continue;
@@ -733,7 +935,7 @@ bool XMLParser::NextToken(XMLToken* token)
                         continue;
                     }
                     // White space between words and tags only marks a gap.
-                    if (!keepSpace && !(type == XMLToken::TYPE_START && Is(t.mValue, L"!--"))) {
+                    if (!keepSpace && !(type == XMLToken::TYPE_START && EqualsLiteral(t.mValue, L"!--"))) {
                         while (stop < end && *stop <= 0x20 && IsXMLSpace(*stop))
                             ++stop;
                         if (stop > p) {
@@ -754,10 +956,12 @@ bool XMLParser::NextToken(XMLToken* token)
             wchar_t c = 0;
             ReadResult r = ReadChar(&c);
             if (r == ReadResult::Illegal) {
+                DropStaleAttributes(&t);
                 SetError(L"Illegal Character");
                 return false;
             }
             if (r == ReadResult::End) {
+                DropStaleAttributes(&t);
                 if (t.mType != XMLToken::TYPE_NONE)
                     SetError(L"Unexpected End of File");
                 mFinished = true;
@@ -807,6 +1011,7 @@ bool XMLParser::NextToken(XMLToken* token)
                 } else if (t.mType == XMLToken::TYPE_NONE) {
                     t.mType = XMLToken::TYPE_START;
                 } else {
+                    DropStaleAttributes(&t);
                     SetError(L"Unexpected '<'");
                     return false;
                 }
@@ -815,7 +1020,7 @@ bool XMLParser::NextToken(XMLToken* token)
             if (c == L'>') {
                 if (t.mType == XMLToken::TYPE_START) {
                     bool selfClosing = false;
-                    if (Is(attrName, L"/")) {
+                    if (EqualsLiteral(attrName, L"/")) {
                         selfClosing = true;
                     } else {
                         bool completed = false;
@@ -851,6 +1056,7 @@ bool XMLParser::NextToken(XMLToken* token)
                         }
                     }
                     attrName.clear();
+                    FinishAttributes(&t);
                     if (!mSection.empty())
                         mSection += L'/';
                     mSection += t.mValue;
@@ -886,6 +1092,7 @@ bool XMLParser::NextToken(XMLToken* token)
             }
             if (!IsXMLSpace(c)) {
                 if (c <= 0x20) {
+                    DropStaleAttributes(&t);
                     SetError(L"Illegal Character");
                     return false;
                 }
@@ -894,7 +1101,7 @@ bool XMLParser::NextToken(XMLToken* token)
             }
             if (!t.mValue.empty())
                 pendingSpace = true;
-            if (t.mType == XMLToken::TYPE_START && Is(t.mValue, L"!--"))
+            if (t.mType == XMLToken::TYPE_START && EqualsLiteral(t.mValue, L"!--"))
                 t.mType = XMLToken::TYPE_COMMENT;
             else if (keepSpace)
                 add(c);

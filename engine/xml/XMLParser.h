@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct PakFile;
@@ -87,7 +88,8 @@ public:
 
 private:
     enum class ReadResult { Ok, End, Illegal };
-    using AttributeNode = std::map<std::wstring, std::wstring>::node_type;
+    using AttributeMap = std::map<std::wstring, std::wstring>;
+    using AttributeNode = AttributeMap::node_type;
 
     void SetError(const std::wstring& text);
     void Reset();
@@ -105,9 +107,24 @@ private:
     // Adds or replaces the attribute; takes the strings' text and leaves
     // them empty.
     void TakeAttribute(XMLToken* token, std::wstring& name, std::wstring& value);
-    // Moves the token's attributes into mSpareAttributes for later tokens.
+    // The tag's next attribute is the parked one of that name at the place
+    // the noted order guesses: its node, for the value. False otherwise,
+    // and then TakeUnguessed adds it.
+    bool TakeGuessed(XMLToken* token, std::wstring_view name, AttributeMap::iterator* node);
+    void TakeUnguessed(XMLToken* token, std::wstring& name, std::wstring& value);
+    // Empties the token's attributes at the start of a token: parked whole
+    // for the next start tag, or their nodes kept for later tokens.
     void ClearAttributes(XMLToken* token);
+    // A start tag's attributes are complete: the parked ones it did not
+    // write again go, and the order it wrote them in is noted.
+    void FinishAttributes(XMLToken* token);
+    // The token failed: the parked attributes it has not written go.
+    void DropStaleAttributes(XMLToken* token);
+    void DiscardAttributes(AttributeMap& map);
     bool TakePendingEnd(XMLToken* token);
+    // A start tag of the plain form read whole from `from` (its '<') in
+    // the decoded characters; false, and nothing changed, for any other.
+    bool ReadPlainStartTag(const wchar_t*& from, const wchar_t* end, XMLToken* token);
 
     std::string mFileName;
     std::wstring mErrorText;
@@ -142,6 +159,27 @@ private:
     std::wstring mAttrName;
     std::wstring mAttrValue;
     std::vector<AttributeNode> mSpareAttributes;
+    // The last start tag's attributes, parked whole while the tokens after
+    // it pass, and for each attribute in the order the tag wrote them its
+    // place in key order. Tags of one name in a row often write the same
+    // names in the same order (a list of players): the next one takes the
+    // parked tree over and swaps its values in, checking each name at the
+    // place guessed, and the tree is neither searched nor rebalanced.
+    static constexpr size_t kMaxParked = 32;
+    AttributeMap mParked;
+    std::wstring mParkedTag;
+    std::vector<uint8_t> mWrittenOrder;
+    // The name of the start tag whose order mWrittenOrder holds.
+    std::wstring mFinishedTag;
+    // While a start tag takes the parked tree over: its nodes in key order
+    // and whether the tag has written each again.
+    bool mReusing = false;
+    std::vector<AttributeMap::iterator> mReused;
+    std::vector<uint8_t> mRewritten;
+    // The nodes the current start tag wrote, in its order; whether each
+    // was where the noted order guessed.
+    std::vector<AttributeMap::iterator> mWrittenNodes;
+    bool mAsGuessed = true;
     // A self-closing element's end token, handed out by the next call (the
     // raw name; empty for none).
     std::wstring mPendingEnd;

@@ -1,5 +1,6 @@
 #include "game/app/PlayerEntries.h"
 
+#include "engine/util/Fnv1a.h"
 #include "engine/util/Format.h"
 #include "engine/util/StringUtil.h"
 #include "game/app/PlayerList.h"
@@ -14,13 +15,20 @@ inline wchar_t KeyUnit(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - 
 // The hash of the name's key, without making it.
 uint32_t NameKeyHash(const std::wstring& name)
 {
-    uint32_t hash = 2166136261u;
-    for (wchar_t c : name) {
-        hash ^= uint32_t(KeyUnit(c));
-        hash *= 16777619u;
-    }
-    return hash;
+    Jorl::Fnv1a32 hash;
+    for (wchar_t c : name)
+        hash.AddUnit(uint16_t(KeyUnit(c)));
+    return hash.Value();
 }
+
+// A slot holds the top bits of the name's hash above the kept player's
+// place + 1 (0 for a free slot): a probe passes other names without
+// reading them, and the table is small enough to stay in the cache.
+constexpr int kPlaceBits = 20;
+static_assert(kMaxPlayerNumber + 1 < (1 << kPlaceBits), "every kept player has a number of its own");
+constexpr uint32_t kPlaceMask = (1u << kPlaceBits) - 1;
+
+inline uint32_t Tag(uint32_t hash) { return hash & ~kPlaceMask; }
 
 } // namespace
 
@@ -67,28 +75,29 @@ bool PlayerEntries::NameTaken(const std::wstring& name, uint32_t hash) const
         return false;
     const size_t mask = mNameSlots.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
-        const uint64_t slot = mNameSlots[i];
+        const uint32_t slot = mNameSlots[i];
         if (slot == 0)
             return false;
-        if (uint32_t(slot >> 32) == hash && SamePlayerName(mKept[size_t(uint32_t(slot)) - 1].mName, name))
-            return true;
+        if ((slot & ~kPlaceMask) == Tag(hash)) {
+            const size_t place = (slot & kPlaceMask) - 1;
+            if (mHashes[place] == hash && SamePlayerName(mKept[place].mName, name))
+                return true;
+        }
     }
 }
 
-void PlayerEntries::AddName(uint32_t hash, size_t position)
+void PlayerEntries::AddName(uint32_t hash, size_t place)
 {
+    mHashes.push_back(hash);
     // At most half full, so that a probe ends soon.
-    if (2 * mKept.size() > mNameSlots.size()) {
-        size_t size = 16;
-        while (size < 4 * mKept.size())
-            size *= 2;
-        std::vector<uint64_t> old(size, 0);
+    if (2 * mHashes.size() > mNameSlots.size()) {
+        std::vector<uint32_t> old(std::max<size_t>(16, 2 * mNameSlots.size()), 0);
         old.swap(mNameSlots);
         const size_t mask = mNameSlots.size() - 1;
-        for (uint64_t slot : old) {
+        for (uint32_t slot : old) {
             if (slot == 0)
                 continue;
-            size_t i = size_t(slot >> 32) & mask;
+            size_t i = mHashes[(slot & kPlaceMask) - 1] & mask;
             while (mNameSlots[i] != 0)
                 i = (i + 1) & mask;
             mNameSlots[i] = slot;
@@ -98,7 +107,7 @@ void PlayerEntries::AddName(uint32_t hash, size_t position)
     size_t i = hash & mask;
     while (mNameSlots[i] != 0)
         i = (i + 1) & mask;
-    mNameSlots[i] = uint64_t(hash) << 32 | uint64_t(position + 1);
+    mNameSlots[i] = Tag(hash) | uint32_t(place + 1);
 }
 
 bool PlayerEntries::Admit(PlayerListEntry& player, bool numberInRange, std::string& why)

@@ -48,12 +48,13 @@ public:
 
 private:
     bool NameTaken(const std::wstring& name, uint32_t hash) const;
-    void AddName(uint32_t hash, size_t position);
+    void AddName(uint32_t hash, size_t place);
 
     std::vector<PlayerListEntry>& mKept;
-    // Open addressing over the kept players: the name's hash in the high
-    // half, its position + 1 in the low half; 0 for a free slot.
-    std::vector<uint64_t> mNameSlots;
+    // Open addressing over the kept players' names (PlayerEntries.cpp);
+    // the hash of each kept player's name, by place.
+    std::vector<uint32_t> mNameSlots;
+    std::vector<uint32_t> mHashes;
     // Indexed by number (all within 0..kMaxPlayerNumber), grown as needed.
     std::vector<bool> mNumbers;
 };

@@ -25,18 +25,19 @@ struct EntryAttributes {
 
     explicit EntryAttributes(const XMLToken& token)
     {
+        using Jorl::EqualsLiteral;
         for (const auto& [key, value] : token.mAttributes) {
-            if (key == L"name")
+            if (EqualsLiteral(key, L"name"))
                 mName = &value;
-            else if (key == L"num")
+            else if (EqualsLiteral(key, L"num"))
                 mNumber = &value;
-            else if (key == L"sound")
+            else if (EqualsLiteral(key, L"sound"))
                 mSound = &value;
-            else if (key == L"music")
+            else if (EqualsLiteral(key, L"music"))
                 mMusic = &value;
-            else if (key == L"extras_unlocked")
+            else if (EqualsLiteral(key, L"extras_unlocked"))
                 mExtras = &value;
-            else if (key == L"custom_cursors")
+            else if (EqualsLiteral(key, L"custom_cursors"))
                 mCursors = &value;
         }
     }
@@ -93,8 +94,9 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
         return PlayerListRead::Damaged;
 
     XMLToken token;
-    if (!parser.NextToken(&token) || token.mType != XMLToken::TYPE_START || token.mValue != L"list" ||
-        !Jorl::HasAttribute(&token, L"cur") || !Jorl::HasAttribute(&token, L"fullscreen"))
+    if (!parser.NextToken(&token) || token.mType != XMLToken::TYPE_START ||
+        !Jorl::EqualsLiteral(token.mValue, L"list") || !Jorl::HasAttribute(&token, L"cur") ||
+        !Jorl::HasAttribute(&token, L"fullscreen"))
         return PlayerListRead::Damaged;
     list->mCurrent = CapPlayerName(Jorl::AttributeText(token, L"cur"));
     list->mWindowed = Jorl::AttributeText(token, L"fullscreen") == L"false";
@@ -104,10 +106,10 @@ PlayerListRead ReadPlayerList(const std::string& path, PlayerList* list)
     bool named = false;
     bool closed = false;
     while (!closed && parser.NextToken(&token)) {
-        if (token.mType == XMLToken::TYPE_END && token.mValue == L"list") {
+        if (token.mType == XMLToken::TYPE_END && Jorl::EqualsLiteral(token.mValue, L"list")) {
             closed = true;
         } else if (token.mType == XMLToken::TYPE_START) {
-            if (token.mValue != L"player")
+            if (!Jorl::EqualsLiteral(token.mValue, L"player"))
                 return PlayerListRead::Damaged;
             const size_t kept = list->mPlayers.size();
             ReadEntry(token, list->mCurrent, entries, &named);

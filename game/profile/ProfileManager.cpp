@@ -483,21 +483,32 @@ bool ProfileManager::AddPlayer(const std::wstring& name)
     return true;
 }
 
-void ProfileManager::DeleteProfile(const std::wstring& name)
+bool ProfileManager::DeleteProfile(const std::wstring& name)
 {
     PlayerListEntry* player = FindPlayer(name);
     if (!player)
-        return;
+        return false;
     // The number is taken before the entry goes: the file is this player's.
     const int number = player->mNumber;
+    const size_t place = size_t(player - mPlayers.data());
+    PlayerListEntry removed = std::move(*player);
+    mPlayers.erase(mPlayers.begin() + std::ptrdiff_t(place));
+    // The list without the player first: while a list naming it is on disk,
+    // so is its save.
+    if (!SaveProfileList(false)) {
+        mPlayers.insert(mPlayers.begin() + std::ptrdiff_t(place), std::move(removed));
+        return false;
+    }
     // Its volumes and flags stay behind under its name.
-    mUnlisted[name] = {std::pair(player->mSound, player->mMusic), player->mExtrasUnlocked, player->mCustomCursors};
-    mPlayers.erase(mPlayers.begin() + (player - mPlayers.data()));
+    mUnlisted[removed.mName] = {std::pair(removed.mSound, removed.mMusic), removed.mExtrasUnlocked,
+                                removed.mCustomCursors};
+    // No write asked for before makes the files again. A file that cannot
+    // be removed stays unused: new players pass over its number.
     const std::string path = SaveFilePath(number);
-    // No write asked for before makes the files again.
     mWriter.Finish();
     unlink(path.c_str());
     unlink((path + ".bak").c_str());
+    return true;
 }
 
 void ProfileManager::DeleteFirstRunPlayer()

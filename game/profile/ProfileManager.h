@@ -12,7 +12,8 @@
 //
 // The game in memory is always the current player's, and every player in
 // memory is on disk: a player is added only once a list naming it is
-// written (AddPlayer), and a player is made current only with its own save
+// written (AddPlayer), its save removed only once a list without it is
+// (DeleteProfile), and a player is made current only with its own save
 // read (SelectProfile). A save file on disk that no listed player owns is
 // never given to a new player (CreateProfile).
 //
@@ -92,11 +93,16 @@ public:
     // player and the game stay as they were, and the failure is told as any
     // other. False when the player was not made.
     bool AddPlayer(const std::wstring& name);
-    // Removes the player and its save files.
-    void DeleteProfile(const std::wstring& name);
-    // Removes the placeholder player of the first-run list, found by the
-    // name and number that list gave it; nobody else, whatever the order
-    // of the players.
+    // Removes the player: the player list without it is written, and only
+    // then are its save file and backup removed. When the list cannot be
+    // written the player stays, listed and with its files (a list on disk
+    // naming a player whose save is gone would give it a new game at the
+    // next start), and the failure is told as any other. False when the
+    // player was not removed or nobody has that name.
+    bool DeleteProfile(const std::wstring& name);
+    // Removes the placeholder player of the first-run list as DeleteProfile
+    // does, found by the name and number that list gave it; nobody else,
+    // whatever the order of the players.
     void DeleteFirstRunPlayer();
 
     std::wstring GetCurrentProfileName() const { return mCurrentName; }

@@ -12,15 +12,21 @@ bool SaveWriter::OnWriterThread() const
 
 void SaveWriter::StartLocked(std::unique_lock<std::mutex>& lock)
 {
-    (void)lock;
     if (mRunning)
         return;
-    // A thread that ended has nothing left to do: joining it is immediate.
-    if (mThread.joinable())
-        mThread.join();
     mRunning = true;
-    mThread = std::thread(&SaveWriter::Work, this);
-    mThreadId = mThread.get_id();
+    // A thread that ended has nothing left to do: joining it (in Start) is
+    // immediate.
+    if (mThread.Start("save writer", [this] { Work(); })) {
+        mThreadId = mThread.Id();
+        return;
+    }
+    // No thread to be had: the caller writes the queue out itself, and a
+    // write asked for meanwhile runs at once as on the writer's thread.
+    mThreadId = std::this_thread::get_id();
+    lock.unlock();
+    Work();
+    lock.lock();
 }
 
 void SaveWriter::Queue(std::function<void()> write)
@@ -60,8 +66,8 @@ void SaveWriter::Finish()
     // Done, and the thread ended unless others have queued more since.
     mChanged.wait(lock, [&] { return mDone >= ticket && (!mRunning || !mWrites.empty()); });
     // It touches nothing after it let go of the lock.
-    if (!mRunning && mThread.joinable())
-        mThread.join();
+    if (!mRunning)
+        mThread.Join();
 }
 
 void SaveWriter::Work()

@@ -7,7 +7,8 @@
 //
 // The thread lives while there is work: it ends when the queue is empty and
 // is joined by the next call that queues or waits, so nothing of it outlives
-// the last wait (the application waits for every write as it ends).
+// the last wait (the application waits for every write as it ends). When
+// the system gives no thread, the caller writes, in the same order.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <string>
 #include <thread>
+
+#include "engine/platform/system/Threads.h"
 
 class SaveWriter {
 public:
@@ -52,6 +55,6 @@ private:
     uint64_t mQueued = 0;                      // under mMutex
     uint64_t mDone = 0;                        // under mMutex
     bool mRunning = false;                     // under mMutex: the thread takes writes
-    std::thread mThread;
-    std::thread::id mThreadId; // under mMutex
+    Jorl::Platform::Thread mThread;
+    std::thread::id mThreadId; // under mMutex: the writing thread
 };

@@ -224,13 +224,40 @@ std::string ProbeFileHash(const std::string& path)
     return Jorl::FormatString("%08x", unsigned(hash.Value()));
 }
 
-bool GameRunProbe::InTransition()
+std::string GameRunProbe::FrameStretch()
 {
+    Controller* controller = Controller::GetInstance();
+    const std::string stage = Stage(controller);
     // The level manager's fade shows only in the game.
-    if (Stage(Controller::GetInstance()) != "game")
-        return false;
-    LevelManager* levels = LevelManager::GetInstance();
-    return levels->IsChangePending() || levels->mTimer >= 0.0f || levels->mLoading;
+    bool changing = false;
+    if (stage == "game") {
+        LevelManager* levels = LevelManager::GetInstance();
+        changing = levels->IsChangePending() || levels->mTimer >= 0.0f || levels->mLoading;
+    }
+    // The start: the fade over the menu, the intro, and the fade into the
+    // first scene that follows them.
+    if ((stage == "menu" && controller->mMainMenu && controller->mMainMenu->mStartFadeRunning) || stage == "intro")
+        mStarting = true;
+    else if (!changing)
+        mStarting = false;
+    if (mStarting)
+        return "start";
+    return changing ? "change" : std::string();
+}
+
+std::string GameRunProbe::Place()
+{
+    Controller* controller = Controller::GetInstance();
+    const std::string stage = Stage(controller);
+    // The level manager is asked only in play: while loading it is the
+    // loading thread's.
+    Level* level = stage == "game" ? LevelManager::GetInstance()->GetCurrentLevel() : nullptr;
+    if (!level)
+        return stage;
+    std::string place = Word(level->mName);
+    if (MiniGameBase* game = level->GetCurrentMiniGame())
+        place += "/" + Word(game->GetName());
+    return place;
 }
 
 std::string GameRunProbe::Describe()

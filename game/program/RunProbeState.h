@@ -11,8 +11,14 @@ class GameRunProbe : public Jorl::RunProbeGame {
 public:
     std::string Describe() override;
     bool FindObject(const std::string& name, Jorl::Rect& bounds) override;
-    // A scene change's fade or load is under way.
-    bool InTransition() override;
+    // "start" from the press on Start until the first scene shows with its
+    // fade done, "change" during a scene change's fade or load.
+    std::string FrameStretch() override;
+    // The scene in play (with its open puzzle), else the screen.
+    std::string Place() override;
+
+private:
+    bool mStarting = false;
 };
 
 // Wide text in a probe line: printable ASCII but the separators as it is,

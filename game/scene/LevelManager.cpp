@@ -148,6 +148,10 @@ void LevelManager::SwitchTo(Level* level)
     if (level->HasProcedure(L"OnEnter"))
         level->RunProcedure(L"OnEnter");
     mNextLevelName.clear();
+    // The scene before the one left behind keeps its pictures but no longer
+    // the forms made to draw them, which come back if it shows again.
+    if (Jorl::gApp)
+        Jorl::gApp->DropIdleImageForms();
 }
 
 float LevelManager::OverlayAlpha() const
@@ -244,6 +248,7 @@ void LevelManager::LoadLevel(const std::wstring& name)
     {
         std::lock_guard<std::mutex> lock(mLock);
         mLevels[name] = std::move(level);
+        mUnloadedLive.erase(name);
         auto it = mPendingStates.find(name);
         if (it != mPendingStates.end())
             pending = it->second.get();
@@ -340,6 +345,11 @@ void LevelManager::DeleteLevel(const std::wstring& name)
             return;
         level = std::move(it->second);
         mLevels.erase(it);
+        // What a save would write of it now replaces its older pending
+        // state: a scene the player comes back to, and every later save,
+        // keep what was done there.
+        mPendingStates[name] = std::make_unique<LevelState>(LevelState::Capture(*level));
+        mUnloadedLive.insert(name);
     }
     UnloadSceneSounds(name);
     level.reset();
@@ -357,6 +367,7 @@ void LevelManager::Reset()
         for (auto& [name, level] : mLevels)
             levels.push_back(level.get());
         mPendingStates.clear();
+        mUnloadedLive.clear();
     }
     for (Level* level : levels)
         level->ResetObjects();

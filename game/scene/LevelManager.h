@@ -52,8 +52,12 @@ public:
 
     // Loads and registers a scene when it is neither loaded nor under way.
     void LoadLevel(const std::wstring& name);
-    // Deletes a loaded scene; the current scene, or any scene while a block
-    // runs, is deleted later, once it is safe (see UnloadLevel in the .cpp).
+    // Deletes a loaded scene, keeping what the player did there: its live
+    // state becomes its pending one, and a save writes it where the scene
+    // stood among the loaded ones, so the save reads as had it stayed; a
+    // scene loaded again gets it back. The current scene, or any scene
+    // while a block runs, is deleted later, once it is safe (see
+    // UnloadLevel in the .cpp).
     void UnloadLevel(const std::wstring& name);
     // Both wait while the scene is under way on the loading thread.
     bool IsLevelLoaded(const std::wstring& name);
@@ -114,6 +118,10 @@ public:
     // The loaded scenes by name. Guarded by mLock; the main thread may walk
     // it without the lock only while no load runs.
     std::map<std::wstring, std::unique_ptr<Level>> mLevels;
+    // Scenes unloaded since the game began, not loaded again: their pending
+    // states hold what they held live, and a save writes them in the order
+    // of the loaded scenes. Guarded by mLock.
+    std::set<std::wstring> mUnloadedLive;
 
 private:
     friend class Jorl::Singleton<LevelManager>;

@@ -18,16 +18,26 @@ void LevelManager::WriteEpisode(Jorl::XMLWriter& writer)
         current = L"L01";
     writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(current.substr(0, 255)) + "\">\n\n");
     // A loaded scene writes its live state, which replaces its pending one;
-    // one under way is written once its load has ended.
+    // one under way is written once its load has ended. An unloaded scene
+    // writes the state it went with in its place among them.
     {
         std::unique_lock<std::mutex> lock(mLock);
         WaitForLoads(lock);
+        auto unloaded = mUnloadedLive.begin();
+        auto writeUnloadedBefore = [&](const std::wstring* name) {
+            for (; unloaded != mUnloadedLive.end() && (!name || *unloaded < *name); ++unloaded)
+                if (auto it = mPendingStates.find(*unloaded); it != mPendingStates.end())
+                    LevelState::Write(writer, *it->second);
+        };
         for (const auto& [name, level] : mLevels) {
+            writeUnloadedBefore(&name);
             level->WriteState(writer);
             mPendingStates.erase(name);
         }
+        writeUnloadedBefore(nullptr);
         for (const auto& [name, state] : mPendingStates)
-            LevelState::Write(writer, *state);
+            if (!mUnloadedLive.count(name))
+                LevelState::Write(writer, *state);
     }
     writer.Write("</episode>\n\n");
 }

@@ -1,6 +1,7 @@
 #include "game/ui/AnimatedIntro.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/app/ImageBatch.h"
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
@@ -54,7 +55,13 @@ AnimatedIntro::AnimatedIntro()
     Resize(0, 0, Jorl::gApp ? Jorl::gApp->mWidth : 1024, Jorl::gApp ? Jorl::gApp->mHeight : 768);
 }
 
-AnimatedIntro::~AnimatedIntro() = default;
+AnimatedIntro::~AnimatedIntro()
+{
+    // Skipped before its pictures were all there: the application deletes
+    // them once decoded, and the skip does not wait for them.
+    if (mPictureBatch && Jorl::gApp)
+        Jorl::gApp->AbandonImageBatch(std::move(mPictureBatch));
+}
 
 // The film's table. Scene starts come from the timeline; sums of key times
 // are taken in single precision, as the keys are stored.
@@ -257,14 +264,11 @@ void AnimatedIntro::BuildLayers()
     scale(kFaderLayer, 0, 1030, 780);
 }
 
-void AnimatedIntro::LoadPictures()
+std::vector<std::string> AnimatedIntro::PictureFiles(std::vector<size_t>& fileOf) const
 {
-    if (mPicturesLoaded || !Jorl::gApp)
-        return;
-    mPicturesLoaded = true;
     // Each file once; a layer that shares another's file gets a copy.
     std::vector<std::string> paths;
-    std::vector<size_t> fileOf(mLayers.size(), SIZE_MAX);
+    fileOf.assign(mLayers.size(), SIZE_MAX);
     for (size_t i = 0; i < mLayers.size(); ++i) {
         const std::string& path = mLayers[i].mImagePath;
         if (path.empty() || mLayers[i].mImage)
@@ -274,7 +278,29 @@ void AnimatedIntro::LoadPictures()
         if (known == paths.end())
             paths.push_back(path);
     }
-    std::vector<Jorl::DDImage*> images = Jorl::gApp->GetImages(paths, true);
+    return paths;
+}
+
+void AnimatedIntro::StartLoadingPictures()
+{
+    if (mPicturesLoaded || mPictureBatch || !Jorl::gApp)
+        return;
+    std::vector<size_t> fileOf;
+    mPictureBatch = std::make_unique<Jorl::ImageBatch>(*Jorl::gApp, PictureFiles(fileOf), true);
+}
+
+bool AnimatedIntro::TakePictures(bool wait)
+{
+    if (mPicturesLoaded)
+        return true;
+    if (!mPictureBatch || (!wait && !mPictureBatch->Ready()))
+        return false;
+    std::vector<size_t> fileOf;
+    const std::vector<std::string> paths = PictureFiles(fileOf);
+    std::vector<Jorl::DDImage*> images = mPictureBatch->Take();
+    mPictureBatch.reset();
+    mPicturesLoaded = true;
+    images.resize(paths.size(), nullptr);
     std::vector<bool> taken(images.size(), false);
     for (size_t i = 0; i < mLayers.size(); ++i) {
         if (fileOf[i] == SIZE_MAX)
@@ -290,11 +316,19 @@ void AnimatedIntro::LoadPictures()
             mLayers[i].TakeImage(image);
         }
     }
+    return true;
+}
+
+void AnimatedIntro::LoadPictures()
+{
+    StartLoadingPictures();
+    TakePictures(true);
 }
 
 void AnimatedIntro::Update()
 {
-    LoadPictures();
+    StartLoadingPictures();
+    TakePictures(false);
     const float before = mClock;
     const float after = mClock + 0.01f;
     for (const Voice& voice : kVoices)
@@ -313,7 +347,12 @@ void AnimatedIntro::Draw(Jorl::Graphics* g)
 {
     if (!g)
         return;
-    LoadPictures();
+    // The film opens from black: while its pictures are still on their
+    // way, black is what shows.
+    if (!mPicturesLoaded) {
+        g->SetColor(Jorl::Color(0, 0, 0, 255));
+        g->FillRect(0, 0, 1024, 768);
+    }
     for (int i = 0; i < kLayerCount; ++i) {
         if (i == kFaderLayer) {
             // The bars and the subtitles sit under the fader; each subtitle

@@ -12,7 +12,13 @@
 #include "game/ui/IntroLayer.h"
 
 #include <array>
+#include <memory>
 #include <string>
+#include <vector>
+
+namespace Jorl {
+class ImageBatch;
+}
 
 class AnimatedIntro : public Jorl::Widget {
 public:
@@ -34,7 +40,10 @@ public:
     std::wstring mSubtitles[3];
     // In drawing order; filled once and never moved (parents point into it).
     std::array<IntroLayer, kLayerCount> mLayers;
+    // The layers hold their pictures.
     bool mPicturesLoaded = false;
+    // The pictures decoding beside the main loop, until taken.
+    std::unique_ptr<Jorl::ImageBatch> mPictureBatch;
 
     AnimatedIntro();
     ~AnimatedIntro() override;
@@ -52,11 +61,23 @@ public:
     void KeyDown(int key) override;
     // A click at that height skips the film where it may be skipped.
     void TrySkip(int y);
-    // Reads the layers' pictures, side by side, once: the film reads them
-    // when it is first updated or drawn, not when it is made at loading.
+    // Asks for the layers' pictures, once, decoded beside the main loop:
+    // the controller asks as the player presses Start, so that they are
+    // there when the film begins; the film asks at its first update if
+    // nobody did. Nothing is read when the film is made at loading, nor for
+    // a player who never starts it.
+    void StartLoadingPictures();
+    // The same, waiting until the layers hold them.
     void LoadPictures();
 
 private:
     void BuildLayers();
     void StopVoices();
+    // The distinct picture files of the layers, and for each layer the
+    // index of its file (SIZE_MAX for none).
+    std::vector<std::string> PictureFiles(std::vector<size_t>& fileOf) const;
+    // Hands the decoded pictures to the layers once they are all there
+    // (waiting for them with `wait`); true when the layers hold them. The
+    // film never waits: until then its layers draw nothing over black.
+    bool TakePictures(bool wait);
 };

@@ -231,6 +231,12 @@ void Controller::EnterGame()
         mGameWidget->mInGame = true;
 }
 
+void Controller::PrepareIntro()
+{
+    if (mIntro)
+        mIntro->StartLoadingPictures();
+}
+
 void Controller::StartIntroOrGame()
 {
     if (mIntro) {
@@ -531,6 +537,7 @@ bool Controller::SaveBeforeQuitting()
     if (!mSaveFailedDialog)
         return true;
     mQuitAfterNotice = true;
+    mSaveFailedDialog->TellTheGameEnds();
     return false;
 }
 

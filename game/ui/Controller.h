@@ -48,6 +48,9 @@ public:
 
     // The flow between the screens, on the main thread.
     void EnterGame();
+    // Start was pressed: the intro, when it will play, asks for its
+    // pictures now, to have them when its film begins.
+    void PrepareIntro();
     void StartIntroOrGame();
     void EnsureIntro();
     void ReturnToMainMenu();

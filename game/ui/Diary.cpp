@@ -1,6 +1,7 @@
 #include "game/ui/Diary.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/app/ImageBatch.h"
 #include "engine/display/DDImage.h"
 #include "engine/font/ImageFont.h"
 #include "engine/image/Graphics.h"
@@ -17,6 +18,8 @@
 #include "engine/util/Singleton.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +75,13 @@ constexpr ButtonPlace kButtons[3] = {
 
 int AlphaByte(float alpha) { return int(alpha * 255.0f); }
 
+// The file of a picture slot: the book, then the pages.
+std::string SlotPath(size_t slot)
+{
+    return slot == 0 ? std::string("data/interface/diary/back")
+                     : Jorl::FormatString("data/interface/diary/pages/page_%d", int(slot) - 1);
+}
+
 float Clamp01(float value) { return std::clamp(value, 0.0f, 1.0f); }
 
 } // namespace
@@ -83,9 +93,7 @@ void Diary::DeleteInstance() { Jorl::Singleton<Diary>::Delete(); }
 Diary::Diary()
 {
     mImages.resize(1 + kPageCount);
-    mPageTried.assign(kPageCount, false);
-    if (Jorl::gApp)
-        mImages[0].reset(Jorl::gApp->GetImage("data/interface/diary/back", true));
+    mUnreadable.assign(mImages.size(), false);
 
     mTexts.reserve(2 * kPageCount);
     for (int page = 0; page < kPageCount; ++page) {
@@ -116,7 +124,63 @@ Diary::Diary()
 
 Diary::~Diary()
 {
+    // Pictures still on their way are the application's to delete.
+    if (mPictureBatch && Jorl::gApp)
+        Jorl::gApp->AbandonImageBatch(std::move(mPictureBatch));
     Jorl::Singleton<Diary>::Forget(this);
+}
+
+bool Diary::PictureWanted(size_t slot) const
+{
+    if (mState == STATE_CLOSED)
+        return false;
+    return slot == 0 || slot == size_t(1 + mCurrentPage) || (IsTurning() && slot == size_t(1 + mTargetPage));
+}
+
+void Diary::UpdatePictures()
+{
+    TakePictures(false);
+    for (size_t slot = 0; slot < mImages.size(); ++slot)
+        if (mImages[slot] && !PictureWanted(slot))
+            mImages[slot].reset();
+    if (mPictureBatch || !Jorl::gApp)
+        return;
+    std::vector<std::string> paths;
+    mBatchSlots.clear();
+    for (size_t slot = 0; slot < mImages.size(); ++slot) {
+        if (PictureWanted(slot) && !mImages[slot] && !mUnreadable[slot]) {
+            paths.push_back(SlotPath(slot));
+            mBatchSlots.push_back(slot);
+        }
+    }
+    if (!paths.empty())
+        mPictureBatch = std::make_unique<Jorl::ImageBatch>(*Jorl::gApp, std::move(paths), true);
+}
+
+void Diary::TakePictures(bool wait)
+{
+    if (!mPictureBatch || (!wait && !mPictureBatch->Ready()))
+        return;
+    std::vector<Jorl::DDImage*> images = mPictureBatch->Take();
+    mPictureBatch.reset();
+    for (size_t i = 0; i < images.size() && i < mBatchSlots.size(); ++i) {
+        std::unique_ptr<Jorl::DDImage> image(images[i]);
+        const size_t slot = mBatchSlots[i];
+        if (!image)
+            mUnreadable[slot] = true;
+        else if (PictureWanted(slot) && !mImages[slot])
+            mImages[slot] = std::move(image);
+    }
+    mBatchSlots.clear();
+}
+
+void Diary::SettlePictures()
+{
+    UpdatePictures();
+    while (mPictureBatch) {
+        TakePictures(true);
+        UpdatePictures();
+    }
 }
 
 void Diary::Reset()
@@ -127,6 +191,7 @@ void Diary::Reset()
     // A turn under way would otherwise land on a page of the old game.
     mTargetPage = -1;
     UpdateArrows();
+    UpdatePictures();
 }
 
 void Diary::Update()
@@ -154,6 +219,7 @@ void Diary::Update()
         mClock = 0;
         mTargetPage = -1;
     }
+    UpdatePictures();
 }
 
 void Diary::Draw(Jorl::Graphics* g)
@@ -188,14 +254,6 @@ void Diary::DrawPage(Jorl::Graphics* g, int page, float alpha)
 {
     if (!g || !gTextTable || page < 0 || page > kLastPage)
         return;
-    // A page's picture is read when the page is first shown: all 33 at
-    // once cost seconds of start-up and their memory whether read or not.
-    if (!mPageTried[size_t(page)]) {
-        mPageTried[size_t(page)] = true;
-        if (Jorl::gApp)
-            mImages[size_t(1 + page)].reset(
-                Jorl::gApp->GetImage(Jorl::FormatString("data/interface/diary/pages/page_%d", page), true));
-    }
     g->SetColor(Jorl::Color(255, 255, 255, AlphaByte(alpha)));
     g->SetTintImages(true);
     if (Jorl::DDImage* picture = mImages[size_t(1 + page)].get())
@@ -213,7 +271,8 @@ void Diary::DrawPageText(Jorl::Graphics* g, int block, float alpha)
     g->SetColor(Jorl::Color(0, 0, 0, AlphaByte(alpha)));
     auto cached = mTextCache.find(block);
     if (cached != mTextCache.end()) {
-        g->DrawImage(cached->second.get(), 0, 0);
+        if (const RenderedText& rendered = cached->second; rendered.image)
+            g->DrawImage(rendered.image.get(), rendered.x, rendered.y);
         return;
     }
     RenderPageText(block);
@@ -222,15 +281,42 @@ void Diary::DrawPageText(Jorl::Graphics* g, int block, float alpha)
 void Diary::RenderPageText(int block)
 {
     const DiaryPageText& text = mTexts[size_t(block)];
-    auto image = std::make_unique<Jorl::MemoryImage>();
-    image->CreateEmpty(kCanvasWidth, kCanvasHeight);
+    Jorl::MemoryImage canvas;
+    canvas.CreateEmpty(kCanvasWidth, kCanvasHeight);
     if (gDiaryFont) {
-        Jorl::Graphics target(image.get());
+        Jorl::Graphics target(&canvas);
         target.SetColor(Jorl::Color(255, 255, 255, 255));
         target.SetFont(gDiaryFont);
         target.WriteWordWrapped(Jorl::Rect(text.mX, text.mY, text.mWidth, text.mHeight), text.mText, -1, -1);
     }
-    mTextCache[block] = std::move(image);
+    // Only the letters' part of the canvas is kept: drawn where it lay, it
+    // gives the same frame as the whole canvas, at a small part of its
+    // memory (66 canvases would be 200 MB).
+    const uint32_t* pixels = canvas.GetPixels();
+    int left = kCanvasWidth, right = -1, top = kCanvasHeight, bottom = -1;
+    for (int y = 0; y < kCanvasHeight; ++y) {
+        const uint32_t* row = pixels + size_t(y) * kCanvasWidth;
+        for (int x = 0; x < kCanvasWidth; ++x) {
+            if (row[x] >> 24) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
+            }
+        }
+    }
+    RenderedText rendered;
+    if (right >= 0) {
+        const int width = right - left + 1, height = bottom - top + 1;
+        std::vector<uint32_t> part(size_t(width) * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::copy_n(pixels + size_t(top + y) * kCanvasWidth + left, width, part.data() + size_t(y) * width);
+        rendered.image = std::make_unique<Jorl::MemoryImage>();
+        rendered.image->AssignPixels(part.data(), width, height, true);
+        rendered.x = left;
+        rendered.y = top;
+    }
+    mTextCache[block] = std::move(rendered);
 }
 
 void Diary::MouseMove(int x, int y)
@@ -291,6 +377,7 @@ void Diary::Open()
     SoundBank::GetInstance()->PlaySound(L"diary_open");
     mClock = 0;
     mState = STATE_OPENING;
+    UpdatePictures();
 }
 
 void Diary::OnButton(int index)
@@ -310,6 +397,7 @@ void Diary::OnButton(int index)
             mTargetPage = std::min(mCurrentPage + 1, mUnlockedPages - 1);
         }
         UpdateArrows();
+        UpdatePictures();
         break;
     case BUTTON_PREVIOUS:
         if (!IsTurning()) {
@@ -318,6 +406,7 @@ void Diary::OnButton(int index)
             mTargetPage = std::max(mCurrentPage - 1, 0);
         }
         UpdateArrows();
+        UpdatePictures();
         break;
     default:
         break;
@@ -345,4 +434,5 @@ void Diary::UnlockPage(int page)
     }
     mCurrentPage = page;
     UpdateArrows();
+    UpdatePictures();
 }

@@ -19,6 +19,7 @@ template <class T>
 class Singleton;
 class DDImage;
 class Graphics;
+class ImageBatch;
 class MemoryImage;
 } // namespace Jorl
 
@@ -68,6 +69,9 @@ public:
     // Back to the start of a game: one page, page 0, closed. The rendered
     // texts stay.
     void Reset();
+    // Takes the pictures asked for, waiting until they are decoded: for
+    // whoever must draw them at once (tests; play never waits).
+    void SettlePictures();
 
     void DrawPage(Jorl::Graphics* g, int page, float alpha);
     // Draws a block's cached image; the first call only renders it, so the
@@ -82,20 +86,38 @@ public:
     int mTargetPage = -1; // -1 while no turn runs
     // Pages 0 .. mUnlockedPages - 1 are readable.
     int mUnlockedPages = 1;
-    // [0] the book, [1 + n] page n; null where a file could not be read
-    // or, for a page, before it was first shown.
+    // [0] the book, [1 + n] page n. Held only while the book shows, and
+    // only the book and the pages it shows (the current one, and the one
+    // turned to): a closed diary holds no picture. Null while a picture is
+    // on its way (it is decoded beside the main loop, asked for as the book
+    // opens or a page turns, and shows once there: the fades start from
+    // nothing) or where a file could not be read.
     std::vector<std::unique_ptr<Jorl::DDImage>> mImages;
-    std::vector<bool> mPageTried; // by page: its picture was read
     // [2n] and [2n + 1]: the blocks of page n.
     std::vector<DiaryPageText> mTexts;
     int mPointerX = 0;
     int mPointerY = 0;
-    // One rendered canvas-sized image per block, made on first use.
-    std::map<int, std::unique_ptr<Jorl::MemoryImage>> mTextCache;
+    // A block's text as rendered, made on first use and kept: only the part
+    // of the canvas its letters cover, and where that part lies.
+    struct RenderedText {
+        std::unique_ptr<Jorl::MemoryImage> image; // null: nothing drawn
+        int x = 0;
+        int y = 0;
+    };
+    std::map<int, RenderedText> mTextCache;
 
 private:
     friend class Jorl::Singleton<Diary>;
     Diary();
     bool IsTurning() const { return mTargetPage >= 0; }
     void RenderPageText(int block);
+    // The pictures the book needs now: held, asked for, or let go.
+    void UpdatePictures();
+    bool PictureWanted(size_t slot) const;
+    // Hands a decoded batch to its slots (waiting for it with `wait`).
+    void TakePictures(bool wait);
+
+    std::unique_ptr<Jorl::ImageBatch> mPictureBatch;
+    std::vector<size_t> mBatchSlots; // the slots of the batch's pictures
+    std::vector<bool> mUnreadable;   // by slot: its file gave no picture
 };

@@ -9,6 +9,9 @@
 #include "game/audio/SoundBank.h"
 #include "game/ui/SharedPictures.h"
 
+#include <algorithm>
+#include <cstdint>
+
 ImageButton::~ImageButton() { FreeImages(); }
 
 void ImageButton::FreeImages()
@@ -74,16 +77,7 @@ void ImageButton::Draw(Jorl::Graphics* g, float fadeFactor)
         return;
     const Jorl::Color saved = g->GetColor();
 
-    Jorl::Image* image = nullptr;
-    switch (mState) {
-    case STATE_NORMAL: image = mNormalImage; break;
-    case STATE_HOVERED: image = mHoveredImage; break;
-    case STATE_PRESSED:
-    case STATE_SELECTED: image = mPressedImage; break;
-    case STATE_DISABLED: image = mDisabledImage; break;
-    default: break;
-    }
-    if (image) {
+    if (Jorl::Image* image = StateImage()) {
         g->SetColor(Jorl::Color(255, 255, 255, int(mAlpha * fadeFactor * 255.0f)));
         g->SetTintImages(true);
         const float x = mX + float(mWidth / 2) - float(image->GetWidth() / 2);
@@ -97,10 +91,46 @@ void ImageButton::Draw(Jorl::Graphics* g, float fadeFactor)
         color.mAlpha = int(float(color.mAlpha) * fadeFactor);
         g->SetColor(color);
         g->SetFont(gMediumFont);
-        const int baseline = int(mY + float(mHeight / 2 + gMediumFont->GetDescent()));
-        g->WriteString(mLabel, int(mX), baseline, mWidth, 0, true, 0, -1, -1);
+        g->WriteString(mLabel, int(mX), LabelBaseline(), mWidth, 0, true, 0, -1, -1);
     }
     g->SetColor(saved);
+}
+
+Jorl::Image* ImageButton::StateImage() const
+{
+    switch (mState) {
+    case STATE_NORMAL: return mNormalImage;
+    case STATE_HOVERED: return mHoveredImage;
+    case STATE_PRESSED:
+    case STATE_SELECTED: return mPressedImage;
+    case STATE_DISABLED: return mDisabledImage;
+    default: return nullptr;
+    }
+}
+
+int ImageButton::LabelBaseline() const { return int(mY + float(mHeight / 2 + gMediumFont->GetDescent())); }
+
+bool ImageButton::DrawnRows(int* top, int* bottom) const
+{
+    if (mState == STATE_HIDDEN)
+        return false;
+    int64_t low = INT64_MAX, high = INT64_MIN;
+    if (const Jorl::Image* image = StateImage()) {
+        const int y = int(mY + float(mHeight / 2) - float(image->GetHeight() / 2));
+        low = y;
+        high = int64_t(y) + image->GetHeight();
+    }
+    int glyphTop = 0, glyphBottom = 0;
+    if (!mLabel.empty() && gMediumFont && gMediumFont->GlyphRows(&glyphTop, &glyphBottom)) {
+        const int64_t baseline = LabelBaseline();
+        low = std::min(low, baseline + glyphTop);
+        high = std::max(high, baseline + glyphBottom);
+    }
+    if (low >= high)
+        return false;
+    *top = int(std::clamp<int64_t>(low, INT32_MIN, INT32_MAX));
+    *bottom = int(std::clamp<int64_t>(high, INT32_MIN, INT32_MAX));
+    return true;
 }
 
 Jorl::Rect ImageButton::GetRect() const { return Jorl::Rect(int(mX), int(mY), mWidth, mHeight); }

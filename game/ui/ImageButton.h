@@ -57,9 +57,17 @@ public:
     // fadeFactor (0..1) scales the button's alpha; the context's colour is
     // restored afterwards.
     void Draw(Jorl::Graphics* g, float fadeFactor);
+    // The rows Draw can touch, in the caller's coordinates before the
+    // context's translation: the picture of its state and its label's
+    // glyphs, from *top up to *bottom, exclusive. False when it draws
+    // nothing.
+    bool DrawnRows(int* top, int* bottom) const;
     Jorl::Rect GetRect() const;
 
 private:
+    Jorl::Image* StateImage() const;
+    int LabelBaseline() const;
+
     // Normal, hovered, pressed, disabled.
     Jorl::SharedImageHandle mHeld[4];
 

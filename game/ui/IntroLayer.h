@@ -36,7 +36,7 @@ public:
 
     IntroLayer* mParent = nullptr; // not owned
     // The picture's file; it is read when the film is about to show
-    // (AnimatedIntro::LoadPictures), not when the film is made.
+    // (AnimatedIntro::StartLoadingPictures), not when the film is made.
     std::string mImagePath;
     Jorl::Image* mImage = nullptr; // owned
     float mAnchorX = 0;

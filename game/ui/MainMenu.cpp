@@ -233,6 +233,8 @@ void MainMenu::OnButton(int id)
         // then fades in from the full overlay.
         if (GameView* game = Controller::GetInstance()->mGameWidget)
             game->HoldSceneBehindFade();
+        // The intro's pictures decode during the fade.
+        Controller::GetInstance()->PrepareIntro();
         break;
     case BUTTON_OPTIONS:
         MouseMove(0, 0);

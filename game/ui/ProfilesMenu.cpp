@@ -12,6 +12,9 @@
 #include "game/ui/MainMenu.h"
 #include "game/ui/ProfileCreate.h"
 
+#include <algorithm>
+#include <cstdint>
+
 namespace {
 
 Jorl::WidgetManager* Manager() { return Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr; }
@@ -119,10 +122,11 @@ void ProfilesMenu::TakeDownDeleteDialog()
     if (mDeleteDialog->mAnswerOk) {
         // Another player becomes current before this one goes.
         profiles->SelectProfile(profiles->GetProfileName(mSelected == 0 ? 1 : 0));
+        // Writes the list without the player before its save goes; when
+        // that fails the player stays, and the notice tells why.
         profiles->DeleteProfile(profiles->GetProfileName(mSelected));
         DropPlayerName();
         RefreshList();
-        profiles->SaveProfileList(false);
         mSelected = 0;
         if (profiles->GetProfileCount() == 0)
             OnButton(BUTTON_NEW);
@@ -202,7 +206,8 @@ void ProfilesMenu::Draw(Jorl::Graphics* g)
     DrawFrame(g, mCentreTile);
     DrawButtons(g, FIRST_PLAYER_LINE);
     if (!gAppFirstRun) {
-        for (int i = 0; i < PlayerLineCount(); ++i) {
+        const auto [first, last] = LinesInClip(*g);
+        for (int i = first; i < last; ++i) {
             ImageButton* line = mButtons[size_t(FIRST_PLAYER_LINE + i)];
             const int bx = int(line->mX), by = int(line->mY), bw = line->mWidth, bh = line->mHeight;
             if (i == mSelected && mHighlight) {
@@ -215,11 +220,62 @@ void ProfilesMenu::Draw(Jorl::Graphics* g)
             if (mDot) {
                 g->SetColor(Jorl::Color(255, 255, 255, a));
                 g->SetTintImages(true);
-                const int y = by + bh / 2 - mDot->GetHeight() / 2 - 3;
-                g->DrawImage(mDot, bx - mDot->GetWidth() / 2, y);
-                g->DrawImage(mDot, bx + bw - mDot->GetWidth() / 2 - 3, y);
+                g->DrawImage(mDot, bx - mDot->GetWidth() / 2, DotTop(by, bh));
+                g->DrawImage(mDot, bx + bw - mDot->GetWidth() / 2 - 3, DotTop(by, bh));
             }
         }
     }
     g->SetTintImages(false);
+}
+
+int ProfilesMenu::DotTop(int lineTop, int lineHeight) const
+{
+    return lineTop + lineHeight / 2 - mDot->GetHeight() / 2 - 3;
+}
+
+std::pair<int, int> ProfilesMenu::LinesInClip(const Jorl::Graphics& g) const
+{
+    const int count = PlayerLineCount();
+    // Scaled drawing moves rows by more than the translation: every line.
+    if (count == 0 || g.mScaleX != 1.0f || g.mScaleY != 1.0f)
+        return {0, count};
+    // The rows a line can touch about its top: its label, the dots and the
+    // highlight (whichever line has it). The lines are made alike and stand
+    // in order down the window, so the ones that reach the clip are a run,
+    // found by halving: a frame costs the same for a list of any length.
+    const ImageButton* first = mButtons[FIRST_PLAYER_LINE];
+    const int firstTop = int(first->mY), height = first->mHeight;
+    int64_t above = INT64_MAX, below = INT64_MIN;
+    auto take = [&](int64_t top, int64_t bottom) {
+        above = std::min(above, top - firstTop);
+        below = std::max(below, bottom - firstTop);
+    };
+    int top = 0, bottom = 0;
+    if (first->DrawnRows(&top, &bottom))
+        take(top, bottom);
+    if (mDot)
+        take(DotTop(firstTop, height), int64_t(DotTop(firstTop, height)) + mDot->GetHeight());
+    if (mHighlight) {
+        const int highlightTop = firstTop + height / 2 - mHighlight->GetHeight() / 2;
+        take(highlightTop, int64_t(highlightTop) + mHighlight->GetHeight());
+    }
+    if (above > below)
+        return {0, 0};
+    // A row lands on the truncated row plus translation: a row either side
+    // covers the truncation whatever the fraction.
+    const double shift = double(g.mTranslationY);
+    const double clipTop = double(g.mClipRect.mY) - 1, clipBottom = double(g.mClipRect.mY) + g.mClipRect.mHeight + 1;
+    auto lineTop = [&](int i) { return double(int(mButtons[size_t(FIRST_PLAYER_LINE + i)]->mY)) + shift; };
+    int low = 0, high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (lineTop(mid) + double(below) <= clipTop)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    int end = low;
+    while (end < count && lineTop(end) + double(above) < clipBottom)
+        ++end;
+    return {low, end};
 }

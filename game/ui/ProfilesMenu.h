@@ -6,6 +6,8 @@
 // lines are hidden and the new-player dialog opens with the menu.
 #include "game/ui/MenuWindow.h"
 
+#include <utility>
+
 class DelProfDlg;
 class ProfileCreate;
 
@@ -44,4 +46,8 @@ private:
     void TakeDownCreateDialog();
     void TakeDownDeleteDialog();
     int PlayerLineCount() const { return int(mButtons.size()) - FIRST_PLAYER_LINE; }
+    // The player lines [first, last) whose drawing can reach the context's
+    // clip.
+    std::pair<int, int> LinesInClip(const Jorl::Graphics& g) const;
+    int DotTop(int lineTop, int lineHeight) const;
 };

@@ -8,15 +8,26 @@
 #include "game/app/TextTable.h"
 
 // OK alone, in the middle, as in the first-run dialog.
-SaveFailedDlg::SaveFailedDlg(const std::string& why) : GameDialog("data/menu/profiles/profile_dlg", false, 460)
+SaveFailedDlg::SaveFailedDlg(const std::string& why)
+    : GameDialog("data/menu/profiles/profile_dlg", false, 460), mWhy(why)
 {
-    if (gTextTable) {
+    if (gTextTable)
         mText = GetText(L"SAVE_FAILED");
-        mDetail = GetText(L"SAVE_FAILED_KEPT");
-    }
+    SetDetail(L"SAVE_FAILED_KEPT");
+}
+
+void SaveFailedDlg::TellTheGameEnds()
+{
+    SetDetail(L"SAVE_FAILED_QUIT");
+    MarkDirty();
+}
+
+void SaveFailedDlg::SetDetail(const wchar_t* key)
+{
+    mDetail = gTextTable ? GetText(key) : std::wstring();
     // The system's words follow the game's own, as they are.
-    if (!why.empty())
-        mDetail += L" (" + Jorl::Utf8ToWString(why) + L")";
+    if (!mWhy.empty())
+        mDetail += L" (" + Jorl::Utf8ToWString(mWhy) + L")";
 }
 
 void SaveFailedDlg::Draw(Jorl::Graphics* g)

@@ -1,9 +1,11 @@
 #pragma once
 // Tells the player that progress could not be saved: the news above its OK
-// button, and below it that the last save stands, with the system's words
-// for why. OK takes it down; play goes on meanwhile. The controller shows
-// one when a save fails (ProfileManager::TakeUnreportedWriteFailure), above
-// every other window, and it tells of the saves that fail while it is open.
+// button, and below it what stands, with the system's words for why. During
+// play the last save stands and play goes on meanwhile; OK takes it down.
+// When the save was the one made to quit, it says instead that the game
+// ends now and the last save is kept. The controller shows one when a save
+// fails (ProfileManager::TakeUnreportedWriteFailure), above every other
+// window, and it tells of the saves that fail while it is open.
 #include "game/ui/GameDialog.h"
 
 #include <string>
@@ -15,6 +17,15 @@ public:
     std::wstring mText;   // the news
     std::wstring mDetail; // what stands, and why
 
+    // The failed save was the one made to quit: the detail says the game
+    // ends once OK is pressed, and what is kept.
+    void TellTheGameEnds();
+
     void Draw(Jorl::Graphics* g) override;
     void ButtonClicked(int id) override;
+
+private:
+    void SetDetail(const wchar_t* key);
+
+    std::string mWhy;
 };

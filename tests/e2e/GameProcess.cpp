@@ -67,7 +67,7 @@ void ExpectNoSanitizerReport(const std::string& errors)
 }
 
 Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args,
-           const std::string& startFolder, std::vector<std::string> extraEnv)
+           const std::string& startFolder, std::vector<std::string> extraEnv, std::vector<std::string> command)
     : mErrorFile(homes.Path() + "/" + name + ".err")
 {
     std::vector<std::string> env;
@@ -102,8 +102,10 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
         envp.push_back(e.data());
     envp.push_back(nullptr);
 
-    std::string program = JORL_GAME_PROGRAM;
-    args.insert(args.begin(), program);
+    if (command.empty())
+        command.push_back(JORL_GAME_PROGRAM);
+    const std::string program = command.front();
+    args.insert(args.begin(), command.begin(), command.end());
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -114,7 +116,7 @@ Game::Game(const TempFolder& homes, const std::string& name, std::vector<std::st
     posix_spawn_file_actions_addchdir_np(&actions, startFolder.c_str());
     posix_spawn_file_actions_addopen(&actions, 2, mErrorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    if (posix_spawn(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
+    if (posix_spawnp(&mPid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0)
         mPid = -1;
     posix_spawn_file_actions_destroy(&actions);
 }

@@ -31,8 +31,12 @@ class Game {
 public:
     // Starts in `startFolder`, which must hold data/ (the source tree by
     // default). An entry of `extraEnv` replaces the inherited one of its name.
+    // `command` is what runs, the arguments following it: the build's game
+    // program when empty, else a program (found on the path) and its own
+    // arguments, such as another build's game, or a launcher and that game.
     Game(const TempFolder& homes, const std::string& name, std::vector<std::string> args = {},
-         const std::string& startFolder = JORL_SOURCE_DIR, std::vector<std::string> extraEnv = {});
+         const std::string& startFolder = JORL_SOURCE_DIR, std::vector<std::string> extraEnv = {},
+         std::vector<std::string> command = {});
     ~Game();
     Game(const Game&) = delete;
     Game& operator=(const Game&) = delete;

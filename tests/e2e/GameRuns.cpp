@@ -75,12 +75,13 @@ void ExpectRedrawsMatch(const Script& script, const std::string& output)
 } // namespace
 
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds, const std::string& startFolder)
+             std::vector<std::string> args, int seconds, const std::string& startFolder,
+             std::vector<std::string> command)
 {
     Outcome outcome;
     std::vector<std::string> env = script.mEnvironment;
     env.push_back(ProbeEnvironment(script, frames));
-    Game game(homes, name, std::move(args), startFolder, env);
+    Game game(homes, name, std::move(args), startFolder, env, std::move(command));
     EXPECT_TRUE(game.Started());
     outcome.mExitCode = game.Wait(seconds);
     outcome.mOutput = game.Errors();

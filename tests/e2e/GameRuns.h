@@ -41,9 +41,11 @@ Script OnTheSoftwarePath(Script script);
 
 // Runs a script to its end (the script closes the program), started in
 // `startFolder`; a run that uses `seconds` of processor time without
-// ending fails.
+// ending fails. `command` starts another program than the build's game,
+// as Game takes it.
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
-             std::vector<std::string> args, int seconds = 900, const std::string& startFolder = JORL_SOURCE_DIR);
+             std::vector<std::string> args, int seconds = 900, const std::string& startFolder = JORL_SOURCE_DIR,
+             std::vector<std::string> command = {});
 
 // A script of runs/, which must parse.
 Script Load(const std::string& name);

@@ -212,6 +212,27 @@ TEST(AdventureTest, FromLooseFilesThenPlayedBackFromMainPakOnly)
     EXPECT_EQ(EndState(played.mOutput), EndState(run.mOutput));
 }
 
+// The first launch's script up to the check of `label`, then the window's
+// close box.
+Script FirstLaunchUpTo(const std::string& label)
+{
+    std::string text;
+    std::istringstream in(ReadFile(Runs() + "first-launch.run"));
+    for (std::string line; std::getline(in, line);) {
+        text += line + "\n";
+        std::istringstream words(line);
+        std::string at, action, checked;
+        words >> at >> action >> checked;
+        if (action == "check" && checked == label)
+            break;
+    }
+    const Script script = ParseScript(text + "+1 close\n");
+    EXPECT_EQ(script.mErrors, "");
+    EXPECT_FALSE(script.mLabels.empty());
+    EXPECT_EQ(script.mLabels.empty() ? "" : script.mLabels.back(), label);
+    return script;
+}
+
 // Started from a folder that holds none of its files, without -changedir,
 // the program reads its texts beside itself: the first launch's screens up
 // to the main menu are the ones pinned for it, and no text is missing.
@@ -220,20 +241,7 @@ TEST(StartTest, FromAnotherFolderTheFirstScreensShowTheirTexts)
     TempFolder homes;
     const std::string elsewhere = homes.Path() + "/elsewhere";
     fs::create_directories(elsewhere);
-    std::string text;
-    std::istringstream in(ReadFile(Runs() + "first-launch.run"));
-    for (std::string line; std::getline(in, line);) {
-        text += line + "\n";
-        std::istringstream words(line);
-        std::string at, action, label;
-        words >> at >> action >> label;
-        if (action == "check" && label == "menu")
-            break;
-    }
-    const Script script = ParseScript(text + "+1 close\n");
-    ASSERT_EQ(script.mErrors, "");
-    ASSERT_FALSE(script.mLabels.empty());
-    ASSERT_EQ(script.mLabels.back(), "menu");
+    const Script script = FirstLaunchUpTo("menu");
     const Outcome run = Play(homes, "elsewhere", script, FramesFolder("elsewhere"), {}, 900, elsewhere);
     EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
     EXPECT_EQ(run.mOutput.find("Text not found"), std::string::npos) << run.mOutput;
@@ -242,6 +250,76 @@ TEST(StartTest, FromAnotherFolderTheFirstScreensShowTheirTexts)
     for (const std::string& label : script.mLabels)
         EXPECT_EQ(states.count(label) ? states.at(label) : "(none)", pins.count(label) ? pins.at(label) : "(no pin)")
             << label;
+}
+
+// A run of the first launch into the first scene: it ended as the script
+// closed it, reached the scene as pinned, and left the player's save there.
+void ExpectArrived(const TempFolder& homes, const Outcome& run)
+{
+    EXPECT_EQ(run.mExitCode, 0) << run.mOutput;
+    const std::map<std::string, std::string> states = CheckStates(run.mOutput);
+    const std::map<std::string, std::string> pins = ReadPins(Runs() + "first-launch.pins");
+    ASSERT_TRUE(states.count("arrival")) << run.mOutput;
+    for (const char* field : {"stage", "scene", "player", "tip"})
+        EXPECT_EQ(Field(states.at("arrival"), field), Field(pins.at("arrival"), field)) << field;
+    // The new player's save (beside its backup).
+    std::string saves;
+    for (const auto& entry : fs::directory_iterator(homes.Path() + kAppData))
+        if (entry.path().filename().string().rfind("SaveFile_", 0) == 0)
+            saves += entry.path().filename().string() + ":\n" + ReadFile(entry.path().string()) + "\n";
+    EXPECT_NE(saves.find("cur_level=\"L01\""), std::string::npos) << saves;
+}
+
+bool SanitizedGame()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Under a limit of address space the heap keeps to the room the limit
+// leaves, and the threads start: the player gets through the logos, the
+// menu and the intro into the first scene. A game under the address
+// sanitizer cannot start under such a limit (its shadow memory alone is
+// terabytes of address space), so a sanitized build runs the plain build's
+// game beside it, where that is built.
+TEST(StartTest, UnderAnAddressSpaceLimitThePlayerReachesTheFirstScene)
+{
+    std::string game = JORL_GAME_PROGRAM;
+    if (SanitizedGame()) {
+        game = JORL_PLAIN_GAME_PROGRAM;
+        if (game.empty() || !fs::exists(game))
+            GTEST_SKIP() << "this build's game runs under the address sanitizer, which no address-space limit "
+                            "lets start, and no plain build's game is at \""
+                         << game << "\" (scripts/test builds it)";
+    }
+    TempFolder homes;
+    const Outcome run = Play(homes, "limited", FirstLaunchUpTo("arrival"), FramesFolder("limited"), {}, 900,
+                             JORL_SOURCE_DIR, {"prlimit", "--as=" + std::to_string(580 << 20), "--", game});
+    ExpectArrived(homes, run);
+}
+
+// A system that gives no thread at all (as at a limit of memory or of
+// threads): the loading runs on the main thread, the songs are served at
+// each update, the saves are written by the thread that asks, and the
+// player still gets into the first scene with the save written.
+TEST(StartTest, WithoutThreadsThePlayerReachesTheFirstScene)
+{
+    TempFolder homes;
+    Script script = FirstLaunchUpTo("arrival");
+    script.mProbe += ";nothreads";
+    const Outcome run = Play(homes, "nothreads", script, FramesFolder("nothreads"), {});
+    ExpectArrived(homes, run);
+    EXPECT_NE(run.mOutput.find("No thread for loading: it runs on the main thread"), std::string::npos)
+        << run.mOutput;
 }
 
 // The first launch recorded as a demo and played back with -play: the same

@@ -981,8 +981,8 @@ TEST(MkdataThings, EachIsDrawnInItsBoxAndNoTwoAreAlike)
 }
 
 // A thing keeps its proportions in a box of others, centred; "turn:" turns
-// it about its middle, and "n:" gives it its number; both are a thing's
-// alone.
+// it about its middle, "n:" gives it its number and "inset:" a clear
+// margin; all are a thing's alone.
 TEST(MkdataThings, ProportionsTurnsAndNumbers)
 {
     // A coin is as wide as it is tall whatever its box, and in its middle.
@@ -1002,9 +1002,27 @@ TEST(MkdataThings, ProportionsTurnsAndNumbers)
     const auto eight = Draw("cog 48x48 #c0a040 n:8"), sixteen = Draw("cog 48x48 #c0a040 n:16");
     EXPECT_FALSE(std::equal(eight->GetBits(), eight->GetBits() + 48 * 48, sixteen->GetBits()));
 
+    // Inset, a gear fills the middle of its picture only, as it would a
+    // picture of that smaller size.
+    const auto inset = Draw("cog 152x152 #b08c48 n:14 inset:27");
+    const auto gear = OpaqueBox(*inset, 1);
+    EXPECT_GE(gear[0], 27);
+    EXPECT_GE(gear[1], 27);
+    EXPECT_LE(gear[2], 152 - 28);
+    EXPECT_LE(gear[3], 152 - 28);
+    EXPECT_NEAR((gear[0] + gear[2]) / 2.0, 75.5, 1) << "about the picture's middle, where it turns";
+    EXPECT_GT(gear[2] - gear[0], 90);
+    const auto small = Draw("cog 98x98 #b08c48 n:14");
+    for (int y = 0; y < 98; ++y)
+        EXPECT_TRUE(std::equal(small->GetBits() + y * 98, small->GetBits() + (y + 1) * 98,
+                               inset->GetBits() + (y + 27) * 152 + 27))
+            << y;
+
     PictureSpec s;
     std::string error;
-    for (const char* bad : {"rect 10x10 #ffffff n:2", "ellipse 10x10 #ffffff turn:30", "die 10x10 #ffffff n:",
+    for (const char* bad : {"rect 10x10 #ffffff n:2", "ellipse 10x10 #ffffff turn:30", "rect 10x10 #ffffff inset:2",
+                            "cog 10x10 #ffffff inset:5", "cog 10x10 #ffffff inset:", "cog 10x10 #ffffff inset:-1",
+                            "die 10x10 #ffffff n:",
                             "die 10x10 #ffffff n:-1", "die 10x10 #ffffff n:100", "key 10x10 #ffffff turn:x",
                             "key 10x10 #ffffff turn:400", "kye 10x10 #ffffff",
                             "rect 20x20 #000000 layer:key/10x4/#ffffff/10/10/0"}) {

@@ -179,7 +179,8 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 return false;
             }
             s.mMarks.push_back({x, y, word.substr(size_t(5 + used))});
-        } else if (!thing && (word.rfind("n:", 0) == 0 || word.rfind("turn:", 0) == 0)) {
+        } else if (!thing &&
+                   (word.rfind("n:", 0) == 0 || word.rfind("turn:", 0) == 0 || word.rfind("inset:", 0) == 0)) {
             *error = "\"" + text + "\": only a thing takes \"" + word + "\"";
             return false;
         } else if (word.rfind("n:", 0) == 0) {
@@ -190,6 +191,14 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
                 return false;
             }
             s.mCount = int(count);
+        } else if (word.rfind("inset:", 0) == 0) {
+            char* end = nullptr;
+            const long inset = std::strtol(word.c_str() + 6, &end, 10);
+            if (word.size() == 6 || *end != '\0' || inset < 0 || inset > kMaxSide) {
+                *error = "\"" + text + "\": bad inset \"" + word + "\"";
+                return false;
+            }
+            s.mInset = int(inset);
         } else if (word.rfind("turn:", 0) == 0) {
             char* end = nullptr;
             const double turn = std::strtod(word.c_str() + 5, &end);
@@ -218,6 +227,10 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
     }
     for (; next < words.size(); ++next)
         s.mLabel += (s.mLabel.empty() ? "" : " ") + words[next];
+    if (2 * s.mInset >= std::min(s.mWidth, s.mHeight)) {
+        *error = "\"" + text + "\": the inset leaves no room";
+        return false;
+    }
     if (int64_t(s.mWidth) * s.mCels > kMaxSide || int64_t(s.mHeight) * s.mRows > kMaxSide) {
         *error = "\"" + text + "\": the strip is too wide";
         return false;
@@ -706,7 +719,9 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             look.mColor2 = spec.mSecondGiven ? spec.mColor2 : 0;
             look.mCount = spec.mCount;
             look.mTurn = spec.mTurn;
-            DrawThing(canvas, shape, x, y, w, h, look, SeedOf(shape) ^ uint32_t(cel));
+            const double inset = spec.mInset * shrink;
+            DrawThing(canvas, shape, x + inset, y + inset, w - 2 * inset, h - 2 * inset, look,
+                      SeedOf(shape) ^ uint32_t(cel));
             PaintLayers(canvas, spec, celLeft, celTop);
             WriteWords(canvas, spec, font, color, celLeft, celTop, !plain);
             continue;

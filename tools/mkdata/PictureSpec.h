@@ -27,8 +27,11 @@
 //   pictures, coloured that far from the first colour to the second, as
 //   the cels of a strip are;
 // - for a thing (below), "n:N" gives the number it takes (a gear's teeth,
-//   a die's pips, 0 for an uncorked bottle) and "turn:DEG" turns it DEG
-//   degrees clockwise in its picture (a hammer laid on its side).
+//   a die's pips, 0 for an uncorked bottle), "turn:DEG" turns it DEG
+//   degrees clockwise in its picture (a hammer laid on its side) and
+//   "inset:N" fits it in the picture less N pixels on every side (a gear
+//   turned about the picture's middle that must keep clear of what lies
+//   around it).
 // Any words after them are a label, written across the middle of each cel
 // in the game's medium font.
 //
@@ -91,6 +94,7 @@ struct PictureSpec {
     std::vector<Mark> mMarks;
     int mCount = -1;   // a thing's number; -1 for its own
     double mTurn = 0;  // a thing's turn, degrees clockwise
+    int mInset = 0;    // pixels a thing keeps clear of each side of its cel
 };
 
 // A piece laid over each cel, centred on (mX, mY) of the cel and turned

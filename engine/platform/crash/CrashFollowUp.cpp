@@ -84,7 +84,15 @@ bool StartCrashFollowUpThread()
         return false;
     }
     int requestFd = gRequestPipe[0], replyFd = gReplyPipe[1];
-    gFollowUpThread = new Thread("crash report", [requestFd, replyFd] { FollowUpThreadMain(requestFd, replyFd); });
+    auto* thread = new Thread;
+    if (!thread->Start("crash report", [requestFd, replyFd] { FollowUpThreadMain(requestFd, replyFd); })) {
+        // A crash is then reported from the signal handler alone.
+        delete thread;
+        for (int* fd : {&gRequestPipe[0], &gRequestPipe[1], &gReplyPipe[0], &gReplyPipe[1]})
+            CloseFd(*fd);
+        return false;
+    }
+    gFollowUpThread = thread;
     gFollowUpRunning = true;
     return true;
 }

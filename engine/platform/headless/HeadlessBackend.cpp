@@ -1,6 +1,7 @@
 #include "engine/platform/headless/HeadlessBackend.h"
 
 #include "engine/platform/audio/NullAudioOutput.h"
+#include "engine/platform/system/Time.h"
 
 namespace Jorl::Platform {
 
@@ -63,6 +64,40 @@ void HeadlessBackend::NativeDestroyWindow(WindowHandle window)
     mInfo.erase(window);
     if (mActive == window)
         mActive = kNoWindow;
+}
+
+void HeadlessBackend::InjectAt(uint32_t tick, WindowHandle window, const InputEvent& event)
+{
+    mTimed.push_back({tick, window, event});
+}
+
+bool HeadlessBackend::DeliverTimed(uint32_t now)
+{
+    bool any = false;
+    for (size_t i = 0; i < mTimed.size();) {
+        if (int32_t(now - mTimed[i].tick) >= 0) {
+            const Timed due = mTimed[i];
+            mTimed.erase(mTimed.begin() + ptrdiff_t(i));
+            Inject(due.window, due.event);
+            any = true;
+        } else {
+            ++i;
+        }
+    }
+    return any;
+}
+
+void HeadlessBackend::PumpNativeEvents() { DeliverTimed(GetTickCount()); }
+
+bool HeadlessBackend::WaitOnVirtualClock(uint32_t due)
+{
+    // The first timed input before `due` ends the wait at its tick.
+    uint32_t until = due;
+    for (const Timed& t : mTimed)
+        if (int32_t(t.tick - until) < 0)
+            until = t.tick;
+    SleepUntilTick(until);
+    return DeliverTimed(GetTickCount());
 }
 
 void HeadlessBackend::Inject(WindowHandle window, const InputEvent& event)

@@ -38,6 +38,10 @@ public:
 
     // What the window system would report about a window; becomes messages at once.
     void Inject(WindowHandle window, const InputEvent& event);
+    // The same, reported when the tick count reaches `tick`: a wait for
+    // messages (WaitForMessage) ends there, and a pump at or after it
+    // delivers it.
+    void InjectAt(uint32_t tick, WindowHandle window, const InputEvent& event);
     void SetDesktopMode(const DisplayMode& mode);
     void SetWorkArea(const WinRect& area) { mWorkArea = area; }
     void SetFrameInsets(const FrameInsets& insets) { mInsets = insets; }
@@ -99,7 +103,8 @@ public:
 protected:
     bool NativeCreateWindow(WindowHandle window, const WindowParams& params) override;
     void NativeDestroyWindow(WindowHandle window) override;
-    void PumpNativeEvents() override {}
+    void PumpNativeEvents() override;
+    bool WaitOnVirtualClock(uint32_t due) override;
 
 private:
     void Activate(WindowHandle window);
@@ -115,6 +120,15 @@ private:
     int mScreenSaverTimeout = 0;
     bool mScreenSaverEnabled = false;
     bool mScreenSaverRunning = false;
+
+    struct Timed {
+        uint32_t tick;
+        WindowHandle window;
+        InputEvent event;
+    };
+    std::vector<Timed> mTimed; // in the order given
+    // Delivers the timed input due by the tick; true when there was some.
+    bool DeliverTimed(uint32_t now);
 
     HeadlessPresenter mPresenter;
     mutable std::mutex mMutex; // boxes and clipboard may be used from any thread

@@ -29,11 +29,15 @@ bool HeadlessPresenter::Present(WindowHandle window, const Surface& primary, std
         return false;
     std::lock_guard lock(mMutex);
     Frame& frame = mFrames[window];
+    const WinRect whole = primary.Bounds();
     if (frame.width != primary.GetWidth() || frame.height != primary.GetHeight() || !(frame.format == format)) {
         frame.width = primary.GetWidth();
         frame.height = primary.GetHeight();
         frame.format = format;
         frame.pixels.assign(size_t(frame.width) * size_t(frame.height), 0);
+        // A window that holds nothing yet is shown the primary whole.
+        if (areas.empty())
+            areas = std::span<const WinRect>(&whole, 1);
     }
     const Widen red{format.redMask, MaskShift(format.redMask), MaskBits(format.redMask)};
     const Widen green{format.greenMask, MaskShift(format.greenMask), MaskBits(format.greenMask)};

@@ -3,11 +3,13 @@
 #include "engine/platform/sdl/SdlAudioOutput.h"
 #include "engine/platform/window/MessageBox.h"
 #include "engine/platform/system/TextEncoding.h"
+#include "engine/platform/system/Time.h"
 #include "engine/platform/sdl/SdlKeys.h"
 #include "engine/platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -67,7 +69,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(std::string& error)
     return std::unique_ptr<SdlBackend>(new SdlBackend());
 }
 
-SdlBackend::SdlBackend() : mPresenter(std::make_unique<SdlPresenter>(*this)) {}
+SdlBackend::SdlBackend() : mPresenter(std::make_unique<SdlPresenter>(*this))
+{
+    const char* driver = SDL_GetCurrentVideoDriver();
+    mWaitsForEvents = driver && (std::strcmp(driver, "x11") == 0 || std::strcmp(driver, "wayland") == 0);
+    const Uint32 wake = SDL_RegisterEvents(1);
+    mWakeEvent = wake == Uint32(-1) ? 0 : wake;
+}
 
 SdlBackend::~SdlBackend()
 {
@@ -468,6 +476,36 @@ void SdlBackend::PumpNativeEvents()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+}
+
+bool SdlBackend::NativeWaitForEvents(uint64_t deadline)
+{
+    Clock& clock = SystemClock();
+    for (;;) {
+        const uint64_t now = clock.NowNanoseconds();
+        if (now >= deadline)
+            return false;
+        // SDL waits in whole milliseconds; the rest of one is slept.
+        const int ms = int(std::min<uint64_t>((deadline - now) / 1'000'000ull, 1'000'000));
+        if (ms <= 0) {
+            clock.SleepUntilNanoseconds(deadline);
+            return false;
+        }
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, ms)) {
+            HandleEvent(event);
+            return true;
+        }
+    }
+}
+
+void SdlBackend::WakeNativeWait()
+{
+    if (mWakeEvent == 0)
+        return;
+    SDL_Event event{};
+    event.type = mWakeEvent;
+    SDL_PushEvent(&event);
 }
 
 void SdlBackend::HandleEvent(const SDL_Event& e)

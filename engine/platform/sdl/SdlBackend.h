@@ -62,6 +62,12 @@ protected:
     void NativeDestroyWindow(WindowHandle window) override;
     void PumpNativeEvents() override;
     void NativeCapture(WindowHandle window, bool on) override;
+    // Where SDL's video driver waits on the window system's connection (X11,
+    // Wayland); elsewhere SDL would poll it every millisecond instead.
+    bool CanWaitForEvents() const override { return mWaitsForEvents; }
+    bool NativeWaitForEvents(uint64_t deadline) override;
+    // An event of the backend's own enters SDL's queue and ends its wait.
+    void WakeNativeWait() override;
 
 private:
     SdlBackend();
@@ -84,6 +90,8 @@ private:
     bool mCursorShown = true;
     std::thread::id mMainThread = std::this_thread::get_id();
     std::unique_ptr<SdlPresenter> mPresenter;
+    bool mWaitsForEvents = false;
+    uint32_t mWakeEvent = 0; // SDL's number for the wake event; 0 for none
 };
 
 } // namespace Jorl::Platform

@@ -5,7 +5,8 @@
 #include <spawn.h>
 #include <strings.h>
 #include <sys/wait.h>
-#include <thread>
+
+#include "engine/platform/system/Threads.h"
 
 extern char** environ;
 
@@ -26,12 +27,15 @@ bool Spawn(const std::string& url)
     if (posix_spawnp(&child, program, nullptr, nullptr, argv, environ) != 0)
         return false;
     // The opener may stay until the browser ends: reap it on the side so
-    // the caller never waits and no zombie is left.
-    std::thread([child] {
-        int status = 0;
-        while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // the caller never waits and no zombie is left. Without a thread for it
+    // the opener is reaped as the game ends.
+    Thread reaper;
+    if (reaper.Start("opener reaper", [child] {
+            int status = 0;
+            while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }))
+        reaper.Detach();
     return true;
 }
 

@@ -1,13 +1,18 @@
 #include "engine/platform/system/Threads.h"
 
+#include <atomic>
 #include <cerrno>
+#include <new>
 #include <pthread.h>
 #include <sys/resource.h>
+#include <system_error>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 namespace Jorl::Platform {
 namespace {
+
+std::atomic<bool> gStartsRefused{false};
 
 // The nice value threads start with; "above normal" is one step better.
 int BaseNice()
@@ -31,13 +36,25 @@ bool SetCurrentThreadPriority(ThreadPriority priority)
     return setpriority(PRIO_PROCESS, id_t(CurrentThreadId()), nice) == 0;
 }
 
-Thread::Thread(std::string name, std::function<void()> body)
-    : mThread([name = std::move(name), body = std::move(body)] {
-          pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-          body();
-      })
+bool Thread::Start(std::string name, std::function<void()> body)
 {
+    Join();
+    if (gStartsRefused.load())
+        return false;
+    try {
+        mThread = std::thread([name = std::move(name), body = std::move(body)] {
+            pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+            body();
+        });
+    } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
+
+void SetThreadStartsRefusedForTests(bool refused) { gStartsRefused.store(refused); }
 
 Thread& Thread::operator=(Thread&& other) noexcept
 {
@@ -56,6 +73,12 @@ void Thread::Join()
         mThread.detach(); // the thread ends its own holder: it finishes by itself
     else
         mThread.join();
+}
+
+void Thread::Detach()
+{
+    if (mThread.joinable())
+        mThread.detach();
 }
 
 } // namespace Jorl::Platform

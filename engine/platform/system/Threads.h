@@ -20,8 +20,6 @@ bool SetCurrentThreadPriority(ThreadPriority priority);
 class Thread {
 public:
     Thread() = default;
-    // The name shows in debuggers and process lists (15 characters at most).
-    Thread(std::string name, std::function<void()> body);
     ~Thread() { Join(); }
     Thread(Thread&& other) noexcept = default;
     // Joins the thread this object held before taking the other's.
@@ -29,11 +27,26 @@ public:
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
 
+    // Runs the body on a thread of its own, named for debuggers and process
+    // lists (15 characters at most), after joining the one held before.
+    // False when the system will not start a thread (its memory, address
+    // space or number of threads at a limit): the body has not run, and the
+    // caller does the work another way.
+    bool Start(std::string name, std::function<void()> body);
     bool Joinable() const { return mThread.joinable(); }
     void Join();
+    // Lets the thread run on by itself: its body must need nothing that
+    // may go before it ends.
+    void Detach();
+    // The running thread's id; the default id when none runs.
+    std::thread::id Id() const { return mThread.get_id(); }
 
 private:
     std::thread mThread;
 };
+
+// Tests only: while set, every Thread::Start of the process answers false,
+// as on a system at its limit.
+void SetThreadStartsRefusedForTests(bool refused);
 
 } // namespace Jorl::Platform

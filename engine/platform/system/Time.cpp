@@ -68,15 +68,22 @@ uint64_t ReadTimeStampCounter()
 
 void Sleep(uint32_t ms) { CurrentClock().SleepMilliseconds(ms); }
 
+uint64_t TickDeadline(uint32_t tick, uint64_t now)
+{
+    const int32_t ahead = int32_t(tick - uint32_t(now / 1'000'000ull));
+    if (ahead <= 0)
+        return now;
+    // The tick begins at the next whole millisecond after `ahead - 1` more.
+    return (now / 1'000'000ull + uint64_t(ahead)) * 1'000'000ull;
+}
+
 void SleepUntilTick(uint32_t tick)
 {
     Clock& clock = CurrentClock();
     const uint64_t now = clock.NowNanoseconds();
-    const int32_t ahead = int32_t(tick - uint32_t(now / 1'000'000ull));
-    if (ahead <= 0)
-        return;
-    // The tick begins at the next whole millisecond after `ahead - 1` more.
-    clock.SleepUntilNanoseconds((now / 1'000'000ull + uint64_t(ahead)) * 1'000'000ull);
+    const uint64_t deadline = TickDeadline(tick, now);
+    if (deadline > now)
+        clock.SleepUntilNanoseconds(deadline);
 }
 
 } // namespace Jorl::Platform

@@ -39,6 +39,9 @@ void Sleep(uint32_t ms);
 // nanosecond; at once when it has got there. Ticks wrap: a tick more than
 // half the range ahead counts as passed.
 void SleepUntilTick(uint32_t tick);
+// The clock's time in nanoseconds at which the tick count reaches `tick`,
+// with `now` (the clock's time) when it has got there already.
+uint64_t TickDeadline(uint32_t tick, uint64_t now);
 
 // A clock that moves only when told to; Sleep advances it by the slept time
 // so code that sleeps in a loop still makes progress under test.

@@ -20,7 +20,9 @@ public:
     virtual ~Presenter() = default;
     // Shows the primary in the window's client area; `areas` (in the
     // surface's pixels, inside it) are the parts that changed, the rest is
-    // as last shown. A primary whose size differs from the client area is
+    // as last shown. No areas: nothing changed, the window is shown what it
+    // holds again (the primary is read only where the window system kept
+    // nothing of it). A primary whose size differs from the client area is
     // scaled to it, keeping its aspect. May be called from any thread;
     // false when nothing could be shown.
     virtual bool Present(WindowHandle window, const Surface& primary, std::span<const WinRect> areas) = 0;

@@ -367,6 +367,18 @@ Result Surface::PresentFrom(const Surface& frame, std::span<const WinRect> areas
     return DD_OK;
 }
 
+Result Surface::ShowAgain(const Surface& frame, int op) const
+{
+    if (Result r = Check(op); Failed(r))
+        return r;
+    if (!(mCaps & DDSCAPS_PRIMARYSURFACE) || frame.mWidth != mWidth || frame.mHeight != mHeight ||
+        !(frame.mFormat == mFormat))
+        return DDERR_INVALIDPARAMS;
+    if (mState && mWindow != kNoWindow)
+        mState->Present(mWindow, frame, {});
+    return DD_OK;
+}
+
 Result Surface::CopyAreas(const Surface& source, std::span<const WinRect> areas)
 {
     if (&source == this)

@@ -163,6 +163,11 @@ public:
     // longer hold what the window shows: the caller copies the frame in
     // before anything draws onto the primary or reads it.
     Result PresentFrom(const Surface& frame, std::span<const WinRect> areas) const;
+    // On a primary: its window is shown again what it last got from `frame`
+    // (the primary itself, or the surface PresentFrom showed), which has not
+    // changed since: nothing is copied. A failure injected for `op` (Blt or
+    // Flip) comes back as that call's would.
+    Result ShowAgain(const Surface& frame, int op) const;
     // Copies each of `areas` (inside both) from a source of this surface's
     // size and format to the same place, as a Blt of each would, and a
     // primary shows them at once.

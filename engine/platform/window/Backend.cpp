@@ -5,6 +5,7 @@
 #include "engine/platform/window/VirtualKeys.h"
 
 #include <algorithm>
+#include <utility>
 #include <strings.h>
 
 namespace Jorl::Platform {
@@ -119,9 +120,75 @@ uint32_t Backend::RegisterWindowMessage(std::string_view name)
 
 bool Backend::PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)
 {
-    std::lock_guard lock(mQueueMutex);
-    mQueue.push_back({window, message, wParam, lParam});
+    {
+        std::lock_guard lock(mQueueMutex);
+        mQueue.push_back({window, message, wParam, lParam});
+    }
+    WakeWaiter();
     return true;
+}
+
+void Backend::WakeWaiter()
+{
+    // The waiting flag is set before the waiter looks at the queue: either
+    // it finds what was queued there or it is woken.
+    if (!mWaiting.load())
+        return;
+    if (CanWaitForEvents())
+        WakeNativeWait();
+    else
+        mQueueFilled.notify_all();
+}
+
+void Backend::WakeWaiting()
+{
+    {
+        std::lock_guard lock(mQueueMutex);
+        mWakeRequested = true;
+    }
+    WakeWaiter();
+}
+
+bool Backend::WaitForMessage(uint32_t due)
+{
+    Clock& clock = CurrentClock();
+    {
+        std::lock_guard lock(mQueueMutex);
+        if (!mQueue.empty() || std::exchange(mWakeRequested, false))
+            return true;
+    }
+    if (clock.IsVirtual())
+        return WaitOnVirtualClock(due);
+    const uint64_t now = clock.NowNanoseconds();
+    const uint64_t deadline = TickDeadline(due, now);
+    if (deadline <= now)
+        return false;
+    mWaiting.store(true);
+    bool arrived;
+    if (CanWaitForEvents()) {
+        {
+            std::lock_guard lock(mQueueMutex);
+            arrived = !mQueue.empty() || std::exchange(mWakeRequested, false);
+        }
+        arrived = arrived || NativeWaitForEvents(deadline);
+        // A wake asked for meanwhile ended this wait (its event came).
+        std::lock_guard lock(mQueueMutex);
+        mWakeRequested = false;
+    } else {
+        // The system clock is the one the steady clock reads.
+        std::unique_lock lock(mQueueMutex);
+        const std::chrono::steady_clock::time_point until{std::chrono::nanoseconds(deadline)};
+        arrived = mQueueFilled.wait_until(lock, until, [this] { return !mQueue.empty() || mWakeRequested; });
+        mWakeRequested = false;
+    }
+    mWaiting.store(false);
+    return arrived;
+}
+
+bool Backend::WaitOnVirtualClock(uint32_t due)
+{
+    SleepUntilTick(due);
+    return false;
 }
 
 LResult Backend::SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam)

@@ -15,6 +15,7 @@
 #include "engine/platform/window/Window.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
 #include <memory>
@@ -87,8 +88,18 @@ public:
     // A message number of its own for a name, the same for the same name
     // (case ignored) during the run; 0 when none is left.
     uint32_t RegisterWindowMessage(std::string_view name);
-    // Queues a message; kBroadcastWindow reaches every window. Any thread.
+    // Queues a message; kBroadcastWindow reaches every window. Any thread;
+    // ends a WaitForMessage under way.
     bool PostMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
+    // Sleeps until the tick count (GetTickCount) reads `due`, or until a
+    // message is posted or the window system reports an event, whichever
+    // comes first; at once when a message waits. True when a message or an
+    // event ended it. On a virtual clock the clock moves to `due` (or to
+    // the input a test backend was given for an earlier time). Main thread.
+    bool WaitForMessage(uint32_t due);
+    // Ends a WaitForMessage under way, or the next one, at once: another
+    // thread has work for the main thread that is no message. Any thread.
+    void WakeWaiting();
     // Calls the window procedure at once.
     LResult SendMessage(WindowHandle window, uint32_t message, WParam wParam, LParam lParam);
     // Takes the next message, gathering the window system's events first when
@@ -161,6 +172,18 @@ protected:
     // Reads the window system's pending events and passes each to DeliverInput.
     virtual void PumpNativeEvents() = 0;
     virtual void NativeCapture(WindowHandle /*window*/, bool /*on*/) {}
+    // Whether the wait can be ended by the window system's events
+    // (NativeWaitForEvents); without, only a posted message ends it.
+    virtual bool CanWaitForEvents() const { return false; }
+    // Waits up to `deadline` (nanoseconds of the system clock) for the
+    // window system's events, passing those that come to DeliverInput;
+    // true when some came.
+    virtual bool NativeWaitForEvents(uint64_t /*deadline*/) { return false; }
+    // Ends a NativeWaitForEvents under way; any thread.
+    virtual void WakeNativeWait() {}
+    // The wait on a virtual clock: moves it to `due`; true when something
+    // arrived before.
+    virtual bool WaitOnVirtualClock(uint32_t due);
 
     // Turns one event of a window into its messages and queues them.
     void DeliverInput(WindowHandle window, const InputEvent& event);
@@ -185,6 +208,8 @@ private:
     };
 
     const WindowEntry* Find(WindowHandle window) const;
+    // Ends a wait under way after something was queued or asked for.
+    void WakeWaiter();
     bool NextTimerMessage(Message& out);
 
     std::map<WindowHandle, WindowEntry> mWindows;
@@ -197,6 +222,10 @@ private:
 
     mutable std::mutex mQueueMutex;
     std::deque<Message> mQueue;
+    // A message posted while the main thread waits wakes it.
+    std::condition_variable mQueueFilled;
+    std::atomic<bool> mWaiting{false};
+    bool mWakeRequested = false; // under the queue's lock
 
     std::atomic<WindowHandle> mMouseWindow{kNoWindow};
     std::atomic<uint64_t> mMousePosition{0};

@@ -368,7 +368,9 @@ TEST(AppBaseTest, ScreenModeSwitchesRemakeTheWindowOnlyWhenTheModeChanges)
 }
 
 // Pictures read side by side come back in the order asked, each a display
-// image of its own; a file that cannot be read gives null in its place.
+// image of its own; a file that cannot be read gives null in its place. So
+// do those of a batch decoded beside the main loop, taken once; a stopped
+// reading begins no picture.
 TEST(AppBaseTest, PicturesReadTogetherComeBackInTheirOrder)
 {
     ScopedHomes homes;
@@ -383,20 +385,35 @@ TEST(AppBaseTest, PicturesReadTogetherComeBackInTheirOrder)
         ASSERT_TRUE(ImageLib::WritePNG(paths.back(), picture));
     }
     paths.insert(paths.begin() + 4, homes.Path() + "/none.png");
-    std::vector<DDImage*> images = app.GetImages(paths, true);
-    ASSERT_EQ(images.size(), paths.size());
-    EXPECT_EQ(images[4], nullptr);
-    for (size_t i = 0; i < images.size(); ++i) {
-        if (i == 4)
-            continue;
-        const int n = int(i < 4 ? i : i - 1);
-        ASSERT_NE(images[i], nullptr) << paths[i];
-        EXPECT_EQ(images[i]->mWidth, n + 1);
-        EXPECT_EQ(images[i]->mFilePath, paths[i]);
-        EXPECT_EQ(images[i]->GetPixels()[0], 0xFF000000u | uint32_t(n));
-        delete images[i];
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "batch" : "together");
+        std::vector<DDImage*> images;
+        if (batch) {
+            ImageBatch pictures(app, paths, true);
+            images = pictures.Take();
+            EXPECT_TRUE(pictures.Ready());
+            EXPECT_TRUE(pictures.Take().empty()) << "taken once";
+        } else {
+            images = app.GetImages(paths, true);
+        }
+        ASSERT_EQ(images.size(), paths.size());
+        EXPECT_EQ(images[4], nullptr);
+        for (size_t i = 0; i < images.size(); ++i) {
+            if (i == 4)
+                continue;
+            const int n = int(i < 4 ? i : i - 1);
+            ASSERT_NE(images[i], nullptr) << paths[i];
+            EXPECT_EQ(images[i]->mWidth, n + 1);
+            EXPECT_EQ(images[i]->mFilePath, paths[i]);
+            EXPECT_EQ(images[i]->GetPixels()[0], 0xFF000000u | uint32_t(n));
+            delete images[i];
+        }
     }
     EXPECT_TRUE(app.GetImages({}, true).empty());
+    const std::atomic<bool> stopped{true};
+    const std::vector<DDImage*> none = app.GetImages(paths, true, &stopped);
+    EXPECT_EQ(std::count(none.begin(), none.end(), nullptr), std::ptrdiff_t(paths.size()));
+    EXPECT_EQ(app.mImageBatchesRunning.load(), 0);
 }
 
 TEST(AppBaseTest, SharedImagesFoldCaseCountUsesAndGoAfterTheNextUpdate)

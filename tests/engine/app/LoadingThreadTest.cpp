@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace Jorl {
 namespace {
@@ -159,6 +160,62 @@ TEST(LoadingThreadTest, RunShowsTheWindowAndUpdatesUntilAWidgetShutsDown)
     EXPECT_FALSE(app.IsMuted());
     EXPECT_NEAR(int(Platform::GetMultimediaTime() - start), 3000, 50);
     app.mWidgetManager->RemoveWidget(&widget);
+}
+
+// A system at its limit gives no thread: the loading runs on the thread
+// that starts it and is handed over as a threaded run is, the main loop
+// follows the mouse in the cursor thread's place, and a run of the program
+// ends in order.
+TEST(LoadingThreadTest, WithoutThreadsTheLoadingRunsOnTheMainThreadAndTheProgramEndsInOrder)
+{
+    Platform::VirtualClock clock;
+    Platform::ScopedClock scope(clock);
+    ScopedHomes homes;
+    const uint32_t mainThread = Platform::CurrentThreadId();
+    std::vector<uint32_t> loadedOn;
+    std::string log;
+    SetDebugSink([&](const std::string& text) { log += text; });
+    Platform::SetThreadStartsRefusedForTests(true);
+    {
+        TestApp app;
+        app.Init();
+        app.mLoadingWork = [&] { loadedOn.push_back(Platform::CurrentThreadId()); };
+        app.StartCursorThread();
+        EXPECT_FALSE(app.mCursorThreadAlive);
+        EXPECT_TRUE(app.mCursorOnMainLoop);
+        app.StartLoadingThread();
+        EXPECT_TRUE(app.mLoadingDone) << "done before the start returns";
+        EXPECT_FALSE(app.mLoadingCompleted);
+        EXPECT_TRUE(app.TryUpdateFrame());
+        EXPECT_TRUE(app.mLoadingCompleted);
+        EXPECT_FALSE(app.mLoadingRunning);
+        // A later run, as the level manager starts one.
+        app.mLoadingCompleted = false;
+        app.mLoadingThreadStarted = false;
+        app.mLoadingDone = false;
+        app.StartLoadingThread();
+        EXPECT_TRUE(app.mLoadingDone);
+    }
+    {
+        // A whole run whose loading asks the program to close: on this
+        // thread the request is the shutdown itself.
+        TestApp app;
+        app.Init();
+        app.mLoadingWork = [&] {
+            loadedOn.push_back(Platform::CurrentThreadId());
+            app.Shutdown();
+        };
+        app.Run();
+        EXPECT_TRUE(app.mClosing);
+        EXPECT_TRUE(app.mLoadingDone);
+        EXPECT_FALSE(app.mInMainLoop);
+        EXPECT_GE(app.LogIndex("OnShutdownStart"), 0);
+    }
+    Platform::SetThreadStartsRefusedForTests(false);
+    SetDebugSink({});
+    EXPECT_EQ(loadedOn, std::vector<uint32_t>(3, mainThread));
+    EXPECT_NE(log.find("No thread for loading: it runs on the main thread"), std::string::npos) << log;
+    EXPECT_NE(log.find("No thread for the cursor"), std::string::npos) << log;
 }
 
 TEST(LoadingThreadDeathTest, ExitWithThreadsRunningStopsThemBeforeStaticDestructors)

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace Jorl {
 namespace {
@@ -59,15 +62,18 @@ TEST_F(MainLoopTest, OneSimulatedSecondGivesOneHundredUpdates)
 {
     mApp.mLoadingCompleted = true;
     RunFor(1000);
-    // Nothing is drawn, so the screen soon rests: its updates run four at
-    // a time, and a second may end with up to three of them still due.
-    EXPECT_NEAR(mApp.mUpdateCount, 100, 3);
+    // Nothing is drawn, so the screen soon rests: its updates run nine at
+    // a time, and a second may end with up to eight of them still due.
+    EXPECT_NEAR(mApp.mUpdateCount, 100, 8);
     EXPECT_EQ(mWidget.mUpdates, mApp.mUpdateCount);
 }
 
 TEST_F(MainLoopTest, HalfAndDoubleSpeedScaleTheUpdateRate)
 {
     mApp.mLoadingCompleted = true;
+    // Drawn at every update: no rest leaves updates due across the edge
+    // of a second.
+    mWidget.mAlwaysDirty = true;
     struct Case {
         double speed;
         int expected;
@@ -119,10 +125,10 @@ TEST_F(MainLoopTest, NothingToDrawStillPresentsOnceASecond)
         EXPECT_NEAR(int(mApp.mPresentTimes[i] - mApp.mPresentTimes[i - 1]), 1000, 10);
 }
 
-// A screen at rest (nothing drawn, no input) lets four updates fall due
+// A screen at rest (nothing drawn, no input) lets nine updates fall due
 // before the loop wakes: the game keeps its time and its once-a-second
 // present. Input, or anything drawn, wakes the loop for every update again.
-TEST_F(MainLoopTest, AScreenAtRestWakesTheLoopOnceForFourUpdates)
+TEST_F(MainLoopTest, AScreenAtRestWakesTheLoopOnceForNineUpdates)
 {
     mApp.mLoadingCompleted = true;
     RunFor(300);
@@ -130,8 +136,10 @@ TEST_F(MainLoopTest, AScreenAtRestWakesTheLoopOnceForFourUpdates)
     int updates = mApp.mUpdateCount;
     mApp.mPresentTimes.clear();
     RunFor(2000);
-    EXPECT_NEAR(mApp.mUpdateCount - updates, 200, 4);
-    EXPECT_NEAR(mApp.mSleepCount - sleeps, 50, 4);
+    EXPECT_NEAR(mApp.mUpdateCount - updates, 200, 9);
+    // Eleven wakes of nine a second, and one more for the present.
+    EXPECT_GE(mApp.mSleepCount - sleeps, 22);
+    EXPECT_LE(mApp.mSleepCount - sleeps, 26);
     ASSERT_EQ(mApp.mPresentTimes.size(), 2u);
     EXPECT_NEAR(int(mApp.mPresentTimes[1] - mApp.mPresentTimes[0]), 1000, 10);
 
@@ -147,6 +155,63 @@ TEST_F(MainLoopTest, AScreenAtRestWakesTheLoopOnceForFourUpdates)
     sleeps = mApp.mSleepCount;
     RunFor(1000);
     EXPECT_GE(mApp.mSleepCount - sleeps, 95) << "a screen that moves wakes the loop for every update";
+}
+
+// Input that comes while the loop rests ends the rest: wherever in the
+// rest it falls, the first update that sees it comes within an update's
+// time of it, not with the next wake.
+TEST_F(MainLoopTest, InputEndsARestWithinOneUpdate)
+{
+    mApp.mLoadingCompleted = true;
+    int x = 10;
+    uint32_t seenAt = 0;
+    mWidget.mOnUpdate = [&] {
+        if (seenAt == 0 && mApp.mWidgetManager->mLastMouseX == x)
+            seenAt = Now();
+    };
+    for (uint32_t offset : {1u, 9u, 23u, 46u, 71u, 88u}) {
+        RunFor(500);
+        ASSERT_GE(mApp.mStillDraws, 10) << "at rest";
+        ++x;
+        seenAt = 0;
+        const uint32_t at = Now() + offset;
+        mApp.Headless().InjectAt(at, mApp.mMainWindow, Platform::InputEvent::MouseMove(x, 10));
+        RunFor(offset + 200);
+        ASSERT_NE(seenAt, 0u) << offset;
+        EXPECT_LE(int(seenAt - at), 10) << offset;
+    }
+}
+
+// A loading screen that stays the same rests as well; the end of loading
+// ends the rest, and its result is taken over at once.
+TEST_F(MainLoopTest, AStillLoadingScreenRestsUntilTheLoadingEnds)
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool release = false;
+    mApp.mLoadingWork = [&] {
+        std::unique_lock<std::mutex> hold(mutex);
+        released.wait(hold, [&] { return release; });
+    };
+    mApp.StartLoadingThread();
+    RunFor(300);
+    const int sleeps = mApp.mSleepCount;
+    RunFor(1000);
+    EXPECT_LE(mApp.mSleepCount - sleeps, 13);
+    EXPECT_FALSE(mApp.mLoadingCompleted);
+
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        release = true;
+    }
+    released.notify_all();
+    while (!mApp.mLoadingDone.load())
+        std::this_thread::yield();
+    const uint32_t done = Now();
+    for (int guard = 0; !mApp.mLoadingCompleted && guard < 1000; ++guard)
+        mApp.LoopStep(nullptr);
+    EXPECT_TRUE(mApp.mLoadingCompleted);
+    EXPECT_LE(int(Now() - done), 10);
 }
 
 TEST_F(MainLoopTest, RefreshLockedPacingAtSixtyHertzRunsOneOrTwoUpdatesPerPresent)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 
 namespace Jorl {
@@ -29,13 +30,15 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
         "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
-        "holdloading;seed=300,9;slow=50;redraw=40;"
+        "holdloading;seed=300,9;slow=50;redraw=40;memory=500;nudge=1200,20,337;pointer;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed, waits without a length, of none
         // or with more after it, a where without a name, a tally of none,
-        // slow frames of none or with more after it, a redraw check of none.
+        // slow frames of none or with more after it, a redraw check of none,
+        // memory lines of none or with more after it, nudges of none, without
+        // a gap or with more after it.
         "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0;"
-        "slow=0;slow=5,6;redraw=0;"
+        "slow=0;slow=5,6;redraw=0;memory=0;memory=5,6;nudge=5,0,10;nudge=5,3;nudge=5,3,10,1;"
         // A drag with an offset left alone or a trailing comma; a reseed
         // with more after it.
         "drag=82,knob,5,6,7;drag=83,knob,5,6,;seed=4,5,6");
@@ -43,7 +46,12 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     EXPECT_EQ(probe->mTally, 100);
     EXPECT_EQ(probe->mSlowFrameMilliseconds, 50);
     EXPECT_EQ(probe->mRedrawEvery, 40);
+    EXPECT_EQ(probe->mMemoryEvery, 500);
     EXPECT_TRUE(probe->mHoldLoading);
+    EXPECT_TRUE(probe->mReportPointer);
+    EXPECT_EQ(probe->mNudge.mAfter, 1200);
+    EXPECT_EQ(probe->mNudge.mCount, 20);
+    EXPECT_EQ(probe->mNudge.mMilliseconds, 337);
     ASSERT_EQ(probe->mPosts.size(), 1u);
     EXPECT_EQ(probe->mPosts[0].mLParam, 9830600);
     ASSERT_EQ(probe->mAims.size(), 5u);
@@ -82,6 +90,8 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     EXPECT_EQ(plain->mSlowFrameMilliseconds, 0);
     EXPECT_EQ(plain->mRedrawEvery, 0);
     EXPECT_FALSE(plain->mHoldLoading);
+    EXPECT_FALSE(plain->mReportPointer);
+    EXPECT_LT(plain->mNudge.mAfter, 0);
     EXPECT_FALSE(plain->mSteady);
     EXPECT_TRUE(plain->mAims.empty());
 }
@@ -196,6 +206,40 @@ TEST_F(RunProbeAppTest, ADragThroughSeveralPointsMovesOnceAnUpdate)
     }
     EXPECT_EQ(seen, (std::vector<std::string>{"3 press 1 120,210", "4 drag 178,210", "5 drag 236,210",
                                               "6 drag 236,153", "7 release 1 236,153"}));
+}
+
+// Nudges come from a thread of their own, as the window system's input
+// does; the update that first sees each says so, after the nudge's line.
+TEST_F(RunProbeAppTest, NudgesComeFromOutsideTheLoopAndTheUpdateSeeingThemSaysSo)
+{
+    std::mutex mutex;
+    std::string log;
+    SetDebugSink([&](const std::string& text) {
+        std::lock_guard<std::mutex> hold(mutex);
+        log += text;
+    });
+    auto logged = [&] {
+        std::lock_guard<std::mutex> hold(mutex);
+        return log;
+    };
+    mApp.mRunProbe = RunProbe::Parse("nudge=2,2,1;pointer");
+    for (int guard = 0; logged().find(" 504,384 ") == std::string::npos && guard < 100000; ++guard) {
+        RunTo(mApp.mUpdateCount + 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const std::string text = logged();
+    SetDebugSink({});
+    // The first move may be passed over by the second before an update
+    // sees it; the last one is always seen, after it was posted.
+    const size_t first = text.find("PROBE nudge 1 ");
+    const size_t second = text.find("PROBE nudge 2 ");
+    const size_t seenSecond = text.find(" 504,384 ");
+    ASSERT_NE(seenSecond, std::string::npos) << text;
+    EXPECT_LT(first, second) << text;
+    EXPECT_LT(second, seenSecond) << text;
+    EXPECT_LT(first, text.find("PROBE pointer ")) << text;
+    const size_t line = text.rfind('\n', seenSecond) + 1;
+    EXPECT_EQ(text.compare(line, 14, "PROBE pointer "), 0) << text;
 }
 
 TEST_F(RunProbeAppTest, AnAimedClickIsNotSentWhileADemoPlays)

@@ -10,6 +10,7 @@
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/RecordingRenderDevice.h"
+#include "engine/platform/system/DirectXCodes.h"
 #include "engine/util/Folders.h"
 #include "engine/widget/WidgetManager.h"
 
@@ -20,6 +21,7 @@
 namespace Jorl {
 namespace {
 
+using Platform::DisplayOp;
 using Platform::HeadlessPresenter;
 using Platform::RecordingRenderDevice;
 using Platform::ScopedClock;
@@ -52,6 +54,21 @@ public:
     }
 };
 
+// Ten milliseconds, one update and the draw after it: whether the frame
+// was shown.
+bool NextFrame(VirtualClock& clock, TestApp& app)
+{
+    clock.AdvanceMilliseconds(10);
+    app.UpdateFrame();
+    app.mUpdatePending = true;
+    return app.DrawFrame();
+}
+
+HeadlessPresenter::Frame Shown(TestApp& app)
+{
+    return app.Headless().GetHeadlessPresenter().GetFrame(app.mMainWindow);
+}
+
 TEST(StillScreenTest, AStillFrameIsNeitherDrawnNorReadBackAndAScreenshotStillReadsIt)
 {
     VirtualClock clock;
@@ -71,14 +88,10 @@ TEST(StillScreenTest, AStillFrameIsNeitherDrawnNorReadBackAndAScreenshotStillRea
     app.mWidgetManager->AddWidget(&screen);
     device.ClearCalls();
     auto frames = [&](int count) {
-        for (int i = 0; i < count; ++i) {
-            clock.AdvanceMilliseconds(10);
-            app.UpdateFrame();
-            app.mUpdatePending = true;
-            app.DrawFrame();
-        }
+        for (int i = 0; i < count; ++i)
+            NextFrame(clock, app);
     };
-    auto presents = [&] { return app.Headless().GetHeadlessPresenter().GetFrame(app.mMainWindow).presentCount; };
+    auto presents = [&] { return Shown(app).presentCount; };
 
     const int presentedBefore = presents();
     frames(1);
@@ -142,13 +155,8 @@ TEST(StillScreenTest, InSoftwareAWindowGetsOnlyWhatChanged)
     app.mLoadingCompleted = true;
     StillScreen screen;
     app.mWidgetManager->AddWidget(&screen);
-    auto frame = [&] {
-        clock.AdvanceMilliseconds(10);
-        app.UpdateFrame();
-        app.mUpdatePending = true;
-        return app.DrawFrame();
-    };
-    auto shown = [&] { return app.Headless().GetHeadlessPresenter().GetFrame(app.mMainWindow); };
+    auto frame = [&] { return NextFrame(clock, app); };
+    auto shown = [&] { return Shown(app); };
     EXPECT_TRUE(frame());
     EXPECT_EQ(shown().lastArea, (Platform::WinRect{0, 0, 1024, 768}));
     EXPECT_FALSE(frame());
@@ -167,6 +175,67 @@ TEST(StillScreenTest, InSoftwareAWindowGetsOnlyWhatChanged)
     EXPECT_EQ(shown().lastArea, (Platform::WinRect{0, 0, 1024, 768}));
     EXPECT_EQ(shown().pixels, part.pixels);
     app.mWidgetManager->RemoveWidget(&screen);
+}
+
+// A frame with nothing changed since the last one shown goes to the window
+// without a copy: once a second the window is shown what it holds, in a
+// window and on a flipping full screen. A failure of that showing is a
+// lost display like any other, and the frame after it goes whole.
+TEST(StillScreenTest, AStillFrameIsShownAgainWithoutACopy)
+{
+    for (const bool windowed : {true, false}) {
+        VirtualClock clock;
+        ScopedClock scope(clock);
+        ScopedHomes homes;
+        TestApp app;
+        app.Init();
+        if (!windowed)
+            app.SwitchScreenMode(false, false, false);
+        ASSERT_EQ(app.mWindowIsWindowed, windowed);
+        ASSERT_FALSE(app.Is3DAccelerated());
+        app.mActive = true;
+        app.mInMainLoop = true;
+        app.mLoadingCompleted = true;
+        StillScreen screen;
+        app.mWidgetManager->AddWidget(&screen);
+        auto frame = [&] { return NextFrame(clock, app); };
+        auto shown = [&] { return Shown(app); };
+        // Until the next frame shown: the still frames skipped on the way.
+        auto stillUntilShown = [&] {
+            int still = 0;
+            while (!frame() && still < 1000)
+                ++still;
+            return still;
+        };
+
+        app.mWidgetManager->MarkAllDirty();
+        ASSERT_TRUE(frame());
+        const HeadlessPresenter::Frame first = shown();
+        EXPECT_EQ(stillUntilShown(), 99) << windowed;
+        EXPECT_EQ(shown().presentCount, first.presentCount + 1) << windowed;
+        EXPECT_EQ(shown().lastArea, Platform::WinRect{}) << windowed << ": nothing copied";
+        EXPECT_EQ(shown().pixels, first.pixels) << windowed;
+
+        // What changes goes where it changed, as before.
+        screen.mX = 500;
+        EXPECT_TRUE(frame());
+        EXPECT_NE(shown().lastArea, Platform::WinRect{}) << windowed;
+        const HeadlessPresenter::Frame moved = shown();
+        EXPECT_NE(moved.pixels, first.pixels) << windowed;
+        EXPECT_EQ(stillUntilShown(), 99) << windowed;
+        EXPECT_EQ(shown().lastArea, Platform::WinRect{}) << windowed;
+        EXPECT_EQ(shown().pixels, moved.pixels) << windowed;
+
+        app.Driver().FailOperation(windowed ? DisplayOp::Blt : DisplayOp::Flip, Platform::DDERR_SURFACELOST);
+        stillUntilShown();
+        EXPECT_TRUE(gDisplayLost) << windowed;
+        frame();
+        EXPECT_FALSE(gDisplayLost) << windowed << ": the display came back";
+        EXPECT_TRUE(frame());
+        EXPECT_NE(shown().lastArea, Platform::WinRect{}) << windowed << ": the frame after goes whole";
+        EXPECT_EQ(shown().pixels, moved.pixels) << windowed;
+        app.mWidgetManager->RemoveWidget(&screen);
+    }
 }
 
 } // namespace

@@ -187,6 +187,9 @@ public:
         mProductKey = "AppTest";
         mTitle = L"Test";
     }
+    // Pictures a test left decoding stop before the application goes, as
+    // they do when the main loop ends.
+    ~TestApp() override { StopImageBatches(); }
 
     Platform::HeadlessBackend& Headless() { return static_cast<Platform::HeadlessBackend&>(GetBackend()); }
     Platform::DisplayDriver& Driver() { return *mDisplayDriver; }

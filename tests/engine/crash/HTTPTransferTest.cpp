@@ -165,6 +165,23 @@ TEST(HTTPTransferTest, ConnectionFailures)
     EXPECT_EQ(WaitForResult(t), HTTPTransfer::RESULT_HOST_NOT_FOUND);
 }
 
+// A system at its limit gives no thread: the transfer fails at once, with
+// nothing sent, and the caller's wait ends.
+TEST(HTTPTransferTest, WithoutAThreadTheTransferFailsAtOnce)
+{
+    LoopbackServer server({"HTTP/1.1 200 OK\r\n\r\n"});
+    HTTPTransfer t;
+    Platform::SetThreadStartsRefusedForTests(true);
+    t.SendRequest(Url(server), kRequest);
+    Platform::SetThreadStartsRefusedForTests(false);
+    t.WaitFinished();
+    EXPECT_EQ(t.GetResultCode(), HTTPTransfer::RESULT_SOCKET_ERROR);
+    EXPECT_EQ(server.Connections(), 0);
+    // The next request has a thread again.
+    t.SendRequest(Url(server), kRequest);
+    EXPECT_EQ(WaitForResult(t), HTTPTransfer::RESULT_DONE);
+}
+
 TEST(HTTPTransferTest, RefusesHttpsWithoutConnecting)
 {
     LoopbackServer server({"HTTP/1.1 200 OK\r\n\r\n"});

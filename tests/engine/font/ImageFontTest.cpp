@@ -1,6 +1,7 @@
 // Image fonts: layer choice, metrics, widths with kerning and spacing, the
 // rectangles and advance a draw reports, the pool limit, copies and tags.
 // What the pieces look like on a destination is in ImageFontDrawTest.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <thread>
@@ -205,6 +206,37 @@ TEST_F(ImageFontTest, ScaleAppliesToEveryLayer)
     EXPECT_EQ(font->mActiveLayers.front().mImage, nullptr);
     font->SetScale(-1.0);
     EXPECT_EQ(font->CharWidth(L'A'), 0) << "widths never go below 0";
+}
+
+// The rows a draw can touch about its baseline are those of the pieces of
+// every character of every layer, their offsets and the scale included.
+TEST_F(ImageFontTest, GlyphRowsSpanEveryPieceADrawPlaces)
+{
+    auto font = Make(std::wstring(kTinyFont) +
+                     L"LayerSetCharOffsets Face ('B') ((0 -3)); LayerSetCharOffsets Shadow ('V') ((0 4));");
+    ASSERT_TRUE(mHost.mErrors.empty());
+    int top = 0, bottom = 0;
+    ASSERT_TRUE(font->GlyphRows(&top, &bottom));
+    EXPECT_EQ(top, -11) << "the face's B, raised by 3 over its ascent of 8";
+    EXPECT_EQ(bottom, 6) << "the shadow's V, lowered by 4 and 1 below its ascent of 9";
+    for (double scale : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(scale);
+        font->SetScale(scale);
+        ASSERT_TRUE(font->GlyphRows(&top, &bottom));
+        int low = 1 << 20, high = -(1 << 20);
+        for (const Rect& r : Layout(*font, L"ABV", 0, 100))
+            if (r.mHeight > 0) {
+                low = std::min(low, r.mY - 100);
+                high = std::max(high, r.mY + r.mHeight - 100);
+            }
+        EXPECT_EQ(top, low);
+        EXPECT_EQ(bottom, high);
+    }
+    // A font that defines no character draws nothing.
+    Jorl::MemoryImage image;
+    image.CreateEmpty(4, 4);
+    ImageFont bare(&image);
+    EXPECT_FALSE(bare.GlyphRows(&top, &bottom));
 }
 
 TEST_F(ImageFontTest, Tags)

@@ -2,8 +2,18 @@
 
 #include "ImageFixtures.h"
 #include "engine/image/ImageLib.h"
+#include "engine/image/InputFile.h"
+#include "engine/image/J2KLayout.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
 
 using namespace ImageTest;
+using ImageLib::InputFile;
+using ImageLib::J2KLayout;
+using ImageLib::kMaxJ2KTileComponents;
+using ImageLib::ReadJ2KLayout;
 
 namespace {
 
@@ -85,4 +95,161 @@ TEST_F(J2KTest, FoundByLoadImageFileAndOffWithoutTheCodec)
     ImageLib::FreeJ2KCodecLibrary();
     EXPECT_EQ(ImageLib::ReadJ2K(Path("pic.j2k")), nullptr);
     EXPECT_EQ(ImageLib::LoadImageFile(Path("pic"), false), nullptr);
+}
+
+namespace {
+
+void Put32(Bytes& out, uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(uint8_t(v >> shift));
+}
+
+// The start of a codestream: its start marker and the image and tile size
+// segment, components of 8 bits.
+struct Siz {
+    uint32_t width, height, x0, y0, tileWidth, tileHeight, tileX0, tileY0;
+    uint16_t components;
+};
+Bytes Codestream(const Siz& s)
+{
+    Bytes out = {0xFF, 0x4F, 0xFF, 0x51};
+    const uint16_t length = uint16_t(38 + 3 * s.components);
+    out.push_back(uint8_t(length >> 8));
+    out.push_back(uint8_t(length));
+    out.push_back(0);
+    out.push_back(0);
+    for (uint32_t v : {s.width, s.height, s.x0, s.y0, s.tileWidth, s.tileHeight, s.tileX0, s.tileY0})
+        Put32(out, v);
+    out.push_back(uint8_t(s.components >> 8));
+    out.push_back(uint8_t(s.components));
+    for (int c = 0; c < s.components; ++c)
+        out.insert(out.end(), {7, 1, 1});
+    return out;
+}
+
+enum class BoxSize { Plain, ToTheEnd, Wide };
+Bytes Box(const char* type, const Bytes& contents, BoxSize form = BoxSize::Plain)
+{
+    Bytes out;
+    if (form == BoxSize::Wide) {
+        Put32(out, 1);
+        out.insert(out.end(), type, type + 4);
+        Put32(out, 0);
+        Put32(out, uint32_t(16 + contents.size()));
+    } else {
+        Put32(out, form == BoxSize::ToTheEnd ? 0 : uint32_t(8 + contents.size()));
+        out.insert(out.end(), type, type + 4);
+    }
+    out.insert(out.end(), contents.begin(), contents.end());
+    return out;
+}
+
+Bytes Joined(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+} // namespace
+
+// The picture's size, tiles and components as the file declares them, read
+// from a bare codestream or from a file's codestream box however its size
+// is written; anything not where the format puts it, cut short or
+// impossible is refused.
+TEST(J2KLayoutTest, ReadFromTheCodestreamsSizeSegment)
+{
+    const Siz rgb = {640, 480, 0, 0, 256, 256, 0, 0, 3};
+    const Bytes stream = Codestream(rgb);
+    const Bytes signature = Box("jP  ", {0x0D, 0x0A, 0x87, 0x0A});
+    const Bytes type = Box("ftyp", {'j', 'p', '2', ' ', 0, 0, 0, 0, 'j', 'p', '2', ' '});
+    const Bytes header = Box("jp2h", Box("ihdr", Bytes(14, 0)));
+    Bytes cut = stream;
+    cut.resize(30);
+    Bytes coding = {0xFF, 0x4F, 0xFF, 0x52, 0, 12, 0, 0, 0, 1, 1, 2, 4, 4, 0, 1};
+    coding.insert(coding.end(), stream.begin() + 2, stream.end());
+    Bytes overlong = Box("jp2c", stream);
+    overlong[3] += 1;
+    const J2KLayout none{-1, -1, -1, -1};
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool jp2;
+        J2KLayout expected;
+    } cases[] = {
+        {"codestream", stream, false, {640, 480, 6, 3}},
+        // Picture from (20, 10) to (100, 70); the tile grid from (10, 5) in
+        // tiles of 30 x 40: 3 across, 2 down.
+        {"offsets", Codestream({100, 70, 20, 10, 30, 40, 10, 5, 1}), false, {80, 60, 6, 1}},
+        {"many tiny tiles", Codestream({23816, 64, 0, 0, 8, 6, 0, 0, 3}), false, {23816, 64, 32747, 3}},
+        {"tiles beyond counting", Codestream({0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 1, 1, 0, 0, 1}), false,
+         {0xFFFFFFFF, 0xFFFFFFFF, INT64_MAX, 1}},
+        {"file", Joined({signature, type, header, Box("jp2c", stream)}), true, {640, 480, 6, 3}},
+        {"file, last box to the end", Joined({signature, type, header, Box("jp2c", stream, BoxSize::ToTheEnd)}),
+         true, {640, 480, 6, 3}},
+        {"file, wide box sizes", Joined({signature, Box("ftyp", {}, BoxSize::Wide), Box("jp2c", stream, BoxSize::Wide)}),
+         true, {640, 480, 6, 3}},
+        {"codestream read as a file", stream, true, none},
+        {"file read as a codestream", Joined({signature, Box("jp2c", stream)}), false, none},
+        {"file without a codestream box", Joined({signature, type, header}), true, none},
+        {"box longer than the file", Joined({signature, overlong}), true, none},
+        {"box shorter than its header", Joined({signature, Box("ftyp", {}), Bytes{0, 0, 0, 4, 'j', 'p', '2', 'c'}, stream}),
+         true, none},
+        {"coding style before the size", coding, false, none},
+        {"cut short", cut, false, none},
+        {"no tile width", Codestream({640, 480, 0, 0, 0, 256, 0, 0, 3}), false, none},
+        {"no components", Codestream({640, 480, 0, 0, 256, 256, 0, 0, 0}), false, none},
+        {"empty picture", Codestream({640, 480, 640, 0, 256, 256, 0, 0, 3}), false, none},
+        {"tile grid after the picture's origin", Codestream({640, 480, 0, 0, 256, 256, 1, 0, 3}), false, none},
+        {"first tile before the picture", Codestream({640, 480, 300, 0, 256, 256, 0, 0, 3}), false, none},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File("layout");
+        WriteBytes(path, c.bytes);
+        InputFile file(path);
+        ASSERT_TRUE(file.IsOpen());
+        J2KLayout layout = none;
+        const bool read = ReadJ2KLayout(file, c.jp2, layout);
+        EXPECT_EQ(read, c.expected.width >= 0);
+        if (read) {
+            EXPECT_EQ(layout.width, c.expected.width);
+            EXPECT_EQ(layout.height, c.expected.height);
+            EXPECT_EQ(layout.tiles, c.expected.tiles);
+            EXPECT_EQ(layout.components, c.expected.components);
+        }
+    }
+}
+
+// A file the fuzzer found: a small picture's codestream whose size segment
+// says 23,816 x 64 pixels in tiles of 8 x 6, 32,747 tiles of three
+// components. The codec would set them all up as it reads the header
+// (hundreds of megabytes) and then decode the picture with its tiles
+// missing; the reader refuses it from the size segment. The same file
+// declaring a picture of 64 x 48, 64 tiles, is read.
+TEST_F(J2KTest, ATileCountBeyondTheCapIsRefusedFromTheSizeSegment)
+{
+    const Bytes crafted = ReadBytes(JORL_SOURCE_DIR "/tests/fuzz/corpus/image_j2k_fuzzer/many-tiles.j2k");
+    ASSERT_EQ(crafted.size(), 302u);
+    {
+        WriteBytes(Path("many.j2k"), crafted);
+        InputFile file(Path("many.j2k"));
+        J2KLayout layout;
+        ASSERT_TRUE(ReadJ2KLayout(file, false, layout));
+        EXPECT_EQ(layout.tiles * layout.components, 32747 * 3);
+        EXPECT_GT(layout.tiles * layout.components, kMaxJ2KTileComponents);
+    }
+    EXPECT_EQ(ImageLib::ReadJ2K(Path("many.j2k")), nullptr);
+
+    Bytes small = crafted;
+    const uint8_t size[8] = {0, 0, 0, 64, 0, 0, 0, 48};
+    std::copy(size, size + 8, small.begin() + 8);
+    WriteBytes(Path("small.j2k"), small);
+    auto image = ImageLib::ReadJ2K(Path("small.j2k"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetWidth(), 64);
+    EXPECT_EQ(image->GetHeight(), 48);
 }

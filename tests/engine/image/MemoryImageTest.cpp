@@ -327,6 +327,33 @@ TEST_F(MemoryImageTest, MarkBitsChangedDropsEveryDerivedForm)
     EXPECT_EQ(Bytes(image->GetRunLengthAdditiveData(&mDisplay), 3), (std::vector<uint8_t>{1, 1, 1}));
 }
 
+// The drawing forms of an image go one period after it was last drawn
+// from, not while it is drawn, never from one not drawn yet, and come back
+// the same at its next draw.
+TEST_F(MemoryImageTest, IdleImagesGiveBackTheirDrawingFormsAPeriodLater)
+{
+    auto drawn = Make(3, 1, {0xFF000000, 0x80FFFFFF, 0x00000000});
+    auto kept = Make(1, 1, {0xFF102030});
+    auto fresh = Make(1, 1, {0xFF405060});
+    const std::vector<MemoryImage*> images = {drawn.get(), kept.get(), fresh.get()};
+    const std::vector<uint32_t> words(drawn->GetDisplayAlphaData(&mDisplay), drawn->GetDisplayAlphaData(&mDisplay) + 3);
+    const std::vector<uint8_t> runs = Bytes(drawn->GetRunLengthAlphaData(), 3);
+    kept->GetDisplayAlphaData(&mDisplay);
+
+    MemoryImage::DropIdleForms(images); // the period in which both were drawn ends
+    EXPECT_NE(drawn->mDisplayFormatData, nullptr);
+    kept->GetDisplayAlphaData(&mDisplay); // drawn again in the new period
+    MemoryImage::DropIdleForms(images);
+    EXPECT_EQ(drawn->mDisplayFormatData, nullptr);
+    EXPECT_EQ(drawn->mRunLengthAlphaData, nullptr);
+    EXPECT_NE(kept->mDisplayFormatData, nullptr);
+    EXPECT_EQ(Pixels(*drawn), (std::vector<uint32_t>{0xFF000000, 0x80FFFFFF, 0x00000000}));
+    EXPECT_EQ(std::vector<uint32_t>(drawn->GetDisplayAlphaData(&mDisplay), drawn->GetDisplayAlphaData(&mDisplay) + 3),
+              words);
+    EXPECT_EQ(Bytes(drawn->GetRunLengthAlphaData(), 3), runs);
+    EXPECT_EQ(fresh->mFormsUsedInPeriod, 0u) << "never drawn: not touched";
+}
+
 // Each row's first lit display word and the column after its last, made
 // and dropped with the additive runs, the same through the palette form,
 // carried by a copy and handed to the additive blit.

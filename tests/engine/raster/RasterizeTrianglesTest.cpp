@@ -183,6 +183,49 @@ TEST_F(RasterizeTest, LevelPicturesAtAboutTheirSizeMatchTheReference)
     }
 }
 
+// A picture reaching past the clip rectangle on every side fills the whole
+// rectangle, its first and last column and row included, and nothing
+// outside it: also when its corners lie far apart, where the clipped corners
+// are interpolated over thousands of pixels.
+TEST_F(RasterizeTest, APictureReachingPastTheClipFillsItToEveryEdgeAndNoFurther)
+{
+    constexpr int kWide = 3072, kHigh = 16, kSize = 64;
+    const std::vector<uint32_t> texels(size_t(kWide) * kHigh, 0xFFFFFFFFu);
+    const RasterTexture texture{texels.data(), kWide, kHigh, false, false};
+    struct Case {
+        const char* what;
+        float left, top, right, bottom;
+        Rect clip;
+    };
+    const Case cases[] = {
+        {"just past the canvas", -0.5f, -0.5f, 63.5f, 63.5f, Rect(0, 0, kSize, kSize)},
+        {"far past it on the left", -1831.8f, -2.0f, 70.0f, 70.0f, Rect(0, 0, kSize, kSize)},
+        {"far past it on the right", -3.0f, -900.3f, 2930.6f, 66.0f, Rect(0, 0, kSize, kSize)},
+        {"past a clip inside the canvas", -1000.7f, -0.5f, 2071.3f, 63.5f, Rect(5, 7, 50, 40)},
+    };
+    // Point-sampled: a filtered picture fades at its own edges.
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RasterTest::GuardedSurface target(kSize, kSize, 4);
+        target.Fill(0xFF000000u);
+        const TriVertex strip[4] = {V(c.left, c.top, 0, 0), V(c.right, c.top, 1, 0), V(c.left, c.bottom, 0, 1),
+                                    V(c.right, c.bottom, 1, 1)};
+        RasterizeTriangles(strip, 4, &texture, kWhite, 0, c.clip, target.Origin(), target.Pitch(), kFormatArgb8888,
+                           false, false);
+        int wrong = 0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const bool inside = x >= c.clip.mX && x < c.clip.mX + c.clip.mWidth && y >= c.clip.mY &&
+                                    y < c.clip.mY + c.clip.mHeight;
+                const bool drawn = (target.Get32(x, y) & 0xFF) > 0x80;
+                if (inside != drawn && wrong++ < 4)
+                    ADD_FAILURE() << x << "," << y << (inside ? " left undrawn" : " drawn outside the clip");
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_TRUE(target.GuardIntact());
+    }
+}
+
 TEST_F(RasterizeTest, FourVerticesDrawTheTrianglesZeroOneTwoAndOneThreeTwo)
 {
     const TriVertex strip[4] = {V(1, 1, 0, 0, 0xFFFF0000), V(20, 2, 0, 0, 0xFF00FF00), V(3, 18, 0, 0, 0xFF0000FF),
@@ -204,7 +247,7 @@ TEST_F(RasterizeTest, FourVerticesDrawTheTrianglesZeroOneTwoAndOneThreeTwo)
     EXPECT_EQ(none.Bytes(), RasterTest::GuardedSurface(24, 24, 4).Bytes());
 }
 
-TEST_F(RasterizeTest, TrianglesAreClippedToTheRectangleLessItsLastColumnAndRow)
+TEST_F(RasterizeTest, TrianglesAreClippedToTheRectangle)
 {
     // A triangle far bigger than the clip rectangle on every side.
     const TriVertex big[3] = {V(-100, -80, 0, 0, 0xFF102030), V(300, 10, 0, 0, 0xFF102030),
@@ -217,7 +260,7 @@ TEST_F(RasterizeTest, TrianglesAreClippedToTheRectangleLessItsLastColumnAndRow)
         EXPECT_TRUE(surface.GuardIntact());
         for (int y = 0; y < 30; ++y)
             for (int x = 0; x < 40; ++x) {
-                const bool drawn = x >= 10 && x < 29 && y >= 8 && y < 22;
+                const bool drawn = x >= 10 && x < 30 && y >= 8 && y < 23;
                 EXPECT_EQ(surface.Get(x, y) != 0, drawn) << x << "," << y;
             }
     }
@@ -366,7 +409,7 @@ TEST_F(RasterizeTest, HugeCornersStayInsideTheClipRectangle)
             ASSERT_TRUE(surface.GuardIntact());
             for (int y = 0; y < 20; ++y) {
                 for (int x = 0; x < 20; ++x) {
-                    if (x < 5 || x >= 14 || y < 5 || y >= 14) {
+                    if (x < 5 || x >= 15 || y < 5 || y >= 15) {
                         ASSERT_EQ(surface.Get(x, y), 0u) << x << "," << y;
                     }
                 }

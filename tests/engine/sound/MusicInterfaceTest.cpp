@@ -5,9 +5,11 @@
 
 #include "engine/platform/audio/Mixer.h"
 #include "engine/platform/audio/NullAudioOutput.h"
+#include "engine/platform/system/Threads.h"
 #include "engine/sound/BassMusicInterface.h"
 #include "engine/sound/FModMusicInterface.h"
 #include "engine/sound/MusicChannel.h"
+#include "engine/sound/MusicDecoders.h"
 #include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 
@@ -164,6 +166,30 @@ std::string FirstOggPage(uint32_t serial, const std::string& packet)
     return bytes;
 }
 
+// The log's lines about music while it exists (the streaming worker writes
+// some of them).
+class MusicLog {
+public:
+    MusicLog()
+    {
+        SetDebugSink([this](const std::string& text) {
+            std::lock_guard<std::mutex> lock(mMutex);
+            if (text.rfind("Music ", 0) == 0)
+                mLines.push_back(text);
+        });
+    }
+    ~MusicLog() { SetDebugSink(nullptr); }
+    std::vector<std::string> Lines()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+
+private:
+    std::mutex mMutex;
+    std::vector<std::string> mLines;
+};
+
 // A song whose stream cannot be set up when it first plays plays as
 // silence, and the log says so once, beside the line a song that cannot be
 // loaded gets. Here the file's first stream is whole, which is all loading
@@ -172,24 +198,7 @@ std::string FirstOggPage(uint32_t serial, const std::string& packet)
 // other broken chains.)
 TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
 {
-    struct Log {
-        std::mutex mutex;
-        std::vector<std::string> lines;
-        Log()
-        {
-            SetDebugSink([this](const std::string& text) {
-                std::lock_guard<std::mutex> lock(mutex);
-                if (text.rfind("Music ", 0) == 0)
-                    lines.push_back(text);
-            });
-        }
-        ~Log() { SetDebugSink(nullptr); }
-        std::vector<std::string> Lines()
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            return lines;
-        }
-    } log;
+    MusicLog log;
     BassMusicInterface music(Platform::WindowHandle(1));
     Platform::AudioDevice* device = music.GetDevice();
     const std::string missing = mFolder / "missing.ogg";
@@ -220,6 +229,53 @@ TEST_F(MusicTest, AnOggSongWhoseStreamCannotBeSetUpIsLogged)
     const std::string said = "Music \"" + song + "\" not played: its stream cannot be set up (error ";
     EXPECT_EQ(lines[1].substr(0, said.size()), said) << lines[1];
     EXPECT_EQ(lines[1].back(), '\n') << "one line, once however often it is played";
+}
+
+// A song's file emptied, cut or overwritten between its loading and its
+// first play: setting its decoder up then fails, said once in the log, and
+// the song is silence. (The decoder's library, given such a file, searched
+// it for ever for the headers it had read, and the streaming worker never
+// came back.)
+TEST_F(MusicTest, AnOggSongWhoseFileChangedSinceItWasLoadedIsNotPlayed)
+{
+    const std::string ogg = Ogg(Tone(22050, 1, 22050, 440, 8000), 1, 22050);
+    struct Change {
+        const char* what;
+        std::string bytes;
+    };
+    const Change changes[] = {
+        {"emptied", ""},
+        {"cut inside its first page", ogg.substr(0, 40)},
+        {"cut after its headers", ogg.substr(0, ogg.size() / 2)},
+        {"overwritten with zeros", std::string(ogg.size(), '\0')},
+        {"overwritten with a longer song", ogg + ogg},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        MusicLog log;
+        const std::string path = File("a.ogg", ogg);
+        std::string error;
+        std::unique_ptr<MusicDecoder> song = OpenOggMusic(path, error);
+        ASSERT_TRUE(song) << error;
+        // In place, as an editor saving over it would.
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(change.bytes.data(), 1, change.bytes.size(), file);
+        std::fclose(file);
+
+        int16_t frames[512 * 2];
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        song->Seek(0);
+        EXPECT_EQ(song->Decode(frames, 512), 0u);
+        EXPECT_EQ(log.Lines(), std::vector<std::string>{"Music \"" + path +
+                                                        "\" not played: its file changed since it was loaded\n"});
+    }
+    // The same song left alone plays.
+    std::string error;
+    std::unique_ptr<MusicDecoder> song = OpenOggMusic(File("b.ogg", ogg), error);
+    ASSERT_TRUE(song) << error;
+    int16_t frames[512 * 2];
+    EXPECT_EQ(song->Decode(frames, 512), 512u);
 }
 
 TEST_F(MusicTest, FadesMoveTheVolumeOneStepPerUpdate)
@@ -327,6 +383,34 @@ TEST_F(MusicTest, StreamsPlayFromTheirOffsetAndLoopOrEnd)
     heard = sounding(PullUntil(device, [&](const std::vector<int16_t>& all) { return !sounding(all).empty(); }));
     ASSERT_FALSE(heard.empty());
     EXPECT_GT(heard[0], 1) << "not from the start";
+}
+
+// A system at its limit gives no thread for the streaming worker: a song is
+// served where it starts and at each update, so with an update before each
+// stretch pulled a looping ramp plays through its rounds without a gap.
+TEST_F(MusicTest, WithoutAWorkerThreadTheUpdatesServeTheSongs)
+{
+    Platform::SetThreadStartsRefusedForTests(true);
+    BassMusicInterface music(Platform::WindowHandle(1));
+    Platform::SetThreadStartsRefusedForTests(false);
+    Platform::AudioDevice* device = music.GetDevice();
+    ASSERT_TRUE(music.LoadMusic(1, Ramp("a.wav", 3000)));
+    music.PlayMusic(1, 0, false);
+    std::vector<int16_t> left;
+    for (int pull = 0; pull < 40; ++pull) {
+        music.Update();
+        const std::vector<int16_t> frames = Output(device).Pull(256);
+        for (size_t i = 0; i < frames.size(); i += 2)
+            left.push_back(frames[i]);
+    }
+    ASSERT_EQ(left.size(), 40u * 256u);
+    // From the ramp's first value on (the voice starts a few frames in),
+    // every frame follows the one before, round after round.
+    const auto first = std::find(left.begin(), left.end(), int16_t(1));
+    ASSERT_LT(first - left.begin(), 16);
+    for (auto at = first; at != left.end(); ++at)
+        ASSERT_EQ(*at, int16_t((at - first + 1) % 3000)) << (at - left.begin());
+    EXPECT_TRUE(music.IsPlaying(1));
 }
 
 TEST_F(MusicTest, PausedSongsAreTheOnlyOnesResumed)

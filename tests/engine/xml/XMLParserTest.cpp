@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,19 +215,34 @@ TEST(XMLParser, CountsLinesAndKeepsTheFileName)
     EXPECT_EQ(parser.GetLineNumber(), 4);
 }
 
+// A failed token is left as far as it was filled: a tag that fails part
+// way holds the attributes it wrote, and none of the tag before it.
 TEST(XMLParser, ErrorLeavesTheTokenAsFilled)
 {
-    JorlTest::TempFolder dir;
-    JorlTest::WriteFile(dir / "cut.xml", "<Root><T key=\"k\">a &amp; b");
-    XMLParser parser;
-    ASSERT_TRUE(parser.Open(dir / "cut.xml"));
-    XMLToken token;
-    ASSERT_TRUE(parser.NextToken(&token));
-    ASSERT_TRUE(parser.NextToken(&token));
-    EXPECT_FALSE(parser.NextToken(&token));
-    EXPECT_TRUE(parser.HasFailed());
-    EXPECT_EQ(token.mType, XMLToken::TYPE_TEXT);
-    EXPECT_EQ(token.mValue, L"a  &amp;  b"); // Root/T keeps its spaces
+    const struct {
+        const char* input;
+        int before; // tokens read before the failure
+        const wchar_t* error;
+        const char* token;
+    } cases[] = {
+        // Root/T keeps its spaces.
+        {"<Root><T key=\"k\">a &amp; b", 2, L"Unexpected End of File", "3|Root/T|a  &amp;  b"},
+        {"<l><p a=\"1\" b=\"2\"/><p b=\"3\" c<", 3, L"Unexpected '<'", "1|l|p b=3"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        JorlTest::TempFolder dir;
+        JorlTest::WriteFile(dir / "cut.xml", c.input);
+        XMLParser parser;
+        ASSERT_TRUE(parser.Open(dir / "cut.xml"));
+        XMLToken token;
+        for (int i = 0; i < c.before; ++i)
+            ASSERT_TRUE(parser.NextToken(&token));
+        EXPECT_FALSE(parser.NextToken(&token));
+        EXPECT_TRUE(parser.HasFailed());
+        EXPECT_EQ(parser.GetErrorText(), c.error);
+        EXPECT_EQ(Render(token), c.token);
+    }
 }
 
 TEST(XMLParser, NothingIsReadAfterAnError)
@@ -387,5 +403,67 @@ TEST(XMLParser, RunsEndAlikeAtEveryLengthAndOffset)
             EXPECT_EQ(p.tokens, expected);
             EXPECT_EQ(p.line, 4); // three CR LF gaps
         }
+    }
+}
+
+// Start tags in the plain form the game writes are read whole at once, and
+// a tag's attributes take over the nodes of the tag before: every form near
+// that one, read with the boundary between two blocks of decoded characters
+// falling on each of its characters (where the tag is read character by
+// character), gives the tokens and the line count it gives whole.
+TEST(XMLParser, PlainTagsReadAsTheRulesReadThem)
+{
+    const std::string doc =
+        "<r><p a=\"1\" b=\"2\"/><p a=\"3\" b=\"4\"/><p b=\"5\" a=\"6\"/><p a=\"7\"/><p a=\"8\" c=\"9\" b=\"0\"/>"
+        "<p/><p /><p b=\"3\" b=\"4\" a=\"5\"/><p\ta=\"1\"\r\n  b=\"x\ny\"></p><p a=\"x\"q=\"y\"></p>"
+        "<p a=\"x\" / ><p a=\"dir/\"><p a=\"dir/\" /><p a=\"p=q\" b=\"&amp;\"/><p a = \"1\" b />"
+        "<\xE9 k=\"v\"/><p\xA0" "a=\"1\"/><p a=\"1\">t</p><!-- c --><p a='s'/><p a=\"<>\"/><p a=\"\"/>"
+        "<q a=\"1\" b=\"2\" c=\"3\" d=\"4\" e=\"5\" f=\"6\" g=\"7\" h=\"8\" i=\"9\" j=\"10\" k=\"11\" l=\"12\" "
+        "m=\"13\" n=\"14\" o=\"15\" p=\"16\" q=\"17\"/></r>";
+    const Parsed whole = ParseBytes(doc);
+    ASSERT_FALSE(whole.failed) << whole.error;
+    // A few of them as the rules read them.
+    const std::vector<std::string> some = {"1|r|p a=1 b=2", "1|r|p a=6 b=5", "1|r|p a=8 b=0 c=9", "1|r|p",
+                                           "1|r|p a=5 b=4", "1|r|p a=xqy", "1|r|p a=dir", "1|r|p a=dir/",
+                                           "1|r|p a=pq b=&", "1|r|p a=1 b=", "1|r|\\u00E9 k=v"};
+    for (const std::string& token : some)
+        EXPECT_NE(std::find(whole.tokens.begin(), whole.tokens.end(), token), whole.tokens.end()) << token;
+    constexpr size_t kBlock = 4096;
+    for (size_t at = 1; at < doc.size(); ++at) {
+        SCOPED_TRACE("block boundary before character " + std::to_string(at));
+        const Parsed split = ParseBytes(std::string(kBlock - at, ' ') + doc);
+        EXPECT_EQ(split.tokens, whole.tokens);
+        EXPECT_EQ(split.line, whole.line);
+        EXPECT_FALSE(split.failed) << split.error;
+    }
+}
+
+// The caller may change a token's attributes between the calls, or hand in
+// another token each time: the next tag still gets exactly its own.
+TEST(XMLParser, EachTagGetsItsOwnAttributesWhateverTheCallerDid)
+{
+    JorlTest::TempFolder dir;
+    std::string doc = "<l>";
+    for (int i = 0; i < 12; ++i)
+        doc += "<p a=\"" + std::to_string(i) + "\" b=\"x" + std::to_string(i) + "\"/>";
+    JorlTest::WriteFile(dir / "l.xml", doc + "</l>");
+    XMLParser parser;
+    ASSERT_TRUE(parser.Open(dir / "l.xml"));
+    XMLToken tokens[2];
+    XMLToken* token = &tokens[0];
+    ASSERT_TRUE(parser.NextToken(token));
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(parser.NextToken(token));
+        EXPECT_EQ(Render(*token), "1|l|p a=" + std::to_string(i) + " b=x" + std::to_string(i));
+        switch (i % 5) {
+        case 0: token->mAttributes.erase(L"a"); break;
+        case 1: token->mAttributes[L"zz"] = L"junk"; break;
+        case 2: token->mAttributes.clear(); break;
+        case 3: token = &tokens[token == &tokens[0] ? 1 : 0]; break;
+        default: break;
+        }
+        ASSERT_TRUE(parser.NextToken(token));
+        EXPECT_EQ(Render(*token), "2|l/p|p");
     }
 }

@@ -37,6 +37,7 @@ public:
     {
         SoundBank::GetInstance()->Reset();
         MusicManager::GetInstance()->Reset();
+        mApp->StopImageBatches();
         mApp.reset();
         Jorl::Platform::ChangeFolder(mOldFolder);
     }

@@ -94,7 +94,7 @@ TEST_F(MGCameraTest, TheFrameAndTheHelp)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "camera_help"), 9008616604907485830u);
+    EXPECT_EQ(Hash(*help, "camera_help"), 4788649231289351141u);
     // Without its picture only the dimmed scene and the frame show.
     camera.mImgBack.reset();
     camera.mHelpState = MiniGameBase::kHelpHidden;

@@ -350,7 +350,7 @@ TEST_F(MGDiceTest, FramesPlayingCarriedAndTheMissingPicturesLeftOut)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "dice_help"), 1574185391041725329u);
+    EXPECT_EQ(Hash(*help, "dice_help"), 6208618416871291628u);
     Click(512, 300);
     Updates(60);
 

@@ -2,14 +2,17 @@
 // a backtracking search finds placed by drags until the gears turn; the
 // tray's and frame's bounds, the gaps, a swap from an occupied place, a
 // block refused; the line through a save and back with a block on the
-// pointer, and numbers that name no block; the help and the skip.
+// pointer, and numbers that name no block; no ornament over a place; the
+// help and the skip.
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
 #include "game/minigames/MGDigits.h"
 #include "game/sprite/ExtSprite.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,7 +171,7 @@ TEST_F(MGDigitsTest, TheLineThroughASaveAndBack)
     Move(SlotX(1), SlotY(1));
     Updates(1);
     auto frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "digits_restored"), 2101190056870810911u);
+    EXPECT_EQ(Hash(*frame, "digits_restored"), 4603515343224594901u);
     EXPECT_EQ(digits.mBlockSprites[5]->mX, float(SlotX(1) - 117) - 42.5f);
 }
 
@@ -197,6 +200,38 @@ TEST_F(MGDigitsTest, RestoredLinesItCouldNotHaveWritten)
         game->SetSpecData(c.line);
         EXPECT_EQ(game->GetSpecData(), c.back) << c.line;
         EXPECT_FALSE(static_cast<MGDigits&>(*game).mLocked);
+    }
+}
+
+// The gears, the plates that half hide them, their shadows and the two
+// lights keep clear of the frame's nine places and the tray's nine, at rest
+// and as the gears turn after the win: every place shows bare beneath them.
+TEST_F(MGDigitsTest, NoOrnamentLiesOverAPlace)
+{
+    MGDigits& digits = Unlocked();
+    const std::vector<ExtSprite*> blocks(digits.mBlockSprites.begin(), digits.mBlockSprites.end());
+    std::vector<ExtSprite*> ornaments;
+    for (ExtSprite* child : digits.mBackground->mChildren)
+        if (std::find(blocks.begin(), blocks.end(), child) == blocks.end())
+            ornaments.push_back(child);
+    ASSERT_EQ(ornaments.size(), 8u);
+    std::vector<Place> places;
+    std::vector<std::string> names;
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row) {
+            places.push_back({SlotX(column) - 42, SlotY(row) - 42, 85, 85});
+            names.push_back("frame " + std::to_string(column) + "," + std::to_string(row));
+        }
+    for (int place = 0; place < MGDigits::kBlocks; ++place) {
+        places.push_back({TrayX(place) - 42, kTrayY - 42, 85, 85});
+        names.push_back("tray " + std::to_string(place));
+    }
+    for (const float turn : {0.0f, 10.0f, 22.5f, 45.0f}) {
+        digits.mGearLarge->mRotation = digits.mGearSmall->mRotation = turn;
+        const std::vector<std::vector<int>> covered = RowsCoveredBy(ornaments, blocks, places);
+        for (size_t i = 0; i < places.size(); ++i)
+            EXPECT_TRUE(covered[i].empty()) << names[i] << ", the gears turned " << turn << ": covered from row "
+                                            << covered[i].front() << " to " << covered[i].back();
     }
 }
 

@@ -334,7 +334,7 @@ TEST_F(MGHCoptersTest, AHelicopterMidFlight)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     frame = PuzzleFrame();
-    EXPECT_EQ(Hash(*frame, "hcopters_help"), 12243259580677673414u);
+    EXPECT_EQ(Hash(*frame, "hcopters_help"), 9675434270831690310u);
     Scene().UnloadMiniGame(kKey);
     EXPECT_EQ(mUnloaded, (std::vector<std::wstring>{L"MGHCopters_Unlock", kFly, kCorrect, kOpens}));
 }

@@ -3,9 +3,11 @@
 // compartment; the hints, the buttons while the catcher glides, a wrong
 // record's return, the music once a run; the lines through a save file;
 // help and skip, also a skip while a wrong record is caught; the frames of
-// the works powering up and of the show with its lights and curtain.
+// the works powering up and of the show with its lights and curtain; the
+// tag on the rack beside the record that plays.
 #include "tests/game/minigames/PuzzleBench.h"
 
+#include "engine/util/StringUtil.h"
 #include "game/audio/MusicManager.h"
 #include "game/minigames/MGJukeBox.h"
 #include "game/minigames/MiniGameStage.h"
@@ -345,7 +347,7 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
     Updates(60);
     auto help = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "jukebox_help"), 12145736149263684521u);
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 13972466640314710362u);
     Click(500, 300);
     Updates(60);
 
@@ -445,18 +447,48 @@ TEST_F(MGJukeBoxTest, TheSkipReachesTheOpenCompartmentFromEveryStateItIsEnabledI
     }
 }
 
+// The player is told which record plays: the help sends them to the
+// record with the brass tag on the rack, and the rack's picture has its tag
+// beside that record's place and beside no other. A right record moved to
+// another level would leave its tag behind.
+TEST_F(MGJukeBoxTest, TheRackTagsTheRightRecordsPlace)
+{
+    MGJukeBox& box = Opened();
+    EXPECT_NE(box.mHelpText.find(L"brass tag"), std::wstring::npos) << Jorl::WStringToUtf8(box.mHelpText);
+    InsertCoins(3);
+    Updates(51);
+    ASSERT_EQ(box.mMachineState, MGJukeBox::kReady);
+    auto frame = PuzzleFrame();
+    // Brass pixels in the rows of each record, on the rack left of it
+    // (the front's bright rim ends at x 118).
+    for (int level = 0; level < MGJukeBox::kLevels; ++level) {
+        int brass = 0;
+        const int top = kTop + box.mLevelY[level] + 26;
+        for (int y = top; y < top + 22; ++y)
+            for (int x = kLeft + 120; x < kLeft + 158; ++x) {
+                const uint32_t p = At(*frame, x, y);
+                const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
+                brass += red > 150 && green > 100 && red > blue + 60;
+            }
+        if (level == box.mRightRecord)
+            EXPECT_GT(brass, 200) << "no tag beside the record that plays, level " << level;
+        else
+            EXPECT_EQ(brass, 0) << "a tag beside level " << level << ", which does not play";
+    }
+}
+
 TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
 {
     MGJukeBox& box = Opened();
     auto dark = PuzzleFrame();
-    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 3911305171736005729u);
+    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 6515314705832712134u);
     InsertCoins(3);
     Updates(51);
     auto powered = PuzzleFrame();
     // The shade over the unpowered works lifts.
     const int worksX = kLeft + 420, worksY = kTop + 300;
     EXPECT_GT(At(*powered, worksX, worksY) & 0xFF, At(*dark, worksX, worksY) & 0xFF);
-    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 4048326014561146330u);
+    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 18408990010801604644u);
     box.SetSpecData(L"SY");
     box.mShowTimer = 1.6f;
     box.mSafeTimer = 1.0f;
@@ -467,7 +499,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 2956721579169080557u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 7105077614454049011u);
 }
 
 } // namespace

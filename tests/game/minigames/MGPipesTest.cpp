@@ -2,7 +2,8 @@
 // inlet, from the random start; the two known solutions and broken ones as
 // a table; four turns, the board's 733/574 edges, no test before the first
 // turn, nothing more once the water flows, a completion that waits for the
-// panel; nothing saved; help and skip; the frame of the water flowing.
+// panel; nothing saved; help and skip; every elbow whole at each turn and
+// no ornament over a cell; the frame of the water flowing.
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
@@ -184,7 +185,7 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     GetSceneOverlayStage()->ShowMiniGameHelp();
     Updates(60);
     auto help = PuzzleFrame();
-    EXPECT_EQ(Hash(*help, "pipes_help"), 6812337669487450615u);
+    EXPECT_EQ(Hash(*help, "pipes_help"), 11973521381841498681u);
     Click(500, 300);
     Updates(60);
     Pipes().mSkipCharge = 1;
@@ -199,26 +200,53 @@ TEST_F(MGPipesTest, NothingSavedHelpAndSkip)
     EXPECT_TRUE(mUnloaded.empty()) << "it unloads nothing";
 }
 
-// The frame's bottom bar lies over the foot of the last row: its elbows
-// show whole at each of their four turns, the arm turned down included.
-TEST_F(MGPipesTest, TheLastRowShowsWholeAboveTheFramesBar)
+// Nothing lies over an elbow at any of its four turns: neither the frame's
+// bottom bar, which crosses the foot of the last row, nor the valve's wheel
+// by the first cell, nor the waters by the inlet and the outlet.
+TEST_F(MGPipesTest, EveryElbowShowsWholeAtEachTurn)
 {
     MGPipes& pipes = Opened();
     int elbows = 0;
-    for (int column = 0; column < MGPipes::kColumns; ++column) {
-        MGPipes::Cell& cell = pipes.CellAt(column, MGPipes::kRows - 1);
-        if (!cell.IsElbow())
-            continue;
-        ++elbows;
-        for (int turn = 0; turn < 4; ++turn) {
-            cell.Rotate();
-            Run(1);
-            const std::vector<int> hidden = HiddenRowsOf(*cell.pipe);
-            EXPECT_TRUE(hidden.empty()) << "column " << column << " turn " << cell.rotation << ": hidden from row "
-                                        << hidden.front() << " to " << hidden.back();
+    for (int column = 0; column < MGPipes::kColumns; ++column)
+        for (int row = 0; row < MGPipes::kRows; ++row) {
+            MGPipes::Cell& cell = pipes.CellAt(column, row);
+            if (!cell.IsElbow())
+                continue;
+            ++elbows;
+            for (int turn = 0; turn < 4; ++turn) {
+                cell.Rotate();
+                Run(1);
+                const std::vector<int> hidden = HiddenRowsOf(*cell.pipe);
+                EXPECT_TRUE(hidden.empty()) << "cell " << column << "," << row << " turn " << cell.rotation
+                                            << ": hidden from row " << hidden.front() << " to " << hidden.back();
+            }
         }
+    EXPECT_EQ(elbows, 15);
+}
+
+// The valve's wheel and the two waters keep clear of the board's twenty
+// cells, the fixed crossings' too, before the water runs and as it flows.
+TEST_F(MGPipesTest, NoOrnamentLiesOverACell)
+{
+    MGPipes& pipes = Opened();
+    const std::vector<ExtSprite*> ornaments{pipes.mValve, pipes.mStartWater, pipes.mFinishWater};
+    std::vector<ExtSprite*> elbows;
+    std::vector<Place> cells;
+    for (int column = 0; column < MGPipes::kColumns; ++column)
+        for (int row = 0; row < MGPipes::kRows; ++row) {
+            if (pipes.CellAt(column, row).IsElbow())
+                elbows.push_back(pipes.CellAt(column, row).sprite);
+            cells.push_back({kOriginX + 108 + 125 * column, kOriginY + 74 + 125 * row, 125, 125});
+        }
+    for (const int cel : {0, 2, 9}) {
+        pipes.mValve->mCell = std::min(cel, pipes.mValve->CellCount() - 1);
+        pipes.mStartWater->mCell = pipes.mFinishWater->mCell = cel;
+        const std::vector<std::vector<int>> covered = RowsCoveredBy(ornaments, elbows, cells);
+        for (size_t i = 0; i < cells.size(); ++i)
+            EXPECT_TRUE(covered[i].empty()) << "cell " << i / MGPipes::kRows << "," << i % MGPipes::kRows << ", cel "
+                                            << cel << ": covered from row " << covered[i].front() << " to "
+                                            << covered[i].back();
     }
-    EXPECT_EQ(elbows, MGPipes::kColumns);
 }
 
 TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
@@ -233,7 +261,7 @@ TEST_F(MGPipesTest, FrameOfTheWaterFlowing)
     const uint32_t water = PuzzleBench::At(*flowing, kOriginX + 62 + 23, kOriginY + 178 + 50);
     EXPECT_GT(water & 0xFF, (water >> 16) & 0xFF) << "blue water at the inlet";
     EXPECT_EQ(pipes.mFinishWater->mCell >= 5, true) << "the outlet pours";
-    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 802504490348686283u);
+    EXPECT_EQ(Hash(*flowing, "pipes_flowing"), 8354127884803475676u);
 }
 
 } // namespace

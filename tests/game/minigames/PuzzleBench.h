@@ -28,10 +28,12 @@
 #include "game/ui/Inventory.h"
 #include "game/ui/InventoryItem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace PuzzleTest {
@@ -340,6 +342,54 @@ protected:
                 }
             }
         return rows;
+    }
+
+    // A place on the canvas where a piece lies or may lie: a cell of the
+    // board, a place in a tray.
+    struct Place {
+        int x, y, width, height;
+    };
+
+    // For each place, the rows where the ornaments (gears, plates, wheels
+    // and their shadows), drawn, change a pixel of the frame: what of the
+    // place lies under them. The pieces named are left out of both frames,
+    // so that their places show bare.
+    std::vector<std::vector<int>> RowsCoveredBy(const std::vector<ExtSprite*>& ornaments,
+                                                const std::vector<ExtSprite*>& pieces, const std::vector<Place>& places)
+    {
+        const auto hide = [](const std::vector<ExtSprite*>& sprites) {
+            std::vector<std::pair<ExtSprite*, int>> saved;
+            std::vector<ExtSprite*> open(sprites.begin(), sprites.end());
+            while (!open.empty()) {
+                ExtSprite* sprite = open.back();
+                open.pop_back();
+                saved.emplace_back(sprite, sprite->mCombinedColor.mAlpha);
+                sprite->mCombinedColor.mAlpha = 0;
+                open.insert(open.end(), sprite->mChildren.begin(), sprite->mChildren.end());
+            }
+            return saved;
+        };
+        const auto restore = [](const std::vector<std::pair<ExtSprite*, int>>& saved) {
+            for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+                it->first->mCombinedColor.mAlpha = it->second;
+        };
+        const auto bare = hide(pieces);
+        auto with = PuzzleFrame();
+        const auto plain = hide(ornaments);
+        auto without = PuzzleFrame();
+        restore(plain);
+        restore(bare);
+        std::vector<std::vector<int>> covered;
+        for (const Place& place : places) {
+            std::vector<int>& rows = covered.emplace_back();
+            for (int y = std::max(place.y, 0); y < std::min(place.y + place.height, 768); ++y)
+                for (int x = std::max(place.x, 0); x < std::min(place.x + place.width, 1024); ++x)
+                    if (At(*with, x, y) != At(*without, x, y)) {
+                        rows.push_back(y);
+                        break;
+                    }
+        }
+        return covered;
     }
 
 private:

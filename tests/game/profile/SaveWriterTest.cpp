@@ -95,6 +95,39 @@ TEST(SaveWriterTest, AWriteThatWaitsOnTheWriterRunsAtOnce)
                                               "outer", "waited"}));
 }
 
+// A system at its limit gives no thread: the writes run on the thread that
+// asks, in the order asked for, a write that waits on the writer still
+// runs at once, and the writer takes a thread again once one is given.
+TEST(SaveWriterTest, WithoutAThreadTheCallerWritesInOrder)
+{
+    SaveWriter writer;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<std::string> done;
+    Jorl::Platform::SetThreadStartsRefusedForTests(true);
+    writer.Queue([&] {
+        EXPECT_EQ(std::this_thread::get_id(), caller);
+        EXPECT_TRUE(writer.OnWriterThread());
+        writer.Queue([&] { done.push_back("queued by a write"); });
+        EXPECT_TRUE(writer.Run([&] {
+            done.push_back("inner");
+            return true;
+        }));
+        done.push_back("outer");
+    });
+    EXPECT_FALSE(writer.OnWriterThread());
+    EXPECT_TRUE(writer.Run([&] {
+        done.push_back("waited");
+        return true;
+    }));
+    writer.Finish();
+    Jorl::Platform::SetThreadStartsRefusedForTests(false);
+    std::thread::id ranOn;
+    writer.Queue([&] { ranOn = std::this_thread::get_id(); });
+    writer.Finish();
+    EXPECT_EQ(done, (std::vector<std::string>{"inner", "outer", "queued by a write", "waited"}));
+    EXPECT_NE(ranOn, caller);
+}
+
 // A write that throws (out of memory building a file, say) is a write that
 // failed: the program goes on, the failure is told with the exception's
 // words, a write waited for answers false, and the writes after it run.

@@ -604,6 +604,12 @@ TEST_F(GameFlowTest, ASaveThatFailsAtQuitIsToldBeforeTheProgramEnds)
     Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
     EXPECT_FALSE(mApp->mClosing);
     ASSERT_NE(Front().mSaveFailedDialog, nullptr);
+    // It tells of the end, not of play going on.
+    const std::wstring& detail = Front().mSaveFailedDialog->mDetail;
+    EXPECT_EQ(detail.rfind(GetText(L"SAVE_FAILED_QUIT"), 0), 0u) << Jorl::WStringToUtf8(detail);
+    EXPECT_NE(detail.find(L"closes now"), std::wstring::npos);
+    EXPECT_EQ(detail.find(L"play on"), std::wstring::npos);
+    EXPECT_NE(detail.find(L"No space left on device"), std::wstring::npos);
     Run(3);
     EXPECT_FALSE(mApp->mClosing);
     const std::vector<uint32_t> shown = PresentedFrame(*mApp);

@@ -183,4 +183,44 @@ TEST_F(LevelStateLive, TheEpisodeWritesLoadedScenesLiveAndOthersPending)
     EXPECT_EQ(levels->FindLevelState(L"Hall"), nullptr);
 }
 
+// An unloaded scene keeps everything a save holds: the saves that follow
+// read byte for byte as had it stayed loaded (its place among the loaded
+// scenes included), and a visit back finds it as it was left. A new game
+// forgets it.
+TEST_F(LevelStateLive, AnUnloadedSceneSavesAsHadItStayedAndComesBackAsLeft)
+{
+    AddScene("Hall", kScene); // current
+    BusyScene("Attic");
+    BusyScene("Yard");
+    LevelManager* levels = LevelManager::GetInstance();
+    levels->SetPendingObjectState(L"Cellar", L"gate", L"Open");
+    auto episode = [&] {
+        Jorl::XMLWriter writer;
+        levels->WriteEpisode(writer);
+        return writer.GetText();
+    };
+    const std::string stayed = episode();
+    ASSERT_NE(stayed.find("<level name=\"Attic\""), std::string::npos) << stayed;
+
+    levels->UnloadLevel(L"Attic");
+    levels->UnloadLevel(L"Yard");
+    ASSERT_FALSE(levels->IsLevelLoaded(L"Attic"));
+    EXPECT_EQ(episode(), stayed);
+    EXPECT_EQ(episode(), stayed) << "and at every save after";
+
+    // Back again: the scene is read from its file and given what it held.
+    levels->LoadLevel(L"Attic");
+    Level* attic = levels->GetLevel(L"Attic");
+    ASSERT_NE(attic, nullptr);
+    EXPECT_EQ(attic->FindObject(L"door")->GetCurrentState()->mName, L"Open");
+    EXPECT_FLOAT_EQ(attic->FindObject(L"door")->mTimeInState, 1.5f);
+    EXPECT_EQ(attic->FindObject(L"lamp")->GetCurrentState()->mName, L"On");
+    ASSERT_EQ(attic->mMiniGames.size(), 2u);
+    EXPECT_EQ(attic->mMiniGames[0]->GetSpecData(), L"3;1;4");
+
+    levels->Reset();
+    EXPECT_EQ(levels->FindLevelState(L"Yard"), nullptr);
+    EXPECT_EQ(episode().find("Yard"), std::string::npos);
+}
+
 } // namespace

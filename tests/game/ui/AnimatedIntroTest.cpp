@@ -346,16 +346,36 @@ uint32_t FrameHash(Jorl::MemoryImage& image)
         .Value();
 }
 
-TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
+// The pictures are asked for ahead (as Start is pressed) and decoded beside
+// the main loop: the film does not wait for them, shows black until they
+// are there, and reads each file once.
+TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
 {
     UseGameData();
     AnimatedIntro& intro = Intro();
     // Made at loading: named, not read.
     for (const IntroLayer& layer : intro.mLayers)
         EXPECT_EQ(layer.mImage, nullptr) << layer.mImagePath;
+    EXPECT_EQ(intro.mPictureBatch, nullptr);
     EXPECT_EQ(intro.mLayers[4].mImagePath, "data/intro/2/fire_anim");
 
+    // Before they are there the film is black, not what lies under it.
+    Jorl::MemoryImage screen;
+    screen.CreateEmpty(1024, 768);
+    std::fill_n(screen.GetPixels(), 1024 * 768, 0xFF600060u);
+    {
+        Jorl::Graphics g(&screen);
+        intro.Draw(&g);
+    }
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{512, 384}, std::pair{1023, 767}})
+        EXPECT_EQ(screen.GetPixels()[y * 1024 + x], 0xFF000000u) << x << "," << y;
+
+    intro.StartLoadingPictures();
+    ASSERT_NE(intro.mPictureBatch, nullptr);
     intro.Update();
+    EXPECT_FLOAT_EQ(intro.mClock, 0.01f) << "the film runs on whether or not they are there";
+    intro.LoadPictures();
+    EXPECT_EQ(intro.mPictureBatch, nullptr);
     int withPicture = 0;
     for (const IntroLayer& layer : intro.mLayers)
         withPicture += layer.mImage != nullptr;
@@ -375,14 +395,64 @@ TEST_F(AnimatedIntroTest, ThePicturesAreReadWhenTheFilmFirstRunsEachFileOnce)
                                first->GetPixels()));
     }
     Jorl::Image* kept = intro.mLayers[0].mImage;
+    intro.StartLoadingPictures();
     intro.Update();
-    EXPECT_EQ(intro.mLayers[0].mImage, kept) << "read once";
+    EXPECT_EQ(intro.mPictureBatch, nullptr) << "read once";
+    EXPECT_EQ(intro.mLayers[0].mImage, kept);
+}
+
+// Skipped before its pictures are all there: the intro goes at once, and
+// the application deletes what was decoded once its threads have ended.
+TEST_F(AnimatedIntroTest, AFilmGivenUpBeforeItsPicturesLeavesThemToTheApplication)
+{
+    UseGameData();
+    const size_t images = mApp->GetMemoryImageCount();
+    Intro().StartLoadingPictures();
+    mIntro.reset();
+    mApp->ReapImageBatches(true);
+    EXPECT_TRUE(mApp->mAbandonedImageBatches.empty());
+    EXPECT_EQ(mApp->mImageBatchesRunning.load(), 0);
+    EXPECT_EQ(mApp->GetMemoryImageCount(), images) << "every picture decoded for it is gone";
+}
+
+// Each scene's picture fills the canvas between the bars to its very edges:
+// the first and the last column show the picture as their neighbours do,
+// not what lay on the screen before (a column left undrawn).
+TEST_F(AnimatedIntroTest, EachScenesPictureReachesBothEdges)
+{
+    UseGameData();
+    AnimatedIntro& intro = Intro();
+    Jorl::MemoryImage screen;
+    for (const float clock : {2.0f, 5.0f, 10.0f, 20.0f, 28.0f, 33.0f, 37.0f, 40.0f, 41.2f, 48.0f}) {
+        RunTo(clock);
+        screen.CreateEmpty(1024, 768);
+        Jorl::Graphics g(&screen);
+        g.SetColor(Jorl::Color(255, 0, 255, 255));
+        g.FillRect(0, 0, 1024, 768);
+        intro.Draw(&g);
+        const uint32_t* pixels = screen.GetPixels();
+        auto near = [](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)) > 6)
+                    return false;
+            return true;
+        };
+        int left = 0, right = 0;
+        for (int y = 100; y < 668; ++y) {
+            left += !near(pixels[y * 1024], pixels[y * 1024 + 1]);
+            right += !near(pixels[y * 1024 + 1023], pixels[y * 1024 + 1022]);
+        }
+        EXPECT_EQ(left, 0) << "clock " << clock << ": the first column differs from the second in " << left << " rows";
+        EXPECT_EQ(right, 0) << "clock " << clock << ": the last column differs from the one before in " << right
+                            << " rows";
+    }
 }
 
 TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
 {
     UseGameData();
     AnimatedIntro& intro = Intro();
+    intro.LoadPictures();
     intro.MouseMove(500, 750);
     struct Frame {
         float clock;
@@ -390,7 +460,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0x676670bau}, {10.0f, 0x0ff52290u}, {39.9f, 0x9B683954u}, {51.0f, 0x4A1AD598u}};
+    const Frame frames[] = {{2.0f, 0xead74efeu}, {10.0f, 0x66942615u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);

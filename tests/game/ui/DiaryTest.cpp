@@ -25,12 +25,23 @@ protected:
         diary.Open();
         for (int i = 0; i < 81; ++i)
             diary.Update();
+        diary.SettlePictures();
         EXPECT_EQ(diary.mState, Diary::STATE_OPEN);
         Played();
         return diary;
     }
 
     static int ArrowState(Diary& diary, int button) { return diary.mButtons[size_t(button)]->mState; }
+
+    // The picture slots the diary holds: 0 the book, 1 + n page n.
+    static std::vector<int> Held(const Diary& diary)
+    {
+        std::vector<int> held;
+        for (size_t slot = 0; slot < diary.mImages.size(); ++slot)
+            if (diary.mImages[slot])
+                held.push_back(int(slot));
+        return held;
+    }
 };
 
 TEST_F(DiaryTest, AFreshDiaryHasOnePageAndNoWayToTurn)
@@ -43,7 +54,7 @@ TEST_F(DiaryTest, AFreshDiaryHasOnePageAndNoWayToTurn)
     EXPECT_EQ(ArrowState(diary, Diary::BUTTON_PREVIOUS), ImageButton::STATE_DISABLED);
     EXPECT_EQ(ArrowState(diary, Diary::BUTTON_NEXT), ImageButton::STATE_DISABLED);
     ASSERT_EQ(diary.mImages.size(), 34u);
-    EXPECT_TRUE(diary.mImages[0]);
+    EXPECT_TRUE(Held(diary).empty()) << "a closed book holds no picture";
     ASSERT_EQ(diary.mTexts.size(), 66u);
     EXPECT_EQ(diary.mTexts[18].mWidth, 1) << "page 9's first side is empty";
     EXPECT_TRUE(diary.mTexts[18].mText.empty());
@@ -59,6 +70,34 @@ TEST_F(DiaryTest, AFreshDiaryHasOnePageAndNoWayToTurn)
         EXPECT_EQ(diary.mTargetPage, -1) << x;
     }
     EXPECT_EQ(diary.mCurrentPage, 0);
+}
+
+// The book holds the pictures it shows and no more: the book and its page
+// while open, the page turned to beside them during a turn, nothing once
+// closed; each comes back when shown again.
+TEST_F(DiaryTest, TheBookHoldsOnlyThePicturesItShows)
+{
+    Diary& diary = OpenOn(4, 2);
+    EXPECT_EQ(Held(diary), (std::vector<int>{0, 3}));
+    diary.OnButton(Diary::BUTTON_NEXT);
+    diary.SettlePictures();
+    EXPECT_EQ(Held(diary), (std::vector<int>{0, 3, 4})) << "both pages of the turn";
+    for (int i = 0; i < 81; ++i)
+        diary.Update();
+    ASSERT_EQ(diary.mCurrentPage, 3);
+    EXPECT_EQ(Held(diary), (std::vector<int>{0, 4}));
+    diary.OnButton(Diary::BUTTON_CLOSE);
+    for (int i = 0; i < 40; ++i)
+        diary.Update();
+    EXPECT_EQ(Held(diary), (std::vector<int>{0, 4})) << "still fading out";
+    for (int i = 0; i < 41; ++i)
+        diary.Update();
+    ASSERT_EQ(diary.mState, Diary::STATE_CLOSED);
+    EXPECT_TRUE(Held(diary).empty());
+    diary.UnlockPage(1);
+    diary.Open();
+    diary.SettlePictures();
+    EXPECT_EQ(Held(diary), (std::vector<int>{0, 2}));
 }
 
 TEST_F(DiaryTest, UnlockingMakesThePageCurrentAndFlashesOnlyForANewOne)
@@ -207,6 +246,7 @@ TEST_F(DiaryFadeTest, AlphasDuringACrossFadeAndTheOpening)
         return screen.GetPixels()[4 * 16 + 4];
     };
     diary.OnButton(Diary::BUTTON_NEXT);
+    diary.SettlePictures();
     for (float clock : {0.0f, 0.2f, 0.4f, 0.6f, 0.8f}) {
         SCOPED_TRACE(clock);
         diary.mClock = clock;
@@ -260,6 +300,7 @@ TEST_F(DiaryTest, TextsShowFromTheNextFrameAndTheFramesArePinned)
     for (int i = 0; i < 41; ++i)
         diary.Update();
     diary.OnButton(Diary::BUTTON_NEXT);
+    diary.SettlePictures();
     for (int i = 0; i < 40; ++i)
         diary.Update();
     Frame([&](Jorl::Graphics& g) { diary.Draw(&g); }); // page 1's texts

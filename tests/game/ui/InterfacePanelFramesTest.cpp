@@ -2,7 +2,8 @@
 // (the wheels turned by -1.5 rad, the tools label dark, only the top edge
 // showing) and raised (the wheels at 0, the label lit, the first smoke in
 // the jar); then on the clues tab, the hint half charged and the diary
-// button flashing among its sparks; and with a puzzle open.
+// button flashing among its sparks; and with a puzzle open. Nothing of it
+// lowered shows above a story text's bottom bar.
 #include "tests/game/ui/OverlayFixture.h"
 
 #include "engine/display/DDImage.h"
@@ -52,14 +53,14 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
 {
     Jorl::SeedRandom(4357);
     auto lowered = PanelFrame();
-    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 2963790717411687684u);
+    EXPECT_EQ(Hash(*lowered, "panel_lowered"), 11915564567832491764u);
 
     Panel().Raise();
     for (int i = 0; i < 25; ++i)
         Panel().Update();
     ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
     auto raised = PanelFrame();
-    EXPECT_EQ(Hash(*raised, "panel_raised"), 5647697404411447149u);
+    EXPECT_EQ(Hash(*raised, "panel_raised"), 17935513045012221817u);
 
     // The clues tab with its arrows gone, the hint half charged, the diary
     // button in mid-flash with its first sparks.
@@ -69,7 +70,31 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
     for (int i = 0; i < 30; ++i)
         Panel().Update();
     auto clues = PanelFrame();
-    EXPECT_EQ(Hash(*clues, "panel_clues"), 12355989898049460220u);
+    EXPECT_EQ(Hash(*clues, "panel_clues"), 9465549903965269417u);
+}
+
+// A story text's bars reach 135 rows into the screen: nothing of the
+// lowered panel, the piece round the diary's button nor, with a puzzle
+// open, the side piece, shows above the bottom bar.
+TEST_F(InterfacePanelFramesTest, NothingOfTheLoweredPanelShowsAboveTheStoryBar)
+{
+    constexpr int kBarTop = 768 - 135;
+    OverlayStage* scene = OverlayStage::Get();
+    PuzzleStage puzzle;
+    for (OverlayStage* stage : {scene, static_cast<OverlayStage*>(&puzzle)}) {
+        OverlayStage::Register(stage);
+        Jorl::SeedRandom(4357);
+        ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_LOWERED);
+        auto frame = PanelFrame();
+        OverlayStage::Register(scene);
+        int lowest = -1;
+        for (int y = 0; y < kBarTop; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if ((At(*frame, x, y) & 0xFFFFFF) != 0)
+                    lowest = y;
+        EXPECT_EQ(lowest, -1) << (stage == scene ? "in play" : "with a puzzle open") << ": drawn as far down as row "
+                              << lowest << " above the bar at " << kBarTop;
+    }
 }
 
 // With a puzzle open the side piece stands in for the jar and the help
@@ -85,7 +110,7 @@ TEST_F(InterfacePanelFramesTest, APuzzlesSidePieceAndHelpButton)
         Panel().Update();
     auto frame = PanelFrame();
     OverlayStage::Register(scene);
-    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 8303515165541005122u);
+    EXPECT_EQ(Hash(*frame, "panel_puzzle"), 739148826962786476u);
 
     // The side piece at (876, 627), where the jar would stand, and the
     // help button's picture centred in the hint's rectangle.

@@ -317,6 +317,50 @@ TEST(ProfileScreensTest, DeletingMakesAnotherPlayerCurrentFirstAndRemovesOnlyTha
     EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_DISABLED);
 }
 
+// The list without the deleted player is written before its save goes. On
+// a full disk the player stays, listed in memory and on disk, with its save
+// and backup byte for byte, and is told; with room again, the list is
+// written without it and both its files go.
+TEST(ProfileScreensTest, APlayerWhoseListCannotBeWrittenIsNotDeleted)
+{
+    FrontEnd front(StartList::Players, {"Anna", "Bo", "Cy"});
+    front.ToMainMenu();
+    ProfilesMenu* menu = OpenProfiles(front);
+    Controller* controller = front.mController;
+    const std::string save = front.SavePath(2), backup = save + ".bak";
+    GameTest::WriteFile(backup, "Cy's backup");
+    const std::string list = front.ListXml(), saveBytes = GameTest::ReadFile(save);
+    auto deleteCy = [&] {
+        front.ClickButton(menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + 2]);
+        front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+        ASSERT_NE(menu->mDeleteDialog, nullptr);
+        front.ClickWidget(menu->mDeleteDialog->mOkButton.get());
+        front.Updates(1);
+        EXPECT_EQ(menu->mDeleteDialog, nullptr);
+    };
+
+    Jorl::Platform::SetAtomicFileByteLimitForTests(0);
+    deleteCy();
+    Jorl::Platform::SetAtomicFileByteLimitForTests(-1);
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Anna", L"Bo", L"Cy"}));
+    EXPECT_EQ(front.ListXml(), list);
+    EXPECT_EQ(GameTest::ReadFile(save), saveBytes);
+    EXPECT_EQ(GameTest::ReadFile(backup), "Cy's backup");
+    // The menu's update took the dialog down; the notice comes at the next.
+    front.Updates(1);
+    ASSERT_NE(controller->mSaveFailedDialog, nullptr) << "the player is told";
+    front.ClickWidget(controller->mSaveFailedDialog->mOkButton.get());
+    front.Updates(1);
+    ASSERT_EQ(controller->mSaveFailedDialog, nullptr);
+
+    deleteCy();
+    EXPECT_EQ(Names(), (std::vector<std::wstring>{L"Anna", L"Bo"}));
+    EXPECT_EQ(front.ListXml().find("Cy"), std::string::npos) << front.ListXml();
+    EXPECT_FALSE(Jorl::Platform::EntryExists(save));
+    EXPECT_FALSE(Jorl::Platform::EntryExists(backup));
+    EXPECT_EQ(controller->mSaveFailedDialog, nullptr);
+}
+
 TEST(ProfileScreensTest, NinePlayersDisableNewAndOneDisablesDelete)
 {
     FrontEnd front;

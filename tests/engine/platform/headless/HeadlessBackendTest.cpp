@@ -136,6 +136,41 @@ TEST_F(HeadlessTest, WindowTimerFollowsTheVirtualClock)
     EXPECT_TRUE(Pump().empty());
 }
 
+// A wait for messages on the virtual clock moves the clock to its end,
+// unless input given for an earlier tick comes first: then it ends there
+// with the input queued. A message already waiting ends it at once.
+TEST_F(HeadlessTest, AWaitForMessagesEndsWithTheInputThatComesFirst)
+{
+    WindowHandle w = MakeWindow();
+    Pump();
+    const uint32_t start = GetTickCount();
+    EXPECT_FALSE(backend.WaitForMessage(start + 40));
+    EXPECT_EQ(GetTickCount(), start + 40);
+    EXPECT_TRUE(Pump().empty());
+
+    backend.InjectAt(start + 70, w, InputEvent::MouseMove(5, 6));
+    backend.InjectAt(start + 55, w, InputEvent::KeyDown('A'));
+    EXPECT_TRUE(backend.WaitForMessage(start + 100));
+    EXPECT_EQ(GetTickCount(), start + 55);
+    EXPECT_EQ(Numbers(Pump()), (std::vector<uint32_t>{WM_KEYDOWN}));
+    EXPECT_TRUE(backend.WaitForMessage(start + 100));
+    EXPECT_EQ(GetTickCount(), start + 70);
+    EXPECT_EQ(Numbers(Pump()), (std::vector<uint32_t>{WM_MOUSEMOVE}));
+
+    // Input given for a tick already passed comes with the next pump.
+    backend.InjectAt(start + 60, w, InputEvent::KeyUp('A'));
+    EXPECT_EQ(Numbers(Pump()), (std::vector<uint32_t>{WM_KEYUP}));
+
+    backend.PostMessage(w, WM_USER, 0, 0);
+    EXPECT_TRUE(backend.WaitForMessage(start + 500));
+    EXPECT_EQ(GetTickCount(), start + 70);
+    Pump();
+    backend.WakeWaiting();
+    EXPECT_TRUE(backend.WaitForMessage(start + 500));
+    EXPECT_EQ(GetTickCount(), start + 70);
+    EXPECT_FALSE(backend.WaitForMessage(start + 80)) << "a wake ends one wait";
+}
+
 TEST_F(HeadlessTest, TimerGoesWithItsWindow)
 {
     WindowHandle w = MakeWindow();

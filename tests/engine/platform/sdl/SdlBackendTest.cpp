@@ -2,12 +2,16 @@
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlTestEvents.h"
 
+#include "engine/platform/system/Time.h"
 #include "engine/platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 namespace Jorl::Platform {
 namespace {
@@ -138,6 +142,39 @@ TEST_F(SdlBackendTest, PushedSdlEventsArriveAsMessages)
     EXPECT_EQ(got[expected.size()].message, WM_MOUSEWHEEL);
     EXPECT_EQ(WheelDelta(got[expected.size()].wParam), -120);
     EXPECT_EQ(got.back(), (Message{w, WM_CLOSE, 0, 0}));
+}
+
+// The main loop's wait on the real clock: a message posted from another
+// thread ends it, and so does a wake; without either it lasts to its end.
+// (A wait that missed them would run out its minute and fail.)
+TEST_F(SdlBackendTest, AWaitForMessagesEndsWhenAnotherThreadPostsOrWakes)
+{
+    WindowHandle w = MakeWindow(WindowKind::Framed);
+    ASSERT_NE(w, kNoWindow);
+    PumpInput();
+    uint32_t due = GetTickCount() + 3;
+    EXPECT_FALSE(backend->WaitForMessage(due));
+    EXPECT_GE(int32_t(GetTickCount() - due), 0);
+
+    for (const bool post : {true, false}) {
+        std::atomic<bool> waiting{false};
+        std::thread other([&] {
+            while (!waiting)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (post)
+                backend->PostMessage(w, WM_USER, 7, 0);
+            else
+                backend->WakeWaiting();
+        });
+        waiting = true;
+        due = GetTickCount() + 60'000;
+        EXPECT_TRUE(backend->WaitForMessage(due)) << post;
+        EXPECT_LT(int32_t(GetTickCount() - due), 0) << post;
+        other.join();
+        Message m;
+        EXPECT_EQ(backend->PeekMessage(m) && m.message == WM_USER, post);
+    }
 }
 
 TEST_F(SdlBackendTest, QuitEndsTheSessionForEveryWindow)

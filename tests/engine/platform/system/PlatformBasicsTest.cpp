@@ -1,7 +1,8 @@
-// Cursors, text encoding, sleeping to a tick, threads and the huge-page heap
-// of the platform layer.
+// Cursors, text encoding, sleeping to a tick, threads, the huge-page heap
+// and the resident memory of the platform layer.
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/HugePageHeap.h"
+#include "engine/platform/system/ProcessMemory.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
 #include "engine/platform/system/Time.h"
@@ -9,6 +10,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <thread>
+#include <utility>
+#include <memory>
+#include <vector>
 
 namespace Jorl::Platform {
 namespace {
@@ -106,16 +119,19 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
 {
     std::atomic<uint32_t> workerId{0};
     {
-        Thread t("jorl-test", [&] { workerId = CurrentThreadId(); });
+        Thread t;
+        ASSERT_TRUE(t.Start("jorl-test", [&] { workerId = CurrentThreadId(); }));
         EXPECT_TRUE(t.Joinable());
+        EXPECT_NE(t.Id(), std::this_thread::get_id());
     } // joined here
     EXPECT_NE(workerId.load(), 0u);
     EXPECT_NE(workerId.load(), CurrentThreadId());
 
-    // Assigning a new thread waits for the old one first.
+    // Starting a new thread waits for the old one first.
     std::atomic<int> runs{0};
-    Thread t("first", [&] { ++runs; });
-    t = Thread("second", [&] { ++runs; });
+    Thread t;
+    ASSERT_TRUE(t.Start("first", [&] { ++runs; }));
+    ASSERT_TRUE(t.Start("second", [&] { ++runs; }));
     t.Join();
     EXPECT_EQ(runs.load(), 2);
     EXPECT_FALSE(t.Joinable());
@@ -124,6 +140,28 @@ TEST(Threads, ThreadRunsJoinsAndHasItsOwnId)
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
     SetCurrentThreadPriority(ThreadPriority::AboveNormal);
     EXPECT_TRUE(SetCurrentThreadPriority(ThreadPriority::Normal));
+}
+
+// A system at its limit gives no thread: the start says so, the body has
+// not run, and the holder holds nothing to join; a thread it held before
+// has been joined all the same.
+TEST(Threads, AStartTheSystemRefusesAnswersFalseAndRunsNothing)
+{
+    std::atomic<int> runs{0};
+    Thread t;
+    ASSERT_TRUE(t.Start("before", [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ++runs;
+    }));
+    SetThreadStartsRefusedForTests(true);
+    const bool started = t.Start("refused", [&] { runs += 10; });
+    SetThreadStartsRefusedForTests(false);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(t.Joinable());
+    EXPECT_EQ(runs.load(), 1);
+    EXPECT_TRUE(t.Start("after", [&] { ++runs; }));
+    t.Join();
+    EXPECT_EQ(runs.load(), 2);
 }
 
 // The heap asks for huge pages only where the kernel hands them out on
@@ -137,6 +175,114 @@ TEST(HugePageHeap, AsksOnlyWhereTheKernelGivesOnRequest)
                 {"always madvise [never]\n", false}, {"", false}, {"madvise", false}};
     for (const auto& r : rows)
         EXPECT_EQ(HugePagesOnRequest(r.mode), r.ask) << r.mode;
+}
+
+// The reach the heap grows by: 512 MB with room to spare, a quarter of
+// the room the tightest limit leaves, in whole huge pages, none below 32 MB.
+TEST(HugePageHeap, TheReachKeepsToAQuarterOfTheTightestLimitsRoom)
+{
+    constexpr uint64_t MB = uint64_t(1) << 20;
+    constexpr uint64_t none = UINT64_MAX;
+    struct {
+        MemoryRoom room;
+        uint64_t reach;
+    } rows[] = {
+        {{none, none, none}, 512 * MB},
+        {{4096 * MB, none, none}, 512 * MB},
+        // 580 MB of address space with 150 MB used: no more than the game
+        // leaves itself without huge pages plus a quarter of the rest.
+        {{430 * MB, none, none}, 106 * MB},
+        {{none, 1000 * MB, 600 * MB}, 150 * MB},
+        {{none, 130 * MB, none}, 32 * MB},
+        {{none, none, 127 * MB}, 0},
+        {{0, none, none}, 0},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(HeapReach(r.room), r.reach)
+            << r.room.addressSpace / MB << " / " << r.room.data / MB << " / " << r.room.commit / MB;
+    // This process: a limit of its address space shows as room under it.
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+    if (saved.rlim_cur == RLIM_INFINITY)
+        EXPECT_EQ(CurrentMemoryRoom().addressSpace, none);
+}
+
+bool SanitizersKeepTheHeap()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+long ResidentKilobytes() { return long(GetResidentMemory().mBytes / 1024); }
+
+// What the program frees goes back to the system: blocks of 64 KB filled
+// and freed (each a fourth one kept, so what is free lies between blocks in
+// use and not only at the heap's top), with the heap prepared as the game
+// prepares it and as the C library leaves it. Below the step nothing is
+// given back. Each case runs in a process of its own: the heap's settings
+// last as long as the process.
+TEST(HugePageHeapDeathTest, WhatTheProgramFreesGoesBackToTheSystem)
+{
+    if (SanitizersKeepTheHeap())
+        GTEST_SKIP() << "the sanitizers' allocator holds freed memory in quarantine, beside the C library's heap";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const bool prepared : {true, false}) {
+        SCOPED_TRACE(prepared ? "prepared" : "as the C library sets it up");
+        EXPECT_EXIT(
+            {
+                if (prepared)
+                    PrepareHugePageHeap();
+                std::vector<char*> blocks;
+                for (int i = 0; i < 4096; ++i) {
+                    blocks.push_back(static_cast<char*>(std::malloc(64 << 10)));
+                    std::memset(blocks.back(), 1, 64 << 10);
+                }
+                const long full = ResidentKilobytes();
+                // As the main loop looks from time to time: first with
+                // everything in use, then after 6 MB freed (below the step:
+                // all stays), then after the rest.
+                ReturnFreedHeapMemory();
+                for (int i = 0; i < 128; ++i)
+                    if (i % 4 != 3)
+                        std::free(std::exchange(blocks[size_t(i)], nullptr));
+                ReturnFreedHeapMemory();
+                const long small = ResidentKilobytes();
+                for (char*& block : blocks)
+                    if ((&block - blocks.data()) % 4 != 3)
+                        std::free(std::exchange(block, nullptr));
+                ReturnFreedHeapMemory();
+                const long after = ResidentKilobytes();
+                std::fprintf(stderr, "resident: %ld kB full, %ld kB after 6 MB freed, %ld kB after 192 MB\n", full,
+                             small, after);
+                std::exit(full - small < 4 * 1024 && full - after > 150 * 1024 ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
+// Memory the process writes becomes resident and counts toward the peak,
+// in bytes.
+TEST(ResidentMemory, CountsWhatTheProcessTouches)
+{
+    const ResidentMemory before = GetResidentMemory();
+    ASSERT_GT(before.mBytes, 0);
+    ASSERT_GE(before.mPeakBytes, before.mBytes);
+    constexpr size_t kTouched = size_t(64) << 20;
+    std::unique_ptr<char[]> block(new char[kTouched]);
+    std::memset(block.get(), 1, kTouched);
+    const ResidentMemory after = GetResidentMemory();
+    EXPECT_GE(after.mBytes, before.mBytes + int64_t(kTouched / 2));
+    EXPECT_GE(after.mPeakBytes, after.mBytes);
+    EXPECT_EQ(block[kTouched - 1], 1);
 }
 
 } // namespace
