@@ -1,8 +1,10 @@
 // A long list of players: the players menu's frame with one player and
 // with 100,000 (a frame should cost the same), each beside pixman making
-// the same drawing calls (RecordedFrame.h); and the player list of 100,000
-// read at start-up, beside expat reading the same file into the same
-// players by the same rules.
+// the same drawing calls (RecordedFrame.h); the menu's pointer events at
+// both lengths (alone: each should cost the same); the player list of
+// 100,000 read at start-up, beside expat reading the same file into the
+// same players by the same rules; and lists of names crafted to share one
+// hash read, alone, at growing lengths (the cost should grow as n log n).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +26,11 @@
 #include "game/app/PlayerEntries.h"
 #include "game/app/PlayerList.h"
 #include "game/profile/ProfileManager.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/MenuWindowState.h"
 #include "game/ui/ProfilesMenu.h"
 #include "tests/engine/app/TestApp.h"
+#include "tests/game/app/CollidingNames.h"
 
 #include <expat.h>
 
@@ -123,11 +127,14 @@ struct ListFile {
     std::string path;
     size_t bytes = 0;
 
-    explicit ListFile(int players)
+    explicit ListFile(int players) : ListFile(players, PlayerName) {}
+    template <typename Name>
+    ListFile(int players, Name name)
     {
-        std::string xml = "\xEF\xBB\xBF<list cur=\"Tess\" fullscreen=\"false\" >\r\n\r\n";
+        std::string xml = "\xEF\xBB\xBF<list cur=\"" + Jorl::WStringToUtf8(name(0)) +
+                          "\" fullscreen=\"false\" >\r\n\r\n";
         for (int n = 0; n < players; ++n)
-            xml += "\t<player name=\"" + Jorl::WStringToUtf8(PlayerName(n)) + "\" num=\"" + std::to_string(n) +
+            xml += "\t<player name=\"" + Jorl::WStringToUtf8(name(n)) + "\" num=\"" + std::to_string(n) +
                    "\" sound=\"50\" music=\"50\" extras_unlocked=\"false\" custom_cursors=\"true\" />\r\n";
         xml += "\r\n</list>\r\n";
         bytes = xml.size();
@@ -240,3 +247,51 @@ JORL_FIGURE({"Players/ListRead100000", "Player list of 100,000 read", "expat", 1
     w.keep = std::make_shared<std::pair<std::shared_ptr<ListFile>, decltype(lists)>>(file, lists);
     return w;
 }});
+
+namespace {
+
+// The players menu's pointer events, one an iteration, in a round a player
+// makes: onto the second line, pressed (it is selected), released, and off
+// it to the gap below.
+void BM_MenuInput(benchmark::State& state)
+{
+    PlayersMenu& menu = Menu();
+    menu.SetPlayers(int(state.range(0)));
+    const ImageButton* line = menu.mMenu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + (state.range(0) > 1)];
+    const int x = int(line->mX) + 100, on = int(line->mY) + 15, off = int(line->mY) + line->mHeight + 5;
+    int event = 0;
+    Bench::Alone(state, 1, [&] {
+        switch (event++ & 3) {
+        case 0: menu.mMenu->MouseMove(x, on); break;
+        case 1: menu.mMenu->HandleClick(x, on); break;
+        case 2: menu.mMenu->MouseUpAt(x, on); break;
+        default: menu.mMenu->MouseMove(x, off); break;
+        }
+    });
+    if (menu.mMenu->mState != MENU_SHOWN)
+        state.SkipWithError("the menu closed");
+}
+
+// A list of that many players whose names share one hash, read.
+void BM_CollidingListRead(benchmark::State& state)
+{
+    const int players = int(state.range(0));
+    const std::vector<std::wstring> names = CollidingNames::Make(17, size_t(players));
+    ListFile file(players, [&names](int n) { return names[size_t(n)]; });
+    PlayerList list;
+    Bench::Alone(state, 1, [&] {
+        if (ReadPlayerList(file.path, &list) != PlayerListRead::Read || list.mPlayers.size() != size_t(players))
+            std::abort();
+    });
+}
+
+} // namespace
+
+BENCHMARK(BM_MenuInput)->ArgName("players")->Arg(1)->Arg(kManyPlayers)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CollidingListRead)
+    ->ArgName("players")
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(kManyPlayers)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

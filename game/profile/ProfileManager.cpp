@@ -132,9 +132,19 @@ bool ProfileManager::CurrentPlayerListed() const
 
 const PlayerListEntry* ProfileManager::FindPlayer(const std::wstring& name) const
 {
+    // Mostly the current player is asked for, again and again (at every
+    // step of a volume slider's drag): the place last found is tried first.
+    // Names are each one player's, so the player of the name there is the
+    // one.
+    const size_t last = mFoundPlace.load(std::memory_order_relaxed);
+    if (last < mPlayers.size() && mPlayers[last].mName == name)
+        return &mPlayers[last];
     auto it = std::find_if(mPlayers.begin(), mPlayers.end(),
                            [&](const PlayerListEntry& player) { return player.mName == name; });
-    return it == mPlayers.end() ? nullptr : &*it;
+    if (it == mPlayers.end())
+        return nullptr;
+    mFoundPlace.store(size_t(it - mPlayers.begin()), std::memory_order_relaxed);
+    return &*it;
 }
 
 PlayerListEntry* ProfileManager::FindPlayer(const std::wstring& name)
@@ -413,7 +423,7 @@ bool ProfileManager::SelectProfile(const std::wstring& name)
 
 bool ProfileManager::ProfileExists(const std::wstring& name) const
 {
-    // Asked at every update while a name is typed: no key is made.
+    // Asked as a name is typed: no key is made.
     return std::any_of(mPlayers.begin(), mPlayers.end(),
                        [&](const PlayerListEntry& listed) { return SamePlayerName(listed.mName, name); });
 }

@@ -25,6 +25,7 @@
 #include "game/app/ProfileCheck.h"
 #include "game/profile/SaveWriter.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -192,6 +193,10 @@ private:
     void StartFirstScene();
 
     SaveParts* mSaveParts = nullptr;
+    // The place in mPlayers where FindPlayer last found a player: only a
+    // guess, checked before it is used (the players change under it). The
+    // loading thread's saves look players up as well.
+    mutable std::atomic<size_t> mFoundPlace{0};
     // The number the first-run list gives its placeholder player: 0, unless
     // a save of that number is on disk (its list damaged and the save not
     // set aside), which the placeholder must neither play nor delete.

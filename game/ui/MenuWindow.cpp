@@ -150,7 +150,12 @@ bool MenuWindow::ClosesAt(int x, int y) const
 void MenuWindow::PressButtonsAt(int x, int y)
 {
     for (ImageButton* button : mButtons)
-        if (button->mState != ImageButton::STATE_DISABLED && button->mState != ImageButton::STATE_HIDDEN &&
-            button->Contains(x, y))
-            button->mState = ImageButton::STATE_PRESSED;
+        PressButtonAt(*button, x, y);
+}
+
+void MenuWindow::PressButtonAt(ImageButton& button, int x, int y)
+{
+    if (button.mState != ImageButton::STATE_DISABLED && button.mState != ImageButton::STATE_HIDDEN &&
+        button.Contains(x, y))
+        button.mState = ImageButton::STATE_PRESSED;
 }

@@ -68,5 +68,7 @@ protected:
     // Every button that is neither disabled nor hidden and holds the point
     // becomes pressed.
     void PressButtonsAt(int x, int y);
+    // The same for one button.
+    static void PressButtonAt(ImageButton& button, int x, int y);
     ImageButton* AddButton(const std::wstring& imageBase, int x, int y, int width, int height);
 };

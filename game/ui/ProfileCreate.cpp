@@ -57,7 +57,13 @@ void ProfileCreate::Update()
     Jorl::Widget::Update();
     if (!mNameField)
         return;
-    const bool taken = ProfileManager::GetInstance()->ProfileExists(mNameField->mText);
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    if (mCheckedCount != profiles->GetProfileCount() || mCheckedName != mNameField->mText) {
+        mCheckedName = mNameField->mText;
+        mCheckedCount = profiles->GetProfileCount();
+        mCheckedTaken = profiles->ProfileExists(mCheckedName);
+    }
+    const bool taken = mCheckedTaken;
     if (mOkButton->mDisabled != taken) {
         mOkButton->mDisabled = taken;
         // The button's look and the note above the field change.

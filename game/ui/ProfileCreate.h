@@ -47,4 +47,10 @@ public:
 private:
     // The last unit let in was the first half of a surrogate pair.
     bool mHighSurrogatePending = false;
+    // The name last looked for among the players, with the number of
+    // players then: the list is searched again only when either changes,
+    // not at every update.
+    std::wstring mCheckedName;
+    int mCheckedCount = -1;
+    bool mCheckedTaken = false;
 };

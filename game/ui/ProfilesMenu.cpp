@@ -54,9 +54,9 @@ void ProfilesMenu::Open()
     // disk; the list is not read again: a list that differs (a write of it
     // failed) would change the current player under the game in memory.
     StartFadeIn();
-    // Clears every button's hover.
-    for (ImageButton* button : mButtons)
-        button->MouseMove(mFrame.mX, mFrame.mY);
+    // Clears the fixed buttons' hover; the lines are made anew.
+    for (size_t i = 0; i < FIRST_PLAYER_LINE; ++i)
+        mButtons[i]->MouseMove(mFrame.mX, mFrame.mY);
     RefreshList();
     mSelected = 0;
 }
@@ -66,6 +66,7 @@ void ProfilesMenu::RefreshList()
     for (size_t i = FIRST_PLAYER_LINE; i < mButtons.size(); ++i)
         delete mButtons[i];
     mButtons.resize(FIRST_PLAYER_LINE);
+    mLitLines.clear();
     ProfileManager* profiles = ProfileManager::GetInstance();
     const int count = profiles->GetProfileCount();
     const int x = int(float(mFrame.mX) + float(mFrame.mWidth) * 0.5f) - (mCentreTile ? mCentreTile->GetWidth() / 2 : 0);
@@ -145,9 +146,12 @@ void ProfilesMenu::HandleClick(int x, int y)
     if (ClosesAt(x, y))
         StartFadeOut();
     // Buttons act as they are pressed; no action changes the buttons.
-    PressButtonsAt(x, y);
-    for (size_t i = 0; i < mButtons.size(); ++i)
-        if (mButtons[i]->mState == ImageButton::STATE_PRESSED)
+    const std::vector<size_t> buttons = ButtonsForPointer(y);
+    for (size_t i : buttons)
+        PressButtonAt(*mButtons[i], x, y);
+    KeepLit(buttons);
+    for (size_t i : buttons)
+        if (i < mButtons.size() && mButtons[i]->mState == ImageButton::STATE_PRESSED)
             OnButton(int(i));
 }
 
@@ -187,17 +191,69 @@ void ProfilesMenu::MouseMove(int x, int y)
     if (!IsShown())
         return;
     SetCloseHover(x, y);
-    for (ImageButton* button : mButtons)
-        button->MouseMove(x, y);
+    const std::vector<size_t> buttons = ButtonsForPointer(y);
+    for (size_t i : buttons)
+        mButtons[i]->MouseMove(x, y);
+    KeepLit(buttons);
 }
 
 void ProfilesMenu::MouseUpAt(int x, int y)
 {
     if (!IsShown())
         return;
-    for (ImageButton* button : mButtons)
+    const std::vector<size_t> buttons = ButtonsForPointer(y);
+    for (size_t i : buttons) {
+        ImageButton* button = mButtons[i];
         if (button->mState == ImageButton::STATE_PRESSED)
             button->mState = button->Contains(x, y) ? ImageButton::STATE_HOVERED : ImageButton::STATE_NORMAL;
+    }
+    KeepLit(buttons);
+}
+
+std::pair<int, int> ProfilesMenu::LinesAt(int y) const
+{
+    // The lines are made alike and stand in order down the window: the
+    // ones whose rows hold the point are a run, found by halving.
+    const int count = PlayerLineCount();
+    const float fy = float(y);
+    auto line = [&](int i) { return mButtons[size_t(FIRST_PLAYER_LINE + i)]; };
+    int low = 0, high = count;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (line(mid)->mY + float(line(mid)->mHeight) < fy)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    int end = low;
+    while (end < count && line(end)->mY <= fy)
+        ++end;
+    return {low, end};
+}
+
+std::vector<size_t> ProfilesMenu::ButtonsForPointer(int y) const
+{
+    std::vector<size_t> buttons;
+    for (size_t i = 0; i < FIRST_PLAYER_LINE && i < mButtons.size(); ++i)
+        buttons.push_back(i);
+    const auto [first, last] = LinesAt(y);
+    auto lit = mLitLines.begin();
+    for (size_t at = FIRST_PLAYER_LINE + size_t(first); at < FIRST_PLAYER_LINE + size_t(last); ++at) {
+        for (; lit != mLitLines.end() && *lit <= at; ++lit)
+            if (*lit < at)
+                buttons.push_back(*lit);
+        buttons.push_back(at);
+    }
+    buttons.insert(buttons.end(), lit, mLitLines.end());
+    return buttons;
+}
+
+void ProfilesMenu::KeepLit(const std::vector<size_t>& buttons)
+{
+    mLitLines.clear();
+    for (size_t i : buttons)
+        if (i >= FIRST_PLAYER_LINE && i < mButtons.size() && mButtons[i]->mState != ImageButton::STATE_NORMAL)
+            mLitLines.push_back(i);
 }
 
 void ProfilesMenu::Draw(Jorl::Graphics* g)

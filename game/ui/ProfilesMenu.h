@@ -7,6 +7,7 @@
 #include "game/ui/MenuWindow.h"
 
 #include <utility>
+#include <vector>
 
 class DelProfDlg;
 class ProfileCreate;
@@ -50,4 +51,17 @@ private:
     // clip.
     std::pair<int, int> LinesInClip(const Jorl::Graphics& g) const;
     int DotTop(int lineTop, int lineHeight) const;
+    // The player lines [first, last) that can hold the point.
+    std::pair<int, int> LinesAt(int y) const;
+    // The buttons the pointer's event at the point goes to, in order: the
+    // fixed buttons, the lit lines and the lines at the point. The other
+    // lines are normal and away from the point, and stay so: an event
+    // costs the same for a list of any length.
+    std::vector<size_t> ButtonsForPointer(int y) const;
+    // Notes which of those buttons' lines are lit after the event.
+    void KeepLit(const std::vector<size_t>& buttons);
+
+    // The player lines (by button index, in order) that may be other than
+    // normal: hovered or pressed.
+    std::vector<size_t> mLitLines;
 };

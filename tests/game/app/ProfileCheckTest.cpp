@@ -4,6 +4,8 @@
 #include "engine/util/Folders.h"
 #include "engine/util/StringUtil.h"
 #include "game/app/PlayerEntries.h"
+#include "game/app/PlayerList.h"
+#include "tests/game/app/CollidingNames.h"
 #include "tests/engine/pak/TestFiles.h"
 #include "tests/engine/platform/files/KilledWriter.h"
 
@@ -315,6 +317,63 @@ TEST_F(ProfileCheck, ALongListKeepsThePlayersTheRuleKeeps)
     EXPECT_EQ(names, kept);
     ASSERT_GE(read.mCurrentIndex, 0);
     EXPECT_EQ(read.mPlayers[size_t(read.mCurrentIndex)].mName, L"P1") << "found in another letter case";
+}
+
+// A list whose names were made to share one hash: every name is still told
+// from every other (letter case not counted), and the look-ups cost a
+// logarithm a player, not a comparison with every name before.
+TEST(PlayerEntries, NamesSharingOneHashCostALogarithmAPlayer)
+{
+    const int stages = 12;
+    const std::vector<std::wstring> shared = CollidingNames::Make(stages, size_t(1) << stages);
+    ASSERT_EQ(shared.size(), size_t(1) << stages);
+    for (const std::wstring& name : shared)
+        ASSERT_EQ(CollidingNames::Hash(PlayerNameKey(name)), CollidingNames::Hash(PlayerNameKey(shared[0])));
+
+    // Each name of the hash, then now and again one of them again in lower
+    // case, a name of the hash already kept, or an ordinary name.
+    std::vector<std::wstring> names;
+    for (size_t n = 0; n < shared.size(); ++n) {
+        names.push_back(shared[n]);
+        if (n % 5 == 4)
+            names.push_back(shared[n / 2]);
+        if (n % 7 == 6) {
+            std::wstring lower = shared[n - 3];
+            for (wchar_t& c : lower)
+                if (c >= L'A' && c <= L'Z')
+                    c = wchar_t(c - L'A' + L'a');
+            names.push_back(lower);
+        }
+        if (n % 3 == 0)
+            names.push_back(L"Player" + std::to_wstring(n));
+    }
+
+    std::vector<PlayerListEntry> kept;
+    PlayerEntries entries(&kept);
+    std::set<std::wstring> keys;
+    std::vector<std::wstring> expected;
+    for (size_t n = 0; n < names.size(); ++n) {
+        PlayerListEntry player;
+        player.mName = names[n];
+        player.mNumber = int(n);
+        std::string why;
+        const bool fresh = keys.insert(PlayerNameKey(names[n])).second;
+        if (fresh)
+            expected.push_back(names[n]);
+        ASSERT_EQ(entries.Admit(player, true, why), fresh) << Jorl::WStringToUtf8(names[n]);
+    }
+    std::vector<std::wstring> keptNames;
+    for (const PlayerListEntry& player : kept)
+        keptNames.push_back(player.mName);
+    EXPECT_EQ(keptNames, expected);
+
+    // Compared in turn, the names of the hash would cost 8 million
+    // comparisons; kept in order, a few times log2(4096) = 12 a player (a
+    // look-up and an insertion in a balanced tree).
+    const PlayerEntries::Work work = entries.DoneSoFar();
+    const size_t lookUps = names.size();
+    EXPECT_LE(work.mComparisons, lookUps * 4 * stages) << "comparisons";
+    EXPECT_LE(work.mSlots, lookUps * 16) << "slots read";
 }
 
 // Two names are one player's exactly when their keys are the same: ASCII

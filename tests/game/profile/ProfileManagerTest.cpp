@@ -400,6 +400,25 @@ TEST_F(Profiles, TheFirstRunPlayerNeverTakesASaveLeftOnDisk)
 
 // The player deleted takes only its own files: the number is not read
 // after its entries are gone (which gave 0, another player's save).
+// A player is found by its exact name wherever the list has moved it since
+// the last look-up, and a name the list no longer has is found nowhere.
+TEST_F(Profiles, PlayersAreFoundWhereverTheListMovedThem)
+{
+    for (const wchar_t* name : {L"Ann", L"Bo", L"Cy"})
+        ASSERT_TRUE(pm->CreateProfile(name));
+    EXPECT_EQ(Player(pm, L"Cy").mNumber, 2);
+    pm->mPlayers.erase(pm->mPlayers.begin());
+    EXPECT_EQ(Player(pm, L"Cy").mNumber, 2);
+    std::swap(pm->mPlayers[0], pm->mPlayers[1]);
+    EXPECT_EQ(Player(pm, L"Bo").mNumber, 1);
+    EXPECT_EQ(Player(pm, L"Cy").mNumber, 2);
+    pm->mPlayers[0].mName = L"Dee";
+    EXPECT_EQ(pm->FindPlayer(L"Cy"), nullptr);
+    EXPECT_EQ(pm->FindPlayer(L"cy"), nullptr) << "the exact name";
+    EXPECT_EQ(Player(pm, L"Bo").mNumber, 1);
+    EXPECT_EQ(pm->FindPlayer(L"Ann"), nullptr);
+}
+
 TEST_F(Profiles, DeletingAPlayerRemovesOnlyItsOwnSave)
 {
     WriteList({{L"Ann", 0}, {L"Bo", 3}});

@@ -203,8 +203,9 @@ TEST(HugePageHeap, TheReachKeepsToAQuarterOfTheTightestLimitsRoom)
     // This process: a limit of its address space shows as room under it.
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
-    if (saved.rlim_cur == RLIM_INFINITY)
+    if (saved.rlim_cur == RLIM_INFINITY) {
         EXPECT_EQ(CurrentMemoryRoom().addressSpace, none);
+    }
 }
 
 bool SanitizersKeepTheHeap()

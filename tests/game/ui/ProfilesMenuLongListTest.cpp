@@ -1,5 +1,7 @@
 // The players menu with a long list: a frame draws the lines that can be
-// seen and no other, and what it shows is what drawing every line shows.
+// seen and no other, and what it shows is what drawing every line shows;
+// the pointer's events leave every line as handing them to every line
+// would.
 #include "FrontEndFixture.h"
 
 #include "engine/font/ImageFont.h"
@@ -7,10 +9,12 @@
 #include "engine/image/MemoryImage.h"
 #include "game/app/Fonts.h"
 #include "game/profile/ProfileManager.h"
+#include "game/ui/ImageButton.h"
 #include "game/ui/ProfilesMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -127,6 +131,86 @@ TEST(ProfilesMenuDrawTest, WhatAFrameShowsIsWhatDrawingEveryLineShows)
         front.Click(5, 5);
         front.ControllerUpdates(51);
     }
+}
+
+// Moves, presses, drags and releases all over a list that runs past the
+// window and the screen, pressed lines dragged off and released elsewhere
+// (a drag does not reach the menu): after
+// each event every line is as the buttons' rules, applied to every line,
+// leave it (a line the pointer left is no longer lit, however far down),
+// and a press selects the line it lands on.
+TEST(ProfilesMenuInputTest, PointerEventsLeaveEveryLineAsTheRulesDo)
+{
+    FrontEnd front(StartList::Players, {"Anna"});
+    front.ToMainMenu();
+    constexpr int kPlayers = 40;
+    ProfilesMenu* menu = OpenOn(front, kPlayers);
+    auto line = [&](int i) { return menu->mButtons[size_t(ProfilesMenu::FIRST_PLAYER_LINE + i)]; };
+    std::vector<int> expected(kPlayers, ImageButton::STATE_NORMAL);
+    int expectedSelected = menu->mSelected;
+    enum Kind { MOVE, PRESS, DRAG, RELEASE };
+    auto moveTo = [&](int x, int y) {
+        for (int i = 0; i < kPlayers; ++i) {
+            int& state = expected[size_t(i)];
+            if (!line(i)->Contains(x, y))
+                state = ImageButton::STATE_NORMAL;
+            else if (state == ImageButton::STATE_NORMAL)
+                state = ImageButton::STATE_HOVERED;
+        }
+    };
+    // A press moves the pointer there first; after a release the pointer
+    // is moved to where it was let go.
+    auto model = [&](Kind kind, int x, int y) {
+        if (kind == MOVE || kind == PRESS)
+            moveTo(x, y);
+        for (int i = 0; i < kPlayers; ++i) {
+            int& state = expected[size_t(i)];
+            const bool on = line(i)->Contains(x, y);
+            if (kind == PRESS && on) {
+                state = ImageButton::STATE_PRESSED;
+                expectedSelected = i;
+            }
+            if (kind == RELEASE && state == ImageButton::STATE_PRESSED)
+                state = on ? ImageButton::STATE_HOVERED : ImageButton::STATE_NORMAL;
+        }
+        if (kind == RELEASE)
+            moveTo(x, y);
+    };
+
+    // Presses stay on the window above its buttons (elsewhere they would
+    // close it or act); moves and releases go anywhere on the screen.
+    const int left = int(line(0)->mX);
+    uint32_t seed = 7;
+    auto next = [&](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % uint32_t(below));
+    };
+    int pressed = 0;
+    bool down = false;
+    for (int event = 0; event < 400; ++event) {
+        const Kind kind = Kind(next(2) + (down ? 2 : 0));
+        down = kind == PRESS || kind == DRAG;
+        int x = next(1024), y = next(768);
+        if (kind == PRESS) {
+            x = left - 10 + next(340);
+            y = 150 + next(365);
+        }
+        SCOPED_TRACE("event " + std::to_string(event) + " (" + std::to_string(int(kind)) + ") at " +
+                     std::to_string(x) + ", " + std::to_string(y));
+        switch (kind) {
+        case MOVE: front.Move(x, y); break;
+        case PRESS: front.Press(x, y); break;
+        case DRAG: front.Move(x, y); break;
+        case RELEASE: front.Release(x, y); break;
+        }
+        model(kind, x, y);
+        ASSERT_EQ(menu->mState, MENU_SHOWN);
+        for (int i = 0; i < kPlayers; ++i)
+            ASSERT_EQ(line(i)->mState, expected[size_t(i)]) << "line " << i;
+        ASSERT_EQ(menu->mSelected, expectedSelected);
+        pressed += kind == PRESS && line(expectedSelected)->Contains(x, y);
+    }
+    EXPECT_GT(pressed, 20) << "many presses land on lines";
 }
 
 } // namespace
