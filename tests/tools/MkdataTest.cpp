@@ -97,6 +97,28 @@ TEST(MkdataCanvas, PaintsBlendOverWhatIsThere)
     EXPECT_EQ(RadialGradient(0, 0, 10, 0xFFFFFFFF, 0x00000000)(30, 40), 0x00000000u);
 }
 
+// A fill told the rectangle its shape lies in samples only the pixels that
+// meet it: the same pixels as a fill over the whole canvas, for shapes that
+// reach the rectangle's edges, whole or fractional, and past the canvas.
+TEST(MkdataCanvas, ABoundedFillMatchesTheWholeFill)
+{
+    const double boxes[][4] = {{0, 0, 32, 32}, {3.3, 5.8, 10.1, 7.6}, {-4.5, 30.2, 50, 9}, {8, 8, 0.1, 20},
+                               {-0.99, -0.01, 6.97, 3.02}, {31.9, 31.9, 0.1, 0.1}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(testing::Message() << b[0] << "," << b[1] << " " << b[2] << "x" << b[3]);
+        const Paint paint = LinearGradient(0, 0, 0xFF102030, 32, 32, 0x80F0E0D0);
+        const Shape shapes[] = {Box(b[0], b[1], b[2], b[3]), Ellipse(b[0] + b[2] / 2, b[1] + b[3] / 2, b[2] / 2, b[3] / 2)};
+        for (const Shape& shape : shapes) {
+            Canvas whole(32, 32), bounded(32, 32);
+            whole.Fill(shape, paint);
+            bounded.Fill(shape, paint, b[0], b[1], b[2], b[3]);
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x)
+                    ASSERT_EQ(bounded.At(x, y), whole.At(x, y)) << x << "," << y;
+        }
+    }
+}
+
 // A round badge on a transparent square: clear corners, an opaque middle,
 // and colour in between.
 // The box fill counts samples along each axis instead of per sample: the
@@ -266,6 +288,32 @@ TEST(MkdataSpec, TheAlphaHugsTheShape)
     EXPECT_EQ(Pixel(*turned, 20, 12), 0xFFFFFFFFu) << "upright after a quarter turn";
     EXPECT_EQ(Pixel(*turned, 12, 20), 0xFF000000u);
     EXPECT_FALSE(ParsePictureSpec("rect 40x40 #000000 layer:rect/20x4/#ffffff/20/20", &s, &error));
+    // Turned at any angle, in every cel of a strip, a piece is laid whole:
+    // each pixel well inside its turned frame has its colour, each well
+    // outside keeps the ground.
+    ASSERT_TRUE(ParsePictureSpec("rect 40x30 #000000 look:flat cels:3", &s, &error)) << error;
+    const auto bare = RenderPicture(s);
+    for (int degrees : {0, 33, 90, 135, 200, 301}) {
+        SCOPED_TRACE(degrees);
+        ASSERT_TRUE(ParsePictureSpec("rect 40x30 #000000 look:flat cels:3 layer:rect/36x9/#ffffff/20/15/" +
+                                         std::to_string(degrees),
+                                     &s, &error))
+            << error;
+        auto strip = RenderPicture(s);
+        ASSERT_EQ(strip->mWidth, 120);
+        const double turn = degrees * 3.14159265358979323846 / 180, cs = std::cos(turn), sn = std::sin(turn);
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 120; ++x) {
+                // The pixel's middle in the piece's own frame, clockwise.
+                const double dx = x % 40 + 0.5 - 20, dy = y + 0.5 - 15;
+                const double along = std::fabs(dx * cs + dy * sn), across = std::fabs(-dx * sn + dy * cs);
+                if (along < 18 - 1 && across < 4.5 - 1) {
+                    ASSERT_EQ(Pixel(*strip, x, y), 0xFFFFFFFFu) << x << "," << y;
+                } else if (along > 18 + 1 || across > 4.5 + 1) {
+                    ASSERT_EQ(Pixel(*strip, x, y), Pixel(*bare, x, y)) << x << "," << y;
+                }
+            }
+    }
     // A layer of its own material is grained and lit where a plain one is
     // one colour, with its rim and its shape's edges where they were.
     for (const char* bad : {"look:marble", "look:", "look:auto"})

@@ -136,9 +136,20 @@ Canvas::Canvas(int width, int height)
 
 void Canvas::Fill(const Shape& shape, const Paint& paint)
 {
+    Fill(shape, paint, 0, 0, mWidth, mHeight);
+}
+
+void Canvas::Fill(const Shape& shape, const Paint& paint, double left, double top, double width, double height)
+{
     constexpr double kStep = 1.0 / kSamples;
-    for (int y = 0; y < mHeight; ++y) {
-        for (int x = 0; x < mWidth; ++x) {
+    // A pixel beside the rectangle has none of its samples inside the shape;
+    // a pixel's width of margin keeps rounding on the rectangle's side.
+    auto from = [](double at, int size) { return int(std::clamp(std::floor(at) - 1, 0.0, double(size))); };
+    auto to = [](double at, int size) { return int(std::clamp(std::ceil(at) + 1, 0.0, double(size))); };
+    const int x0 = from(left, mWidth), y0 = from(top, mHeight);
+    const int x1 = to(left + width, mWidth), y1 = to(top + height, mHeight);
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
             int inside = 0;
             for (int sy = 0; sy < kSamples; ++sy)
                 for (int sx = 0; sx < kSamples; ++sx)

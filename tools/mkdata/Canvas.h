@@ -55,6 +55,9 @@ public:
     // Lays the paint over the picture where the shape covers it, each
     // pixel in proportion to the share of its samples inside the shape.
     void Fill(const Shape& shape, const Paint& paint);
+    // The same, for a shape known to lie inside the rectangle from (left,
+    // top), width by height: only the pixels that meet it are sampled.
+    void Fill(const Shape& shape, const Paint& paint, double left, double top, double width, double height);
     // The same pixels as Fill(Box(left, top, width, height), paint), found
     // row by row and column by column: a box's samples are those inside
     // along x times those inside along y.

@@ -536,20 +536,26 @@ Shape WornBy(const Shape& outer)
     };
 }
 
-// Lays the cel on the canvas, rimmed when the picture has an outline.
-void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, double x, double y, double w, double h,
-              bool placed)
+// The rectangle from (x, y), w by h, that a cel's shape lies inside.
+struct Bounds {
+    double x = 0, y = 0, w = 0, h = 0;
+};
+
+// Lays the cel on the canvas, rimmed when the picture has an outline: only
+// the pixels that meet its bounds are sampled. A boxed cel not placed
+// fills its bounds.
+void PaintCel(Canvas& canvas, const CelShape& cel, uint32_t outline, const Bounds& at, bool placed)
 {
     const Shape outer = cel.area;
     if (outline) {
         // The whole shape in the outline's colour, then the shape worn away
         // by the outline's width in its own paint.
-        canvas.Fill(outer, Solid(outline));
-        canvas.Fill(WornBy(outer), cel.paint);
+        canvas.Fill(outer, Solid(outline), at.x, at.y, at.w, at.h);
+        canvas.Fill(WornBy(outer), cel.paint, at.x, at.y, at.w, at.h);
     } else if (cel.boxed && !placed) {
-        canvas.FillBox(x, y, w, h, cel.paint);
+        canvas.FillBox(at.x, at.y, at.w, at.h, cel.paint);
     } else {
-        canvas.Fill(outer, cel.paint);
+        canvas.Fill(outer, cel.paint, at.x, at.y, at.w, at.h);
     }
 }
 
@@ -590,7 +596,16 @@ void PaintLayers(Canvas& canvas, const PictureSpec& spec, int left, int top)
             const auto [lx, ly] = back(px, py);
             return paint(lx, ly);
         };
-        PaintCel(canvas, piece, l.mOutline, 0, 0, 0, 0, true);
+        // The piece's frame turned onto the picture: its corners bound it.
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        for (const auto& [lx, ly] : {std::pair{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}}) {
+            const double px = cx + lx * cs - ly * sn, py = cy + lx * sn + ly * cs;
+            x0 = std::min(x0, px);
+            y0 = std::min(y0, py);
+            x1 = std::max(x1, px);
+            y1 = std::max(y1, py);
+        }
+        PaintCel(canvas, piece, l.mOutline, {x0, y0, x1 - x0, y1 - y0}, true);
     }
 }
 
@@ -603,7 +618,7 @@ void PaintShadow(Canvas& canvas, const PictureSpec& spec, int left, int top, dou
     // Drawn inside by the spread, so the softened rim stays in the cel.
     const double ax = x - left + spread, ay = y - top + spread;
     const double aw = std::max(1.0, w - 2 * spread), ah = std::max(1.0, h - 2 * spread);
-    PaintCel(alone, ShapeOf(spec, ax, ay, aw, ah, 0xFF000000u), 0, ax, ay, aw, ah, false);
+    PaintCel(alone, ShapeOf(spec, ax, ay, aw, ah, 0xFF000000u), 0, {ax, ay, aw, ah}, false);
     const int cw = spec.mWidth, ch = spec.mHeight;
     for (int py = 0; py < ch; ++py)
         for (int px = 0; px < cw; ++px) {
@@ -725,7 +740,7 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
 
         const Look look = plain ? Look::Flat : spec.mLook != Look::Auto ? spec.mLook : ChooseLook(shape, color, w, h);
         if (look == Look::Flat || shape == "hole") {
-            PaintCel(canvas, c, spec.mOutline, x, y, w, h, false);
+            PaintCel(canvas, c, spec.mOutline, {x, y, w, h}, false);
         } else {
             SurfaceInput surface;
             surface.mLook = look;
@@ -766,7 +781,8 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
             if (spec.mOutline) {
                 // The rim laid over the shaded shape, inside its edge.
                 const Shape worn = WornBy(area);
-                canvas.Fill([=](double px, double py) { return area(px, py) && !worn(px, py); }, Solid(spec.mOutline));
+                canvas.Fill([=](double px, double py) { return area(px, py) && !worn(px, py); }, Solid(spec.mOutline), x,
+                            y, w, h);
             }
             if (shape == "button") {
                 // A fine light line inside the rim, as on a framed plaque.
@@ -774,7 +790,8 @@ std::unique_ptr<ImageLib::Image> RenderPicture(const PictureSpec& spec, const La
                 const Shape outer = RoundedBox(x + inset, y + inset, w - 2 * inset, h - 2 * inset, std::max(r - inset, 1.0));
                 const Shape inner =
                     RoundedBox(x + inset + 1, y + inset + 1, w - 2 * inset - 2, h - 2 * inset - 2, std::max(r - inset - 1, 1.0));
-                canvas.Fill([=](double px, double py) { return outer(px, py) && !inner(px, py); }, Solid(0x48FFF0C8));
+                canvas.Fill([=](double px, double py) { return outer(px, py) && !inner(px, py); }, Solid(0x48FFF0C8), x, y,
+                            w, h);
             }
         }
         PaintLayers(canvas, spec, celLeft, celTop);
