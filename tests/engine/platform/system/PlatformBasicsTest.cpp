@@ -279,7 +279,10 @@ TEST(ResidentMemory, CountsWhatTheProcessTouches)
     ASSERT_GE(before.mPeakBytes, before.mBytes);
     constexpr size_t kTouched = size_t(64) << 20;
     std::unique_ptr<char[]> block(new char[kTouched]);
-    std::memset(block.get(), 1, kTouched);
+    // Written through a pointer the optimiser cannot follow: an optimised
+    // build would otherwise leave out the block and its writes.
+    char* volatile touched = block.get();
+    std::memset(touched, 1, kTouched);
     const ResidentMemory after = GetResidentMemory();
     EXPECT_GE(after.mBytes, before.mBytes + int64_t(kTouched / 2));
     EXPECT_GE(after.mPeakBytes, after.mBytes);
