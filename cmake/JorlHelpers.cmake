@@ -8,6 +8,21 @@ function(jorl_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  if(JORL_LIBRARY_PCH)
+    target_precompile_headers(${name} REUSE_FROM jorl_library_pch)
+  endif()
+endfunction()
+
+# jorl_pch_holder(<name> <header>...)
+# A target that only precompiles the headers, with its folder's options
+# and no definitions of its own, for other targets to take with REUSE_FROM:
+# one compile of the headers however many targets read them. A definition
+# of the taker's own is allowed as long as the headers never read it.
+function(jorl_pch_holder name)
+  set(anchor ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  file(CONFIGURE OUTPUT ${anchor} CONTENT "// Precompiled headers only.\n")
+  add_library(${name} OBJECT ${anchor})
+  target_precompile_headers(${name} PRIVATE ${ARGN})
 endfunction()
 
 # jorl_test(<name> SOURCES ... DEPS ...)
@@ -29,12 +44,7 @@ function(jorl_test name)
   target_compile_definitions(${name} PRIVATE
     JORL_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     JORL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-  # The framework's headers take half of a test file's compile; precompiled
-  # they pay from three files on.
-  list(LENGTH ARG_SOURCES sources)
-  if(JORL_TEST_PCH AND sources GREATER 2)
-    target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h>)
-  endif()
+  jorl_test_pch(${name})
   set(env SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy JORL_TEST_TMP=${CMAKE_BINARY_DIR}/testtmp)
   if(JORL_TEST_PER_PROGRAM AND NOT JORL_TEST_OWN_PROCESS)
     # One process per program: a sanitizer's start and exit cost more than
@@ -49,6 +59,15 @@ function(jorl_test name)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+# jorl_test_pch(<target>)
+# The test framework's headers, half of a test file's compile, precompiled
+# once for every test program (tests/CMakeLists.txt holds them).
+function(jorl_test_pch name)
+  if(JORL_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM jorl_test_pch)
+  endif()
 endfunction()
 
 # jorl_fuzzer(<name> SOURCES ... DEPS ...)
