@@ -281,8 +281,16 @@ void SurfaceBlitRotated(const SurfaceView& view, const DisplayChannels& channels
         // The spread and two-channel blends of untinted normal draws.
         if (!additive && white && channelOrdered) {
             if (view.bitsPerPixel == 32) {
-                draw(uint32_t{}, std::false_type{},
-                     [](uint32_t D, const Sample& t) { return KeepAndAdd32(D, 256 - t.s, t.Packed()); });
+                // Eight pixels at a time where the rows can be, as onto memory.
+                const bool vectors = loops == Loops::Fastest && SimdLevel() >= 2 && !source.indices;
+                auto fast = [&](uint32_t* d, size_t n, uint32_t ux, uint32_t uy, int32_t a, int32_t b) -> size_t {
+                    return vectors ? RotatedRowAvx2(RotatedRule::KeepAndAdd, source.pixels + texels.origin,
+                                                    texels.stride, d, n, ux, uy, a, b, ca, 0, 0, 0)
+                                   : 0;
+                };
+                DrawRows<uint32_t, false, false>(
+                    view.pixels, view.pitch, view.width, view.height, texels, place, area, ca,
+                    [](uint32_t D, const Sample& t) { return KeepAndAdd32(D, 256 - t.s, t.Packed()); }, fast);
                 return;
             }
             if (view.greenMask == 0x07E0) {

@@ -1,4 +1,4 @@
-// The rotated blit's memory rows eight pixels at a time with AVX2: the same
+// The rotated blit's 32-bit rows eight pixels at a time with AVX2: the same
 // integer formulas as the plain loops (RotatedSample.h), lane by lane in
 // 32 bits, where every product of the formulas fits. A turn of 0 reads its
 // texels straight; any other gathers them.
@@ -47,6 +47,14 @@ JORL_AVX2 inline __m256i AddChannel(__m256i D, int shift, __m256i term)
     const __m256i byte = _mm256_set1_epi32(0xFF);
     const __m256i v = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(D, shift), byte), term);
     return _mm256_slli_epi32(_mm256_min_epu32(v, byte), shift);
+}
+
+// A channel of D (its mask's bits) weighted by keep, at most 256: the
+// product stays inside 32 bits in its place.
+JORL_AVX2 inline __m256i Kept(__m256i D, __m256i keep, int mask)
+{
+    const __m256i m = _mm256_set1_epi32(mask);
+    return _mm256_and_si256(_mm256_srli_epi32(Mul(_mm256_and_si256(D, m), keep), 8), m);
 }
 
 } // namespace
@@ -113,7 +121,7 @@ __attribute__((target("avx2"))) size_t RotatedRowAvx2(RotatedRule rule, const ui
         }
 
         __m256i c;
-        if (rule == RotatedRule::Over) {
+        if (rule == RotatedRule::Over || rule == RotatedRule::KeepAndAdd) {
             c = _mm256_srli_epi32(_mm256_or_si256(_mm256_and_si256(rb, _mm256_set1_epi32(int(0xFF00FF00u))),
                                                   _mm256_and_si256(gs, _mm256_set1_epi32(0xFF0000))),
                                   8);
@@ -122,6 +130,12 @@ __attribute__((target("avx2"))) size_t RotatedRowAvx2(RotatedRule rule, const ui
             const __m256i cg = _mm256_slli_epi32(_mm256_srli_epi32(Mul(_mm256_srli_epi32(G, 8), gV), 8), 8);
             const __m256i cb = _mm256_srli_epi32(Mul(_mm256_srli_epi32(B, 8), bV), 8);
             c = _mm256_or_si256(_mm256_or_si256(cr, cg), cb);
+        }
+        if (rule == RotatedRule::KeepAndAdd) {
+            const __m256i keep = _mm256_sub_epi32(_mm256_set1_epi32(256), s);
+            _mm256_storeu_si256(out, _mm256_add_epi32(_mm256_add_epi32(Kept(D, keep, 0xFF0000), Kept(D, keep, 0xFF00)),
+                                                      _mm256_add_epi32(Kept(D, keep, 0xFF), c)));
+            continue;
         }
         // Stored opaque above coverage 250, left alone at 0, else laid over.
         const __m256i blended = OverArgb8888Avx2(D, _mm256_srli_epi32(c, 16), _mm256_and_si256(_mm256_srli_epi32(c, 8), byte),

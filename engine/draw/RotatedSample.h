@@ -75,12 +75,14 @@ inline uint32_t TintedPacked(const RotatedSample& t, uint32_t r, uint32_t g, uin
     return (((t.R() * r) >> 16) << 16) | ((((t.G() >> 8) * g) >> 8) << 8) | (((t.B() >> 8) * b) >> 8);
 }
 
-// The rules a memory row is drawn by; the tinted ones read r, g, b (the
-// colour's channels plus one for a tinted mix, its channels weighted by
-// its alpha for a tinted sum).
-enum class RotatedRule { Over, TintedOver, Add, TintedAdd };
+// The rules a row is drawn by; the tinted ones read r, g, b (the colour's
+// channels plus one for a tinted mix, its channels weighted by its alpha
+// for a tinted sum). KeepAndAdd is the untinted mix onto a 32-bit surface
+// in channel order: each channel kept by 256 - coverage, plus the sample,
+// the top byte cleared.
+enum class RotatedRule { Over, TintedOver, Add, TintedAdd, KeepAndAdd };
 
-// One row of a rotated blit onto memory pixels, from a part of straight
+// One row of a rotated blit onto 32-bit pixels, from a part of straight
 // texels: n pixels from dst, the first sampling (ux, uy), each next one
 // (a, b) further on. Runs the pixels it can eight at a time with AVX2 and
 // gives back how many it drew, a multiple of eight; the caller draws the

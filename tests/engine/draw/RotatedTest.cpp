@@ -325,7 +325,8 @@ TEST(RotatedBlit, RandomTurnsStayInsideTheClipAndFixedLayoutsMatchTheMasks)
 
 // The vector rows against the plain loops on random pictures, places
 // (turned and straight, whole and fractional), tints, modes and
-// destinations whose alpha is opaque, clear or partial.
+// destinations: memory whose alpha is opaque, clear or partial, and a
+// 32-bit surface in channel order.
 TEST(RotatedBlit, VectorRowsGiveThePlainLoopsPixels)
 {
     std::mt19937 random(63);
@@ -367,6 +368,15 @@ TEST(RotatedBlit, VectorRowsGiveThePlainLoopsPixels)
                           Loops::Reference);
         ASSERT_EQ(fast.All(), plain.All()) << "run " << run << " angle " << angle << " at " << place.x << ","
                                            << place.y << (additive ? " additive" : "");
+
+        TestSurface surface(kXrgb8888, W, H);
+        surface.Randomise(random);
+        TestSurface plainSurface = surface;
+        SurfaceBlitRotated(surface.View(), surface.Channels(), Source(pixels, sw, sh), place, area, color, additive,
+                           true);
+        SurfaceBlitRotated(plainSurface.View(), plainSurface.Channels(), Source(pixels, sw, sh), place, area, color,
+                           additive, true, Loops::Reference);
+        ASSERT_EQ(surface.Bytes(), plainSurface.Bytes()) << "surface, run " << run << " angle " << angle;
     }
 }
 
