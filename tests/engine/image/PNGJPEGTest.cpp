@@ -12,6 +12,7 @@
 
 #include "ImageFixtures.h"
 #include "engine/image/ImageLib.h"
+#include "engine/platform/files/FileSystem.h"
 
 using namespace ImageTest;
 
@@ -297,6 +298,9 @@ TEST(CodecDeathTest, PNGReproducersAreRefusedCheaply)
                 const bool refused = ImageLib::ReadPNG(c.path) == nullptr;
                 const long used = PeakKilobytes() - before;
                 std::fprintf(stderr, "used %ld KB\n", used);
+                // The child ran the test from its start and made a folder of
+                // its own, which no destructor removes after _Exit.
+                Jorl::Platform::DeleteTree(folder.Path());
                 std::_Exit(refused && used < c.allowedKilobytes ? 0 : 1);
             },
             testing::ExitedWithCode(0), "");
