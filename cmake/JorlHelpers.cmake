@@ -56,9 +56,14 @@ function(jorl_test name)
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
     "${CMAKE_COMMAND};-E;env;${env}")
+  # The limits are for a hung run only: a busy two-core machine stretches
+  # the longest case (every puzzle's saved line, over a minute there) and
+  # even the listing of a sanitized program's cases several times over.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
-    DISCOVERY_MODE PRE_TEST)
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    PROPERTIES TIMEOUT 900)
 endfunction()
 
 # jorl_test_pch(<target>)
