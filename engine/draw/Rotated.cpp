@@ -191,6 +191,21 @@ struct Channels {
     }
 };
 
+// The vector rows of a rule for DrawRows, where they can run (the fastest
+// loops asked for, AVX2 there, straight texels and whatever the caller
+// adds); elsewhere rows that draw nothing, left to the plain loops.
+template <class Texels>
+auto VectorRows(bool fits, Loops loops, const BlitSource& source, const Texels& texels, RotatedRule rule,
+                uint32_t ca, uint32_t r, uint32_t g, uint32_t b)
+{
+    const bool on = fits && loops == Loops::Fastest && SimdLevel() >= 2 && !source.indices;
+    const uint32_t* part = on ? source.pixels + texels.origin : nullptr;
+    const size_t stride = texels.stride;
+    return [=](uint32_t* d, size_t n, uint32_t ux, uint32_t uy, int32_t a, int32_t bStep) -> size_t {
+        return on ? RotatedRowAvx2(rule, part, stride, d, n, ux, uy, a, bStep, ca, r, g, b) : 0;
+    };
+}
+
 } // namespace
 
 bool RotatedArea(const RotatedPlace& place, const Rect& clip, DoubleRect& area)
@@ -223,20 +238,15 @@ void MemoryBlitRotated(const MemoryView& view, const uint8_t* clamp, const BlitS
     const uint32_t tr = uint32_t(c.mRed) + 1, tg = uint32_t(c.mGreen) + 1, tb = uint32_t(c.mBlue) + 1;
     const uint32_t kr = ca * uint32_t(c.mRed) / 255, kg = ca * uint32_t(c.mGreen) / 255,
                    kb = ca * uint32_t(c.mBlue) / 255;
-    // The vector rows take straight texels, and sums saturating at 255.
-    const bool vectors = loops == Loops::Fastest && SimdLevel() >= 2 && !source.indices &&
-                         (!additive || IsPlainByteClamp(clamp));
+    // The vector rows' sums saturate at 255.
+    const bool vectorsFit = !additive || IsPlainByteClamp(clamp);
     WithTexels(source, place.part, [&](const auto& texels) {
         auto draw = [&](auto scaled, RotatedRule rule, const auto& write) {
-            auto fast = [&](uint32_t* d, size_t n, uint32_t ux, uint32_t uy, int32_t a, int32_t b) -> size_t {
-                if (!vectors)
-                    return 0;
-                const bool tintedSum = rule == RotatedRule::TintedAdd;
-                return RotatedRowAvx2(rule, source.pixels + texels.origin, texels.stride, d, n, ux, uy, a, b, ca,
-                                      tintedSum ? kr : tr, tintedSum ? kg : tg, tintedSum ? kb : tb);
-            };
-            DrawRows<uint32_t, decltype(scaled)::value, true>(pixels, pitch, view.width, view.height, texels, place,
-                                                              area, ca, write, fast);
+            const bool tintedSum = rule == RotatedRule::TintedAdd;
+            DrawRows<uint32_t, decltype(scaled)::value, true>(
+                pixels, pitch, view.width, view.height, texels, place, area, ca, write,
+                VectorRows(vectorsFit, loops, source, texels, rule, ca, tintedSum ? kr : tr, tintedSum ? kg : tg,
+                           tintedSum ? kb : tb));
         };
         if (!additive && white) {
             draw(std::false_type{}, RotatedRule::Over,
@@ -282,15 +292,10 @@ void SurfaceBlitRotated(const SurfaceView& view, const DisplayChannels& channels
         if (!additive && white && channelOrdered) {
             if (view.bitsPerPixel == 32) {
                 // Eight pixels at a time where the rows can be, as onto memory.
-                const bool vectors = loops == Loops::Fastest && SimdLevel() >= 2 && !source.indices;
-                auto fast = [&](uint32_t* d, size_t n, uint32_t ux, uint32_t uy, int32_t a, int32_t b) -> size_t {
-                    return vectors ? RotatedRowAvx2(RotatedRule::KeepAndAdd, source.pixels + texels.origin,
-                                                    texels.stride, d, n, ux, uy, a, b, ca, 0, 0, 0)
-                                   : 0;
-                };
                 DrawRows<uint32_t, false, false>(
                     view.pixels, view.pitch, view.width, view.height, texels, place, area, ca,
-                    [](uint32_t D, const Sample& t) { return KeepAndAdd32(D, 256 - t.s, t.Packed()); }, fast);
+                    [](uint32_t D, const Sample& t) { return KeepAndAdd32(D, 256 - t.s, t.Packed()); },
+                    VectorRows(true, loops, source, texels, RotatedRule::KeepAndAdd, ca, 0, 0, 0));
                 return;
             }
             if (view.greenMask == 0x07E0) {
