@@ -426,6 +426,11 @@ public:
     // ask reads the file again.
     SharedImageHandle GetSharedImage(const std::string& name, const std::string& variant, bool* isNew,
                                      const SharedImageFinish& finish = {}) override;
+    // Runs `change` on the handle's shared picture, when it has one, under
+    // the lock the table is kept under: a holder's own treatment of a
+    // picture others share, after its making (a resource record's cels and
+    // flags). Any thread.
+    void ChangeSharedImage(const SharedImageHandle& handle, const std::function<void(MemoryImage& image)>& change);
     virtual void SwitchScreenMode(bool windowed, bool use3D, bool force);
     virtual void SetWindowedMode(bool windowed);
     virtual void ReapplyScreenMode();

@@ -211,6 +211,14 @@ SharedImageHandle JorlAppBase::GetSharedImage(const std::string& name, const std
     return handle;
 }
 
+void JorlAppBase::ChangeSharedImage(const SharedImageHandle& handle,
+                                    const std::function<void(MemoryImage& image)>& change)
+{
+    SectionLock lock(DisplayLock());
+    if (MemoryImage* image = handle.mEntry ? handle.mEntry->mImage : nullptr)
+        change(*image);
+}
+
 void JorlAppBase::PublishSharedImage(SharedImageEntry& entry, MemoryImage* image)
 {
     {

@@ -456,59 +456,74 @@ bool ResourceManager::LoadImageRes(ImageRes* res)
 {
     if (!mApplication)
         return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()));
-    // The record's treatment is part of the picture's making, so no other
-    // thread sees it half done. A picture already made (by another record
-    // or by the game) is taken as made: only its maker changes a shared
-    // picture, and a record that wants other treatment names a variant.
-    auto finish = [this, res](MemoryImage& made) {
+    // The picture's making is its reading and the alpha files of the record
+    // that makes it; nobody is handed it before they are in. A missing or
+    // misfit alpha file fails this record only: the picture as read stays
+    // shared, for the other records of the same picture and variant.
+    bool alphaApplied = true;
+    auto make = [this, res, &alphaApplied](MemoryImage& made) {
         auto* image = dynamic_cast<DDImage*>(&made);
-        return image && FinishImage(res, image);
+        if (!image)
+            return false;
+        alphaApplied = ApplyAlphaFiles(res, image);
+        image->ScanAlphaFlags();
+        return true;
     };
     ImageLib::gAlphaComposeColor = res->mAlphaColor;
-    SharedImageHandle handle = mApplication->GetSharedImage(res->mPath, res->mVariant, nullptr, finish);
+    SharedImageHandle handle = mApplication->GetSharedImage(res->mPath, res->mVariant, nullptr, make);
     ImageLib::gAlphaComposeColor = ImageLib::kDefaultAlphaComposeColor;
-    // After a failed finish its own error stands; this one is not recorded.
     if (!handle.GetDDImage())
         return Fail(FormatString("Failed to load image: %s", res->mPath.c_str()));
+    if (!alphaApplied)
+        return false; // the alpha file's error stands
+    // Every record treats the picture it shares, the first and the later
+    // ones alike, so the last record's cels and flags stand. Under the
+    // table's lock: another record may be treating it on another thread.
+    mApplication->ChangeSharedImage(handle, [res](MemoryImage& image) {
+        if (auto* dd = dynamic_cast<DDImage*>(&image))
+            TreatImage(*res, *dd);
+    });
     res->mImage = handle;
     ResourceLoaded(res);
     return true;
 }
 
-bool ResourceManager::FinishImage(ImageRes* res, DDImage* image)
+bool ResourceManager::ApplyAlphaFiles(ImageRes* res, DDImage* image)
 {
     if (!res->mAlphaImagePath.empty() && !ApplyAlphaImage(res, image))
         return false;
-    if (!res->mAlphaGridPath.empty() && !ApplyAlphaGrid(res, image))
-        return false;
-    image->ScanAlphaFlags();
-    image->mReleaseBitsWish = res->mNoBits;
-    if (res->mDDSurface) {
-        image->ScanAlphaFlags();
-        if (!image->mHasAlpha) {
-            image->mSurfaceWanted = true;
-            image->mReleaseBitsWish = true;
+    return res->mAlphaGridPath.empty() || ApplyAlphaGrid(res, image);
+}
+
+void ResourceManager::TreatImage(const ImageRes& res, DDImage& image)
+{
+    image.ScanAlphaFlags();
+    image.mReleaseBitsWish = res.mNoBits;
+    if (res.mDDSurface) {
+        image.ScanAlphaFlags();
+        if (!image.mHasAlpha) {
+            image.mSurfaceWanted = true;
+            image.mReleaseBitsWish = true;
         }
     }
-    if (res->mPalettise) {
-        if (image->mSurface)
-            image->mPalettisedWish = true;
+    if (res.mPalettise) {
+        if (image.mSurface)
+            image.mPalettisedWish = true;
         else
-            image->ConvertToPalette();
+            image.ConvertToPalette();
     }
-    if (res->mA4R4G4B4)
-        image->mTextureFlags |= MemoryImage::TEXTURE_A4R4G4B4;
-    if (res->mA8R8G8B8)
-        image->mTextureFlags |= MemoryImage::TEXTURE_A8R8G8B8;
-    if (res->mMinSubdivide)
-        image->mTextureFlags |= MemoryImage::TEXTURE_MIN_SUBDIVIDE;
-    if (res->mAnimation.mKind != CelAnimation::KIND_NONE)
-        image->mAnimation = std::make_unique<CelAnimation>(res->mAnimation);
-    image->mCelRows = res->mRows;
-    image->mCelColumns = res->mCols;
-    if (image->mReleaseBitsWish)
-        image->ReleaseBits();
-    return true;
+    if (res.mA4R4G4B4)
+        image.mTextureFlags |= MemoryImage::TEXTURE_A4R4G4B4;
+    if (res.mA8R8G8B8)
+        image.mTextureFlags |= MemoryImage::TEXTURE_A8R8G8B8;
+    if (res.mMinSubdivide)
+        image.mTextureFlags |= MemoryImage::TEXTURE_MIN_SUBDIVIDE;
+    if (res.mAnimation.mKind != CelAnimation::KIND_NONE)
+        image.mAnimation = std::make_unique<CelAnimation>(res.mAnimation);
+    image.mCelRows = res.mRows;
+    image.mCelColumns = res.mCols;
+    if (image.mReleaseBitsWish)
+        image.ReleaseBits();
 }
 
 bool ResourceManager::ApplyAlphaImage(ImageRes* res, MemoryImage* image)

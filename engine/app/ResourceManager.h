@@ -172,10 +172,12 @@ public:
 
 private:
     void ClearError();
-    // What loading a record does to the picture it makes (alpha image and
-    // grid, alpha flags, surface, palette form, texture flags, cels): done
-    // before the picture is shared. False after a Fail.
-    bool FinishImage(ImageRes* res, DDImage* image);
+    // The record's alpha image and grid, into the picture it makes; false
+    // after a Fail.
+    bool ApplyAlphaFiles(ImageRes* res, DDImage* image);
+    // What each record does to the picture it shares: alpha flags, surface,
+    // palette form, texture flags, animation, cels, releasing the pixels.
+    static void TreatImage(const ImageRes& res, DDImage& image);
     // Where a new record goes: the current list, else the current group's.
     ResList& ListForNewRecords();
     // The existing record of a redefined id takes the new path and attributes.

@@ -1,7 +1,7 @@
 // Resource lists read from XML sections: defaults, ids and attributes, each
 // reading error with its line and file, step loading of a group with its
-// images, sounds and fonts, alpha images and grids, the getters and
-// deleting a group.
+// images, sounds and fonts, alpha images and grids, records sharing one
+// picture, the getters and deleting a group.
 #include "TestApp.h"
 
 #include "engine/app/ResourceManager.h"
@@ -9,6 +9,7 @@
 #include "engine/font/ImageFont.h"
 #include "engine/font/SysFont.h"
 #include "tests/engine/font/FontFixtures.h"
+#include "engine/image/Graphics.h"
 #include "engine/image/ImageLib.h"
 #include "engine/sound/SoundManager.h"
 #include "engine/xml/XMLParser.h"
@@ -555,6 +556,105 @@ TEST_F(ResourceManagerTest, ReleaseWishesFollowTheNoBitsFlags)
     ASSERT_TRUE(rm->LoadGroup("main")) << rm->GetErrorText();
     EXPECT_FALSE(rm->GetImageOrThrow("keep3d").GetImage()->mReleaseBitsWish) << "no 3-D here";
     EXPECT_TRUE(rm->GetImageOrThrow("drop").GetImage()->mReleaseBitsWish);
+}
+
+// Records naming one picture and variant share one image, and each record
+// treats it as it loads: the last one's cels, animation and release wish
+// stand, texture flags add up, and a palette form once made stays.
+TEST_F(ResourceManagerTest, EveryRecordOfOnePictureTreatsTheImageTheyShare)
+{
+    // Four blocks of two columns, each of its own colour.
+    const uint32_t blocks[4] = {0xFF200000, 0xFF004000, 0xFF000060, 0xFF808080};
+    {
+        ImageLib::Image strip;
+        ASSERT_TRUE(strip.Allocate(8, 2));
+        for (int i = 0; i < 16; ++i)
+            strip.GetBits()[i] = blocks[(i % 8) / 2];
+        ASSERT_TRUE(ImageLib::WritePNG("p.png", strip));
+    }
+    // Cel 0 drawn onto black: the picture up to the cel's width, black after.
+    auto expectCelZero = [&](MemoryImage* image, int celWidth) {
+        MemoryImage dest(&app);
+        const std::vector<uint32_t> black(16, 0xFF000000);
+        dest.AssignPixels(black.data(), 8, 2, true);
+        {
+            Graphics g(&dest);
+            g.DrawImageCel(image, 0, 0, 0);
+        }
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(dest.GetPixels()[8 + x], x < celWidth ? blocks[x / 2] : 0xFF000000u) << x;
+    };
+    const struct Case {
+        const char* first;
+        const char* firstId;
+        const char* second;
+        int firstColumns;
+        int columns;
+        int animation;
+        int textureFlags;
+        bool palette;
+        bool releaseWish;
+    } cases[] = {
+        {R"(<Image id="whole" path="p.png" cols="1" nopal="" nobits=""/>)", "whole",
+         R"(<Image id="strip" path="p.png" cols="4" anim="loop" a8r8g8b8=""/>)", 1, 4, CelAnimation::KIND_LOOP,
+         MemoryImage::TEXTURE_A8R8G8B8, true, false},
+        // A record without an animation leaves the picture's.
+        {R"(<Image id="strip" path="p.png" cols="4" anim="loop" a8r8g8b8="" nopal=""/>)", "strip",
+         R"(<Image id="whole" path="P.PNG" cols="1" a4r4g4b4="" nopal="" nobits=""/>)", 4, 1, CelAnimation::KIND_LOOP,
+         MemoryImage::TEXTURE_A8R8G8B8 | MemoryImage::TEXTURE_A4R4G4B4, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        rm = std::make_unique<ResourceManager>(&app);
+        app.PurgeSharedImages();
+        ASSERT_TRUE(Read(std::string("<R>") + c.first + "</R>", "a"));
+        ASSERT_TRUE(Read(std::string("<R>") + c.second + "</R>", "b"));
+        ASSERT_TRUE(rm->LoadGroup("a")) << rm->GetErrorText();
+        MemoryImage* image = rm->GetImageOrThrow(c.firstId).GetImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->mCelColumns, c.firstColumns);
+        expectCelZero(image, 8 / c.firstColumns);
+        ASSERT_TRUE(rm->LoadGroup("b")) << rm->GetErrorText();
+
+        EXPECT_EQ(rm->GetImageOrThrow("whole").GetImage(), image) << "one image for both records";
+        EXPECT_EQ(rm->GetImageOrThrow("strip").GetImage(), image);
+        EXPECT_EQ(image->mCelRows, 1);
+        EXPECT_EQ(image->mCelColumns, c.columns) << "the last record's cels";
+        ASSERT_NE(image->mAnimation, nullptr);
+        EXPECT_EQ(image->mAnimation->mKind, c.animation);
+        EXPECT_EQ(image->mTextureFlags, c.textureFlags);
+        EXPECT_EQ(image->mPalette != nullptr, c.palette);
+        EXPECT_EQ(image->mReleaseBitsWish, c.releaseWish);
+        expectCelZero(image, 8 / c.columns);
+    }
+}
+
+// A record whose alpha file is missing fails, and it alone: the picture was
+// read, and another record of it, loaded while the table still has it or
+// after it went, gets it (without that alpha) and treats it as its own.
+TEST_F(ResourceManagerTest, ARecordWhoseAlphaFileIsMissingFailsAloneAndTheNextGetsThePicture)
+{
+    WritePicture("p.png", 8, 2, 0xFF204060);
+    for (const bool updateBetween : {false, true}) {
+        SCOPED_TRACE(updateBetween);
+        rm = std::make_unique<ResourceManager>(&app);
+        app.PurgeSharedImages();
+        ASSERT_TRUE(Read(R"(<R><Image id="soft" path="p.png" alphaimage="gone.png" cols="2"/></R>)", "a"));
+        ASSERT_TRUE(Read(R"(<R><Image id="plain" path="p.png" cols="4" nopal=""/></R>)", "b"));
+        EXPECT_FALSE(rm->LoadGroup("a"));
+        EXPECT_EQ(rm->GetErrorText(), "Failed to load image: gone.png");
+        EXPECT_EQ(Image("soft")->mImage.GetImage(), nullptr);
+        if (updateBetween)
+            app.PurgeSharedImages(); // nobody holds it: it goes
+
+        ASSERT_TRUE(rm->LoadGroup("b")) << rm->GetErrorText();
+        MemoryImage* image = rm->GetImageOrThrow("plain").GetImage();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->mCelColumns, 4);
+        EXPECT_EQ(image->mPalette, nullptr);
+        EXPECT_FALSE(image->mHasAlpha);
+        EXPECT_EQ(image->GetPixels()[9], 0xFF204060u);
+    }
 }
 
 TEST_F(ResourceManagerTest, GettersThrowWithTheFirstErrorText)

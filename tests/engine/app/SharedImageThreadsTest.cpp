@@ -1,8 +1,9 @@
 // Shared pictures asked for on several threads at once: each is read once,
 // nobody is handed one before its making (reading, then the maker's finish:
-// alpha file, palette form, flags) is over, and a making that fails lets
-// every waiter go with no picture. The scripts run these under the thread
-// checker too.
+// a resource record's alpha file) is over, a making that fails lets every
+// waiter go with no picture, and the resource records that share a picture
+// each treat it under the table's lock. The scripts run these under the
+// thread checker too.
 #include "TestApp.h"
 
 #include "engine/app/ResourceManager.h"
@@ -79,6 +80,7 @@ public:
 // Counts the pictures read from files.
 class CountingApp : public TestApp {
 public:
+    using JorlAppBase::DisplayLock;
     std::atomic<int> mReads{0};
 
     DDImage* GetImage(const std::string& path, bool scanAlpha) override
@@ -133,9 +135,11 @@ TEST(SharedImageThreadsTest, ASecondAskerWaitsThroughTheReadingAndTheFinish)
 }
 
 // Two resource lists on two threads load the same picture with an alpha
-// file: it is read once, and neither thread sees it before its alpha, its
-// palette form and its flags are in. Under the thread checker, any touch of
-// the picture by the waiter while the maker still works on it is a report.
+// file: it is read once, and neither thread sees it before its alpha is in
+// and its flags scanned; each has it in its palette form when its load
+// returns. The other record may be treating the picture meanwhile, so a
+// look at it takes the table's lock. Under the thread checker, any touch of
+// the picture by the waiter while the maker still makes it is a report.
 TEST(SharedImageThreadsTest, TwoThreadsLoadingAPictureWithAnAlphaFileBothGetItFinished)
 {
     ScopedHomes homes;
@@ -183,8 +187,8 @@ TEST(SharedImageThreadsTest, TwoThreadsLoadingAPictureWithAnAlphaFileBothGetItFi
                 managers[i]->mImageMap[res->mId] = res;
                 start.arrive_and_wait();
                 seen[i].loaded = managers[i]->LoadImageRes(res);
+                SectionLock lock(app.DisplayLock());
                 if (MemoryImage* image = res->mImage.GetImage()) {
-                    // Reads only: both threads may look at once.
                     seen[i].image = image;
                     seen[i].hasAlpha = image->mHasAlpha;
                     seen[i].hasTransparency = image->mHasTransparency;
@@ -217,6 +221,48 @@ TEST(SharedImageThreadsTest, TwoThreadsLoadingAPictureWithAnAlphaFileBothGetItFi
         EXPECT_TRUE(app.mSharedImages.empty());
     }
     EXPECT_EQ(app.mReads, rounds) << "read once a round";
+}
+
+// A resource record whose alpha file is missing fails alone: the picture
+// it made is handed, as read, to the record of another list that waited for
+// it, which treats it as its own.
+TEST(SharedImageThreadsTest, ARecordWhoseAlphaFileIsMissingLeavesThePictureToTheWaiter)
+{
+    ScopedHomes homes;
+    TempFolder folder;
+    SlowImageApp app;
+    const std::string gone = folder.Path() + "/gone.png";
+    ResourceManager makers(&app), waiters(&app);
+    auto record = [](ResourceManager& manager, const std::string& id, int columns) {
+        auto* res = new ResourceManager::ImageRes; // the manager's map owns it
+        res->mId = id;
+        res->mPath = "pictures/slow";
+        res->mCols = columns;
+        manager.mImageMap[id] = res;
+        return res;
+    };
+    ResourceManager::ImageRes* soft = record(makers, "soft", 2);
+    soft->mAlphaImagePath = gone;
+    ResourceManager::ImageRes* plain = record(waiters, "plain", 4);
+
+    bool softLoaded = true, plainLoaded = false;
+    std::thread maker([&] { softLoaded = makers.LoadImageRes(soft); });
+    app.mReading.WaitForArrival();
+    std::thread waiter([&] { plainLoaded = waiters.LoadImageRes(plain); });
+    LetTheAskerRun();
+    app.mReading.Open();
+    maker.join();
+    waiter.join();
+
+    EXPECT_FALSE(softLoaded);
+    EXPECT_EQ(makers.GetErrorText(), "Failed to load image: " + gone);
+    EXPECT_EQ(soft->mImage.GetImage(), nullptr);
+    EXPECT_TRUE(plainLoaded) << waiters.GetErrorText();
+    MemoryImage* image = plain->mImage.GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->mWidth, 4);
+    EXPECT_EQ(image->mCelColumns, 4);
+    EXPECT_EQ(app.mReads, 1);
 }
 
 // A making that fails, by a finish that refuses or one that throws, hands
