@@ -47,12 +47,12 @@ TEST(ToolOutput, EveryFileAndFolderTheToolsMakeIsReadableByAll)
         std::vector<std::string> made; // a few of the files, to know it ran
     } tools[] = {
         {"mkpak",
-         [&](const std::string& out) {
+         [&source](const std::string& out) {
              return ToolTest::RunTool(MKPAK_PATH, out + "/main.pak " + source + " data") == 0;
          },
          {"main.pak"}},
         {"mkdata",
-         [&](const std::string& out) {
+         [&source, &in](const std::string& out) {
              return ToolTest::RunTool(MKDATA_PATH, out + " " + source + "/data " + (in / "assets.tsv")) == 0;
          },
          {"icon.png", "data/menu/bar.png", "data/photo/j.jpg", "data/photo/_j.png", "data/t.tga", "data/g.gif"}},
