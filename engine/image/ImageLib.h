@@ -7,6 +7,8 @@
 //
 // Every read failure gives null and leaves no file open; nothing here shows
 // a message. The readers may run on any thread.
+#include "engine/platform/files/FileSystem.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -79,7 +81,8 @@ std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int
 std::unique_ptr<uint8_t[]> BluePlane(const Image& image);
 
 // Writers for screenshots and the image dump; the file appears whole or not
-// at all. PNG keeps alpha; JPEG (quality 1-100) drops it.
+// at all, the user's alone unless `access` says otherwise. PNG keeps alpha;
+// JPEG (quality 1-100) drops it.
 //
 // A PNG is written `Quick` as 8-bit RGBA with the library's default
 // compression, or `Compact` for data the game reads again and again: in the
@@ -88,8 +91,10 @@ std::unique_ptr<uint8_t[]> BluePlane(const Image& image);
 // file is slower to write, about a fifth smaller, and read in under half
 // the time.
 enum class PNGForm { Quick, Compact };
-bool WritePNG(const std::string& path, const Image& image, PNGForm form = PNGForm::Quick);
-bool WriteJPEG(const std::string& path, const Image& image, int quality = 80);
+bool WritePNG(const std::string& path, const Image& image, PNGForm form = PNGForm::Quick,
+              Jorl::Platform::FileAccess access = Jorl::Platform::FileAccess::UserOnly);
+bool WriteJPEG(const std::string& path, const Image& image, int quality = 80,
+               Jorl::Platform::FileAccess access = Jorl::Platform::FileAccess::UserOnly);
 
 // The JPEG 2000 codec is enabled by the application at start and disabled
 // at shutdown; while it is disabled JPEG 2000 reads give null. Load returns

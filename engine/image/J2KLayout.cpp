@@ -2,6 +2,7 @@
 
 #include "engine/image/InputFile.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace ImageLib {
@@ -80,6 +81,11 @@ bool ReadJ2KLayout(InputFile& file, bool jp2File, J2KLayout& layout)
     const uint64_t tiles = uint64_t(TilesAlong(width, tileX0, tileWidth)) * uint64_t(TilesAlong(height, tileY0, tileHeight));
     layout.tiles = tiles > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(tiles);
     layout.components = components;
+    // Below 2^64 as each factor is below 2^32.
+    const uint64_t maxTiles =
+        uint64_t(TilesAlong(width, tileX0, uint32_t(std::min<int64_t>(kMinJ2KTileSide, layout.width)))) *
+        uint64_t(TilesAlong(height, tileY0, uint32_t(std::min<int64_t>(kMinJ2KTileSide, layout.height))));
+    layout.maxTiles = maxTiles > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(maxTiles);
     return true;
 }
 

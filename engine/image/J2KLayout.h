@@ -15,11 +15,19 @@ struct J2KLayout {
     int64_t height = 0;
     int64_t tiles = 0;
     int components = 0;
+    // The tiles the same grid would give in tiles of kMinJ2KTileSide, or of
+    // the picture's own size along a side shorter than that. Tiles far
+    // smaller than the picture cost the codec as much as big ones, so more
+    // than this is refused whatever the cap.
+    int64_t maxTiles = 0;
 };
+
+constexpr int64_t kMinJ2KTileSide = 64;
 
 // Tiles times components beyond which a picture is refused: the codec's
 // header then costs some 4 KB each (64 MB here, a few hundredths of a
-// second), and a picture needs far fewer.
+// second; seconds and hundreds of megabytes under the sanitizers), and a
+// picture needs far fewer.
 constexpr int64_t kMaxJ2KTileComponents = 16384;
 
 // Reads the layout from the file's start: a bare codestream, or with

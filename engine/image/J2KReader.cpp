@@ -156,11 +156,13 @@ std::unique_ptr<Image> ReadJ2K(const std::string& path)
         return nullptr;
 
     // Refused before the codec reads the header, which sets up every tile:
-    // a picture too big, or cut into too many tiles, costs nothing.
+    // a picture too big, or cut into too many tiles or into tiles far
+    // smaller than itself, costs nothing.
     const bool jp2 = HasJP2Extension(path);
     J2KLayout layout;
     if (!ReadJ2KLayout(file, jp2, layout) || layout.width > GetMaxPixels() / layout.height ||
-        layout.tiles > kMaxJ2KTileComponents / layout.components || !file.Seek(0, 0))
+        layout.tiles > kMaxJ2KTileComponents / layout.components || layout.tiles > layout.maxTiles ||
+        !file.Seek(0, 0))
         return nullptr;
 
     std::unique_ptr<opj_stream_t, StreamDeleter> stream(opj_stream_create(kStreamChunkSize, OPJ_TRUE));

@@ -274,13 +274,13 @@ std::unique_ptr<Image> ReadJPEG(const std::string& path)
     return std::move(s->image);
 }
 
-bool WriteJPEG(const std::string& path, const Image& image, int quality)
+bool WriteJPEG(const std::string& path, const Image& image, int quality, Jorl::Platform::FileAccess access)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0 || !image.GetBits())
         return false;
     auto s = std::make_unique<JPEGWriteState>();
     s->row = std::make_unique<JSAMPLE[]>(size_t(image.mWidth) * 3);
-    if (!s->file.Open(path) || !EncodeJPEG(*s, image, quality))
+    if (!s->file.Open(path, access) || !EncodeJPEG(*s, image, quality))
         return false;
     // A write that failed leaves the target as it was.
     return s->file.Commit();

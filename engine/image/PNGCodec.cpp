@@ -347,12 +347,12 @@ std::unique_ptr<uint8_t[]> ReadPNGPlane(const std::string& path, int& width, int
     return std::move(s.plane);
 }
 
-bool WritePNG(const std::string& path, const Image& image, PNGForm form)
+bool WritePNG(const std::string& path, const Image& image, PNGForm form, Jorl::Platform::FileAccess access)
 {
     if (image.mWidth <= 0 || image.mHeight <= 0 || !image.GetBits())
         return false;
     PNGCompactWriteState s;
-    if (!s.file.Open(path))
+    if (!s.file.Open(path, access))
         return false;
     s.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, PNGError, PNGWarning);
     if (!s.png)

@@ -3,6 +3,7 @@
 // tool's output, the same bytes on every run and refusing bad data.
 #include "engine/image/ImageLib.h"
 #include "tests/engine/pak/TestFiles.h"
+#include "tests/tools/RunTool.h"
 #include "tools/mkdata/Canvas.h"
 #include "tools/mkdata/PictureSpec.h"
 #include "tools/mkdata/Things.h"
@@ -24,12 +25,7 @@ namespace {
 
 using namespace MkData;
 
-int RunMkdata(const std::string& args)
-{
-    std::string command = std::string(MKDATA_PATH) + " " + args + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunMkdata(const std::string& args) { return ToolTest::RunTool(MKDATA_PATH, args); }
 
 double Alpha(uint32_t argb) { return double(argb >> 24) / 255.0; }
 

@@ -2,12 +2,12 @@
 // archive-aware file calls.
 #include "engine/pak/PakInterface.h"
 #include "tests/engine/pak/TestFiles.h"
+#include "tests/tools/RunTool.h"
 #include "tools/mkpak/PakWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,12 +16,7 @@ using namespace std::string_literals;
 
 namespace {
 
-int RunMkpak(const std::string& args)
-{
-    std::string command = std::string(MKPAK_PATH) + " " + args + " >/dev/null 2>&1";
-    int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int RunMkpak(const std::string& args) { return ToolTest::RunTool(MKPAK_PATH, args); }
 
 std::string ReadThroughPak(const std::string& name)
 {

@@ -15,6 +15,8 @@ namespace Jorl::AudioTools {
 namespace {
 
 constexpr uint32_t kRate = 22050;
+// The game may be run by any user of the machine it is installed on.
+constexpr Platform::FileAccess kAccess = Platform::FileAccess::Everyone;
 
 Signal Click(double hz, double seconds)
 {
@@ -146,8 +148,8 @@ Mood MoodOf(const std::string& file, int id)
 
 bool WriteFile(const std::string& path, const std::string& bytes, std::string& error)
 {
-    Platform::MakeFolderTree(path.substr(0, path.rfind('/')));
-    if (!Platform::WriteFileAtomically(path, bytes)) {
+    Platform::MakeFolderTree(path.substr(0, path.rfind('/')), kAccess);
+    if (!Platform::WriteFileAtomically(path, bytes, kAccess)) {
         error = path + ": cannot be written";
         return false;
     }
@@ -422,8 +424,8 @@ bool WriteSampleGameAudio(const std::string& dataFolder, const std::vector<Sound
         if (!WriteOgg(dataFolder + "/" + song.file, song.make(), error))
             return false;
     }
-    Platform::MakeFolderTree(dataFolder + "/sound");
-    if (!Platform::WriteFileAtomically(dataFolder + "/sound/sounds.xml", SoundTable(sounds))) {
+    Platform::MakeFolderTree(dataFolder + "/sound", kAccess);
+    if (!Platform::WriteFileAtomically(dataFolder + "/sound/sounds.xml", SoundTable(sounds), kAccess)) {
         error = dataFolder + "/sound/sounds.xml: cannot be written";
         return false;
     }

@@ -13,6 +13,9 @@ namespace MkData {
 
 namespace {
 
+// The game may be run by any user of the machine it is installed on.
+constexpr Jorl::Platform::FileAccess kAccess = Jorl::Platform::FileAccess::Everyone;
+
 std::string Extension(const std::string& path)
 {
     const size_t dot = path.rfind('.');
@@ -186,19 +189,19 @@ bool WriteOneForm(const std::string& folder, const std::string& path, const Imag
 {
     const std::string file = folder + PictureFileName(path);
     const std::string ext = Extension(file);
-    if (!Jorl::Platform::MakeFolderTree(file.substr(0, file.rfind('/')))) {
+    if (!Jorl::Platform::MakeFolderTree(file.substr(0, file.rfind('/')), kAccess)) {
         std::fprintf(stderr, "mkdata: cannot make the folder of %s\n", file.c_str());
         return false;
     }
     bool ok = false;
     if (ext == ".png") {
-        ok = ImageLib::WritePNG(file, image, pngForm);
+        ok = ImageLib::WritePNG(file, image, pngForm, kAccess);
     } else if (ext == ".jpg") {
         // The alpha goes into a greyscale file that the loader finds
         // beside the picture.
         ImageLib::Image alpha;
         const std::unique_ptr<ImageLib::Image> bled = BledIntoClear(image);
-        ok = bled && ImageLib::WriteJPEG(file, *bled, kJpegQuality) && alpha.Allocate(image.GetWidth(), image.GetHeight());
+        ok = bled && ImageLib::WriteJPEG(file, *bled, kJpegQuality, kAccess) && alpha.Allocate(image.GetWidth(), image.GetHeight());
         if (ok) {
             const size_t count = size_t(image.GetWidth()) * size_t(image.GetHeight());
             for (size_t i = 0; i < count; ++i) {
@@ -207,17 +210,17 @@ bool WriteOneForm(const std::string& folder, const std::string& path, const Imag
             }
             const size_t slash = file.rfind('/');
             const std::string stem = file.substr(slash + 1, file.size() - slash - 1 - ext.size());
-            ok = ImageLib::WritePNG(file.substr(0, slash + 1) + "_" + stem + ".png", alpha, pngForm);
+            ok = ImageLib::WritePNG(file.substr(0, slash + 1) + "_" + stem + ".png", alpha, pngForm, kAccess);
         }
     } else if (ext == ".tga") {
-        ok = Jorl::Platform::WriteFileAtomically(file, EncodeTGA(image));
+        ok = Jorl::Platform::WriteFileAtomically(file, EncodeTGA(image), kAccess);
     } else if (ext == ".gif") {
         const std::string bytes = EncodeGIF(image);
         if (bytes.empty()) {
             std::fprintf(stderr, "mkdata: %s has too many colours for a GIF file\n", file.c_str());
             return false;
         }
-        ok = Jorl::Platform::WriteFileAtomically(file, bytes);
+        ok = Jorl::Platform::WriteFileAtomically(file, bytes, kAccess);
     }
     if (!ok)
         std::fprintf(stderr, "mkdata: cannot write %s\n", file.c_str());

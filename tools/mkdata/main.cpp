@@ -156,7 +156,7 @@ namespace {
 
 bool WritePicture(const std::string& path, const ImageLib::Image* image)
 {
-    if (image && ImageLib::WritePNG(path, *image, ImageLib::PNGForm::Compact))
+    if (image && ImageLib::WritePNG(path, *image, ImageLib::PNGForm::Compact, Jorl::Platform::FileAccess::Everyone))
         return true;
     std::fprintf(stderr, "mkdata: cannot write %s\n", path.c_str());
     return false;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "engine/image/ImageLib.h"
 #include "engine/platform/files/AtomicFile.h"
+#include "engine/platform/files/FileSystem.h"
 #include "engine/platform/text/TextFace.h"
 #include "engine/util/Format.h"
 
@@ -190,15 +190,16 @@ bool BuildImageFont(const ImageFontSpec& spec, BuiltImageFont* out, std::string*
 bool WriteImageFont(const BuiltImageFont& font, const std::string& folder, const std::string& name,
                     std::string* error)
 {
-    std::error_code ignored;
-    std::filesystem::create_directories(folder, ignored);
+    // The game may be run by any user of the machine it is installed on.
+    const Platform::FileAccess access = Platform::FileAccess::Everyone;
+    Platform::MakeFolderTree(folder, access);
     ImageLib::Image picture;
     if (!picture.Allocate(font.mWidth, font.mHeight)) {
         *error = "cannot hold the glyph picture of " + name;
         return false;
     }
     std::memcpy(picture.GetBits(), font.mPixels.data(), font.mPixels.size() * sizeof(uint32_t));
-    if (!ImageLib::WritePNG(folder + "/" + name + ".png", picture, ImageLib::PNGForm::Compact)) {
+    if (!ImageLib::WritePNG(folder + "/" + name + ".png", picture, ImageLib::PNGForm::Compact, access)) {
         *error = "cannot write " + folder + "/" + name + ".png";
         return false;
     }
@@ -208,7 +209,7 @@ bool WriteImageFont(const BuiltImageFont& font, const std::string& folder, const
         bytes += char(c & 0xFF);
         bytes += char((c >> 8) & 0xFF);
     }
-    if (!Platform::WriteFileAtomically(folder + "/" + name + ".txt", bytes)) {
+    if (!Platform::WriteFileAtomically(folder + "/" + name + ".txt", bytes, access)) {
         *error = "cannot write " + folder + "/" + name + ".txt";
         return false;
     }

@@ -57,7 +57,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mkpak: %s\n", error.c_str());
         return 1;
     }
-    if (!Jorl::Platform::WriteFileAtomically(argv[arg], archive)) {
+    // The game may be run by any user of the machine it is installed on.
+    if (!Jorl::Platform::WriteFileAtomically(argv[arg], archive, Jorl::Platform::FileAccess::Everyone)) {
         std::fprintf(stderr, "mkpak: cannot write %s\n", argv[arg]);
         return 1;
     }

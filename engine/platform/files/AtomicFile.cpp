@@ -37,10 +37,11 @@ void AtomicFile::Fail(int error)
     mFailed = true;
 }
 
-bool AtomicFile::Open(const std::string& path)
+bool AtomicFile::Open(const std::string& path, FileAccess access)
 {
     Abort();
     mErrorText.clear();
+    mAccess = access;
     mPath = Platform::NativePath(path);
     mTempPath = mPath + kUnfinishedMark + std::string(kRandomLength, 'X');
     int fd = mkstemp(mTempPath.data());
@@ -87,6 +88,12 @@ bool AtomicFile::Commit(bool keepBackup)
     if (!mFile)
         return false;
     bool ok = !mFailed;
+    // Opened only now: a leftover of a killed writer is still the user's
+    // alone, as RemoveLeftoverTemporaryFiles expects.
+    if (ok && mAccess == FileAccess::Everyone && fchmod(fileno(mFile), 0644) != 0) {
+        Fail(errno);
+        ok = false;
+    }
     if (ok && (std::fflush(mFile) != 0 || std::ferror(mFile) || fsync(fileno(mFile)) != 0)) {
         Fail(errno ? errno : EIO);
         ok = false;
@@ -165,10 +172,10 @@ int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<
     return removed;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& contents)
+bool WriteFileAtomically(const std::string& path, const std::string& contents, FileAccess access)
 {
     AtomicFile file;
-    return file.Open(path) && file.Write(contents) && file.Commit();
+    return file.Open(path, access) && file.Write(contents) && file.Commit();
 }
 
 } // namespace Jorl::Platform

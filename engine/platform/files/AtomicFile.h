@@ -3,7 +3,10 @@
 // temporary file beside the target, "<target>.unfinished-XXXXXX" (six
 // random letters or digits), which is flushed to disk and renamed over the
 // target only on Commit. The mark in the name is what tells a leftover of
-// a killed writer from a copy the player made beside the file.
+// a killed writer from a copy the player made beside the file. The
+// temporary file is the user's alone; the target gets its access on Commit.
+#include "engine/platform/files/FileSystem.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -17,8 +20,9 @@ public:
     AtomicFile(const AtomicFile&) = delete;
     AtomicFile& operator=(const AtomicFile&) = delete;
 
-    // Opens the temporary file; false when it cannot be created.
-    bool Open(const std::string& path);
+    // Opens the temporary file; false when it cannot be created. `access`
+    // is who may read the target once committed.
+    bool Open(const std::string& path, FileAccess access = FileAccess::UserOnly);
     FILE* Stream() const { return mFile; }
     bool Write(const void* data, size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
@@ -37,6 +41,7 @@ private:
     FILE* mFile = nullptr;
     std::string mPath;
     std::string mTempPath;
+    FileAccess mAccess = FileAccess::UserOnly;
     bool mFailed = false;
     std::string mErrorText;
 
@@ -57,6 +62,7 @@ void SetAtomicFileByteLimitForTests(long long bytes);
 int RemoveLeftoverTemporaryFiles(const std::string& folder, const std::function<bool(const std::string&)>& isTarget);
 
 // Writes the whole contents through an AtomicFile.
-bool WriteFileAtomically(const std::string& path, const std::string& contents);
+bool WriteFileAtomically(const std::string& path, const std::string& contents,
+                         FileAccess access = FileAccess::UserOnly);
 
 } // namespace Jorl::Platform

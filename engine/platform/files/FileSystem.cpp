@@ -241,15 +241,36 @@ std::string CurrentFolder()
 
 bool ChangeFolder(const std::string& path) { return chdir(NativePath(path).c_str()) == 0; }
 
+namespace {
+
+// Without following a link put where the folder was.
+bool SetFolderMode(const std::string& folder, mode_t mode)
+{
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = fchmod(fd, mode) == 0;
+    close(fd);
+    return ok;
+}
+
+} // namespace
+
 bool MakeFolder(const std::string& path) { return mkdir(NativePath(path).c_str(), 0700) == 0; }
 
-bool MakeFolderTree(const std::string& pathIn)
+bool MakeFolderTree(const std::string& pathIn, FileAccess access)
 {
+    const mode_t mode = access == FileAccess::Everyone ? 0755 : 0700;
+    // The mode asked for, whatever the umask, on the folders made here only.
+    const auto make = [mode](const std::string& folder) {
+        if (mkdir(folder.c_str(), mode) == 0 && mode != 0700)
+            SetFolderMode(folder, mode);
+    };
     std::string path = NativePath(pathIn);
     for (size_t i = 1; i < path.size(); ++i)
         if (path[i] == '/' && path[i - 1] != '/')
-            mkdir(path.substr(0, i).c_str(), 0700);
-    mkdir(path.c_str(), 0700);
+            make(path.substr(0, i));
+    make(path);
     struct stat st{};
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -279,15 +300,7 @@ bool DeleteFile(const std::string& path)
     return unlink(native.c_str()) == 0;
 }
 
-bool RestrictToUser(const std::string& path)
-{
-    int fd = open(NativePath(path).c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    bool ok = fchmod(fd, 0700) == 0;
-    close(fd);
-    return ok;
-}
+bool RestrictToUser(const std::string& path) { return SetFolderMode(NativePath(path), 0700); }
 
 int64_t FileModifiedTime(const std::string& pattern)
 {

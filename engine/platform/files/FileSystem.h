@@ -7,6 +7,11 @@
 
 namespace Jorl::Platform {
 
+// Who may read what the program writes. The player's own files stay theirs
+// (0600, folders 0700); what the data tools make is read by every user of
+// the machine the game is installed on (0644, folders 0755).
+enum class FileAccess { UserOnly, Everyone };
+
 // The path with every '\' turned into '/'.
 std::string NativePath(std::string_view path);
 
@@ -24,9 +29,10 @@ bool ChangeFolder(const std::string& path);
 
 // Creates one folder, private to the user. True when it was created.
 bool MakeFolder(const std::string& path);
-// Creates every missing folder along the path, each private to the user.
+// Creates every missing folder along the path, each private to the user
+// unless `access` opens it to everyone; folders that exist keep their mode.
 // True when the path names a folder at the end.
-bool MakeFolderTree(const std::string& path);
+bool MakeFolderTree(const std::string& path, FileAccess access = FileAccess::UserOnly);
 
 // Removes a folder and everything below it; links are removed, never
 // followed. Refuses (false) an empty, relative or root path. True when

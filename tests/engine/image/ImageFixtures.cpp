@@ -312,7 +312,7 @@ void WriteRawJPEG(const std::string& path, int width, int height, int components
 }
 
 void WriteRawJ2K(const std::string& path, bool jp2File, int width, int height, int components,
-                 const Bytes& samples)
+                 const Bytes& samples, int tileSize)
 {
     std::vector<opj_image_cmptparm_t> params(static_cast<size_t>(components));
     for (auto& p : params) {
@@ -337,9 +337,14 @@ void WriteRawJ2K(const std::string& path, bool jp2File, int width, int height, i
     parameters.tcp_rates[0] = 0; // lossless
     parameters.cp_disto_alloc = 1;
     parameters.tcp_mct = components >= 3 ? 1 : 0;
-    // Each resolution level halves the picture; small fixtures have few.
+    if (tileSize > 0) {
+        parameters.tile_size_on = OPJ_TRUE;
+        parameters.cp_tdx = parameters.cp_tdy = tileSize;
+    }
+    // Each resolution level halves the picture (or tile); small fixtures have few.
+    const int side = std::min({width, height, tileSize > 0 ? tileSize : width});
     parameters.numresolution = 1;
-    while (parameters.numresolution < 6 && (1 << parameters.numresolution) <= std::min(width, height))
+    while (parameters.numresolution < 6 && (1 << parameters.numresolution) <= side)
         ++parameters.numresolution;
     opj_codec_t* codec = opj_create_compress(jp2File ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K);
     opj_setup_encoder(codec, &parameters, image);

@@ -79,9 +79,10 @@ std::unique_ptr<uint32_t[]> DecodeJPEGToBGRA(const std::string& path, size_t* co
 void WriteRawJPEG(const std::string& path, int width, int height, int components, const Bytes& samples,
                   int quality = 95);
 
-// A lossless JPEG 2000 codestream or file from interleaved 8-bit samples.
+// A lossless JPEG 2000 codestream or file from interleaved 8-bit samples,
+// in one tile or in square tiles of `tileSize`.
 void WriteRawJ2K(const std::string& path, bool jp2File, int width, int height, int components,
-                 const Bytes& samples);
+                 const Bytes& samples, int tileSize = 0);
 
 class FakeDisplay : public Jorl::NativeDisplay {
 public:

@@ -39,6 +39,15 @@ Bytes Samples(int width, int height, int components)
     return samples;
 }
 
+// The opaque pixel word of the i-th pixel: grey, or the first three
+// components as red, green and blue.
+uint32_t PixelOf(const Bytes& samples, int i, int components)
+{
+    const uint8_t* s = &samples[size_t(i * components)];
+    return components == 1 ? 0xFF000000u | s[0] * 0x010101u
+                           : 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
+}
+
 } // namespace
 
 TEST_F(J2KTest, CodestreamAndFileDecodeExactlyAndOpaque)
@@ -64,13 +73,8 @@ TEST_F(J2KTest, CodestreamAndFileDecodeExactlyAndOpaque)
         ASSERT_NE(image, nullptr);
         ASSERT_EQ(image->GetWidth(), width);
         ASSERT_EQ(image->GetHeight(), height);
-        for (int i = 0; i < width * height; ++i) {
-            const uint8_t* s = &samples[size_t(i * c.components)];
-            const uint32_t want = c.components == 1
-                                      ? 0xFF000000u | s[0] * 0x010101u
-                                      : 0xFF000000u | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
-            ASSERT_EQ(image->GetBits()[i], want) << i;
-        }
+        for (int i = 0; i < width * height; ++i)
+            ASSERT_EQ(image->GetBits()[i], PixelOf(samples, i, c.components)) << i;
     }
 }
 
@@ -172,25 +176,31 @@ TEST(J2KLayoutTest, ReadFromTheCodestreamsSizeSegment)
     coding.insert(coding.end(), stream.begin() + 2, stream.end());
     Bytes overlong = Box("jp2c", stream);
     overlong[3] += 1;
-    const J2KLayout none{-1, -1, -1, -1};
+    const J2KLayout none{-1, -1, -1, -1, -1};
     const struct {
         const char* name;
         Bytes bytes;
         bool jp2;
         J2KLayout expected;
     } cases[] = {
-        {"codestream", stream, false, {640, 480, 6, 3}},
+        // The most tiles allowed: those of 64 x 64 on the same grid, 10 x 8.
+        {"codestream", stream, false, {640, 480, 6, 3, 80}},
         // Picture from (20, 10) to (100, 70); the tile grid from (10, 5) in
-        // tiles of 30 x 40: 3 across, 2 down.
-        {"offsets", Codestream({100, 70, 20, 10, 30, 40, 10, 5, 1}), false, {80, 60, 6, 1}},
-        {"many tiny tiles", Codestream({23816, 64, 0, 0, 8, 6, 0, 0, 3}), false, {23816, 64, 32747, 3}},
+        // tiles of 30 x 40: 3 across, 2 down. In tiles of 64 x 60 (the
+        // picture's height) it would be 2 across, 2 down.
+        {"offsets", Codestream({100, 70, 20, 10, 30, 40, 10, 5, 1}), false, {80, 60, 6, 1, 4}},
+        {"many tiny tiles", Codestream({23816, 64, 0, 0, 8, 6, 0, 0, 3}), false, {23816, 64, 32747, 3, 373}},
+        {"tiles of one pixel", Codestream({128, 128, 0, 0, 1, 1, 0, 0, 1}), false, {128, 128, 16384, 1, 4}},
+        {"a row in tiles of one pixel", Codestream({16384, 1, 0, 0, 1, 1, 0, 0, 1}), false, {16384, 1, 16384, 1, 256}},
+        {"a small picture in one tile its size", Codestream({40, 30, 0, 0, 40, 30, 0, 0, 1}), false, {40, 30, 1, 1, 1}},
+        {"a small picture in a larger tile", Codestream({40, 30, 0, 0, 256, 256, 0, 0, 1}), false, {40, 30, 1, 1, 1}},
         {"tiles beyond counting", Codestream({0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 1, 1, 0, 0, 1}), false,
-         {0xFFFFFFFF, 0xFFFFFFFF, INT64_MAX, 1}},
-        {"file", Joined({signature, type, header, Box("jp2c", stream)}), true, {640, 480, 6, 3}},
+         {0xFFFFFFFF, 0xFFFFFFFF, INT64_MAX, 1, int64_t(1) << 52}},
+        {"file", Joined({signature, type, header, Box("jp2c", stream)}), true, {640, 480, 6, 3, 80}},
         {"file, last box to the end", Joined({signature, type, header, Box("jp2c", stream, BoxSize::ToTheEnd)}),
-         true, {640, 480, 6, 3}},
+         true, {640, 480, 6, 3, 80}},
         {"file, wide box sizes", Joined({signature, Box("ftyp", {}, BoxSize::Wide), Box("jp2c", stream, BoxSize::Wide)}),
-         true, {640, 480, 6, 3}},
+         true, {640, 480, 6, 3, 80}},
         {"codestream read as a file", stream, true, none},
         {"file read as a codestream", Joined({signature, Box("jp2c", stream)}), false, none},
         {"file without a codestream box", Joined({signature, type, header}), true, none},
@@ -220,36 +230,84 @@ TEST(J2KLayoutTest, ReadFromTheCodestreamsSizeSegment)
             EXPECT_EQ(layout.height, c.expected.height);
             EXPECT_EQ(layout.tiles, c.expected.tiles);
             EXPECT_EQ(layout.components, c.expected.components);
+            EXPECT_EQ(layout.maxTiles, c.expected.maxTiles);
         }
     }
 }
 
-// A file the fuzzer found: a small picture's codestream whose size segment
-// says 23,816 x 64 pixels in tiles of 8 x 6, 32,747 tiles of three
-// components. The codec would set them all up as it reads the header
-// (hundreds of megabytes) and then decode the picture with its tiles
-// missing; the reader refuses it from the size segment. The same file
-// declaring a picture of 64 x 48, 64 tiles, is read.
-TEST_F(J2KTest, ATileCountBeyondTheCapIsRefusedFromTheSizeSegment)
+// A file the fuzzer found and two made from it: a small picture's
+// codestream whose size segment declares 23,816 x 64 pixels in tiles of
+// 8 x 6, 32,747 tiles of three components, beyond the cap; 128 x 128
+// pixels of one component in tiles of one pixel, 16,384 tiles, at the cap;
+// and a row of 16,384 such pixels and tiles. The codec would set every tile
+// up as it reads the header (hundreds of megabytes, seconds under the
+// sanitizers) and then decode the picture with its tiles missing; the
+// reader refuses each from the size segment. The first file declaring the
+// size of its one tile, 8 x 6, is read.
+TEST_F(J2KTest, TooManyOrTooSmallTilesAreRefusedFromTheSizeSegment)
 {
-    const Bytes crafted = ReadBytes(JORL_SOURCE_DIR "/tests/fuzz/corpus/image_j2k_fuzzer/many-tiles.j2k");
-    ASSERT_EQ(crafted.size(), 302u);
-    {
-        WriteBytes(Path("many.j2k"), crafted);
-        InputFile file(Path("many.j2k"));
-        J2KLayout layout;
-        ASSERT_TRUE(ReadJ2KLayout(file, false, layout));
-        EXPECT_EQ(layout.tiles * layout.components, 32747 * 3);
-        EXPECT_GT(layout.tiles * layout.components, kMaxJ2KTileComponents);
+    const struct {
+        const char* file;
+        J2KLayout declared;
+    } cases[] = {
+        {"many-tiles.j2k", {23816, 64, 32747, 3, 373}},
+        {"tiny-tiles.j2k", {128, 128, 16384, 1, 4}},
+        {"tiny-tiles-wide.j2k", {16384, 1, 16384, 1, 256}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Bytes crafted = ReadBytes(JORL_SOURCE_DIR "/tests/fuzz/corpus/image_j2k_fuzzer/" + std::string(c.file));
+        ASSERT_EQ(crafted.size(), 302u);
+        WriteBytes(Path(c.file), crafted);
+        {
+            InputFile file(Path(c.file));
+            J2KLayout layout;
+            ASSERT_TRUE(ReadJ2KLayout(file, false, layout));
+            EXPECT_EQ(layout.width, c.declared.width);
+            EXPECT_EQ(layout.height, c.declared.height);
+            EXPECT_EQ(layout.tiles, c.declared.tiles);
+            EXPECT_EQ(layout.components, c.declared.components);
+            EXPECT_EQ(layout.maxTiles, c.declared.maxTiles);
+            EXPECT_TRUE(layout.tiles * layout.components > kMaxJ2KTileComponents || layout.tiles > layout.maxTiles);
+        }
+        EXPECT_EQ(ImageLib::ReadJ2K(Path(c.file)), nullptr);
     }
-    EXPECT_EQ(ImageLib::ReadJ2K(Path("many.j2k")), nullptr);
 
-    Bytes small = crafted;
-    const uint8_t size[8] = {0, 0, 0, 64, 0, 0, 0, 48};
+    Bytes small = ReadBytes(JORL_SOURCE_DIR "/tests/fuzz/corpus/image_j2k_fuzzer/many-tiles.j2k");
+    const uint8_t size[8] = {0, 0, 0, 8, 0, 0, 0, 6};
     std::copy(size, size + 8, small.begin() + 8);
     WriteBytes(Path("small.j2k"), small);
     auto image = ImageLib::ReadJ2K(Path("small.j2k"));
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->GetWidth(), 64);
-    EXPECT_EQ(image->GetHeight(), 48);
+    EXPECT_EQ(image->GetWidth(), 8);
+    EXPECT_EQ(image->GetHeight(), 6);
+}
+
+// Pictures in a few tiles, none far smaller than the picture, are read
+// exactly; tiles far smaller than the picture are refused even when few.
+TEST_F(J2KTest, OrdinaryTilesAreReadAndTinyOnesRefused)
+{
+    const struct {
+        int width, height, components, tileSize; // 0: one tile, the picture's size
+        bool read;
+    } cases[] = {
+        {200, 150, 3, 64, true},  // 4 x 3 tiles
+        {100, 70, 1, 50, true},   // 2 x 2 tiles of 50, as many as tiles of 64 take
+        {40, 30, 3, 0, true},     // one tile smaller than 64 x 64
+        {128, 128, 1, 32, false}, // 16 tiles where tiles of 64 take 4
+        {256, 16, 3, 16, false},  // 16 tiles where tiles of 64 x 16 take 4
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " in tiles of " << c.tileSize);
+        const Bytes samples = Samples(c.width, c.height, c.components);
+        WriteRawJ2K(Path("tiled.j2k"), false, c.width, c.height, c.components, samples, c.tileSize);
+        auto image = ImageLib::ReadJ2K(Path("tiled.j2k"));
+        ASSERT_EQ(image != nullptr, c.read);
+        if (!image)
+            continue;
+        ASSERT_EQ(image->GetWidth(), c.width);
+        ASSERT_EQ(image->GetHeight(), c.height);
+        for (int i = 0; i < c.width * c.height; ++i)
+            ASSERT_EQ(image->GetBits()[i], PixelOf(samples, i, c.components)) << i;
+    }
 }

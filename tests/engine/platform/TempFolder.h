@@ -2,6 +2,8 @@
 // A private temporary folder for one test, removed with everything in it.
 #include "engine/platform/files/FileSystem.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,5 +48,17 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes)
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+// The process's umask set for the life of the scope.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : mOld(umask(mask)) {}
+    ~ScopedUmask() { umask(mOld); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t mOld;
+};
 
 } // namespace Jorl::Platform::Testing

@@ -11,8 +11,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Jorl::Platform {
@@ -132,6 +134,47 @@ TEST(AtomicFiles, CommitReplacesAndAbortKeeps)
     ASSERT_TRUE(WriteFileAtomically(path, "new"));
     EXPECT_EQ(ReadWholeFile(path), "new");
     EXPECT_FALSE(WriteFileAtomically(t / "missing/folder/file", "x"));
+}
+
+// The player's files stay theirs; what is opened to everyone gets its mode
+// on commit, whatever the umask, and until then is the user's alone like
+// any other temporary file, so a killed writer's leftover is still known.
+// A folder that exists keeps its mode.
+TEST(AtomicFiles, TheTargetsAccessIsSetOnCommit)
+{
+    TempFolder t;
+    const auto mode = [](const std::string& path) {
+        struct stat st{};
+        return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0u;
+    };
+    std::optional<Testing::ScopedUmask> privateUmask(std::in_place, 077);
+    const struct {
+        FileAccess access;
+        mode_t file, folder;
+    } cases[] = {{FileAccess::UserOnly, 0600, 0700}, {FileAccess::Everyone, 0644, 0755}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.access));
+        const std::string top = t / std::to_string(int(c.access));
+        ASSERT_TRUE(MakeFolderTree(top + "/sub", c.access));
+        EXPECT_EQ(mode(top), c.folder);
+        EXPECT_EQ(mode(top + "/sub"), c.folder);
+        AtomicFile f;
+        ASSERT_TRUE(f.Open(top + "/sub/file", c.access));
+        ASSERT_TRUE(f.Write(std::string("x")));
+        std::vector<std::string> names;
+        ASSERT_TRUE(ListEntryNames(top + "/sub", &names));
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(mode(top + "/sub/" + names[0]), 0600u) << names[0];
+        ASSERT_TRUE(f.Commit());
+        EXPECT_EQ(mode(top + "/sub/file"), c.file);
+    }
+    ASSERT_TRUE(MakeFolderTree(t / "0/sub/more", FileAccess::Everyone));
+    privateUmask.reset();
+    EXPECT_EQ(mode(t / "0/sub"), 0700u);
+    EXPECT_EQ(mode(t / "0/sub/more"), 0755u);
+    // A replaced file takes the new access.
+    ASSERT_TRUE(WriteFileAtomically(t / "0/sub/file", "y", FileAccess::Everyone));
+    EXPECT_EQ(mode(t / "0/sub/file"), 0644u);
 }
 
 TEST(Clocks, VirtualClockDrivesEveryTimeSource)
