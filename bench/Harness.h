@@ -95,9 +95,9 @@ int Register(Figure figure);
 double ThreadSeconds();
 
 // Ours alone, where the field's library has nothing alike; register with
-// ->UseManualTime(). The rate counts `units` a run.
+// ->UseManualTime(). The rate counts `units` a run, in millions a second.
 template <typename Ours>
-void Alone(benchmark::State& state, double units, Ours&& ours)
+void Alone(benchmark::State& state, double units, Ours&& ours, const char* rate = "Mpix/s")
 {
     double seconds = 0;
     for (auto _ : state) {
@@ -107,7 +107,7 @@ void Alone(benchmark::State& state, double units, Ours&& ours)
         seconds += t;
         state.SetIterationTime(t);
     }
-    state.counters["Mpix/s"] = units * double(state.iterations()) / seconds / 1e6;
+    state.counters[rate] = units * double(state.iterations()) / seconds / 1e6;
 }
 
 // A picture of 32-bit words.

@@ -12,7 +12,9 @@
 // - Ours filters a smooth stretch's channels each on its own, colour
 //   unweighted by alpha (a clear texel's black darkens an edge beside it):
 //   pixman filters the colours read as x8r8g8b8 through the alpha, filtered
-//   alike, as a mask.
+//   alike, as a mask. Where that gives the pixels of a plain premultiplied
+//   stretch (the alpha, or the colour, even under each filter's reach),
+//   pixman draws the plain stretch, its fast path.
 // - A turned picture is drawn by ours only where all four texels of a
 //   sample lie in the part: pixman is clipped to the pixels ours draws of
 //   an opaque picture as large, so that an edge it would mix with
@@ -360,16 +362,23 @@ private:
         op.part = c.sourceRect;
         if (op.at.transformed && c.kind == DrawCall::Kind::Stretched && !c.quick && c.color == Jorl::WhiteColor &&
             (r->hasAlpha || HasClear(*r))) {
-            // Colour and alpha filtered apart, as ours filters them.
+            // Colour and alpha filtered apart, as ours filters them...
             Source* colour = SourceOf(c.source, true);
             const Alpha& alpha = AlphaOf(c.source, *r);
-            op.placed = pixman_image_create_bits(PIXMAN_a8r8g8b8, colour->picture.width, colour->picture.height,
-                                                 colour->words.data(), colour->picture.width * 4);
-            op.alpha = pixman_image_create_bits(PIXMAN_a8r8g8b8, alpha.width, alpha.height,
-                                                const_cast<uint32_t*>(alpha.words.data()), alpha.width * 4);
-            for (pixman_image_t* image : {op.placed, op.alpha}) {
-                pixman_image_set_transform(image, &op.at.transform);
-                pixman_image_set_filter(image, op.at.filter, op.at.kernel.data(), int(op.at.kernel.size()));
+            pixman_image_t* apart = Placed(colour->words.data(), colour->picture.width, colour->picture.height, op.at);
+            pixman_image_t* mask = Placed(alpha.words.data(), alpha.width, alpha.height, op.at);
+            pixman_image_t* plain = Placed(s->words.data(), s->picture.width, s->picture.height, op.at);
+            // ...unless that comes to filtering the premultiplied colours:
+            // then pixman takes its plain stretch.
+            if (SameWords(Drawn(op.at, plain, nullptr), Drawn(op.at, apart, mask))) {
+                op.placed = plain;
+                pixman_image_unref(apart);
+                pixman_image_unref(mask);
+                op.tint = std::make_unique<PixmanTint>(c.color, c.mode == 1, c.sourceRect.mWidth, c.sourceRect.mHeight);
+            } else {
+                op.placed = apart;
+                op.alpha = mask;
+                pixman_image_unref(plain);
             }
             mOps.push_back(std::move(op));
             return;
@@ -386,14 +395,46 @@ private:
                 t.matrix[0][2] -= pixman_int_to_fixed(op.part.mX);
                 t.matrix[1][2] -= pixman_int_to_fixed(op.part.mY);
                 op.placed = pixman_image_ref(op.tint->Scratch());
+                pixman_image_set_transform(op.placed, &t);
+                pixman_image_set_filter(op.placed, op.at.filter, op.at.kernel.data(), int(op.at.kernel.size()));
             } else {
-                op.placed = pixman_image_create_bits(PIXMAN_a8r8g8b8, s->picture.width, s->picture.height,
-                                                     s->words.data(), s->picture.width * 4);
+                op.placed = Placed(s->words.data(), s->picture.width, s->picture.height, op.at);
             }
-            pixman_image_set_transform(op.placed, &t);
-            pixman_image_set_filter(op.placed, op.at.filter, op.at.kernel.data(), int(op.at.kernel.size()));
         }
         mOps.push_back(std::move(op));
+    }
+
+    // Its own image over a picture's words, with the placement's transform
+    // and filter set once, as a program drawing many sprites of one picture
+    // would.
+    static pixman_image_t* Placed(const uint32_t* words, int width, int height, const Placement& at)
+    {
+        pixman_image_t* image =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, const_cast<uint32_t*>(words), width * 4);
+        pixman_image_set_transform(image, &at.transform);
+        pixman_image_set_filter(image, at.filter, at.kernel.data(), int(at.kernel.size()));
+        return image;
+    }
+
+    // The premultiplied pixels a placed picture (through a mask) gives over
+    // the placement, alone.
+    static std::vector<uint32_t> Drawn(const Placement& at, pixman_image_t* picture, pixman_image_t* mask)
+    {
+        std::vector<uint32_t> words(size_t(at.w) * size_t(at.h));
+        pixman_image_t* out = pixman_image_create_bits(PIXMAN_a8r8g8b8, at.w, at.h, words.data(), at.w * 4);
+        pixman_image_composite32(PIXMAN_OP_SRC, picture, mask, out, at.x, at.y, at.x, at.y, 0, 0, at.w, at.h);
+        pixman_image_unref(out);
+        return words;
+    }
+
+    // Every channel within a step: the two roundings of premultiplying.
+    static bool SameWords(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+    {
+        for (size_t i = 0; i < a.size(); ++i)
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int(a[i] >> shift & 255) - int(b[i] >> shift & 255)) > 1)
+                    return false;
+        return a.size() == b.size();
     }
 
     // The pixels ours draws of the call with an opaque picture of the

@@ -4,7 +4,7 @@
 find_package(SDL2 REQUIRED)
 add_executable(sdl_floor ${CMAKE_CURRENT_LIST_DIR}/sdl_floor.cpp)
 target_include_directories(sdl_floor PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(sdl_floor PRIVATE jorl_image SDL2::SDL2 PkgConfig::VorbisFile)
+target_link_libraries(sdl_floor PRIVATE jorl_image jorl_platform_sdl SDL2::SDL2 PkgConfig::VorbisFile)
 set_target_properties(sdl_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 
 # The X server's pointer moved from outside, for the time from input to

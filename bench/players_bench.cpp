@@ -250,24 +250,28 @@ JORL_FIGURE({"Players/ListRead100000", "Player list of 100,000 read", "expat", 1
 
 namespace {
 
-// The players menu's pointer events, one an iteration, in a round a player
-// makes: onto the second line, pressed (it is selected), released, and off
-// it to the gap below.
+// The players menu's pointer events in the rounds a player makes: onto the
+// second line, pressed (it is selected), released, and off it to the gap
+// below. A reading of the clock costs more than an event: one times a batch
+// of rounds.
 void BM_MenuInput(benchmark::State& state)
 {
+    constexpr int kRounds = 64;
     PlayersMenu& menu = Menu();
     menu.SetPlayers(int(state.range(0)));
     const ImageButton* line = menu.mMenu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + (state.range(0) > 1)];
     const int x = int(line->mX) + 100, on = int(line->mY) + 15, off = int(line->mY) + line->mHeight + 5;
-    int event = 0;
-    Bench::Alone(state, 1, [&] {
-        switch (event++ & 3) {
-        case 0: menu.mMenu->MouseMove(x, on); break;
-        case 1: menu.mMenu->HandleClick(x, on); break;
-        case 2: menu.mMenu->MouseUpAt(x, on); break;
-        default: menu.mMenu->MouseMove(x, off); break;
-        }
-    });
+    Bench::Alone(
+        state, 4 * kRounds,
+        [&] {
+            for (int round = 0; round < kRounds; ++round) {
+                menu.mMenu->MouseMove(x, on);
+                menu.mMenu->HandleClick(x, on);
+                menu.mMenu->MouseUpAt(x, on);
+                menu.mMenu->MouseMove(x, off);
+            }
+        },
+        "Mevents/s");
     if (menu.mMenu->mState != MENU_SHOWN)
         state.SkipWithError("the menu closed");
 }

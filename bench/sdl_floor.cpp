@@ -4,14 +4,17 @@
 // machine and its window system ask of any program that shows that frame at
 // that rate.
 //
-//   sdl_floor FRAME RATE SECONDS [fullscreen] [software] [pointer] [nudge=N,MS]
+//   sdl_floor FRAME RATE SECONDS [fullscreen] [first] [pointer] [nudge=N,MS]
 //             [audio] [music=FILE]
 //
 // FRAME is a picture of the canvas (a PNG the game wrote; "-" for a plain
 // gradient), RATE the presents a second, SECONDS how long to show it after a
-// second of settling (0: end after the first frame); "software" shows it
-// through SDL's software renderer, as the game does where OpenGL draws in
-// software, instead of the renderer SDL offers first. With "pointer" the
+// second of settling (0: end after the first frame). It shows the frame
+// through the renderer the game's window draws through: the one SDL offers
+// first, or where that is OpenGL rasterising in software, SDL's software
+// renderer in its place (the game's presenter makes the same choice, by the
+// same calls); with "first" through the renderer SDL offers first whatever
+// draws it, as any bare SDL program would. With "pointer" the
 // program waits for its events between presents (SDL_WaitEventTimeout)
 // rather than sleeping, and says when it sees the pointer move: the time
 // the window system takes from input to a program waiting for it. With
@@ -24,12 +27,14 @@
 // the output's own callback, at the rate and channels of the output
 // (linear interpolation, the music at half volume as the sample player's
 // settings have it). It prints, as the game's run probe does:
+//   FLOOR renderer <SDL's name for the renderer it shows the frame through>
 //   FLOOR first-frame <wall ns since 1970> <process cpu ns>
 //   FLOOR tally <presents> <wall ns> <cpu ns> <main thread cpu ns>
 //                                                  (once settled, and at the end)
 //   FLOOR nudge <n> <wall ns>                      (a move put into the queue)
 //   FLOOR pointer <wall ns>                        (a move seen)
 #include "engine/image/ImageLib.h"
+#include "engine/platform/sdl/SdlPresenter.h"
 
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
@@ -236,7 +241,7 @@ void WaitUntil(long long monotonic, bool events)
 int main(int argc, char** argv)
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen] [software] [pointer] [nudge=N,MS] "
+        std::fprintf(stderr, "usage: sdl_floor FRAME RATE SECONDS [fullscreen] [first] [pointer] [nudge=N,MS] "
                              "[audio] [music=FILE]\n");
         return 2;
     }
@@ -244,7 +249,7 @@ int main(int argc, char** argv)
     const double rate = std::atof(argv[2]);
     const double seconds = std::atof(argv[3]);
     bool fullScreen = false;
-    bool software = false;
+    bool first = false;
     bool events = false;
     bool audio = false;
     std::string music;
@@ -253,7 +258,7 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i) {
         const std::string option = argv[i];
         fullScreen = fullScreen || option == "fullscreen";
-        software = software || option == "software";
+        first = first || option == "first";
         events = events || option == "pointer";
         audio = audio || option == "audio";
         if (option.rfind("music=", 0) == 0) {
@@ -305,11 +310,16 @@ int main(int argc, char** argv)
     if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
     SDL_Window* window = SDL_CreateWindow("floor", 64, 64, kWidth, kHeight, flags);
-    if (software)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, software ? SDL_RENDERER_SOFTWARE : 0) : nullptr;
+    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
     if (window && !renderer)
         renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    using Presenter = Jorl::Platform::SdlPresenter;
+    if (renderer && !first && Presenter::KindOf(renderer) == Presenter::RendererKind::SoftwareRasteriser) {
+        SDL_DestroyRenderer(renderer);
+        renderer = Presenter::CreateSoftwareRenderer(window);
+    }
+    SDL_RendererInfo info{};
+    std::printf("FLOOR renderer %s\n", renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name ? info.name : "-");
     SDL_Texture* texture =
         renderer ? SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, kWidth, kHeight)
                  : nullptr;

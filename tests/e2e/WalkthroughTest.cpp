@@ -6,6 +6,8 @@
 // recorded demo played back with -play.
 #include "GameRuns.h"
 
+#include "engine/platform/system/Sanitizers.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -270,21 +272,6 @@ void ExpectArrived(const TempFolder& homes, const Outcome& run)
     EXPECT_NE(saves.find("cur_level=\"L01\""), std::string::npos) << saves;
 }
 
-bool SanitizedGame()
-{
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 // Under a limit of address space the heap keeps to the room the limit
 // leaves, and the threads start: the player gets through the logos, the
 // menu and the intro into the first scene. A game under the address
@@ -294,7 +281,7 @@ bool SanitizedGame()
 TEST(StartTest, UnderAnAddressSpaceLimitThePlayerReachesTheFirstScene)
 {
     std::string game = JORL_GAME_PROGRAM;
-    if (SanitizedGame()) {
+    if (Jorl::Platform::kAddressSanitizer) {
         game = JORL_PLAIN_GAME_PROGRAM;
         if (game.empty() || !fs::exists(game))
             GTEST_SKIP() << "this build's game runs under the address sanitizer, which no address-space limit "

@@ -4,6 +4,7 @@
 #include "FuzzInputFile.h"
 
 #include "engine/image/ImageLib.h"
+#include "engine/platform/system/Sanitizers.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -11,11 +12,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if JORL_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define IMAGE_FUZZ_CHECKS_REGIONS 1
-#endif
 #endif
 
 namespace {

@@ -13,13 +13,9 @@
 
 namespace Jorl::Platform {
 
-namespace {
-
-// Asked right after the renderer is made, while an OpenGL renderer's
-// context is the current one.
-SdlPresenter::RendererKind KindOf(SDL_Renderer* renderer)
+SdlPresenter::RendererKind SdlPresenter::KindOf(SDL_Renderer* renderer)
 {
-    using Kind = SdlPresenter::RendererKind;
+    using Kind = RendererKind;
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(renderer, &info) != 0)
         return Kind::Hardware;
@@ -35,7 +31,14 @@ SdlPresenter::RendererKind KindOf(SDL_Renderer* renderer)
                                                                                : Kind::Hardware;
 }
 
-} // namespace
+SDL_Renderer* SdlPresenter::CreateSoftwareRenderer(SDL_Window* window)
+{
+    // The software renderer draws into the window's own surface; left to
+    // itself SDL would show that surface through an OpenGL texture again.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    return renderer ? renderer : SDL_CreateRenderer(window, -1, 0);
+}
 
 SdlPresenter::SdlPresenter(SdlBackend& backend) : mBackend(backend) {}
 
@@ -146,12 +149,7 @@ void SdlPresenter::UseSoftwareRenderer(WindowHandle window, Target& target)
     if (!sdlWindow)
         return;
     Destroy(target);
-    // The software renderer draws into the window's own surface; left to
-    // itself SDL would show that surface through an OpenGL texture again.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    target.renderer = SDL_CreateRenderer(sdlWindow, -1, SDL_RENDERER_SOFTWARE);
-    if (!target.renderer)
-        target.renderer = SDL_CreateRenderer(sdlWindow, -1, 0);
+    target.renderer = CreateSoftwareRenderer(sdlWindow);
     if (target.renderer)
         target.kind = KindOf(target.renderer);
 }

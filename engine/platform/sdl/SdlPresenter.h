@@ -22,6 +22,7 @@
 #include <vector>
 
 struct SDL_Renderer;
+struct SDL_Window;
 struct SDL_Texture;
 
 namespace Jorl::Platform {
@@ -34,6 +35,12 @@ public:
     // What draws a window's renderer: 3-D hardware, OpenGL over a software
     // rasteriser, or SDL's own software renderer.
     enum class RendererKind { Hardware, SoftwareRasteriser, SdlSoftware };
+    // Asked right after the renderer is made, while an OpenGL renderer's
+    // context is the current one.
+    static RendererKind KindOf(SDL_Renderer* renderer);
+    // SDL's software renderer for the window (its first renderer where SDL
+    // has no software one), drawing into the window system's own surface.
+    static SDL_Renderer* CreateSoftwareRenderer(SDL_Window* window);
 
     explicit SdlPresenter(SdlBackend& backend);
     ~SdlPresenter() override;

@@ -1,5 +1,7 @@
 #include "engine/platform/system/HugePageHeap.h"
 
+#include "engine/platform/system/Sanitizers.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -25,21 +27,6 @@ constexpr uint64_t kHugePage = uint64_t(2) << 20;
 // What the program may free, at the heap's top or in its middle, before
 // the heap gives it back.
 constexpr size_t kReturnStep = size_t(16) << 20;
-
-bool SanitizedBuild()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
 
 std::string ReadText(const char* path)
 {
@@ -141,7 +128,7 @@ void PrepareHugePageHeap()
 {
 #if defined(__GLIBC__)
     // The sanitizers' allocators do not use the C library's heap.
-    if (SanitizedBuild() || !HugePagesOnRequest(ReadText("/sys/kernel/mm/transparent_hugepage/enabled")) ||
+    if (kSanitizedBuild || !HugePagesOnRequest(ReadText("/sys/kernel/mm/transparent_hugepage/enabled")) ||
         HeapReach(CurrentMemoryRoom()) == 0)
         return;
     // One heap for every thread, pictures included, in one region advised
@@ -159,7 +146,7 @@ void PrepareHugePageHeap()
 void ReturnFreedHeapMemory()
 {
 #if defined(__GLIBC__)
-    if (SanitizedBuild())
+    if (kSanitizedBuild)
         return;
     std::lock_guard lock(gHeapMutex);
     // Memory used again lowers the marks; only what is freed after raises

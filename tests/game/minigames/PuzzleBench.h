@@ -278,11 +278,12 @@ protected:
         Jorl::gApp->mMainThreadId = Jorl::Platform::CurrentThreadId();
         std::thread([&] { state.ApplyTo(level); }).join();
         mRestoredSounds = Sounds();
-        Updates(1);
-        Jorl::gApp->mMainThreadId = 0;
         for (const auto& game : level.mMiniGames)
             if (game && game->mName == mKey)
                 mPuzzle = game.get();
+        mRestoredLine = mPuzzle ? mPuzzle->GetSpecData() : std::wstring();
+        Updates(1);
+        Jorl::gApp->mMainThreadId = 0;
     }
 
     // A new fixture scene, made the current one.
@@ -299,8 +300,10 @@ protected:
         return made;
     }
 
-    // What the restore itself played, before the main thread's update.
+    // What the restore itself played, and the restored puzzle's line, before
+    // the main thread's update.
     std::vector<std::wstring> mRestoredSounds;
+    std::wstring mRestoredLine;
 
     // The puzzle alone, drawn over a mid grey.
     std::unique_ptr<Jorl::MemoryImage> PuzzleFrame()

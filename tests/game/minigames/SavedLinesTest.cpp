@@ -1,15 +1,20 @@
 // Every puzzle's saved line, written at any moment of play, restores into a
 // fresh puzzle that writes the same line again. Play is random: presses of
 // either button over the puzzle, drags, releases (or none, the button left
-// down), runs of updates, the items the puzzles take brought at random, and
-// the skip once charged; between any two of them the line may be written.
-// Most points are taken near those the adventure's recorded moves press in
-// each puzzle (tests/e2e/runs/moves/<key>.run), where its pieces stand.
+// down), runs of updates, items brought (mostly those the puzzle takes),
+// and the skip once charged; between any two of them the line may be
+// written. Most points are taken near those the adventure's recorded moves
+// press in each puzzle (tests/e2e/runs/moves/<key>.run), where its pieces
+// stand. Each puzzle has a floor: one that waits for its items is given
+// them and writes lines past that, play goes on after a win, and once in
+// its play the line goes through a save file and back into the scene.
 #include "tests/game/minigames/PuzzleBench.h"
 
 #include "game/minigames/CreateMiniGame.h"
 #include "game/ui/InterfacePanel.h"
 
+#include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -24,13 +29,56 @@ namespace {
 using PuzzleTest::PuzzleBench;
 using Point = std::pair<int, int>;
 
-// The items the puzzles take from the pointer.
-const wchar_t* const kPuzzleItems[] = {
-    L"Angel",       L"CE_BookN5",     L"CE_BookN6",       L"CE_BookN9",   L"PhotoRotater", L"PuzzlePiece",
-    L"Lever_for_L06", L"L10_Dice",    L"CE_DigitBlock",   L"L07MG01SLOT", L"GnomeTile",    L"L02_Key",
-    L"CE_HCopter",  L"Coin_25cents",  L"MagicSqareBlock", L"DogButton",   L"PuzzleTiles",  L"SkerrinKey",
-    L"SokobanTile", L"ArrowForL06MG", L"Grave_Gem",       L"ShiningStar",
+bool LockedWord(const std::wstring& line) { return line.rfind(L"Locked", 0) == 0; }
+
+// What a puzzle's play takes from the pointer, and for one that starts
+// locked, which of its lines it writes while it still waits for them.
+struct Play {
+    const wchar_t* key;
+    std::vector<const wchar_t*> takes;
+    bool (*waiting)(const std::wstring& line);
 };
+
+const Play kPlays[] = {
+    {L"L02_Gorgon", {L"L02_Key"}, nullptr},
+    // Three coins; the skip works from the third on.
+    {L"L11_Jukebox", {L"Coin_25cents"},
+     [](const std::wstring& line) { return line == L"0" || line == L"1" || line == L"2"; }},
+    {L"L06_Circles", {L"Lever_for_L06"}, nullptr},
+    {L"L09_ChestLock", {L"PuzzlePiece"}, [](const std::wstring& line) { return line.rfind(L"Y", 0) == 0; }},
+    {L"L06_Dice", {L"L10_Dice"}, LockedWord},
+    {L"L06_SquareParking", {L"ArrowForL06MG"}, LockedWord},
+    {L"L19_GardenGnome", {L"GnomeTile"}, LockedWord},
+    {L"L14_Camera", {L"PhotoRotater"}, nullptr},
+    {L"L08_PhotoPuzzle", {L"DogButton"}, LockedWord},
+    {L"MGFence", {L"L07MG01SLOT"}, LockedWord},
+    // Twelve angels.
+    {L"L06_AngelsDemons", {L"Angel"}, LockedWord},
+    // Five stones and the star, before the light: the first two numbers.
+    {L"L15_Star", {L"Grave_Gem", L"ShiningStar"},
+     [](const std::wstring& line) {
+         int star = 0, stones = 0;
+         return std::swscanf(line.c_str(), L"%d%d", &star, &stones) != 2 || star == 0 || stones < 5;
+     }},
+    {L"L04_Skerrin", {L"PuzzleTiles", L"SkerrinKey"}, LockedWord},
+    {L"L25_MagicSquare", {L"MagicSqareBlock"}, LockedWord},
+    {L"L34_Train", {}, nullptr},
+    {L"L30_Sokoban", {L"SokobanTile"}, LockedWord},
+    {L"CE03_MgDigits", {L"CE_DigitBlock"}, LockedWord},
+    {L"CE01_HCopters", {L"CE_HCopter"}, LockedWord},
+    {L"CE06_MGPipes", {}, nullptr},
+    {L"CE07_MGBooks", {L"CE_BookN5", L"CE_BookN6", L"CE_BookN9"},
+     [](const std::wstring& line) { return line != L"1 1 1"; }},
+};
+
+// Every item some puzzle takes: brought to another puzzle, a wrong one.
+std::vector<const wchar_t*> AllItems()
+{
+    std::vector<const wchar_t*> items;
+    for (const Play& play : kPlays)
+        items.insert(items.end(), play.takes.begin(), play.takes.end());
+    return items;
+}
 
 // The points the recorded moves of the puzzle press and drag through:
 // "at.X.Y", then for a drag the offsets from there in pairs. None when the
@@ -76,18 +124,26 @@ protected:
 
 TEST_F(SavedLines, EveryPuzzlesLineWrittenAtAnyMomentRestoresAsItWas)
 {
-    for (const wchar_t* item : kPuzzleItems)
+    const std::vector<const wchar_t*> items = AllItems();
+    for (const wchar_t* item : items)
         ASSERT_NE(Inventory::GetInstance()->FindItem(item), nullptr) << Jorl::WStringToString(item);
+    ASSERT_EQ(std::size(kPlays), MiniGameKinds().size());
+    // Once in each puzzle's play, its line goes through a save file.
+    constexpr int kSavedAt = 500;
     uint32_t seed = 1;
     size_t lines = 0;
     for (const MiniGameKind& kind : MiniGameKinds()) {
         SCOPED_TRACE(Jorl::WStringToString(kind.key));
+        const Play* play = std::find_if(std::begin(kPlays), std::end(kPlays),
+                                        [&](const Play& p) { return kind.key == std::wstring(p.key); });
+        ASSERT_NE(play, std::end(kPlays));
         LevelManager::DeleteInstance();
         MakeScene();
         mTried.clear();
         mQuiet = true;
         Open(kind.key);
         UpdatesUndrawn(60);
+        ExpectLineRestores(kind.key, -1);
         std::mt19937 random(seed++);
         auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
         const std::vector<Point> recorded = RecordedPoints(kind.key);
@@ -108,15 +164,30 @@ TEST_F(SavedLines, EveryPuzzlesLineWrittenAtAnyMomentRestoresAsItWas)
                     return p;
             }
         };
+        // Mostly an item the puzzle takes, else any.
+        auto item = [&] {
+            const std::vector<const wchar_t*>& from = !play->takes.empty() && pick(0, 3) != 0 ? play->takes : items;
+            return from[size_t(pick(0, int(from.size()) - 1))];
+        };
         bool down = false;
         for (int step = 0; step < 1000; ++step) {
             if (!Scene().GetCurrentMiniGame()) {
-                // Closed by a press outside (the skip's too): opened again,
-                // as the scene's object opens it, until it is won.
-                if (Puzzle().mWon)
-                    break;
+                // Closed by a press outside (the skip's too), or after its
+                // win: opened again, as the scene's object opens it.
                 Scene().OpenMiniGame(kind.key, L"BenchWon");
                 UpdatesUndrawn(60);
+                down = false;
+            }
+            if (step == kSavedAt) {
+                const std::wstring line = Puzzle().GetSpecData();
+                const bool open = Puzzle().mState == MiniGameBase::kOpen;
+                SaveAndRestore();
+                const auto& held = Scene().mMiniGames;
+                ASSERT_TRUE(std::any_of(held.begin(), held.end(), [&](const auto& game) {
+                    return game && game->mName == kind.key;
+                })) << "not restored from the save file";
+                EXPECT_EQ(mRestoredLine, line) << "through the save file";
+                EXPECT_EQ(Scene().GetCurrentMiniGame() == &Puzzle(), open) << "saved open, restored open";
                 down = false;
             }
             const int what = pick(0, 99);
@@ -155,7 +226,7 @@ TEST_F(SavedLines, EveryPuzzlesLineWrittenAtAnyMomentRestoresAsItWas)
             } else if (what < 99 || step < 800) {
                 const auto [px, py] = point();
                 if (!down)
-                    Bring(kPuzzleItems[pick(0, int(std::size(kPuzzleItems)) - 1)], px, py);
+                    Bring(item(), px, py);
             } else {
                 // The skip charged, as two minutes of waiting charge it, and
                 // pressed.
@@ -165,12 +236,17 @@ TEST_F(SavedLines, EveryPuzzlesLineWrittenAtAnyMomentRestoresAsItWas)
                 Click(int(skip.mX) + skip.mWidth / 2, int(skip.mY) + skip.mHeight / 2);
                 down = false;
             }
-            if (pick(0, 2) == 0)
+            if (pick(0, 3) == 0)
                 ExpectLineRestores(kind.key, step);
             if (HasFailure())
                 break;
         }
         ExpectLineRestores(kind.key, -1);
+        if (play->waiting) {
+            EXPECT_TRUE(std::any_of(mTried.begin(), mTried.end(), [&](const std::wstring& line) {
+                return !play->waiting(line);
+            })) << "no line written once it had what it waits for";
+        }
         lines += mTried.size();
         if (HasFailure())
             break;

@@ -3,6 +3,7 @@
 #include "engine/platform/window/Cursors.h"
 #include "engine/platform/system/HugePageHeap.h"
 #include "engine/platform/system/ProcessMemory.h"
+#include "engine/platform/system/Sanitizers.h"
 #include "engine/platform/system/TextEncoding.h"
 #include "engine/platform/system/Threads.h"
 #include "engine/platform/system/Time.h"
@@ -208,21 +209,6 @@ TEST(HugePageHeap, TheReachKeepsToAQuarterOfTheTightestLimitsRoom)
     }
 }
 
-bool SanitizersKeepTheHeap()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
-    return true;
-#else
-    return false;
-#endif
-#else
-    return false;
-#endif
-}
-
 long ResidentKilobytes() { return long(GetResidentMemory().mBytes / 1024); }
 
 // What the program frees goes back to the system: blocks of 64 KB filled
@@ -233,7 +219,7 @@ long ResidentKilobytes() { return long(GetResidentMemory().mBytes / 1024); }
 // last as long as the process.
 TEST(HugePageHeapDeathTest, WhatTheProgramFreesGoesBackToTheSystem)
 {
-    if (SanitizersKeepTheHeap())
+    if (Jorl::Platform::kSanitizedBuild)
         GTEST_SKIP() << "the sanitizers' allocator holds freed memory in quarantine, beside the C library's heap";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const bool prepared : {true, false}) {
