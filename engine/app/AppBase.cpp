@@ -163,8 +163,8 @@ void JorlAppBase::Init()
             break;
         case Platform::SingleInstance::Result::Failed:
             if (mSingleInstance) {
-                ShowFatalErrorBoxNarrow("The folder for the saved games cannot be locked against a second copy of "
-                                        "the game, so the game does not start.\n\nFolder: " +
+                ShowFatalErrorBoxNarrow("The folder for the saved games cannot be locked against a second\n"
+                                        "copy of the game, so the game does not start.\n\nFolder: " +
                                         folder + "\nReason: " + std::strerror(instance->Error()));
                 Exit(1);
             }

@@ -226,7 +226,7 @@ TEST(AppBaseDeathTest, AnApplicationDataFolderThatCannotBeLockedIsRefused)
             std::_Exit(8); // not reached
         },
         testing::ExitedWithCode(1),
-        "box: The folder for the saved games cannot be locked against a second copy of the game, so the game does "
+        "box: The folder for the saved games cannot be locked against a second\ncopy of the game, so the game does "
         "not start.\n\nFolder: " +
             homes.Path() + "/blocked/JorlTest/AppTest\nReason: Not a directory");
 }
