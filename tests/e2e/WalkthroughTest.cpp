@@ -286,22 +286,32 @@ bool SanitizedGame()
 #endif
 }
 
-// Under a limit of address space the heap keeps to the room the limit
-// leaves, and the threads start: the player gets through the logos, the
-// menu and the intro into the first scene. A game under the address
+// The game to run under a limit of address space. A game under the address
 // sanitizer cannot start under such a limit (its shadow memory alone is
 // terabytes of address space), so a sanitized build runs the plain build's
-// game beside it, where that is built.
+// game beside it, where that is built; empty, with the reason, where not.
+std::string GameUnderALimit(std::string& whyNot)
+{
+    if (!SanitizedGame())
+        return JORL_GAME_PROGRAM;
+    const std::string plain = JORL_PLAIN_GAME_PROGRAM;
+    if (!plain.empty() && fs::exists(plain))
+        return plain;
+    whyNot = "this build's game runs under the address sanitizer, which no address-space limit lets start, and no "
+             "plain build's game is at \"" +
+             plain + "\" (scripts/test builds it)";
+    return std::string();
+}
+
+// Under a limit of address space the heap keeps to the room the limit
+// leaves, and the threads start: the player gets through the logos, the
+// menu and the intro into the first scene.
 TEST(StartTest, UnderAnAddressSpaceLimitThePlayerReachesTheFirstScene)
 {
-    std::string game = JORL_GAME_PROGRAM;
-    if (SanitizedGame()) {
-        game = JORL_PLAIN_GAME_PROGRAM;
-        if (game.empty() || !fs::exists(game))
-            GTEST_SKIP() << "this build's game runs under the address sanitizer, which no address-space limit "
-                            "lets start, and no plain build's game is at \""
-                         << game << "\" (scripts/test builds it)";
-    }
+    std::string whyNot;
+    const std::string game = GameUnderALimit(whyNot);
+    if (game.empty())
+        GTEST_SKIP() << whyNot;
     TempFolder homes;
     const Outcome run = Play(homes, "limited", FirstLaunchUpTo("arrival"), FramesFolder("limited"), {}, 900,
                              JORL_SOURCE_DIR, {"prlimit", "--as=" + std::to_string(580 << 20), "--", game});
@@ -315,14 +325,10 @@ TEST(StartTest, UnderAnAddressSpaceLimitThePlayerReachesTheFirstScene)
 // are as they were.
 TEST(StartTest, OutOfMemoryAtTheStartIsToldAndEndsWithItsOwnStatus)
 {
-    std::string game = JORL_GAME_PROGRAM;
-    if (SanitizedGame()) {
-        game = JORL_PLAIN_GAME_PROGRAM;
-        if (game.empty() || !fs::exists(game))
-            GTEST_SKIP() << "this build's game runs under the address sanitizer, which no address-space limit "
-                            "lets start, and no plain build's game is at \""
-                         << game << "\" (scripts/test builds it)";
-    }
+    std::string whyNot;
+    const std::string game = GameUnderALimit(whyNot);
+    if (game.empty())
+        GTEST_SKIP() << whyNot;
     TempFolder homes;
     const std::string appData = homes.Path() + kAppData;
     fs::create_directories(appData);
