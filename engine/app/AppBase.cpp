@@ -25,39 +25,19 @@
 #include "engine/widget/WidgetManager.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace Jorl {
 
 namespace {
 
-// The lock of the running copy: in the application-data folder, or, when
-// there is none to hold it, in the user's runtime folder, so that a second
-// copy is refused all the same. Either way the log says where it went.
-std::unique_ptr<Platform::SingleInstance> AcquireInstanceLock(const std::string& companyKey,
-                                                              const std::string& productKey,
-                                                              Platform::SingleInstance::Result& result)
+// The folder the single-instance lock is held on: the one the player files
+// go to, which is the application-data folder, or without one the working
+// folder.
+std::string InstanceLockFolder()
 {
-    using Result = Platform::SingleInstance::Result;
-    auto instance = std::make_unique<Platform::SingleInstance>();
-    result = Result::Failed;
     const std::string appData = GetAppDataFolder();
-    if (!appData.empty())
-        result = instance->Acquire(RemoveTrailingSlash(appData), productKey + "Mutex");
-    if (result != Result::Failed)
-        return instance;
-
-    // The runtime folder is shared by every program of the user: the
-    // company goes into the name as well.
-    const std::string runtime = Platform::RuntimeFolder();
-    const std::string name = (companyKey.empty() ? std::string() : companyKey + ".") + productKey + "Mutex";
-    if (!runtime.empty())
-        result = instance->Acquire(runtime, name);
-    if (result != Result::Failed)
-        OutputDebugString("Single instance: no application-data folder to hold the lock; using " + runtime + "/" +
-                          name + ".lock\n");
-    else
-        OutputDebugString("Single instance: no folder can hold the lock; a second copy will not be refused\n");
-    return instance;
+    return RemoveTrailingSlash(appData.empty() ? GetCurrentFolder() : appData);
 }
 
 } // namespace
@@ -165,17 +145,30 @@ void JorlAppBase::Init()
 
     mNotifyMessage = mBackend->RegisterWindowMessage("Notify" + mProductKey);
 
-    // One running copy per product.
+    // One running copy per product. A folder that cannot be locked is not
+    // run on: a second copy could not be told apart and would write the
+    // same player files.
     {
-        Platform::SingleInstance::Result result = Platform::SingleInstance::Result::Failed;
-        std::unique_ptr<Platform::SingleInstance> instance = AcquireInstanceLock(mCompanyKey, mProductKey, result);
-        if (result == Platform::SingleInstance::Result::First) {
+        const std::string folder = InstanceLockFolder();
+        auto instance = std::make_unique<Platform::SingleInstance>();
+        switch (instance->Acquire(folder, mProductKey + "Mutex")) {
+        case Platform::SingleInstance::Result::First:
             instance->SetNotifyMessage(mNotifyMessage);
             mBackend->AddMessageSource(instance.get());
             mInstanceMutex = std::move(instance);
-        } else if (result == Platform::SingleInstance::Result::AlreadyRunning) {
+            break;
+        case Platform::SingleInstance::Result::AlreadyRunning:
             mInstanceMutex = std::move(instance);
             HandleSecondInstance();
+            break;
+        case Platform::SingleInstance::Result::Failed:
+            if (mSingleInstance) {
+                ShowFatalErrorBoxNarrow("The folder for the saved games cannot be locked against a second\n"
+                                        "copy of the game, so the game does not start.\n\nFolder: " +
+                                        folder + "\nReason: " + std::strerror(instance->Error()));
+                Exit(1);
+            }
+            break;
         }
     }
 

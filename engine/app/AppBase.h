@@ -365,8 +365,8 @@ public:
     virtual void OnNotifyMessage(Platform::WParam wParam, Platform::LParam lParam);
     virtual void HandleSecondInstance();
     // This copy holds the single-instance lock: no other copy of the
-    // product runs on its files. False where no lock could be made, or
-    // where the game lets copies run side by side.
+    // product runs on its files. False only where the game lets copies run
+    // side by side: a copy that cannot take the lock does not start.
     bool HoldsInstanceLock() const;
     virtual void Run();
     virtual void Init();

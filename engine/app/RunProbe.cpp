@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <thread>
 
 namespace Jorl {
@@ -139,6 +140,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
                 probe->mWaits.push_back({int(values[0]), int(values[1])});
             else if (name == "check" && count == 1 && named && !rest.empty())
                 probe->mChecks.push_back({int(values[0]), rest});
+            else if (name == "hold" && count == 1 && named && !rest.empty())
+                probe->mHolds.push_back({int(values[0]), rest});
             else if (name == "drag" && count == 1 && named) {
                 // NAME,DX,DY[,DX,DY...]: the name, then pairs of offsets
                 // from its centre, each a step of the carried pointer.
@@ -537,6 +540,16 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     for (const Check& check : mChecks) {
         if (check.mUpdate == update)
             WriteCheck(app, check);
+    }
+    for (const Hold& hold : mHolds) {
+        if (hold.mAfter != update)
+            continue;
+        OutputDebugString(FormatString("PROBE hold %d\n", update));
+        // Real time: what the test does meanwhile takes the time it takes.
+        const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
+        std::error_code ignored;
+        while (!std::filesystem::exists(hold.mPath, ignored) && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }
 

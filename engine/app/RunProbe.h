@@ -67,6 +67,12 @@
 //                      went (the time from input to the update answering
 //                      it, beside the nudge lines or the window system's
 //                      own pointer moved from outside);
+//   hold=U,PATH        once update U has run (after its check), the main
+//                      thread writes "PROBE hold <update>" and waits, in
+//                      real time, until the file PATH exists (ten minutes
+//                      at most): the copy stands still where a test wants
+//                      it while the test acts from outside (another copy
+//                      started beside it, files changed under it);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
@@ -185,6 +191,10 @@ public:
         int mAfter = 0;
         uint32_t mSeed = 0;
     };
+    struct Hold {
+        int mAfter = 0;
+        std::string mPath;
+    };
     struct Nudge {
         int mAfter = -1; // none when below 0
         int mCount = 0;
@@ -223,6 +233,7 @@ public:
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
     std::vector<Reseed> mReseeds;
+    std::vector<Hold> mHolds;
     Nudge mNudge;
     bool mReportPointer = false;
     std::vector<std::string> mWhere;

@@ -17,6 +17,8 @@ inline constexpr const char* kWindowIconFile = "icon.png";
 // The program's exit status when its last save could not be written: the
 // progress since the last good save is not on disk.
 inline constexpr int kExitSaveFailed = 2;
+// The program's exit status when it ran out of memory (and said so).
+inline constexpr int kExitOutOfMemory = 3;
 // The exit status once the application is gone: kExitSaveFailed when the
 // last write of the player files failed, else 0.
 int GameExitStatus();

@@ -2,6 +2,7 @@
 // it, and delete it.
 #include "engine/crash/CrashDump.h"
 #include "engine/crash/CrashHandler.h"
+#include "engine/crash/OutOfMemory.h"
 #include "engine/platform/sdl/SdlBackend.h"
 #include "engine/platform/sdl/SdlCrashReportBox.h"
 #include "engine/platform/system/HugePageHeap.h"
@@ -19,6 +20,9 @@ int main(int argc, char** argv)
     Jorl::Platform::PrepareHugePageHeap();
     // The crash report window is an SDL box; without it reports are only written.
     Jorl::Platform::InstallSdlCrashReportBox();
+    // An allocation that fails where nothing catches it, on any thread, is
+    // told to the player in the same kind of box, not an abort.
+    Jorl::InstallOutOfMemoryExit(kExitOutOfMemory);
     std::string error;
     std::unique_ptr<Jorl::Platform::SdlBackend> backend = Jorl::Platform::SdlBackend::Create(error);
     if (!backend) {

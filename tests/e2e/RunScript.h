@@ -17,6 +17,10 @@
 //   wait N                the next N updates run without being drawn, so
 //                         a long wait (a skip bar's charge) costs little
 //   close                 the window's close box
+//   hold FILE             the program stands still (in real time) until
+//                         FILE exists, a path relative to its working
+//                         folder, after writing "PROBE hold <update>": a
+//                         test acts from outside meanwhile
 //   seed N                the engine's generator and the C library's rand
 //                         start again from N (before a puzzle is made, so
 //                         its bench deals and plays it from the same seed)

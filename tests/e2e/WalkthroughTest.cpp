@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <thread>
 #include <filesystem>
+#include <map>
 #include <sstream>
 
 namespace {
@@ -272,26 +273,73 @@ void ExpectArrived(const TempFolder& homes, const Outcome& run)
     EXPECT_NE(saves.find("cur_level=\"L01\""), std::string::npos) << saves;
 }
 
-// Under a limit of address space the heap keeps to the room the limit
-// leaves, and the threads start: the player gets through the logos, the
-// menu and the intro into the first scene. A game under the address
+// The game to run under a limit of address space. A game under the address
 // sanitizer cannot start under such a limit (its shadow memory alone is
 // terabytes of address space), so a sanitized build runs the plain build's
-// game beside it, where that is built.
+// game beside it, where that is built; empty, with the reason, where not.
+std::string GameUnderALimit(std::string& whyNot)
+{
+    if (!Jorl::Platform::kAddressSanitizer)
+        return JORL_GAME_PROGRAM;
+    const std::string plain = JORL_PLAIN_GAME_PROGRAM;
+    if (!plain.empty() && fs::exists(plain))
+        return plain;
+    whyNot = "this build's game runs under the address sanitizer, which no address-space limit lets start, and no "
+             "plain build's game is at \"" +
+             plain + "\" (scripts/test builds it)";
+    return std::string();
+}
+
+// Under a limit of address space the heap keeps to the room the limit
+// leaves, and the threads start: the player gets through the logos, the
+// menu and the intro into the first scene.
 TEST(StartTest, UnderAnAddressSpaceLimitThePlayerReachesTheFirstScene)
 {
-    std::string game = JORL_GAME_PROGRAM;
-    if (Jorl::Platform::kAddressSanitizer) {
-        game = JORL_PLAIN_GAME_PROGRAM;
-        if (game.empty() || !fs::exists(game))
-            GTEST_SKIP() << "this build's game runs under the address sanitizer, which no address-space limit "
-                            "lets start, and no plain build's game is at \""
-                         << game << "\" (scripts/test builds it)";
-    }
+    std::string whyNot;
+    const std::string game = GameUnderALimit(whyNot);
+    if (game.empty())
+        GTEST_SKIP() << whyNot;
     TempFolder homes;
     const Outcome run = Play(homes, "limited", FirstLaunchUpTo("arrival"), FramesFolder("limited"), {}, 900,
                              JORL_SOURCE_DIR, {"prlimit", "--as=" + std::to_string(580 << 20), "--", game});
     ExpectArrived(homes, run);
+}
+
+// Far too little address space for the game (the run above needs nearly
+// five times as much): an allocation fails early in the start, on whatever
+// thread. The program says it is out of memory (on standard error, with no
+// display) and ends with its own status, not an abort; the player's files
+// are as they were.
+TEST(StartTest, OutOfMemoryAtTheStartIsToldAndEndsWithItsOwnStatus)
+{
+    std::string whyNot;
+    const std::string game = GameUnderALimit(whyNot);
+    if (game.empty())
+        GTEST_SKIP() << whyNot;
+    TempFolder homes;
+    const std::string appData = homes.Path() + kAppData;
+    fs::create_directories(appData);
+    const std::string list = ReadFile(Runs() + "tess.list.xml");
+    const std::string save = ReadFile(Runs() + "relaunch.save.xml");
+    WriteFile(appData + "List.xml", list);
+    WriteFile(appData + "SaveFile_0.xml", save);
+
+    Game run(homes, "out-of-memory", {}, JORL_SOURCE_DIR, {},
+             {"prlimit", "--as=" + std::to_string(120 << 20), "--", game});
+    ASSERT_TRUE(run.Started());
+    EXPECT_EQ(run.Wait(300), 3) << run.Errors();
+    const std::string errors = run.Errors();
+    EXPECT_NE(errors.find("Out of memory: The game has run out of memory and has to end."), std::string::npos)
+        << errors;
+    EXPECT_EQ(errors.find("terminate called"), std::string::npos) << errors;
+
+    std::map<std::string, std::string> playerFiles;
+    for (const auto& entry : fs::directory_iterator(appData)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("List.xml", 0) == 0 || name.rfind("SaveFile_", 0) == 0)
+            playerFiles[name] = ReadFile(entry.path().string());
+    }
+    EXPECT_EQ(playerFiles, (std::map<std::string, std::string>{{"List.xml", list}, {"SaveFile_0.xml", save}}));
 }
 
 // A system that gives no thread at all (as at a limit of memory or of

@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -40,27 +39,7 @@ bool UsableKey(std::string_view key)
            key.find('\\') == std::string_view::npos && key.find('\0') == std::string_view::npos;
 }
 
-// A folder, not a link, of this user that nobody else can enter or read.
-bool PrivateFolder(const std::string& path)
-{
-    struct stat st{};
-    return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
-           (st.st_mode & 077) == 0;
-}
-
 } // namespace
-
-std::string RuntimeFolder()
-{
-    std::string runtime = UsableFolder(std::getenv("XDG_RUNTIME_DIR"));
-    if (PrivateFolder(runtime))
-        return runtime;
-    std::string temp = UsableFolder(std::getenv("TMPDIR"));
-    std::string folder = (temp.empty() ? std::string("/tmp") : temp) + "/jorl-" + std::to_string(geteuid());
-    mkdir(folder.c_str(), 0700);
-    // Someone else may have made it first: it counts only when it is ours.
-    return PrivateFolder(folder) ? folder : std::string();
-}
 
 std::string HomeFolder()
 {

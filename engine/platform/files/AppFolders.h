@@ -22,12 +22,6 @@ std::string ConfigHomeFolder();
 // product key, or a key that is "." or ".." or holds a separator.
 std::string AppDataFolder(std::string_view companyKey, std::string_view productKey);
 
-// A folder private to the user for locks and sockets: $XDG_RUNTIME_DIR, or
-// else "jorl-<uid>" in $TMPDIR (or /tmp), made when missing. Either is
-// taken only when it is a real folder (not a link) owned by the user that
-// no one else may enter; empty when none is. No trailing separator.
-std::string RuntimeFolder();
-
 // The running program's file (from /proc/self/exe) and its folder with a
 // trailing '/'; empty when the system does not say.
 std::string ProgramPath();

@@ -77,35 +77,32 @@ SingleInstance::~SingleInstance() { Release(); }
 SingleInstance::Result SingleInstance::Acquire(const std::string& folder, const std::string& name)
 {
     Release();
+    mError = 0;
     if (folder.empty() || folder[0] != '/' || name.empty() || name == "." || name == ".." ||
-        name.find('/') != std::string::npos || name.find('\0') != std::string::npos)
+        name.find('/') != std::string::npos || name.find('\0') != std::string::npos) {
+        mError = EINVAL;
         return Result::Failed;
+    }
     mFolder = folder;
     mName = name;
 
-    // The copy that ends removes its lock file: a lock taken on a file that
-    // has meanwhile lost its name holds nothing, and is taken again on the
-    // file now at the path.
-    const std::string lockPath = WithSlash(folder) + name + ".lock";
-    for (int attempt = 0;; ++attempt) {
-        int fd = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            return Result::Failed;
-        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            int error = errno;
-            close(fd);
-            return error == EWOULDBLOCK ? Result::AlreadyRunning : Result::Failed;
-        }
-        struct stat held{}, named{};
-        if (fstat(fd, &held) == 0 && lstat(lockPath.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-            held.st_ino == named.st_ino) {
-            mLockFd = fd;
-            break;
-        }
-        close(fd);
-        if (attempt == 10)
-            return Result::Failed;
+    // The lock is held on the folder itself, not on a file in it: a file
+    // can be removed or replaced while the copy runs, and the next copy
+    // would take a lock of its own beside it.
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        mError = errno;
+        return Result::Failed;
     }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        close(fd);
+        if (error == EWOULDBLOCK)
+            return Result::AlreadyRunning;
+        mError = error;
+        return Result::Failed;
+    }
+    mLockFd = fd;
 
     // The lock alone decides who runs; without a socket nobody can be asked
     // to come forward, which is all that is lost.
@@ -142,9 +139,6 @@ void SingleInstance::Release()
         }
     }
     if (mLockFd >= 0) {
-        // Removed while still held, so that no copy takes a lock on it
-        // after it has lost its name (see Acquire).
-        unlink((WithSlash(mFolder) + mName + ".lock").c_str());
         close(mLockFd);
         mLockFd = -1;
     }

@@ -1,9 +1,10 @@
 #pragma once
 // One running copy per user and product: the first copy holds an exclusive
-// lock on a file in the application-data folder and listens on a local
-// socket beside it; a second copy finds the lock taken and asks the first,
-// through the socket, to come forward. The first copy's message pump then
-// posts the notify message to all its windows.
+// lock on the application-data folder itself, which no file removed or
+// replaced inside it takes away, and listens on a local socket in it; a
+// second copy finds the lock taken and asks the first, through the socket,
+// to come forward. The first copy's message pump then posts the notify
+// message to all its windows.
 #include "engine/platform/window/Backend.h"
 
 #include <chrono>
@@ -17,7 +18,7 @@ public:
     enum class Result {
         First,          // this copy holds the lock
         AlreadyRunning, // another copy holds it
-        Failed,         // no lock could be made (no folder, bad name, ...)
+        Failed,         // the folder cannot be locked (see Error)
     };
 
     SingleInstance() = default;
@@ -25,10 +26,13 @@ public:
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
-    // folder: the application-data folder (absolute); name: the lock's name,
-    // a plain file name. Makes "<folder>/<name>.lock" and "<name>.sock".
+    // folder: the application-data folder (absolute), which is locked;
+    // name: a plain file name, that of the socket "<folder>/<name>.sock".
     Result Acquire(const std::string& folder, const std::string& name);
     bool IsFirst() const { return mLockFd >= 0; }
+    // Why the last Acquire failed: an errno value (EINVAL for an unusable
+    // folder path or name); 0 after one that did not fail.
+    int Error() const { return mError; }
 
     // The message the first copy posts to its windows when asked to come forward.
     void SetNotifyMessage(uint32_t message) { mNotifyMessage = message; }
@@ -42,8 +46,8 @@ public:
     // from a process of the same user.
     void PollMessages(Backend& backend) override;
 
-    // Lets go of the lock and the socket, and removes both files when this
-    // copy held the lock.
+    // Lets go of the lock and the socket, and removes the socket's file when
+    // this copy held the lock.
     void Release();
 
 private:
@@ -57,6 +61,7 @@ private:
     std::string mName;
     int mLockFd = -1;
     int mListenFd = -1;
+    int mError = 0;
     uint32_t mNotifyMessage = 0;
     std::vector<Pending> mPending;
     std::chrono::steady_clock::time_point mNextAccept{};

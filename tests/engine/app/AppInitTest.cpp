@@ -6,13 +6,14 @@
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/system/SingleInstance.h"
 #include "engine/platform/window/Cursors.h"
-#include "engine/util/DebugOutput.h"
 #include "engine/widget/WidgetManager.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -200,42 +201,34 @@ TEST(AppBaseDeathTest, ASecondCopyAsksTheFirstToComeForwardAndExits)
     EXPECT_EQ(first.Headless().GetActiveWindow(), first.mMainWindow);
 }
 
-// Without an application-data folder to hold the lock (here the data home
-// is a file), the lock goes to the user's runtime folder, the log says so,
-// and a second copy is still refused.
-TEST(AppBaseDeathTest, WithoutAnApplicationDataFolderTheLockIsInTheRuntimeFolder)
+// A copy whose application-data folder cannot be locked (here the data
+// home is a file, so the folder cannot be made) does not start on a lock
+// elsewhere: the fatal box names the folder and the reason, and the copy
+// ends with code 1 before any window is made.
+TEST(AppBaseDeathTest, AnApplicationDataFolderThatCannotBeLockedIsRefused)
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     ScopedHomes homes;
-    Testing::TempFolder runtime; // private to the user, as made
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
-    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
     std::ofstream(homes.Path() + "/blocked") << "a file, not a folder";
     setenv("XDG_DATA_HOME", (homes.Path() + "/blocked").c_str(), 1);
-    std::string log;
-    SetDebugSink([&](const std::string& text) { log += text; });
-
-    TestApp first;
-    first.Init();
-    SetDebugSink({});
-    ASSERT_NE(first.mInstanceMutex, nullptr);
-    EXPECT_TRUE(first.mInstanceMutex->IsFirst());
-    EXPECT_EQ(FolderMode(runtime.Path() + "/JorlTest.AppTestMutex.lock"), 0600);
-    EXPECT_NE(log.find("Single instance: no application-data folder"), std::string::npos) << log;
-
+    struct Refused : TestApp {
+        void ShowFatalErrorBoxNarrow(const std::string& text) override
+        {
+            std::fprintf(stderr, "box: %s\n", text.c_str());
+            TestApp::ShowFatalErrorBoxNarrow(text);
+        }
+        void OnBeforeMakeWindow() override { std::_Exit(9); }
+    };
     EXPECT_EXIT(
         {
-            TestApp second;
-            second.Init();
-            std::_Exit(9); // not reached: a second copy ends in Init
+            Refused app;
+            app.Init();
+            std::_Exit(8); // not reached
         },
-        testing::ExitedWithCode(0), "");
-
-    if (oldRuntime)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
+        testing::ExitedWithCode(1),
+        "box: The folder for the saved games cannot be locked against a second\ncopy of the game, so the game does "
+        "not start.\n\nFolder: " +
+            homes.Path() + "/blocked/JorlTest/AppTest\nReason: Not a directory");
 }
 
 // A screen-saver start takes the lock like any other: alone it holds it;

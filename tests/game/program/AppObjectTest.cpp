@@ -263,34 +263,6 @@ TEST(GameAppDeathTest, ACopyBesideTheRunningOneSweepsAndWritesNothing)
     }
 }
 
-// Where no lock can be made at all (its name taken by a folder, in the
-// application-data folder and in the runtime folder), the copy runs, since
-// a second one cannot be told apart; it sweeps nothing, for what it finds
-// may be another copy's save in progress.
-TEST(GameAppTest, ACopyWithoutTheLockSweepsNothing)
-{
-    StartFolder start;
-    LayOutAKilledSave(start);
-    GameTest::TempFolder runtime;
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
-    setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
-    Jorl::Platform::MakeFolder(start.AppData() + "Umbrafold_HarrowmereMutex.lock");
-    Jorl::Platform::MakeFolder(runtime.Path() + "/Quillfen.Umbrafold_HarrowmereMutex.lock");
-    {
-        TestGameApp app(Headless());
-        app.Init();
-        EXPECT_FALSE(app.HoldsInstanceLock());
-        EXPECT_TRUE(app.mInitialised);
-        EXPECT_EQ(Leftovers(start), 1);
-        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_3.xml.backup"), kPlayersCopy);
-    }
-    if (oldRuntime)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
-}
-
 // The window shows the icon drawn at build time, read from the program's
 // folder (here the start folder); without the file it keeps the system's.
 TEST(GameAppTest, TheWindowShowsTheIconDrawnAtBuildTime)

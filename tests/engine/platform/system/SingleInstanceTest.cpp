@@ -5,13 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <thread>
@@ -121,9 +126,10 @@ TEST(SingleInstance, SecondProcessAsksTheFirstToComeForward)
     EXPECT_TRUE(here.NotifyRunningInstance());
     EXPECT_EQ(third.ReadLine(), "notified 0 0");
     EXPECT_EQ(third.Wait(), 0);
-    // Another product's lock is another lock.
+    // Another product's folder is another lock.
+    TempFolder otherFolder;
     SingleInstance other;
-    EXPECT_EQ(other.Acquire(folder.Path(), "OtherMutex"), SingleInstance::Result::First);
+    EXPECT_EQ(other.Acquire(otherFolder.Path(), "OtherMutex"), SingleInstance::Result::First);
 }
 
 TEST(SingleInstance, KilledFirstCopyLeavesNothingInTheWay)
@@ -162,27 +168,36 @@ TEST(SingleInstance, KilledFirstCopyLeavesNothingInTheWay)
     EXPECT_EQ(instance.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
 }
 
-// A copy that ends in order leaves no lock file behind (a killed one does,
-// and the next copy takes it, above); one that never held the lock removes
-// nothing of the copy that does.
-TEST(SingleInstance, ACleanEndRemovesTheLockFile)
+std::vector<std::string> Names(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The lock is the folder's: the copy that holds it keeps nothing in the
+// folder but its socket, and a copy that ends in order leaves nothing; one
+// that never held the lock removes nothing of the copy that does.
+TEST(SingleInstance, ACleanEndLeavesNothingInTheFolder)
 {
     TempFolder folder;
-    const std::string lock = folder / "GameMutex.lock";
     {
         SingleInstance first;
         ASSERT_EQ(first.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
-        EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"GameMutex.sock"});
         {
             SingleInstance second;
             EXPECT_EQ(second.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::AlreadyRunning);
+            EXPECT_EQ(second.Error(), 0);
         }
-        EXPECT_EQ(access(lock.c_str(), F_OK), 0);
+        EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{"GameMutex.sock"});
+        EXPECT_TRUE(first.IsFirst());
     }
-    EXPECT_NE(access(lock.c_str(), F_OK), 0);
-    EXPECT_NE(access((folder / "GameMutex.sock").c_str(), F_OK), 0);
+    EXPECT_EQ(Names(folder.Path()), std::vector<std::string>{});
 
-    // Two in turn: each holds a lock on the file at the path.
+    // Two in turn, then a third beside the second.
     SingleInstance third;
     ASSERT_EQ(third.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
     third.Release();
@@ -190,6 +205,34 @@ TEST(SingleInstance, ACleanEndRemovesTheLockFile)
     ASSERT_EQ(fourth.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::First);
     SingleInstance fifth;
     EXPECT_EQ(fifth.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::AlreadyRunning);
+}
+
+// Whatever is removed from the folder or put in its place while a copy
+// runs (its socket, a lock file of the name earlier versions used, a link
+// or a folder by those names), a second copy is still refused: here, and
+// in a process of its own, which can no longer ask the first to come
+// forward once the socket is gone.
+TEST(SingleInstance, NothingDoneToFilesInTheFolderLetsASecondCopyIn)
+{
+    TempFolder folder;
+    Helper first(folder.Path(), "GameMutex", "hold");
+    ASSERT_EQ(first.ReadLine(), "first");
+    const std::string socketPath = folder / "GameMutex.sock";
+    const std::string lockPath = folder / "GameMutex.lock";
+    ASSERT_EQ(unlink(socketPath.c_str()), 0);
+    ASSERT_EQ(symlink("/nonexistent", lockPath.c_str()), 0);
+    SingleInstance here;
+    EXPECT_EQ(here.Acquire(folder.Path(), "GameMutex"), SingleInstance::Result::AlreadyRunning);
+    here.Release();
+
+    ASSERT_EQ(unlink(lockPath.c_str()), 0);
+    ASSERT_EQ(mkdir(lockPath.c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(socketPath.c_str(), 0700), 0);
+    Helper second(folder.Path(), "GameMutex", "second");
+    EXPECT_EQ(second.Wait(), 4); // refused; its request reached nobody
+    // Neither removed what it did not make.
+    EXPECT_EQ(Names(folder.Path()), (std::vector<std::string>{"GameMutex.lock", "GameMutex.sock"}));
+    first.Kill();
 }
 
 TEST(SingleInstance, BadRequestsPostNothing)
@@ -224,12 +267,25 @@ TEST(SingleInstance, BadRequestsPostNothing)
 TEST(SingleInstance, UnusableFoldersAndNamesFail)
 {
     TempFolder folder;
+    std::ofstream(folder / "file") << "a file, not a folder";
+    struct Case {
+        std::string folder;
+        std::string name;
+        int error;
+    } cases[] = {
+        {"", "GameMutex", EINVAL},
+        {"relative/folder", "GameMutex", EINVAL},
+        {folder / "missing", "GameMutex", ENOENT},
+        {folder / "file", "GameMutex", ENOTDIR},
+        {folder.Path(), "../GameMutex", EINVAL},
+        {folder.Path(), "", EINVAL},
+    };
     SingleInstance instance;
-    EXPECT_EQ(instance.Acquire("", "GameMutex"), SingleInstance::Result::Failed);
-    EXPECT_EQ(instance.Acquire("relative/folder", "GameMutex"), SingleInstance::Result::Failed);
-    EXPECT_EQ(instance.Acquire(folder / "missing", "GameMutex"), SingleInstance::Result::Failed);
-    EXPECT_EQ(instance.Acquire(folder.Path(), "../GameMutex"), SingleInstance::Result::Failed);
-    EXPECT_EQ(instance.Acquire(folder.Path(), ""), SingleInstance::Result::Failed);
+    for (const Case& c : cases) {
+        EXPECT_EQ(instance.Acquire(c.folder, c.name), SingleInstance::Result::Failed) << c.folder << " " << c.name;
+        EXPECT_EQ(instance.Error(), c.error) << c.folder << " " << c.name;
+        EXPECT_FALSE(instance.IsFirst());
+    }
     EXPECT_FALSE(instance.NotifyRunningInstance());
 }
 
