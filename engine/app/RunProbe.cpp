@@ -137,6 +137,8 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             else if (name == "wait" && count == 2 && pos == item.size() && values[0] >= 0 && values[0] < 100000000 && values[1] > 0 &&
                      values[1] < 100000000)
                 probe->mWaits.push_back({int(values[0]), int(values[1])});
+            else if (name == "stop" && count == 1 && pos == item.size() && values[0] >= 0 && values[0] < 100000000)
+                probe->mStops.push_back(int(values[0]));
             else if (name == "check" && count == 1 && named && !rest.empty())
                 probe->mChecks.push_back({int(values[0]), rest});
             else if (name == "drag" && count == 1 && named) {
@@ -537,6 +539,12 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
     for (const Check& check : mChecks) {
         if (check.mUpdate == update)
             WriteCheck(app, check);
+    }
+    if (std::find(mStops.begin(), mStops.end(), update) != mStops.end()) {
+        if (app.mRunProbeGame)
+            app.mRunProbeGame->Settle();
+        OutputDebugString(FormatString("PROBE stopped %d\n", update));
+        Platform::StopUntilContinued();
     }
 }
 

@@ -22,6 +22,12 @@
 //                      has run (on the steady clock each draw left out
 //                      still takes its time), so a long wait costs only
 //                      its updates; a check draws its frame afresh anyway;
+//   stop=U             after update U (and its checks), once the game has
+//                      finished its own writes (RunProbeGame::Settle), one
+//                      line "PROBE stopped U" and the process stops itself
+//                      (SIGSTOP) until continued (SIGCONT): a test changes
+//                      the program's files from outside between two
+//                      updates, as a player or another program would;
 //   frames=DIR         each check's frame is also written as DIR/LABEL.png;
 //   seed=N             the engine's generator and the C library's rand
 //                      start from N;
@@ -154,6 +160,9 @@ public:
     // Where the game is, in one word (a screen or a scene), for the memory
     // lines; empty for nowhere in particular.
     virtual std::string Place() { return std::string(); }
+    // Before the probe stops the program: the game's writes asked for so
+    // far are on disk.
+    virtual void Settle() {}
 };
 
 class RunProbe {
@@ -223,6 +232,7 @@ public:
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
     std::vector<Reseed> mReseeds;
+    std::vector<int> mStops; // updates after which the process stops
     Nudge mNudge;
     bool mReportPointer = false;
     std::vector<std::string> mWhere;
