@@ -52,10 +52,8 @@ void ProfilesMenu::Open()
 {
     mPlayerChosen = false;
     // The players are the ones the profile manager holds, each of them on
-    // disk, and the list is read again only when it changed on disk: the
-    // game in memory stays the current player's (a list that differs
-    // because a write of it failed is no change).
-    ProfileManager::GetInstance()->FollowListOnDisk();
+    // disk; the list is not read again here: the player chosen is looked
+    // for by name in the list on disk as it is chosen or deleted.
     StartFadeIn();
     // Clears the fixed buttons' hover; the lines are made anew.
     for (size_t i = 0; i < FIRST_PLAYER_LINE; ++i)

@@ -35,7 +35,7 @@ public:
     ProfilesMenu();
     ~ProfilesMenu() override;
 
-    // Opens the menu on the players of the list as it stands on disk.
+    // Opens the menu on the players the profile manager holds.
     void Open();
     void Update() override;
     void Draw(Jorl::Graphics* g) override;
