@@ -226,7 +226,8 @@ private:
     bool WriteProfileList();
     // Takes the players of a list read again, keeping the current player
     // and its settings (see FollowListOnDisk). True when the current
-    // player's number changed.
+    // player's game is to be written: the list gives the player another
+    // number, or did not name the player.
     bool TakeChangedList(PlayerList&& list);
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
