@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <thread>
 
 namespace Jorl {
@@ -138,10 +137,10 @@ std::unique_ptr<RunProbe> RunProbe::Parse(const std::string& text)
             else if (name == "wait" && count == 2 && pos == item.size() && values[0] >= 0 && values[0] < 100000000 && values[1] > 0 &&
                      values[1] < 100000000)
                 probe->mWaits.push_back({int(values[0]), int(values[1])});
+            else if (name == "stop" && count == 1 && pos == item.size() && values[0] >= 0 && values[0] < 100000000)
+                probe->mStops.push_back(int(values[0]));
             else if (name == "check" && count == 1 && named && !rest.empty())
                 probe->mChecks.push_back({int(values[0]), rest});
-            else if (name == "hold" && count == 1 && named && !rest.empty())
-                probe->mHolds.push_back({int(values[0]), rest});
             else if (name == "drag" && count == 1 && named) {
                 // NAME,DX,DY[,DX,DY...]: the name, then pairs of offsets
                 // from its centre, each a step of the carried pointer.
@@ -541,15 +540,11 @@ void RunProbe::AfterUpdate(JorlAppBase& app)
         if (check.mUpdate == update)
             WriteCheck(app, check);
     }
-    for (const Hold& hold : mHolds) {
-        if (hold.mAfter != update)
-            continue;
-        OutputDebugString(FormatString("PROBE hold %d\n", update));
-        // Real time: what the test does meanwhile takes the time it takes.
-        const Clock::time_point end = Clock::now() + std::chrono::minutes(10);
-        std::error_code ignored;
-        while (!std::filesystem::exists(hold.mPath, ignored) && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (std::find(mStops.begin(), mStops.end(), update) != mStops.end()) {
+        if (app.mRunProbeGame)
+            app.mRunProbeGame->Settle();
+        OutputDebugString(FormatString("PROBE stopped %d\n", update));
+        Platform::StopUntilContinued();
     }
 }
 

@@ -22,6 +22,12 @@
 //                      has run (on the steady clock each draw left out
 //                      still takes its time), so a long wait costs only
 //                      its updates; a check draws its frame afresh anyway;
+//   stop=U             after update U (and its checks), once the game has
+//                      finished its own writes (RunProbeGame::Settle), one
+//                      line "PROBE stopped U" and the process stops itself
+//                      (SIGSTOP) until continued (SIGCONT): a test changes
+//                      the program's files from outside between two
+//                      updates, as a player or another program would;
 //   frames=DIR         each check's frame is also written as DIR/LABEL.png;
 //   seed=N             the engine's generator and the C library's rand
 //                      start from N;
@@ -67,12 +73,6 @@
 //                      went (the time from input to the update answering
 //                      it, beside the nudge lines or the window system's
 //                      own pointer moved from outside);
-//   hold=U,PATH        once update U has run (after its check), the main
-//                      thread writes "PROBE hold <update>" and waits, in
-//                      real time, until the file PATH exists (ten minutes
-//                      at most): the copy stands still where a test wants
-//                      it while the test acts from outside (another copy
-//                      started beside it, files changed under it);
 //   holdloading        the loading thread waits, before the game's loading
 //                      procedure, until the program closes: the loading
 //                      screen stays up (its cost alone);
@@ -160,6 +160,9 @@ public:
     // Where the game is, in one word (a screen or a scene), for the memory
     // lines; empty for nowhere in particular.
     virtual std::string Place() { return std::string(); }
+    // Before the probe stops the program: the game's writes asked for so
+    // far are on disk.
+    virtual void Settle() {}
 };
 
 class RunProbe {
@@ -190,10 +193,6 @@ public:
     struct Reseed {
         int mAfter = 0;
         uint32_t mSeed = 0;
-    };
-    struct Hold {
-        int mAfter = 0;
-        std::string mPath;
     };
     struct Nudge {
         int mAfter = -1; // none when below 0
@@ -233,7 +232,7 @@ public:
     std::vector<Check> mChecks;
     std::vector<Wait> mWaits;
     std::vector<Reseed> mReseeds;
-    std::vector<Hold> mHolds;
+    std::vector<int> mStops; // updates after which the process stops
     Nudge mNudge;
     bool mReportPointer = false;
     std::vector<std::string> mWhere;

@@ -270,12 +270,18 @@ bool CheckProfilesAndSaves(CheckedPlayerList* checked)
         result.mRead = read;
     }
     if (read != PlayerListRead::Read) {
-        // Without the list nobody owns the save files any more, and the
-        // first-run player written next would take over the one of its
-        // number: they all go aside with the list, backups included.
-        for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml*"))
-            if (!found.mIsFolder && IsSaveFileOrBackupName(found.mName))
+        // Without the list nobody is known to own the save files; a sound
+        // one stays where it is, never taken by a new player (new numbers
+        // pass over every save on disk), and only a damaged one goes aside.
+        for (const Jorl::Platform::FoundFile& found : Jorl::Platform::FindFiles(folder + "SaveFile_*.xml*")) {
+            if (found.mIsFolder || !IsSaveFileOrBackupName(found.mName))
+                continue;
+            if (CheckSaveFileAtPath(folder + found.mName))
+                Jorl::OutputDebugString("Profile check: " + found.mName +
+                                        " is sound and stays; no readable list names its player\n");
+            else
                 SetAsideEntry(folder, found.mName);
+        }
         return false;
     }
 

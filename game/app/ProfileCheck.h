@@ -13,9 +13,10 @@
 // deleted). Wherever a damaged file is found, its backup "<name>.bak", when
 // sound, takes its place; a backup that is not sound goes aside too, so
 // that no later save replaces it.
-// - a damaged list without a sound backup goes with every save file beside
-//   it (backups included), whose owners are no longer known; the game then
-//   starts as on its first run;
+// - a damaged list without a sound backup goes alone, and the game then
+//   starts as on its first run; of the save files beside it (backups
+//   included), whose owners are no longer known, only the damaged ones go
+//   aside: a sound one stays, its number never given to a new player;
 // - a damaged save file of a listed player goes alone: the player stays
 //   listed, and the files of the other players stay where they are.
 // A damaged file that cannot be set aside (the "damaged" name is taken by

@@ -56,22 +56,51 @@ ProfileManager::ProfileManager()
 {
 }
 
-bool ProfileManager::CommitNow(Jorl::XMLWriter& writer, const std::string& path, bool startsSave)
+ProfileManager::Written ProfileManager::CommitNow(Jorl::XMLWriter& writer, const std::string& path,
+                                                  const std::string& listPath, bool startsSave)
 {
     Jorl::Platform::MakeFolderTree(path.substr(0, path.find_last_of('/') + 1));
     {
         std::lock_guard<std::mutex> written(mWriteMutex);
         if (startsSave)
             mLastWriteError.clear();
+        // The text was made for the list as the game last saw it: over a
+        // list changed since, a save could go to a file that list gives
+        // another player.
+        if (ListChangedLocked(listPath)) {
+            if (path != listPath)
+                mSaveLeftOut = true;
+            return Written::ListChanged;
+        }
         // A damaged file that stayed in place is replaced without becoming
         // the backup: the sound backup beside it stays as it is.
         if (writer.Commit(path, mDamagedInPlace.count(path) == 0)) {
             mDamagedInPlace.erase(path);
-            return true;
+            if (path == listPath)
+                NoteListOnDiskLocked(listPath);
+            return Written::Yes;
         }
     }
     NoteWriteFailure(path, writer.GetErrorText());
-    return false;
+    return Written::Failed;
+}
+
+void ProfileManager::NoteListOnDisk(const std::string& listPath)
+{
+    std::lock_guard<std::mutex> lock(mWriteMutex);
+    NoteListOnDiskLocked(listPath);
+}
+
+void ProfileManager::NoteListOnDiskLocked(const std::string& listPath)
+{
+    mListOnDisk = ListOnDisk{listPath, Jorl::Platform::StampOf(listPath)};
+}
+
+bool ProfileManager::ListChangedLocked(const std::string& listPath) const
+{
+    // Nothing known of the list in this folder: nothing to compare with.
+    return mListOnDisk && mListOnDisk->mPath == listPath &&
+           !(Jorl::Platform::StampOf(listPath) == mListOnDisk->mStamp);
 }
 
 void ProfileManager::NoteWriteFailure(const std::string& path, const std::string& why)
@@ -85,13 +114,27 @@ void ProfileManager::NoteWriteFailure(const std::string& path, const std::string
 
 bool ProfileManager::Commit(Jorl::XMLWriter& writer, const std::string& path, bool startsSave)
 {
-    return mWriter.Run([&] { return CommitNow(writer, path, startsSave); });
+    const std::string listPath = ListPath();
+    return mWriter.Run([&] {
+        switch (CommitNow(writer, path, listPath, startsSave)) {
+        case Written::Yes: return true;
+        case Written::Failed: return false;
+        case Written::ListChanged: break;
+        }
+        // Changed between the look at it and this write: told, so that the
+        // write is never taken for done.
+        NoteWriteFailure(path, "the player list was changed by another program");
+        return false;
+    });
 }
 
 void ProfileManager::QueueCommit(Jorl::XMLWriter writer, const std::string& path, bool startsSave)
 {
-    mWriter.Queue(
-        [this, writer = std::move(writer), path, startsSave]() mutable { CommitNow(writer, path, startsSave); });
+    mWriter.Queue([this, writer = std::move(writer), path, listPath = ListPath(), startsSave]() mutable {
+        // Left for the save that follows the list read again.
+        if (CommitNow(writer, path, listPath, startsSave) == Written::ListChanged)
+            Jorl::OutputDebugString("Not written, the player list having changed on disk: " + path + "\n");
+    });
 }
 
 std::string ProfileManager::GetLastWriteError() const
@@ -152,6 +195,12 @@ PlayerListEntry* ProfileManager::FindPlayer(const std::wstring& name)
     return const_cast<PlayerListEntry*>(std::as_const(*this).FindPlayer(name));
 }
 
+int ProfileManager::FindPlayerIndex(const std::wstring& name) const
+{
+    const PlayerListEntry* player = FindPlayer(name);
+    return player ? int(player - mPlayers.data()) : -1;
+}
+
 const PlayerListEntry* ProfileManager::FindNumber(int number) const
 {
     auto it = std::find_if(mPlayers.begin(), mPlayers.end(),
@@ -182,6 +231,11 @@ bool ProfileManager::LoadProfileList()
 {
     // The list as the writes asked for have left it.
     mWriter.Finish();
+    {
+        // Whatever was left out is for players no longer held.
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        mSaveLeftOut = false;
+    }
     const std::string path = ListPath();
     PlayerListRead read = ReadProfileList(path);
     if (read == PlayerListRead::Read)
@@ -198,6 +252,9 @@ bool ProfileManager::LoadProfileList()
         case Recovery::FromBackup:
             if (ReadProfileList(path + ".bak") == PlayerListRead::Read) {
                 NoteDamagedInPlace(path);
+                // The damaged list stands at the list's place: the one the
+                // game has seen there.
+                NoteListOnDisk(path);
                 return false;
             }
             break;
@@ -217,6 +274,7 @@ bool ProfileManager::LoadProfileList(CheckedPlayerList& checked)
 {
     if (checked.mRead != PlayerListRead::Read)
         return LoadProfileList();
+    NoteListOnDisk(ListPath());
     UseProfileList(std::move(checked.mList));
     if (checked.mFromBackup)
         NoteDamagedInPlace(ListPath());
@@ -225,6 +283,9 @@ bool ProfileManager::LoadProfileList(CheckedPlayerList& checked)
 
 PlayerListRead ProfileManager::ReadProfileList(const std::string& path)
 {
+    // Noted before the bytes are read: a change while they are is a change.
+    if (path == ListPath())
+        NoteListOnDisk(path);
     mPlayers.clear();
     PlayerList list;
     const PlayerListRead read = ReadPlayerList(path, &list);
@@ -253,16 +314,124 @@ void ProfileManager::UseProfileList(PlayerList&& list)
 
 bool ProfileManager::SaveProfileList(bool firstRun)
 {
-    if (firstRun) {
-        // Saves left without a list (it was damaged and could not go aside,
-        // or is missing) stay their players' own: the placeholder takes a
-        // number none of them has, and is deleted with its own file.
-        mFirstRunNumber = 0;
-        while (mFirstRunNumber < kMaxPlayerNumber && SaveFilesExist(mFirstRunNumber))
-            ++mFirstRunNumber;
+    if (!firstRun) {
+        // A current player whose game has no file of its own any more is
+        // saved whole, the list with it.
+        if (ReadChangedList() && CurrentPlayerListed())
+            return SaveGame(false);
+        return WriteProfileList();
     }
-    Jorl::XMLWriter writer = ProfileListText(firstRun);
+    // Saves left without a list (it was damaged and could not go aside, or
+    // is missing) stay their players' own: the placeholder takes a number
+    // none of them has, and is deleted with its own file.
+    mFirstRunNumber = 0;
+    while (mFirstRunNumber < kMaxPlayerNumber && SaveFilesExist(mFirstRunNumber))
+        ++mFirstRunNumber;
+    Jorl::XMLWriter writer = ProfileListText(true);
     return Commit(writer, ListPath(), true);
+}
+
+bool ProfileManager::WriteProfileList()
+{
+    Jorl::XMLWriter writer = ProfileListText(false);
+    return Commit(writer, ListPath(), true);
+}
+
+void ProfileManager::FollowListOnDisk()
+{
+    if (ReadChangedList() && CurrentPlayerListed())
+        SaveGame(false);
+}
+
+bool ProfileManager::ReadChangedList()
+{
+    const std::string path = ListPath();
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        if (!mSaveLeftOut && !ListChangedLocked(path))
+            return false;
+    }
+    // The writes asked for before were made for the list as it was: each
+    // finds it changed and writes nothing.
+    mWriter.Finish();
+    bool changed = false;
+    bool leftOut = false;
+    {
+        std::lock_guard<std::mutex> lock(mWriteMutex);
+        leftOut = std::exchange(mSaveLeftOut, false);
+        // Noted before the bytes are read: a change while they are is a
+        // change.
+        if (ListChangedLocked(path)) {
+            NoteListOnDiskLocked(path);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return leftOut;
+    PlayerList list;
+    const PlayerListRead read = ReadPlayerList(path, &list);
+    if (read != PlayerListRead::Read) {
+        // Nobody's number can be learnt from it: the players stay as held,
+        // and the next list written replaces it (never as the backup, when
+        // it is damaged).
+        Jorl::OutputDebugString("The player list changed on disk and cannot be read: the players stay as they were\n");
+        if (read == PlayerListRead::Damaged)
+            NoteDamagedInPlace(path);
+        return leftOut;
+    }
+    Jorl::OutputDebugString("The player list changed on disk: read again\n");
+    return TakeChangedList(std::move(list)) || leftOut;
+}
+
+bool ProfileManager::TakeChangedList(PlayerList&& list)
+{
+    std::optional<PlayerListEntry> current;
+    if (CurrentPlayerListed())
+        current = *FindPlayer(mCurrentName);
+    const int before = mCurrentNumber;
+    mPlayers = std::move(list.mPlayers);
+    for (const PlayerListEntry& player : mPlayers)
+        mUnlisted.erase(player.mName);
+    if (!current) {
+        // The game in memory is nobody's, and stays so whoever the list now
+        // gives the name or a number.
+        mCurrentNumber = -1;
+        return false;
+    }
+    auto listed = std::find_if(mPlayers.begin(), mPlayers.end(), [&](const PlayerListEntry& player) {
+        return SamePlayerName(player.mName, current->mName);
+    });
+    if (listed != mPlayers.end()) {
+        // The game goes to the file the list gives the player; the settings
+        // are the ones the game runs with.
+        listed->mSound = current->mSound;
+        listed->mMusic = current->mMusic;
+        listed->mExtrasUnlocked = current->mExtrasUnlocked;
+        listed->mCustomCursors = current->mCustomCursors;
+        mCurrentName = listed->mName;
+        mCurrentNumber = listed->mNumber;
+        if (mCurrentNumber != before)
+            Jorl::OutputDebugString(Jorl::FormatString("The player list gives the current player number %d, not %d\n",
+                                                       mCurrentNumber, before));
+        return mCurrentNumber != before;
+    }
+    // Not named, its number perhaps another's: the game is kept under a
+    // number nobody listed has and no file on disk uses.
+    const int number = FreeNumber();
+    if (number < 0) {
+        Jorl::OutputDebugString("The player list no longer names the current player, and no number is free\n");
+        mUnlisted[current->mName] = {std::pair(current->mSound, current->mMusic), current->mExtrasUnlocked,
+                                     current->mCustomCursors};
+        mCurrentNumber = -1;
+        return false;
+    }
+    Jorl::OutputDebugString(Jorl::FormatString(
+        "The player list no longer names the current player as number %d: the game is kept as number %d\n", before,
+        number));
+    current->mNumber = number;
+    mPlayers.push_back(std::move(*current));
+    mCurrentNumber = number;
+    return true;
 }
 
 Jorl::XMLWriter ProfileManager::ProfileListText(bool firstRun) const
@@ -317,7 +486,11 @@ bool ProfileManager::SaveGame(bool newGame)
     // not yet needed (the diary's pictures).
     if (mReadingSave)
         return true;
-    bool listWritten = SaveProfileList(false);
+    // The file is the one the list on disk gives the player.
+    ReadChangedList();
+    if (!CurrentPlayerListed())
+        return false;
+    bool listWritten = WriteProfileList();
     if (newGame) {
         StartFirstScene();
         return WriteNewGameSave(mCurrentNumber) && listWritten;
@@ -330,6 +503,9 @@ bool ProfileManager::SaveGame(bool newGame)
 void ProfileManager::QueueSave()
 {
     if (!CurrentPlayerListed() || mReadingSave)
+        return;
+    ReadChangedList();
+    if (!CurrentPlayerListed())
         return;
     QueueCommit(ProfileListText(false), ListPath(), true);
     Jorl::XMLWriter writer;
@@ -401,6 +577,8 @@ void ProfileManager::ReadSave(const std::string& path)
 
 bool ProfileManager::SelectProfile(const std::wstring& name)
 {
+    // Found by name in the list as it stands on disk.
+    FollowListOnDisk();
     // A name nobody listed has would leave the game in memory under a
     // current name without a save of its own.
     const PlayerListEntry* player = FindPlayer(name);
@@ -432,24 +610,9 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
 {
     if (name.empty() || name.size() > kMaxPlayerNameLength || ProfileExists(name))
         return false;
-    // One more than the highest; past the highest number allowed, the
-    // lowest free one. A number with a save or backup on disk is not free:
-    // that save is somebody's the list does not name.
-    int number = 0;
-    for (const PlayerListEntry& player : mPlayers)
-        number = std::max(number, player.mNumber + 1);
-    while (number <= kMaxPlayerNumber && SaveFilesExist(number))
-        ++number;
-    if (number > kMaxPlayerNumber) {
-        std::vector<bool> taken(size_t(kMaxPlayerNumber) + 1);
-        for (const PlayerListEntry& player : mPlayers)
-            taken[size_t(player.mNumber)] = true;
-        number = 0;
-        while (number <= kMaxPlayerNumber && (taken[size_t(number)] || SaveFilesExist(number)))
-            ++number;
-        if (number > kMaxPlayerNumber)
-            return false;
-    }
+    const int number = FreeNumber();
+    if (number < 0)
+        return false;
     PlayerListEntry player;
     player.mName = name;
     player.mNumber = number;
@@ -467,8 +630,32 @@ bool ProfileManager::CreateProfile(const std::wstring& name)
     return true;
 }
 
+int ProfileManager::FreeNumber() const
+{
+    // One more than the highest; past the highest number allowed, the
+    // lowest free one. A number with a save or backup on disk is not free:
+    // that save is somebody's the list does not name.
+    int number = 0;
+    for (const PlayerListEntry& player : mPlayers)
+        number = std::max(number, player.mNumber + 1);
+    while (number <= kMaxPlayerNumber && SaveFilesExist(number))
+        ++number;
+    if (number <= kMaxPlayerNumber)
+        return number;
+    std::vector<bool> taken(size_t(kMaxPlayerNumber) + 1);
+    for (const PlayerListEntry& player : mPlayers)
+        taken[size_t(player.mNumber)] = true;
+    number = 0;
+    while (number <= kMaxPlayerNumber && (taken[size_t(number)] || SaveFilesExist(number)))
+        ++number;
+    return number <= kMaxPlayerNumber ? number : -1;
+}
+
 bool ProfileManager::AddPlayer(const std::wstring& name)
 {
+    // The name and the number are checked against the list as it stands
+    // on disk.
+    FollowListOnDisk();
     // What creating takes up again (the flags a deleted player of the name
     // left) is put back when the player is not made after all.
     auto left = mUnlisted.find(name);
@@ -480,7 +667,7 @@ bool ProfileManager::AddPlayer(const std::wstring& name)
     const int previousNumber = mCurrentNumber;
     mCurrentName = name;
     mCurrentNumber = mPlayers.back().mNumber;
-    if (!SaveProfileList(false)) {
+    if (!WriteProfileList()) {
         mPlayers.pop_back();
         if (leftBehind)
             mUnlisted[name] = *leftBehind;
@@ -495,6 +682,9 @@ bool ProfileManager::AddPlayer(const std::wstring& name)
 
 bool ProfileManager::DeleteProfile(const std::wstring& name)
 {
+    // Found by name in the list as it stands on disk, with the number it
+    // gives: a player it no longer names has nothing to remove.
+    FollowListOnDisk();
     PlayerListEntry* player = FindPlayer(name);
     if (!player)
         return false;
@@ -504,8 +694,8 @@ bool ProfileManager::DeleteProfile(const std::wstring& name)
     PlayerListEntry removed = std::move(*player);
     mPlayers.erase(mPlayers.begin() + std::ptrdiff_t(place));
     // The list without the player first: while a list naming it is on disk,
-    // so is its save.
-    if (!SaveProfileList(false)) {
+    // so is its save. The writer refuses a list changed since it was read.
+    if (!WriteProfileList()) {
         mPlayers.insert(mPlayers.begin() + std::ptrdiff_t(place), std::move(removed));
         return false;
     }
@@ -523,6 +713,7 @@ bool ProfileManager::DeleteProfile(const std::wstring& name)
 
 void ProfileManager::DeleteFirstRunPlayer()
 {
+    FollowListOnDisk();
     const std::wstring name = DefaultPlayerName();
     const PlayerListEntry* player = FindPlayer(name);
     if (player && player->mNumber == mFirstRunNumber)

@@ -21,6 +21,18 @@
 // (SaveWriter): the save at a scene change (QueueSave) is only queued, the
 // others are waited for. What reads or removes the files waits for the
 // writes queued before it.
+//
+// The list on disk may change behind the game (a hand edit, a backup put
+// back, another copy of the game). Before a player's files are removed, a
+// player is made current or made, or the list or a save is written, the
+// list on disk is compared with the one last read or written (its stamp,
+// FollowListOnDisk); a list that changed is read again and acted on: the
+// players are found by name in it, and the current player's game goes to
+// the file that list gives the player, or, where the list no longer names
+// the player or gives the number to someone else, to a free number the list
+// then names. The writer thread writes nothing while the list on disk is
+// not the one last read or written.
+#include "engine/platform/files/FileSystem.h"
 #include "game/app/PlayerList.h"
 #include "game/app/ProfileCheck.h"
 #include "game/profile/SaveWriter.h"
@@ -76,8 +88,8 @@ public:
     void LoadGame();
     // Makes the listed player of that name current: its volumes and cursor
     // setting applied, the game set back and its save read. A name nobody
-    // listed has changes nothing (false): the game in memory stays the
-    // current player's.
+    // listed has (also one the list on disk no longer names) changes
+    // nothing (false): the game in memory stays the current player's.
     bool SelectProfile(const std::wstring& name);
     // Adds a player to the list in memory, without writing anything. Its
     // number is one more than the highest listed, passing over numbers
@@ -95,16 +107,28 @@ public:
     // other. False when the player was not made.
     bool AddPlayer(const std::wstring& name);
     // Removes the player: the player list without it is written, and only
-    // then are its save file and backup removed. When the list cannot be
-    // written the player stays, listed and with its files (a list on disk
-    // naming a player whose save is gone would give it a new game at the
-    // next start), and the failure is told as any other. False when the
-    // player was not removed or nobody has that name.
+    // then are its save file and backup removed, by the number the list on
+    // disk gives it. When the list cannot be written the player stays,
+    // listed and with its files (a list on disk naming a player whose save
+    // is gone would give it a new game at the next start), and the failure
+    // is told as any other. False when the player was not removed or
+    // nobody has that name (also when the list on disk no longer names it:
+    // nothing is removed).
     bool DeleteProfile(const std::wstring& name);
     // Removes the placeholder player of the first-run list as DeleteProfile
     // does, found by the name and number that list gave it; nobody else,
     // whatever the order of the players.
     void DeleteFirstRunPlayer();
+
+    // Reads the list again when it changed on disk since it was last read
+    // or written, and takes its players: the current player stays current,
+    // under the number the list gives it, or a free one added to the list
+    // when it names the player no more or gives the number to another.
+    // When the current player's game has no file of its own on disk any
+    // more (its number changed, or a save of it was not written because
+    // the list had changed), that game is written at once. A list that
+    // changed and cannot be read leaves the players as they are.
+    void FollowListOnDisk();
 
     std::wstring GetCurrentProfileName() const { return mCurrentName; }
     bool ProfileExists(const std::wstring& name) const;
@@ -113,6 +137,8 @@ public:
     // The listed player of exactly that name; null for none.
     const PlayerListEntry* FindPlayer(const std::wstring& name) const;
     PlayerListEntry* FindPlayer(const std::wstring& name);
+    // The place of that name in the list; -1 for none.
+    int FindPlayerIndex(const std::wstring& name) const;
     int GetSoundVolume() const;
     int GetMusicVolume() const;
     // The current player's custom-cursor flag; true when it has none.
@@ -174,6 +200,35 @@ private:
     const PlayerListEntry* FindNumber(int number) const;
     // A save file or its backup of that number is on disk.
     bool SaveFilesExist(int number) const;
+    // A number for a player to add: one more than the highest listed (past
+    // the highest allowed, the lowest free), passing over numbers whose
+    // save file or backup is on disk; -1 when none is free.
+    int FreeNumber() const;
+
+    // What the game knows of the list on disk: where it is and its stamp
+    // as last read or written. Under mWriteMutex.
+    struct ListOnDisk {
+        std::string mPath;
+        Jorl::Platform::FileStamp mStamp;
+    };
+    // Notes the list at that path as it now stands, as read (before its
+    // bytes are read) or written.
+    void NoteListOnDisk(const std::string& listPath);
+    void NoteListOnDiskLocked(const std::string& listPath);
+    // The list at that path is not the one last read or written there.
+    // Under mWriteMutex.
+    bool ListChangedLocked(const std::string& listPath) const;
+    // FollowListOnDisk without writing: true when the current player's game
+    // is to be written (its number changed, or a save of it was left out).
+    bool ReadChangedList();
+    // Writes the player list as held, without looking at the list on disk
+    // first (the writer still refuses to write over a changed one).
+    bool WriteProfileList();
+    // Takes the players of a list read again, keeping the current player
+    // and its settings (see FollowListOnDisk). True when the current
+    // player's game is to be written: the list gives the player another
+    // number, or did not name the player.
+    bool TakeChangedList(PlayerList&& list);
     // Reads a save file already known to be sound into its owners.
     void ReadSave(const std::string& path);
     void LoadNewGame(const std::string& path);
@@ -183,9 +238,14 @@ private:
     // Writes the text on the writer thread: Commit waits for it, QueueCommit
     // does not. A write that starts a save (startsSave) clears the error
     // the save before left; the others of the same save only add to it.
+    // Nothing is written while the list on disk is not the one last read
+    // or written: a write waited for then fails and is told, a queued one
+    // is left for the save that follows the list read again.
     bool Commit(Jorl::XMLWriter& writer, const std::string& path, bool startsSave);
     void QueueCommit(Jorl::XMLWriter writer, const std::string& path, bool startsSave);
-    bool CommitNow(Jorl::XMLWriter& writer, const std::string& path, bool startsSave);
+    enum class Written { Yes, Failed, ListChanged };
+    Written CommitNow(Jorl::XMLWriter& writer, const std::string& path, const std::string& listPath,
+                      bool startsSave);
     // A write that failed, in the system's words: remembered for the save
     // and for the notice.
     void NoteWriteFailure(const std::string& path, const std::string& why);
@@ -209,6 +269,12 @@ private:
     // Files found damaged that could not be set aside: the next write
     // replaces them without making them the backup. Under mWriteMutex.
     std::set<std::string> mDamagedInPlace;
+    // Under mWriteMutex: none before a list was first read or written.
+    std::optional<ListOnDisk> mListOnDisk;
+    // A save file write was left out because the list had changed: the
+    // current player's game is written once the list is read again. Under
+    // mWriteMutex.
+    bool mSaveLeftOut = false;
     void NoteDamagedInPlace(const std::string& path);
     // Declared last: its thread ends before anything it writes with goes.
     SaveWriter mWriter;

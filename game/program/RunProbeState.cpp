@@ -23,6 +23,7 @@
 #include "game/ui/Diary.h"
 #include "game/ui/FoundItemWindow.h"
 #include "game/ui/ExitDlg.h"
+#include "game/ui/PlayerGoneDlg.h"
 #include "game/ui/GameMenu.h"
 #include "game/ui/GameView.h"
 #include "game/ui/Guide.h"
@@ -92,6 +93,8 @@ GameDialog* OpenDialog(Controller* c, std::string* name = nullptr)
             found = pick(c->mProfilesMenu->mCreateDialog, "new-player");
         if (!found)
             found = pick(c->mProfilesMenu->mDeleteDialog, "delete-player");
+        if (!found)
+            found = pick(c->mProfilesMenu->mGoneDialog, "player-gone");
     }
     if (!found && c->mMainMenu)
         found = pick(c->mMainMenu->mExitDialog, "exit");
@@ -259,6 +262,8 @@ std::string GameRunProbe::Place()
         place += "/" + Word(game->GetName());
     return place;
 }
+
+void GameRunProbe::Settle() { ProfileManager::GetInstance()->FinishWrites(); }
 
 std::string GameRunProbe::Describe()
 {

@@ -16,6 +16,8 @@ public:
     std::string FrameStretch() override;
     // The scene in play (with its open puzzle), else the screen.
     std::string Place() override;
+    // The players' files as the game has asked for them written.
+    void Settle() override;
 
 private:
     bool mStarting = false;

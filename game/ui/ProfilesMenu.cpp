@@ -10,6 +10,7 @@
 #include "game/ui/DelProfDlg.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/PlayerGoneDlg.h"
 #include "game/ui/ProfileCreate.h"
 
 #include <algorithm>
@@ -51,8 +52,8 @@ void ProfilesMenu::Open()
 {
     mPlayerChosen = false;
     // The players are the ones the profile manager holds, each of them on
-    // disk; the list is not read again: a list that differs (a write of it
-    // failed) would change the current player under the game in memory.
+    // disk; the list is not read again here: the player chosen is looked
+    // for by name in the list on disk as it is chosen or deleted.
     StartFadeIn();
     // Clears the fixed buttons' hover; the lines are made anew.
     for (size_t i = 0; i < FIRST_PLAYER_LINE; ++i)
@@ -90,6 +91,8 @@ void ProfilesMenu::Update()
         TakeDownCreateDialog();
     if (mDeleteDialog && !mDeleteDialog->mVisible && Manager())
         TakeDownDeleteDialog();
+    if (mGoneDialog && !mGoneDialog->mVisible && Manager())
+        TakeDownGoneDialog();
 }
 
 void ProfilesMenu::TakeDownCreateDialog()
@@ -120,23 +123,54 @@ void ProfilesMenu::TakeDownCreateDialog()
 void ProfilesMenu::TakeDownDeleteDialog()
 {
     ProfileManager* profiles = ProfileManager::GetInstance();
+    bool gone = false;
     if (mDeleteDialog->mAnswerOk) {
-        // Another player becomes current before this one goes.
-        profiles->SelectProfile(profiles->GetProfileName(mSelected == 0 ? 1 : 0));
-        // Writes the list without the player before its save goes; when
-        // that fails the player stays, and the notice tells why.
-        profiles->DeleteProfile(profiles->GetProfileName(mSelected));
+        // By name, in the list as it stands on disk: the lines may be older.
+        const std::wstring doomed = profiles->GetProfileName(mSelected);
+        profiles->FollowListOnDisk();
+        const int at = profiles->FindPlayerIndex(doomed);
+        gone = at < 0;
+        if (!gone) {
+            // Another player becomes current before this one goes.
+            profiles->SelectProfile(profiles->GetProfileName(at == 0 ? 1 : 0));
+            // Writes the list without the player before its save goes; when
+            // that fails the player stays, and the notice tells why.
+            profiles->DeleteProfile(doomed);
+        }
         DropPlayerName();
         RefreshList();
         mSelected = 0;
-        if (profiles->GetProfileCount() == 0)
-            OnButton(BUTTON_NEW);
     }
     Jorl::WidgetManager* manager = Manager();
     manager->RemoveWidget(mDeleteDialog);
     manager->SetFocus(Controller::GetInstance());
     delete mDeleteDialog;
     mDeleteDialog = nullptr;
+    if (gone)
+        TellPlayerGone();
+    else if (profiles->GetProfileCount() == 0)
+        OnButton(BUTTON_NEW);
+}
+
+void ProfilesMenu::TellPlayerGone()
+{
+    DropPlayerName();
+    RefreshList();
+    mSelected = 0;
+    Jorl::WidgetManager* manager = Manager();
+    if (!manager || mGoneDialog)
+        return;
+    mGoneDialog = new PlayerGoneDlg();
+    manager->AddWidget(mGoneDialog);
+}
+
+void ProfilesMenu::TakeDownGoneDialog()
+{
+    Jorl::WidgetManager* manager = Manager();
+    manager->RemoveWidget(mGoneDialog);
+    manager->SetFocus(Controller::GetInstance());
+    delete mGoneDialog;
+    mGoneDialog = nullptr;
 }
 
 void ProfilesMenu::HandleClick(int x, int y)
@@ -172,9 +206,15 @@ void ProfilesMenu::OnButton(int id)
         }
         break;
     case BUTTON_SELECT: {
-        mPlayerChosen = true;
         ProfileManager* profiles = ProfileManager::GetInstance();
-        profiles->SelectProfile(profiles->GetProfileName(mSelected));
+        const std::wstring chosen = profiles->GetProfileName(mSelected);
+        // Gone from the list on disk: nothing changes, and the menu stays
+        // open on the players the list names now.
+        if (!profiles->SelectProfile(chosen) && !chosen.empty()) {
+            TellPlayerGone();
+            break;
+        }
+        mPlayerChosen = true;
         DropPlayerName();
         StartFadeOut();
         break;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class DelProfDlg;
+class PlayerGoneDlg;
 class ProfileCreate;
 
 class ProfilesMenu : public MenuWindow {
@@ -25,6 +26,9 @@ public:
     int mSelected = 0;
     ProfileCreate* mCreateDialog = nullptr; // while open; in the widget manager
     DelProfDlg* mDeleteDialog = nullptr;    // while open; in the widget manager
+    // While open, in the widget manager: the player chosen to play or to
+    // delete is no longer on the list on disk.
+    PlayerGoneDlg* mGoneDialog = nullptr;
     // The select button was used since the menu opened.
     bool mPlayerChosen = false;
 
@@ -46,6 +50,10 @@ public:
 private:
     void TakeDownCreateDialog();
     void TakeDownDeleteDialog();
+    // The player chosen is gone from the list on disk: the lines show the
+    // players it names now, and the notice says so.
+    void TellPlayerGone();
+    void TakeDownGoneDialog();
     int PlayerLineCount() const { return int(mButtons.size()) - FIRST_PLAYER_LINE; }
     // The player lines [first, last) whose drawing can reach the context's
     // clip.

@@ -6,23 +6,17 @@
 // ends now and the last save is kept. The controller shows one when a save
 // fails (ProfileManager::TakeUnreportedWriteFailure), above every other
 // window, and it tells of the saves that fail while it is open.
-#include "game/ui/GameDialog.h"
+#include "game/ui/NoticeDlg.h"
 
 #include <string>
 
-class SaveFailedDlg : public GameDialog {
+class SaveFailedDlg : public NoticeDlg {
 public:
     explicit SaveFailedDlg(const std::string& why);
-
-    std::wstring mText;   // the news
-    std::wstring mDetail; // what stands, and why
 
     // The failed save was the one made to quit: the detail says the game
     // ends once OK is pressed, and what is kept.
     void TellTheGameEnds();
-
-    void Draw(Jorl::Graphics* g) override;
-    void ButtonClicked(int id) override;
 
 private:
     void SetDetail(const wchar_t* key);

@@ -181,6 +181,32 @@ int Game::Wait(int seconds, int stalledSeconds)
     }
 }
 
+bool Game::WaitUntilStopped(int seconds, int stalledSeconds)
+{
+    auto lastProgress = Clock::now();
+    while (mPid > 0) {
+        // Looked at without reaping: an end is left for Wait.
+        siginfo_t info{};
+        if (waitid(P_PID, id_t(mPid), &info, WSTOPPED | WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == mPid) {
+            if (info.si_code != CLD_STOPPED)
+                return false;
+            waitid(P_PID, id_t(mPid), &info, WSTOPPED | WNOHANG);
+            return true;
+        }
+        const double used = ProcessorSecondsOf(mPid);
+        if (used > mProcessorSeconds) {
+            mProcessorSeconds = used;
+            lastProgress = Clock::now();
+        }
+        if (mProcessorSeconds > seconds || Clock::now() - lastProgress > std::chrono::seconds(stalledSeconds))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+void Game::Continue() { kill(mPid, SIGCONT); }
+
 bool Game::Running() { return mPid > 0 && waitpid(mPid, nullptr, WNOHANG) == 0; }
 
 } // namespace E2E

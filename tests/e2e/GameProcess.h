@@ -49,6 +49,11 @@ public:
     // program that uses none for `stalledSeconds` on the wall clock is hung
     // and fails as well.
     int Wait(int seconds = 30, int stalledSeconds = 300);
+    // Waits, as Wait does, until the program stops itself (the probe's
+    // "stop"); false when it ended or did not stop in time. Continue lets
+    // it go on.
+    bool WaitUntilStopped(int seconds = 30, int stalledSeconds = 300);
+    void Continue();
     // The processor time the program used, up to its end once waited for.
     double ProcessorSeconds() const { return mProcessorSeconds; }
     bool Running();

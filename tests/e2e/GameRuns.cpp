@@ -76,13 +76,26 @@ void ExpectRedrawsMatch(const Script& script, const std::string& output)
 
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
              std::vector<std::string> args, int seconds, const std::string& startFolder,
-             std::vector<std::string> command)
+             std::vector<std::string> command, const std::function<void()>& atStop)
 {
     Outcome outcome;
     std::vector<std::string> env = script.mEnvironment;
     env.push_back(ProbeEnvironment(script, frames));
     Game game(homes, name, std::move(args), startFolder, env, std::move(command));
     EXPECT_TRUE(game.Started());
+    if (atStop) {
+        std::istringstream items(script.mProbe);
+        for (std::string item; std::getline(items, item, ';');) {
+            if (item.rfind("stop=", 0) != 0)
+                continue;
+            if (!game.WaitUntilStopped(seconds)) {
+                ADD_FAILURE() << name << ": the program did not stop\n" << game.Errors();
+                break;
+            }
+            atStop();
+            game.Continue();
+        }
+    }
     outcome.mExitCode = game.Wait(seconds);
     outcome.mOutput = game.Errors();
     ExpectNoSanitizerReport(outcome.mOutput);
@@ -117,12 +130,13 @@ void ShortRunTest::Craft(const std::string& save)
     WriteFile(AppData() + "SaveFile_0.xml", ReadFile(Runs() + save));
 }
 
-Outcome ShortRunTest::Run(const std::string& name, std::vector<std::string> extraArgs)
+Outcome ShortRunTest::Run(const std::string& name, std::vector<std::string> extraArgs,
+                          const std::function<void()>& atStop)
 {
     const Script script = Load(name);
     const std::string frames = FramesFolder(name);
     extraArgs.insert(extraArgs.begin(), "-changedir=" + mProgram);
-    Outcome outcome = Play(mHomes, name, script, frames, extraArgs);
+    Outcome outcome = Play(mHomes, name, script, frames, extraArgs, 900, JORL_SOURCE_DIR, {}, atStop);
     outcome.mFrames = frames;
     ExpectPinned(name, script, outcome.mOutput, frames);
     return outcome;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,11 @@ Script OnTheSoftwarePath(Script script);
 // Runs a script to its end (the script closes the program), started in
 // `startFolder`; a run that uses `seconds` of processor time without
 // ending fails. `command` starts another program than the build's game,
-// as Game takes it.
+// as Game takes it. Where the script stops the program ("stop"), `atStop`
+// runs while it is stopped, once per stop, before it goes on.
 Outcome Play(const TempFolder& homes, const std::string& name, const Script& script, const std::string& frames,
              std::vector<std::string> args, int seconds = 900, const std::string& startFolder = JORL_SOURCE_DIR,
-             std::vector<std::string> command = {});
+             std::vector<std::string> command = {}, const std::function<void()>& atStop = {});
 
 // A script of runs/, which must parse.
 Script Load(const std::string& name);
@@ -57,8 +59,10 @@ protected:
     void SetUp() override;
     std::string AppData() const { return mHomes.Path() + kAppData; }
     void Craft(const std::string& save);
-    // Plays runs/<name>.run and holds it to its pins.
-    Outcome Run(const std::string& name, std::vector<std::string> extraArgs = {});
+    // Plays runs/<name>.run and holds it to its pins; `atStop` as Play
+    // takes it.
+    Outcome Run(const std::string& name, std::vector<std::string> extraArgs = {},
+                const std::function<void()>& atStop = {});
     std::string Save() const { return ReadFile(AppData() + "SaveFile_0.xml"); }
 
     TempFolder mHomes;

@@ -187,8 +187,8 @@ Script ParseScript(const std::string& text)
         } else if (action == "wait" && arg.size() == 1 && arg[0].find_first_not_of("0123456789") == std::string::npos &&
                    arg[0].size() <= 7 && std::stoi(arg[0]) > 0) {
             items.push_back("wait=" + u + "," + arg[0]);
-        } else if (action == "hold" && arg.size() == 1 && arg[0].find_first_of(";,") == std::string::npos) {
-            items.push_back("hold=" + u + "," + arg[0]);
+        } else if (action == "stop" && arg.empty()) {
+            items.push_back("stop=" + u);
         } else if (action == "close" && arg.empty()) {
             items.push_back(Post(update, kClose, 0));
         } else {

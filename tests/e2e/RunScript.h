@@ -16,6 +16,9 @@
 //   check LABEL           the state and the frame, compared with the pins
 //   wait N                the next N updates run without being drawn, so
 //                         a long wait (a skip bar's charge) costs little
+//   stop                  the program stops itself once its writes are
+//                         done, for the test to change its files (Play's
+//                         atStop), and goes on when the test continues it
 //   close                 the window's close box
 //   hold FILE             the program stands still (in real time) until
 //                         FILE exists, a path relative to its working

@@ -33,7 +33,7 @@ TEST(RunScriptTest, ActionsBecomeProbeItemsAtTheirUpdates)
         {"4 check after-splash", "check=4,after-splash"},
         {"8 close", "post=8,16,0,0"},
         {"10 wait 18000", "wait=10,18000"},
-        {"11 hold go-on", "hold=11,go-on"},
+        {"11 stop", "stop=11"},
     };
     for (const auto& c : cases) {
         const Script script = ParseScript(c.line);
@@ -55,8 +55,8 @@ TEST(RunScriptTest, WrongLinesAreNamed)
     const Script script =
         ParseScript("x click a\n1 jump\n2 click\n3 drag a 1\n4 key NOSUCHKEY\n5 type \xC5\n6 check a b\n7 close now\n"
                     "8 wait\n9 wait 0\n10 wait -5\n11 wait 12x\n12 drag a 1 2 3\n13 drag a 1 x\n14 seed -1\n"
-                    "15 seed\n16 seed 1 2\n17 hold\n18 hold a b\n19 hold a;b\n");
-    for (int line = 1; line <= 19; ++line)
+                    "15 seed\n16 seed 1 2\n17 stop now\n");
+    for (int line = 1; line <= 17; ++line)
         EXPECT_NE(script.mErrors.find("line " + std::to_string(line) + ":"), std::string::npos)
             << line << "\n" << script.mErrors;
     EXPECT_EQ(script.mProbe, "");

@@ -6,10 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 namespace {
 
@@ -34,21 +32,6 @@ std::map<std::string, std::string> Contents(const std::string& folder)
 
 bool IsPlayerFile(const std::string& name) { return name.rfind("List.xml", 0) == 0 || name.rfind("SaveFile_", 0) == 0; }
 
-// Waits while the game runs for a line of its output; false when it ended
-// first or the line did not come in ten minutes.
-bool WaitForOutput(Game& game, const std::string& text)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (game.Errors().find(text) != std::string::npos)
-            return true;
-        if (!game.Running())
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
 class SecondCopyTest : public ShortRunTest {};
 
 TEST_F(SecondCopyTest, IsRefusedWhenTheFilesBesideThePlayersAreTakenAway)
@@ -69,7 +52,7 @@ TEST_F(SecondCopyTest, IsRefusedWhenTheFilesBesideThePlayersAreTakenAway)
     Game first(mHomes, "second-copy-a", {"-changedir=" + mProgram}, JORL_SOURCE_DIR,
                {ProbeEnvironment(firstScript, firstFrames)});
     ASSERT_TRUE(first.Started());
-    ASSERT_TRUE(WaitForOutput(first, "PROBE hold ")) << first.Errors();
+    ASSERT_TRUE(first.WaitUntilStopped(900)) << first.Errors();
 
     // What the first copy has written by its menu (its start writes both
     // files), and then the rest taken away: its socket, whatever else lies
@@ -96,7 +79,7 @@ TEST_F(SecondCopyTest, IsRefusedWhenTheFilesBesideThePlayersAreTakenAway)
     EXPECT_EQ(afterSecond, atMenu) << "the second copy changed the player files";
 
     // The first copy goes on: Bo deleted, the window closed at the menu.
-    WriteFile(mProgram + "/second-copy-done", "");
+    first.Continue();
     const int code = first.Wait(900);
     const std::string output = first.Errors();
     EXPECT_EQ(code, 0) << output;

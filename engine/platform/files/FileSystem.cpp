@@ -43,11 +43,9 @@ public:
     Result Look(const std::string& folder, const std::string& name, std::string& found)
     {
         const std::string path = folder.empty() ? "." : folder;
-        struct stat st{};
-        if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        const FileStamp stamp = StampOf(path);
+        if (!stamp.mExists || !stamp.mFolder)
             return Result::NoFolder;
-        const Stamp stamp{st.st_dev, st.st_ino, st.st_mtim.tv_sec, st.st_mtim.tv_nsec, st.st_ctim.tv_sec,
-                          st.st_ctim.tv_nsec};
         std::lock_guard lock(mMutex);
         auto it = mListings.find(path);
         if (it == mListings.end() || !(it->second.stamp == stamp)) {
@@ -56,7 +54,7 @@ public:
                 return Result::NoFolder;
             timespec now{};
             clock_gettime(CLOCK_REALTIME, &now);
-            const bool settled = now.tv_sec - std::max(st.st_mtim.tv_sec, st.st_ctim.tv_sec) >= 2;
+            const bool settled = now.tv_sec - std::max(stamp.mModifiedSeconds, stamp.mChangedSeconds) >= 2;
             if (!settled) {
                 mListings.erase(path);
                 return Match(listing.names, name, found) ? Result::Match : Result::NoMatch;
@@ -70,17 +68,8 @@ public:
 
 private:
     static constexpr size_t kMaxFolders = 256;
-    struct Stamp {
-        dev_t device;
-        ino_t inode;
-        time_t modified;
-        long modifiedNs;
-        time_t changed;
-        long changedNs;
-        bool operator==(const Stamp&) const = default;
-    };
     struct Listing {
-        Stamp stamp;
+        FileStamp stamp;
         std::vector<std::string> names;
     };
 
@@ -327,6 +316,24 @@ bool FileLastWriteTime(const std::string& path, uint64_t& fileTime)
         return true;
     fileTime = uint64_t(seconds) * 10000000ULL + uint64_t(st.st_mtim.tv_nsec) / 100;
     return true;
+}
+
+FileStamp StampOf(const std::string& path)
+{
+    FileStamp stamp;
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0)
+        return stamp;
+    stamp.mExists = true;
+    stamp.mFolder = S_ISDIR(st.st_mode);
+    stamp.mDevice = uint64_t(st.st_dev);
+    stamp.mInode = uint64_t(st.st_ino);
+    stamp.mSize = int64_t(st.st_size);
+    stamp.mModifiedSeconds = int64_t(st.st_mtim.tv_sec);
+    stamp.mModifiedNanoseconds = int64_t(st.st_mtim.tv_nsec);
+    stamp.mChangedSeconds = int64_t(st.st_ctim.tv_sec);
+    stamp.mChangedNanoseconds = int64_t(st.st_ctim.tv_nsec);
+    return stamp;
 }
 
 } // namespace Jorl::Platform

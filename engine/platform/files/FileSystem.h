@@ -45,6 +45,25 @@ bool DeleteFile(const std::string& path);
 // Sets a folder to be private to the user (0700) without following a link.
 bool RestrictToUser(const std::string& path);
 
+// What tells one state of a file from another without reading it: what is
+// at the path (links followed), its identity, size, and modification and
+// change times to the nanosecond. A file replaced (renamed over, written
+// again, its times set back) gives another stamp.
+struct FileStamp {
+    bool mExists = false;
+    bool mFolder = false;
+    uint64_t mDevice = 0;
+    uint64_t mInode = 0;
+    int64_t mSize = 0;
+    int64_t mModifiedSeconds = 0;
+    int64_t mModifiedNanoseconds = 0;
+    int64_t mChangedSeconds = 0;
+    int64_t mChangedNanoseconds = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+// The stamp of what is at the path; mExists false for nothing there.
+FileStamp StampOf(const std::string& path);
+
 // Modification time in seconds since 1970 of the first file matching a
 // pattern with '*' and '?'; 0 when nothing matches.
 int64_t FileModifiedTime(const std::string& pattern);

@@ -30,20 +30,20 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     std::unique_ptr<RunProbe> probe = RunProbe::Parse(
         "every=25;post=60,512,0,9830600;click=70,menu.start;move=71,GoTo_L02;drag=80,gamemenu.music,-60,3;"
         "check=90,after-splash;frames=/tmp/some folder;seed=1234;steady;loaded;wait=100,18000;where=menu.options;tally=100;"
-        "holdloading;seed=300,9;slow=50;redraw=40;memory=500;nudge=1200,20,337;pointer;hold=150,go on;"
+        "holdloading;seed=300,9;slow=50;redraw=40;memory=500;nudge=1200,20,337;pointer;stop=140;"
         // Malformed: no name, no update, a name-less check, offsets missing,
         // an unknown item, a negative seed, waits without a length, of none
         // or with more after it, a where without a name, a tally of none,
         // slow frames of none or with more after it, a redraw check of none,
         // memory lines of none or with more after it, nudges of none, without
-        // a gap or with more after it, holds without an update or a file.
+        // a gap or with more after it, stops at no update, at two or below 0.
         "click=72,;click=menu.quit;check=91;drag=81,knob,5;jump=3,x;seed=-1;wait=5;wait=5,0;wait=5,10x;where=;tally=0;"
-        "hold=151;hold=release;hold=152,;"
-        "slow=0;slow=5,6;redraw=0;memory=0;memory=5,6;nudge=5,0,10;nudge=5,3;nudge=5,3,10,1;"
+        "slow=0;slow=5,6;redraw=0;memory=0;memory=5,6;nudge=5,0,10;nudge=5,3;nudge=5,3,10,1;stop=;stop=5,6;stop=-2;"
         // A drag with an offset left alone or a trailing comma; a reseed
         // with more after it.
         "drag=82,knob,5,6,7;drag=83,knob,5,6,;seed=4,5,6");
     EXPECT_EQ(probe->mEvery, 25);
+    EXPECT_EQ(probe->mStops, std::vector<int>{140});
     EXPECT_EQ(probe->mTally, 100);
     EXPECT_EQ(probe->mSlowFrameMilliseconds, 50);
     EXPECT_EQ(probe->mRedrawEvery, 40);
@@ -84,9 +84,6 @@ TEST(RunProbeParseTest, ItemsAreReadAndMalformedOnesDropped)
     ASSERT_EQ(probe->mReseeds.size(), 1u);
     EXPECT_EQ(probe->mReseeds[0].mAfter, 300);
     EXPECT_EQ(probe->mReseeds[0].mSeed, 9u);
-    ASSERT_EQ(probe->mHolds.size(), 1u);
-    EXPECT_EQ(probe->mHolds[0].mAfter, 150);
-    EXPECT_EQ(probe->mHolds[0].mPath, "go on");
 
     std::unique_ptr<RunProbe> plain = RunProbe::Parse("every=10");
     EXPECT_FALSE(plain->mSeeded);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 
 namespace JorlTest {
@@ -18,5 +19,15 @@ inline void WriteFile(const std::string& path, const std::string& bytes)
 }
 
 inline std::string ReadFile(const std::string& path) { return Jorl::Platform::Testing::ReadWholeFile(path); }
+
+// Every file below a folder, by path relative to it, with its bytes.
+inline std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+        if (e.is_regular_file())
+            files[std::filesystem::relative(e.path(), folder).string()] = ReadFile(e.path().string());
+    return files;
+}
 
 } // namespace JorlTest

@@ -1,6 +1,7 @@
 #include "game/app/ProfileCheck.h"
 
 #include "engine/platform/files/FileMove.h"
+#include "engine/util/DebugOutput.h"
 #include "engine/util/Folders.h"
 #include "engine/util/StringUtil.h"
 #include "game/app/PlayerEntries.h"
@@ -20,16 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every file below a folder, by relative path, with its contents.
-std::map<std::string, std::string> Snapshot(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::recursive_directory_iterator(folder))
-        if (e.is_regular_file())
-            files[fs::relative(e.path(), folder).string()] = JorlTest::ReadFile(e.path().string());
-    return files;
-}
 
 class ProfileCheck : public ::testing::Test {
 protected:
@@ -64,7 +55,8 @@ TEST_F(ProfileCheck, FixtureFolders)
     } cases[] = {
         {"valid", true, {}},
         {"no_list", true, {}},
-        {"truncated_list", false, {"List.xml", "SaveFile_0.xml", "SaveFile_3.xml"}},
+        // The list alone: its players' saves are sound and stay.
+        {"truncated_list", false, {"List.xml"}},
         // A save that is not there is no damage: it is made when chosen.
         {"missing_save", true, {}},
         {"damaged_save", false, {"SaveFile_3.xml"}},
@@ -75,7 +67,7 @@ TEST_F(ProfileCheck, FixtureFolders)
         Jorl::SetAppDataFolder(dir.Path());
         fs::copy(std::string(JORL_TEST_SOURCE_DIR "/fixtures/") + c.fixture, dir.Path(), fs::copy_options::recursive);
         JorlTest::WriteFile(dir / "crash_minidump.dmp", "unrelated");
-        const auto before = Snapshot(dir.Path());
+        const auto before = JorlTest::FolderFiles(dir.Path());
 
         EXPECT_EQ(CheckProfilesAndSaves(), c.passes);
 
@@ -84,7 +76,7 @@ TEST_F(ProfileCheck, FixtureFolders)
             expected["damaged/" + name] = expected[name];
             expected.erase(name);
         }
-        EXPECT_EQ(Snapshot(dir.Path()), expected);
+        EXPECT_EQ(JorlTest::FolderFiles(dir.Path()), expected);
     }
 }
 
@@ -118,9 +110,9 @@ TEST_F(ProfileCheck, PlayerListRules)
         Write("SaveFile_0.xml", kNewGame);
         EXPECT_EQ(CheckProfilesAndSaves(), c.passes);
         EXPECT_EQ(fs::exists(mDir / "damaged/List.xml"), !c.passes);
-        // The saves of a damaged list have no owner: they go with it.
-        EXPECT_EQ(fs::exists(mDir / "SaveFile_0.xml"), c.passes);
-        EXPECT_EQ(fs::exists(mDir / "damaged/SaveFile_0.xml"), !c.passes);
+        // A sound save stays where it is, whatever the list.
+        EXPECT_EQ(JorlTest::ReadFile(mDir / "SaveFile_0.xml"), kNewGame);
+        EXPECT_FALSE(fs::exists(mDir / "damaged/SaveFile_0.xml"));
     }
 }
 
@@ -166,13 +158,25 @@ TEST_F(ProfileCheck, BackupsTakeTheirFilesPlace)
           {"SaveFile_0.xml", good},
           {"SaveFile_3.xml", good},
           {"damaged/List.xml", badList}}},
-        {"damaged list, damaged backup: everything goes aside, backups too",
+        {"damaged list, damaged backup: the lists go aside, the sound saves stay",
          {{"List.xml", badList}, {"List.xml.bak", "<list>"}, {"SaveFile_0.xml", good}, {"SaveFile_0.xml.bak", good}},
          false,
          {{"damaged/List.xml", badList},
           {"damaged/List.xml.bak", "<list>"},
-          {"damaged/SaveFile_0.xml", good},
-          {"damaged/SaveFile_0.xml.bak", good}}},
+          {"SaveFile_0.xml", good},
+          {"SaveFile_0.xml.bak", good}}},
+        {"no list but a damaged backup: a damaged save goes aside, a sound one and a sound backup stay",
+         {{"List.xml.bak", badList},
+          {"SaveFile_0.xml", good},
+          {"SaveFile_3.xml", bad},
+          {"SaveFile_3.xml.bak", good},
+          {"SaveFile_4.xml.bak", bad}},
+         false,
+         {{"damaged/List.xml.bak", badList},
+          {"SaveFile_0.xml", good},
+          {"damaged/SaveFile_3.xml", bad},
+          {"SaveFile_3.xml.bak", good},
+          {"damaged/SaveFile_4.xml.bak", bad}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -181,10 +185,32 @@ TEST_F(ProfileCheck, BackupsTakeTheirFilesPlace)
         for (const auto& [name, text] : c.before)
             JorlTest::WriteFile(dir / name, text);
         EXPECT_EQ(CheckProfilesAndSaves(), c.passes);
-        EXPECT_EQ(Snapshot(dir.Path()), c.after);
+        EXPECT_EQ(JorlTest::FolderFiles(dir.Path()), c.after);
         // What the check leaves passes the next start.
         EXPECT_TRUE(CheckProfilesAndSaves());
     }
+}
+
+// A folder where the list should be: the list cannot be read, and the
+// player's sound save stays where it is, its bytes untouched, with a line
+// in the log saying so; only the folder goes aside. The next start is a
+// first run beside the save.
+TEST_F(ProfileCheck, AnUnreadableListLeavesSoundSavesInPlace)
+{
+    const std::string tess = "<save>\n<diary pages=\"3\" opened=\"false\" />\n<episode cur_level=\"L04\" />\n</save>";
+    Write("List.xml/notes.txt", "x");
+    Write("SaveFile_0.xml", tess);
+    std::string log;
+    Jorl::SetDebugSink([&](const std::string& text) { log += text; });
+    CheckedPlayerList checked;
+    EXPECT_FALSE(CheckProfilesAndSaves(&checked));
+    Jorl::SetDebugSink(nullptr);
+    EXPECT_NE(checked.mRead, PlayerListRead::Read);
+    EXPECT_EQ(JorlTest::FolderFiles(mDir.Path()),
+              (std::map<std::string, std::string>{{"SaveFile_0.xml", tess}, {"damaged/List.xml/notes.txt", "x"}}));
+    EXPECT_NE(log.find("SaveFile_0.xml is sound and stays"), std::string::npos) << log;
+    EXPECT_EQ(log.find("moved damaged SaveFile_0.xml"), std::string::npos) << log;
+    EXPECT_TRUE(CheckProfilesAndSaves());
 }
 
 // A long list: the saves found by one listing are each checked by the
@@ -250,9 +276,9 @@ TEST_F(ProfileCheck, PlayersThatAreNotKeptAreLeftOut)
         Jorl::SetAppDataFolder(dir.Path());
         JorlTest::WriteFile(dir / "List.xml", head + c.player + "\n</list>\n");
         JorlTest::WriteFile(dir / "SaveFile_0.xml", kNewGame);
-        const auto before = Snapshot(dir.Path());
+        const auto before = JorlTest::FolderFiles(dir.Path());
         EXPECT_TRUE(CheckProfilesAndSaves());
-        EXPECT_EQ(Snapshot(dir.Path()), before);
+        EXPECT_EQ(JorlTest::FolderFiles(dir.Path()), before);
     }
 
     // The current player is found as the manager finds it, letter case not
@@ -620,17 +646,17 @@ TEST_F(ProfileCheck, OnlyTheWritersLeftoversGoNeverThePlayersCopies)
         }
     }
     fs::permissions(mDir / "SaveFile_0.xml", fs::perms::owner_read | fs::perms::owner_write);
-    const auto all = Snapshot(mDir.Path());
+    const auto all = JorlTest::FolderFiles(mDir.Path());
 
     EXPECT_TRUE(CheckProfilesAndSaves());
-    EXPECT_EQ(Snapshot(mDir.Path()), all) << "the check alone removes nothing";
+    EXPECT_EQ(JorlTest::FolderFiles(mDir.Path()), all) << "the check alone removes nothing";
 
     EXPECT_EQ(RemoveUnfinishedSaves(), 4);
     auto kept = all;
     for (const auto& [name, removed] : leftovers)
         if (removed)
             kept.erase(name);
-    EXPECT_EQ(Snapshot(mDir.Path()), kept);
+    EXPECT_EQ(JorlTest::FolderFiles(mDir.Path()), kept);
     for (const auto& [name, removed] : leftovers)
         EXPECT_NE(name.find(".unfinished-"), std::string::npos) << name;
 }

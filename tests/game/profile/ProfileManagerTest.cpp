@@ -12,6 +12,7 @@
 #include "engine/xml/XMLParser.h"
 #include "engine/xml/XMLWriter.h"
 #include "game/app/PlayerEntries.h"
+#include "game/app/PlayerList.h"
 #include "game/app/ProfileCheck.h"
 #include "game/app/TextTable.h"
 #include "game/profile/SaveParts.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
@@ -57,6 +59,8 @@ class RecordingParts : public SaveParts {
 public:
     void Write(Jorl::XMLWriter& writer) override
     {
+        if (mOnWrite)
+            mOnWrite();
         writer.Write("<episode cur_level=\"" + Jorl::XMLEscape(mScene) + "\">\n\n</episode>\n\n");
     }
     void Read(Jorl::XMLParser&, const Jorl::XMLToken& start) override
@@ -72,6 +76,8 @@ public:
     std::wstring mScene = L"L01";
     std::vector<std::wstring> mRead;
     std::function<void()> mOnEpisode;
+    // Called as a save's text is made.
+    std::function<void()> mOnWrite;
 };
 
 class Profiles : public ::testing::Test {
@@ -316,13 +322,12 @@ TEST_F(Profiles, APlayerWhoseListCannotBeWrittenIsNotMade)
 {
     WriteList({{L"Tess", 0}, {L"Bo", 1}});
     ASSERT_FALSE(pm->LoadProfileList());
-    const std::string list = ReadFile(File("List.xml"));
     pm->SelectProfile(L"Bo");
     pm->SetExtrasUnlocked();
     pm->DeleteProfile(L"Bo");
     pm->SelectProfile(L"Tess");
     ASSERT_EQ(pm->mCurrentName, L"Tess");
-    WriteFile(File("List.xml"), list);
+    const std::string list = ReadFile(File("List.xml"));
     mParts.mRead.clear();
 
     Jorl::Platform::SetAtomicFileByteLimitForTests(0);
@@ -904,3 +909,272 @@ TEST_F(Profiles, WriteFailuresAreReportedAndLoseNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A save as the players' files hold it, ending in that scene.
+std::string SaveAt(const std::string& scene)
+{
+    return std::string(kBom) + "<save>\r\n<episode cur_level=\"" + scene + "\" />\r\n</save>";
+}
+
+// A list as a hand edit or another program leaves it, current first.
+std::string ListText(const std::string& current, const std::vector<std::pair<std::string, int>>& players)
+{
+    std::string text = "<list cur=\"" + current + "\" fullscreen=\"false\" >\n";
+    for (const auto& [name, number] : players)
+        text += "<player name=\"" + name + "\" num=\"" + std::to_string(number) + "\" sound=\"50\" music=\"50\" />\n";
+    return text + "</list>\n";
+}
+
+using PlayerNumbers = std::vector<std::pair<std::wstring, int>>;
+
+PlayerNumbers Numbers(const std::vector<PlayerListEntry>& players)
+{
+    PlayerNumbers numbers;
+    for (const PlayerListEntry& player : players)
+        numbers.emplace_back(player.mName, player.mNumber);
+    return numbers;
+}
+
+// The players of the list file, by number (a written list puts the current
+// player first).
+PlayerNumbers ListedByNumber(const std::string& path)
+{
+    PlayerList list;
+    EXPECT_EQ(ReadPlayerList(path, &list), PlayerListRead::Read);
+    PlayerNumbers numbers = Numbers(list.mPlayers);
+    std::sort(numbers.begin(), numbers.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+    return numbers;
+}
+
+// The game in memory, as the manager writes it (the parts' scene L44).
+const std::string kTessGame =
+    std::string(kBom) + "<save>\r\n\r\n<episode cur_level=\"L44\">\r\n\r\n</episode>\r\n\r\n</save>";
+
+} // namespace
+
+// The list on disk changed behind the running game (it had Tess, current,
+// as number 0 and Bo as 1, each with a save; Tess's game in memory is at
+// L44). The manager reads it again before it acts: players are found by
+// name in it, a player it no longer names is neither chosen nor deleted,
+// and Tess's game is written only to a file the list gives her, or under a
+// free number it then names. Every file's bytes are checked.
+TEST_F(Profiles, AListChangedOnDiskIsActedOnAsItStands)
+{
+    using Files = std::map<std::string, std::string>;
+    const std::string tess = SaveAt("L04"), bo = SaveAt("L05"), ann = SaveAt("L07"), annBefore = SaveAt("L06"),
+                      cy = SaveAt("L09"), bo5 = SaveAt("L08"), tessOld = SaveAt("L02");
+    const struct {
+        const char* name;
+        std::string list;        // the list on disk after the change
+        Files changed;           // save files written by the change
+        std::function<bool(ProfileManager*)> act;
+        bool result;
+        std::wstring current;
+        int number;
+        PlayerNumbers players;   // held, and on disk when the list was written
+        bool listWritten;
+        Files saves;             // every file but the list and its backup
+    } cases[] = {
+        {"choosing a player the list no longer names",
+         ListText("Tess", {{"Tess", 0}, {"Ann", 1}}), {{"SaveFile_1.xml", ann}},
+         [](ProfileManager* p) { return p->SelectProfile(L"Bo"); }, false, L"Tess", 0,
+         {{L"Tess", 0}, {L"Ann", 1}}, false, {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", ann}}},
+        {"deleting a player the list no longer names",
+         ListText("Tess", {{"Tess", 0}, {"Ann", 1}}), {{"SaveFile_1.xml", ann}, {"SaveFile_1.xml.bak", annBefore}},
+         [](ProfileManager* p) { return p->DeleteProfile(L"Bo"); }, false, L"Tess", 0,
+         {{L"Tess", 0}, {L"Ann", 1}}, false,
+         {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", ann}, {"SaveFile_1.xml.bak", annBefore}}},
+        {"saving when the current number was given to another",
+         ListText("Cy", {{"Cy", 0}, {"Bo", 1}}), {{"SaveFile_0.xml", cy}},
+         [](ProfileManager* p) { return p->SaveGame(false); }, true, L"Tess", 2,
+         {{L"Cy", 0}, {L"Bo", 1}, {L"Tess", 2}}, true,
+         {{"SaveFile_0.xml", cy}, {"SaveFile_1.xml", bo}, {"SaveFile_2.xml", kTessGame}}},
+        {"a scene change's save when the current number was given to another",
+         ListText("Cy", {{"Cy", 0}, {"Bo", 1}}), {{"SaveFile_0.xml", cy}},
+         [](ProfileManager* p) {
+             p->QueueSave();
+             p->FinishWrites();
+             return p->GetLastWriteError().empty();
+         },
+         true, L"Tess", 2, {{L"Cy", 0}, {L"Bo", 1}, {L"Tess", 2}}, true,
+         {{"SaveFile_0.xml", cy}, {"SaveFile_1.xml", bo}, {"SaveFile_2.xml", kTessGame}}},
+        {"choosing another player when the current one is no longer named",
+         ListText("Cy", {{"Cy", 0}, {"Bo", 1}}), {{"SaveFile_0.xml", cy}},
+         [](ProfileManager* p) { return p->SelectProfile(L"Bo"); }, true, L"Bo", 1,
+         {{L"Cy", 0}, {L"Bo", 1}, {L"Tess", 2}}, true,
+         {{"SaveFile_0.xml", cy}, {"SaveFile_1.xml", bo}, {"SaveFile_2.xml", kTessGame}}},
+        {"saving when the list gives the current player another number",
+         ListText("Tess", {{"Tess", 3}, {"Bo", 1}}), {{"SaveFile_3.xml", tessOld}},
+         [](ProfileManager* p) { return p->SaveGame(false); }, true, L"Tess", 3, {{L"Tess", 3}, {L"Bo", 1}}, true,
+         {{"SaveFile_0.xml", tess},
+          {"SaveFile_1.xml", bo},
+          {"SaveFile_3.xml", kTessGame},
+          {"SaveFile_3.xml.bak", tessOld}}},
+        {"deleting a player the list renumbered",
+         ListText("Tess", {{"Tess", 0}, {"Bo", 5}}), {{"SaveFile_5.xml", bo5}},
+         [](ProfileManager* p) { return p->DeleteProfile(L"Bo"); }, true, L"Tess", 0, {{L"Tess", 0}}, true,
+         {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", bo}}},
+        {"choosing a player the list renumbered",
+         ListText("Tess", {{"Tess", 0}, {"Bo", 5}}), {{"SaveFile_5.xml", bo5}},
+         [](ProfileManager* p) { return p->SelectProfile(L"Bo"); }, true, L"Bo", 5, {{L"Tess", 0}, {L"Bo", 5}},
+         false, {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", bo}, {"SaveFile_5.xml", bo5}}},
+        {"a new player passes over the numbers the list gives",
+         ListText("Tess", {{"Tess", 0}, {"Bo", 1}, {"Di", 2}}), {},
+         [](ProfileManager* p) { return p->AddPlayer(L"Eve"); }, true, L"Eve", 3,
+         {{L"Tess", 0}, {L"Bo", 1}, {L"Di", 2}, {L"Eve", 3}}, true,
+         {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", bo}, {"SaveFile_3.xml", kNewGame}}},
+        {"a new player's name the list has taken",
+         ListText("Tess", {{"Tess", 0}, {"Bo", 1}, {"EVE", 2}}), {},
+         [](ProfileManager* p) { return p->AddPlayer(L"Eve"); }, false, L"Tess", 0,
+         {{L"Tess", 0}, {L"Bo", 1}, {L"EVE", 2}}, false, {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", bo}}},
+        {"the list written alone, its current player renamed in letter case",
+         ListText("TESS", {{"TESS", 0}, {"Ann", 1}}), {{"SaveFile_1.xml", ann}},
+         [](ProfileManager* p) { return p->SaveProfileList(false); }, true, L"TESS", 0,
+         {{L"TESS", 0}, {L"Ann", 1}}, true, {{"SaveFile_0.xml", tess}, {"SaveFile_1.xml", ann}}},
+        {"the list written alone when the current player is no longer named",
+         ListText("Ann", {{"Ann", 0}}), {{"SaveFile_0.xml", ann}},
+         [](ProfileManager* p) { return p->SaveProfileList(false); }, true, L"Tess", 2,
+         {{L"Ann", 0}, {L"Tess", 2}}, true,
+         {{"SaveFile_0.xml", ann}, {"SaveFile_1.xml", bo}, {"SaveFile_2.xml", kTessGame}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        JorlTest::TempFolder dir;
+        Jorl::SetAppDataFolder(dir.Path());
+        WriteFile(dir / "List.xml", ListText("Tess", {{"Tess", 0}, {"Bo", 1}}));
+        WriteFile(dir / "SaveFile_0.xml", tess);
+        WriteFile(dir / "SaveFile_1.xml", bo);
+        mParts.mScene = L"L04";
+        Launch(pm);
+        mParts.mScene = L"L44";
+        mParts.mRead.clear();
+
+        WriteFile(dir / "List.xml", c.list);
+        for (const auto& [name, bytes] : c.changed)
+            WriteFile(dir / name, bytes);
+        const std::string listBackup = ReadFile(dir / "List.xml.bak");
+        EXPECT_EQ(c.act(pm), c.result);
+        pm->FinishWrites();
+
+        EXPECT_EQ(pm->mCurrentName, c.current);
+        EXPECT_EQ(pm->mCurrentNumber, c.number);
+        EXPECT_EQ(Numbers(pm->mPlayers), c.players);
+        Files files = JorlTest::FolderFiles(dir.Path());
+        const std::string list = files["List.xml"];
+        files.erase("List.xml");
+        files.erase("List.xml.bak");
+        EXPECT_EQ(files, c.saves);
+        if (c.listWritten) {
+            PlayerNumbers held = c.players;
+            std::sort(held.begin(), held.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+            EXPECT_EQ(ListedByNumber(dir / "List.xml"), held);
+        } else {
+            EXPECT_EQ(list, c.list) << "the list is not written";
+            EXPECT_EQ(ReadFile(dir / "List.xml.bak"), listBackup);
+        }
+        EXPECT_TRUE(CheckProfilesAndSaves());
+    }
+    Jorl::SetAppDataFolder(mDir.Path());
+}
+
+// The current player's settings are the ones the game runs with; the other
+// players' are the list's. A list read again unchanged is not read: what
+// the game holds stands.
+TEST_F(Profiles, AListReadAgainKeepsTheCurrentPlayersSettings)
+{
+    WriteList({{L"Tess", 0}, {L"Bo", 1}});
+    Launch(pm);
+    pm->SetVolumes(11, 22);
+    pm->SetExtrasUnlocked();
+    WriteFile(File("List.xml"), "<list cur=\"Tess\" fullscreen=\"false\" >\n"
+                                "<player name=\"Tess\" num=\"0\" sound=\"90\" music=\"91\" />\n"
+                                "<player name=\"Bo\" num=\"1\" sound=\"7\" music=\"8\" extras_unlocked=\"true\" />\n"
+                                "</list>\n");
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_EQ(Player(pm, L"Tess").mSound, 11);
+    EXPECT_EQ(Player(pm, L"Tess").mMusic, 22);
+    EXPECT_TRUE(Player(pm, L"Tess").mExtrasUnlocked);
+    EXPECT_EQ(Player(pm, L"Bo").mSound, 7);
+    EXPECT_TRUE(Player(pm, L"Bo").mExtrasUnlocked);
+    const std::string written = ReadFile(File("List.xml"));
+    EXPECT_NE(written.find("name=\"Tess\" num=\"0\" sound=\"11\" music=\"22\" extras_unlocked=\"true\""),
+              std::string::npos)
+        << written;
+
+    // Unchanged on disk: a player held only in memory is written as held.
+    PlayerListEntry held;
+    held.mName = L"Held";
+    held.mNumber = 7;
+    pm->mPlayers.push_back(held);
+    ASSERT_TRUE(pm->SaveProfileList(false));
+    EXPECT_NE(ReadFile(File("List.xml")).find("name=\"Held\" num=\"7\""), std::string::npos);
+}
+
+// A list changed to something that cannot be read names nobody: the
+// players stay as held, the next save replaces it, and it never becomes the
+// list's backup.
+TEST_F(Profiles, AListChangedIntoDamageKeepsThePlayersAndItsBackup)
+{
+    WriteList({{L"Tess", 0}, {L"Bo", 1}});
+    Launch(pm);
+    ASSERT_TRUE(pm->SaveGame(false));
+    const std::string backup = ReadFile(File("List.xml.bak"));
+    WriteFile(File("List.xml"), "<list cur=\"Tess\" fullscreen=\"false\" >\n<player name");
+    mParts.mScene = L"L44";
+    ASSERT_TRUE(pm->SaveGame(false));
+    EXPECT_EQ(Numbers(pm->mPlayers), (PlayerNumbers{{L"Tess", 0}, {L"Bo", 1}}));
+    EXPECT_EQ(ReadFile(File("List.xml.bak")), backup);
+    EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), kTessGame);
+    EXPECT_TRUE(CheckProfilesAndSaves());
+}
+
+// The list changes while a save's text is being made: its writes, queued
+// or waited for, find the list changed and write nothing, so no file the
+// new list gives another player is written. A queued save is written once
+// the list is read again (its player under a free number); one waited for
+// fails and is told.
+TEST_F(Profiles, ASaveMadeAsTheListChangesWritesNothingOverIt)
+{
+    const std::string cy = SaveAt("L09");
+    const std::string cyList = ListText("Cy", {{"Cy", 0}});
+    for (bool queued : {true, false}) {
+        SCOPED_TRACE(queued ? "queued" : "waited for");
+        JorlTest::TempFolder dir;
+        Jorl::SetAppDataFolder(dir.Path());
+        WriteFile(dir / "List.xml", ListText("Tess", {{"Tess", 0}}));
+        Launch(pm);
+        ASSERT_TRUE(pm->SaveGame(false));
+        std::string why;
+        pm->TakeUnreportedWriteFailure(&why);
+        mParts.mScene = L"L44";
+        mParts.mOnWrite = [&] {
+            // The list of this save, when queued, is written before the
+            // change.
+            pm->FinishWrites();
+            WriteFile(dir / "List.xml", cyList);
+            WriteFile(dir / "SaveFile_0.xml", cy);
+        };
+        if (queued) {
+            pm->QueueSave();
+            pm->FinishWrites();
+        } else {
+            EXPECT_FALSE(pm->SaveGame(false));
+        }
+        mParts.mOnWrite = nullptr;
+        EXPECT_EQ(ReadFile(dir / "List.xml"), cyList);
+        EXPECT_EQ(ReadFile(dir / "SaveFile_0.xml"), cy);
+        EXPECT_EQ(pm->TakeUnreportedWriteFailure(&why), !queued);
+
+        // The next look at the list finds it changed: Tess's game goes to
+        // a number of her own, which the list then names.
+        pm->FollowListOnDisk();
+        EXPECT_EQ(pm->mCurrentNumber, 1);
+        EXPECT_EQ(ReadFile(dir / "SaveFile_0.xml"), cy);
+        EXPECT_EQ(ReadFile(dir / "SaveFile_1.xml"), kTessGame);
+        EXPECT_EQ(ListedByNumber(dir / "List.xml"), (PlayerNumbers{{L"Cy", 0}, {L"Tess", 1}}));
+        EXPECT_TRUE(pm->GetLastWriteError().empty());
+    }
+    Jorl::SetAppDataFolder(mDir.Path());
+}

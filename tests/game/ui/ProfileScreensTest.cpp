@@ -4,10 +4,12 @@
 #include "FrontEndFixture.h"
 
 #include "engine/app/AppBase.h"
+#include "engine/image/ImageLib.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/files/AtomicFile.h"
 #include "engine/platform/files/FileMove.h"
+#include "engine/util/StringUtil.h"
 #include "engine/widget/ButtonWidget.h"
 #include "engine/widget/EditWidget.h"
 #include "game/app/AppFlags.h"
@@ -17,12 +19,16 @@
 #include "game/ui/ExitDlg.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/PlayerGoneDlg.h"
 #include "game/ui/ProfileCreate.h"
 #include "game/ui/SaveFailedDlg.h"
 #include "game/ui/ProfilesMenu.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -315,6 +321,94 @@ TEST(ProfileScreensTest, DeletingMakesAnotherPlayerCurrentFirstAndRemovesOnlyTha
     EXPECT_FALSE(Jorl::Platform::EntryExists(front.SavePath(2)));
     EXPECT_TRUE(Jorl::Platform::EntryExists(front.SavePath(1)));
     EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_DISABLED);
+}
+
+// The player list changes on disk while the players menu is open: the
+// player on the line chosen is gone from it, another has the number. Chosen
+// to play or to delete, that player is neither: a notice over the menu
+// says so, the menu shows the list's players, Anna stays current, and no
+// file is written or removed. Its picture: the notice's text in the
+// dialogs' light blue over its frame, the refreshed lines beside it.
+TEST(ProfileScreensTest, APlayerGoneFromTheListOnDiskIsNeitherChosenNorDeleted)
+{
+    FrontEnd front(StartList::Players, {"Anna", "Bo", "Cy"});
+    front.ToMainMenu();
+    ProfilesMenu* menu = OpenProfiles(front);
+    ProfileManager* profiles = ProfileManager::GetInstance();
+    const struct {
+        const char* stale;   // the name on line 1
+        const char* newcomer; // who the list gives number 1 now
+        const char* scene;    // of the newcomer's save
+        bool deleting;
+    } cases[] = {{"Bo", "Dee", "L07", false}, {"Dee", "Eve", "L08", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.newcomer);
+        const std::string list = FrontEndTest::PlayerListXml({"Anna", c.newcomer, "Cy"});
+        const std::string save = std::string("<save>\r\n\r\n<episode cur_level=\"") + c.scene + "\" />\r\n\r\n</save>";
+        GameTest::WriteFile(front.ListPath(), list);
+        GameTest::WriteFile(front.SavePath(1), save);
+        ImageButton* line = menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + 1];
+        ASSERT_EQ(line->mLabel, Jorl::Utf8ToWString(c.stale));
+        front.ClickButton(line);
+        if (c.deleting) {
+            front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_DELETE]);
+            ASSERT_NE(menu->mDeleteDialog, nullptr);
+            front.ClickWidget(menu->mDeleteDialog->mOkButton.get());
+            front.Updates(1);
+        } else {
+            front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_SELECT]);
+        }
+        PlayerGoneDlg* notice = menu->mGoneDialog;
+        ASSERT_NE(notice, nullptr);
+        EXPECT_EQ(notice->mParent, front.Manager());
+        EXPECT_FALSE(menu->mPlayerChosen);
+        EXPECT_EQ(menu->mState, MENU_SHOWN);
+        EXPECT_EQ(profiles->GetCurrentProfileName(), L"Anna");
+        const std::vector<std::wstring> listed = {L"Anna", Jorl::Utf8ToWString(c.newcomer), L"Cy"};
+        EXPECT_EQ(Names(), listed);
+        ASSERT_EQ(menu->mButtons.size(), size_t(ProfilesMenu::FIRST_PLAYER_LINE + 3));
+        for (size_t i = 0; i < listed.size(); ++i)
+            EXPECT_EQ(menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + i]->mLabel, listed[i]);
+        EXPECT_EQ(front.ListXml(), list);
+        EXPECT_EQ(GameTest::ReadFile(front.SavePath(1)), save);
+        EXPECT_EQ(GameTest::ReadFile(front.SavePath(0)), FrontEndTest::kNewGameSave);
+        EXPECT_EQ(GameTest::ReadFile(front.SavePath(2)), FrontEndTest::kNewGameSave);
+        EXPECT_FALSE(Jorl::Platform::EntryExists(front.SavePath(1) + ".bak"));
+
+        // The menu as the player sees it, the notice above it.
+        Jorl::MemoryImage& frame = front.Frame();
+        Jorl::MemoryImage under;
+        under.CreateEmpty(1024, 768);
+        std::copy(frame.GetPixels(), frame.GetPixels() + 1024 * 768, under.GetPixels());
+        Jorl::Graphics g(&frame);
+        notice->Draw(&g);
+        Jorl::Graphics button(g);
+        button.Translate(notice->mOkButton->mX, notice->mOkButton->mY);
+        notice->mOkButton->Draw(&button);
+        for (const Jorl::Rect& r : {Jorl::Rect(351, 275, 320, 85), Jorl::Rect(331, 436, 360, 50)}) {
+            int text = 0;
+            for (int y = r.mY; y < r.mY + r.mHeight; ++y)
+                for (int x = r.mX; x < r.mX + r.mWidth; ++x) {
+                    const uint32_t p = PixelAt(frame, x, y);
+                    text += ((p >> 16) & 255) > 150 && ((p >> 8) & 255) > 200 && (p & 255) > 200;
+                }
+            EXPECT_GT(text, 200) << "the notice's words at " << r.mX << "," << r.mY;
+        }
+        EXPECT_EQ(PixelAt(frame, 100, 700), PixelAt(under, 100, 700)) << "the screen around it";
+        if (const char* out = std::getenv("JORL_TEST_TMP")) {
+            std::filesystem::create_directories(out);
+            ImageLib::Image picture;
+            picture.Allocate(1024, 768);
+            std::copy(frame.GetPixels(), frame.GetPixels() + 1024 * 768, picture.GetBits());
+            ImageLib::WritePNG(std::string(out) + "/player_gone_" + c.newcomer + ".png", picture);
+        }
+
+        front.ClickWidget(notice->mOkButton.get());
+        front.Updates(1);
+        EXPECT_EQ(menu->mGoneDialog, nullptr);
+        EXPECT_EQ(front.Manager()->mFocusWidget, front.mController);
+        EXPECT_EQ(menu->mState, MENU_SHOWN);
+    }
 }
 
 // The list without the deleted player is written before its save goes. On
