@@ -19,10 +19,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -34,6 +37,9 @@ const wchar_t* const kVoices[] = {L"vo_Corwen_1_1", L"vo_Corwen_1_2", L"vo_Corwe
 
 class AnimatedIntroTest : public ::testing::Test, public AudioGameTest::Fixture {
 protected:
+    AnimatedIntroTest() = default;
+    explicit AnimatedIntroTest(const AppMaker& makeApp) : AudioGameTest::Fixture(makeApp) {}
+
     void SetUp() override
     {
         Jorl::InitSpanFillers();
@@ -353,8 +359,8 @@ uint32_t FrameHash(Jorl::MemoryImage& image)
 }
 
 // The pictures are asked for ahead (as Start is pressed) and decoded beside
-// the main loop: the film does not wait for them, shows black until they
-// are there, and reads each file once.
+// the main loop: the loop does not wait for them, the film shows black until
+// they are there, and each file is read once.
 TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
 {
     UseGameData();
@@ -379,7 +385,6 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
     intro.StartLoadingPictures();
     ASSERT_NE(intro.mPictureBatch, nullptr);
     intro.Update();
-    EXPECT_FLOAT_EQ(intro.mClock, 0.01f) << "the film runs on whether or not they are there";
     intro.LoadPictures();
     EXPECT_EQ(intro.mPictureBatch, nullptr);
     int withPicture = 0;
@@ -405,6 +410,110 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
     intro.Update();
     EXPECT_EQ(intro.mPictureBatch, nullptr) << "read once";
     EXPECT_EQ(intro.mLayers[0].mImage, kept);
+}
+
+// An application whose pictures wait at a gate while it is shut: a batch
+// decoded beside the main loop stays under way, however fast the machine,
+// until the test opens it.
+class GatedPicturesApp : public Jorl::JorlAppBase {
+public:
+    using JorlAppBase::JorlAppBase;
+
+    Jorl::DDImage* GetImage(const std::string& path, bool scanAlpha) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mOpened.wait(lock, [this] { return mOpen; });
+        }
+        return JorlAppBase::GetImage(path, scanAlpha);
+    }
+    void SetOpen(bool open)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mOpen = open;
+        }
+        mOpened.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mOpened;
+    bool mOpen = true;
+};
+
+class AnimatedIntroSlowPicturesTest : public AnimatedIntroTest {
+protected:
+    AnimatedIntroSlowPicturesTest()
+        : AnimatedIntroTest([](std::unique_ptr<Jorl::Platform::Backend> backend) {
+              return std::make_unique<GatedPicturesApp>(std::move(backend));
+          })
+    {
+    }
+    GatedPicturesApp& App() { return static_cast<GatedPicturesApp&>(*mApp); }
+    // A batch left waiting would hold up the application's end.
+    void TearDown() override
+    {
+        App().SetOpen(true);
+        AnimatedIntroTest::TearDown();
+    }
+};
+
+// Pictures that take long to decode hold the film at its start: its clock
+// and its voices wait for them, black shows meanwhile, and once they are in
+// place the film opens from black as it would have at once (the fader
+// falling from 246 over the first 0.3 s) with the first voice at 1.75.
+TEST_F(AnimatedIntroSlowPicturesTest, TheClockAndTheVoicesWaitForThePictures)
+{
+    UseGameData();
+    App().SetOpen(false);
+    AnimatedIntro& intro = Intro();
+    intro.StartLoadingPictures();
+    // Longer than the opening fade and the first voice's start.
+    for (int update = 0; update < 300; ++update)
+        intro.Update();
+    EXPECT_FALSE(intro.mPicturesLoaded);
+    EXPECT_EQ(intro.mClock, 0.0f);
+    for (const wchar_t* voice : kVoices)
+        EXPECT_EQ(Started(voice), 0) << "no voice over the black";
+    Jorl::MemoryImage screen;
+    auto draw = [&] {
+        screen.CreateEmpty(1024, 768);
+        std::fill_n(screen.GetPixels(), 1024 * 768, 0xFF600060u);
+        Jorl::Graphics g(&screen);
+        intro.Draw(&g);
+        return screen.GetPixels();
+    };
+    EXPECT_EQ(draw()[384 * 1024 + 512], 0xFF000000u);
+
+    App().SetOpen(true);
+    while (!intro.mPictureBatch->Ready())
+        std::this_thread::yield();
+    intro.Update();
+    EXPECT_TRUE(intro.mPicturesLoaded);
+    EXPECT_FLOAT_EQ(intro.mClock, 0.01f);
+    IntroLayer& fader = intro.mLayers[AnimatedIntro::kFaderLayer];
+    EXPECT_EQ(fader.mColor.mAlpha, 246);
+    // Nearly black on the first frame with the pictures, the first scene in
+    // full once the fade has run.
+    auto brightest = [](const uint32_t* pixels) {
+        int most = 0;
+        for (int y = 100; y < 668; ++y)
+            for (int x = 0; x < 1024; ++x)
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, int((pixels[y * 1024 + x] >> shift) & 255));
+        return most;
+    };
+    const int opening = brightest(draw());
+    RunTo(0.3f);
+    EXPECT_EQ(fader.mColor.mAlpha, 0);
+    const int shown = brightest(draw());
+    EXPECT_LT(opening * 4, shown) << opening << " then " << shown;
+    RunTo(1.7f);
+    EXPECT_EQ(Started(kVoices[0]), 0);
+    RunTo(1.8f);
+    EXPECT_EQ(Started(kVoices[0]), 1);
+    EXPECT_EQ(Playing(kVoices[0]), 1);
 }
 
 // Skipped before its pictures are all there: the intro goes at once, and
