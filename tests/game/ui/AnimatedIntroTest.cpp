@@ -35,10 +35,45 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kVoices[] = {L"vo_Corwen_1_1", L"vo_Corwen_1_2", L"vo_Corwen_1_3", L"vo_Corwen_1_4"};
 
+// An application whose pictures wait at a gate while it is shut: a batch
+// decoded beside the main loop stays under way, however fast the machine,
+// until the test opens it.
+class GatedPicturesApp : public Jorl::JorlAppBase {
+public:
+    using JorlAppBase::JorlAppBase;
+
+    Jorl::DDImage* GetImage(const std::string& path, bool scanAlpha) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mMutex);
+            mOpened.wait(lock, [this] { return mOpen; });
+        }
+        return JorlAppBase::GetImage(path, scanAlpha);
+    }
+    void SetOpen(bool open)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mOpen = open;
+        }
+        mOpened.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mOpened;
+    bool mOpen = true;
+};
+
 class AnimatedIntroTest : public ::testing::Test, public AudioGameTest::Fixture {
 protected:
-    AnimatedIntroTest() = default;
-    explicit AnimatedIntroTest(const AppMaker& makeApp) : AudioGameTest::Fixture(makeApp) {}
+    AnimatedIntroTest()
+        : AudioGameTest::Fixture([](std::unique_ptr<Jorl::Platform::Backend> backend) {
+              return std::make_unique<GatedPicturesApp>(std::move(backend));
+          })
+    {
+    }
+    GatedPicturesApp& App() { return static_cast<GatedPicturesApp&>(*mApp); }
 
     void SetUp() override
     {
@@ -61,6 +96,8 @@ protected:
 
     void TearDown() override
     {
+        // A batch left waiting would hold up the application's end.
+        App().SetOpen(true);
         mIntro.reset();
         if (gSmallFont == mFont.get())
             gSmallFont = nullptr;
@@ -412,58 +449,11 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
     EXPECT_EQ(intro.mLayers[0].mImage, kept);
 }
 
-// An application whose pictures wait at a gate while it is shut: a batch
-// decoded beside the main loop stays under way, however fast the machine,
-// until the test opens it.
-class GatedPicturesApp : public Jorl::JorlAppBase {
-public:
-    using JorlAppBase::JorlAppBase;
-
-    Jorl::DDImage* GetImage(const std::string& path, bool scanAlpha) override
-    {
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mOpened.wait(lock, [this] { return mOpen; });
-        }
-        return JorlAppBase::GetImage(path, scanAlpha);
-    }
-    void SetOpen(bool open)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOpen = open;
-        }
-        mOpened.notify_all();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mOpened;
-    bool mOpen = true;
-};
-
-class AnimatedIntroSlowPicturesTest : public AnimatedIntroTest {
-protected:
-    AnimatedIntroSlowPicturesTest()
-        : AnimatedIntroTest([](std::unique_ptr<Jorl::Platform::Backend> backend) {
-              return std::make_unique<GatedPicturesApp>(std::move(backend));
-          })
-    {
-    }
-    GatedPicturesApp& App() { return static_cast<GatedPicturesApp&>(*mApp); }
-    // A batch left waiting would hold up the application's end.
-    void TearDown() override
-    {
-        App().SetOpen(true);
-        AnimatedIntroTest::TearDown();
-    }
-};
-
 // Pictures that take long to decode hold the film at its start: its clock
 // and its voices wait for them, black shows meanwhile, and once they are in
 // place the film opens from black as it would have at once (the fader
 // falling from 246 over the first 0.3 s) with the first voice at 1.75.
-TEST_F(AnimatedIntroSlowPicturesTest, TheClockAndTheVoicesWaitForThePictures)
+TEST_F(AnimatedIntroTest, TheClockAndTheVoicesWaitForThePictures)
 {
     UseGameData();
     App().SetOpen(false);
