@@ -14,16 +14,16 @@
 #include "game/ui/AnimatedIntro.h"
 #include "engine/util/Fnv1a.h"
 #include "tests/engine/display/DisplayTestHost.h"
+#include "tests/engine/platform/ThreadGate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <utility>
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kVoices[] = {L"vo_Corwen_1_1", L"vo_Corwen_1_2", L"vo_Corwen_1_3", L"vo_Corwen_1_4"};
 
-// An application whose pictures wait at a gate while it is shut: a batch
+// An application whose pictures, once gated, wait at the gate: a batch
 // decoded beside the main loop stays under way, however fast the machine,
 // until the test opens it.
 class GatedPicturesApp : public Jorl::JorlAppBase {
@@ -44,25 +44,13 @@ public:
 
     Jorl::DDImage* GetImage(const std::string& path, bool scanAlpha) override
     {
-        {
-            std::unique_lock<std::mutex> lock(mMutex);
-            mOpened.wait(lock, [this] { return mOpen; });
-        }
+        if (mGated.load())
+            mGate.Arrive();
         return JorlAppBase::GetImage(path, scanAlpha);
     }
-    void SetOpen(bool open)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mOpen = open;
-        }
-        mOpened.notify_all();
-    }
 
-private:
-    std::mutex mMutex;
-    std::condition_variable mOpened;
-    bool mOpen = true;
+    std::atomic<bool> mGated{false};
+    Jorl::Platform::Testing::ThreadGate mGate;
 };
 
 class AnimatedIntroTest : public ::testing::Test, public AudioGameTest::Fixture {
@@ -97,7 +85,7 @@ protected:
     void TearDown() override
     {
         // A batch left waiting would hold up the application's end.
-        App().SetOpen(true);
+        App().mGate.Open();
         mIntro.reset();
         if (gSmallFont == mFont.get())
             gSmallFont = nullptr;
@@ -456,9 +444,10 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
 TEST_F(AnimatedIntroTest, TheClockAndTheVoicesWaitForThePictures)
 {
     UseGameData();
-    App().SetOpen(false);
+    App().mGated = true;
     AnimatedIntro& intro = Intro();
     intro.StartLoadingPictures();
+    App().mGate.WaitForArrival();
     // Longer than the opening fade and the first voice's start.
     for (int update = 0; update < 300; ++update)
         intro.Update();
@@ -476,7 +465,7 @@ TEST_F(AnimatedIntroTest, TheClockAndTheVoicesWaitForThePictures)
     };
     EXPECT_EQ(draw()[384 * 1024 + 512], 0xFF000000u);
 
-    App().SetOpen(true);
+    App().mGate.Open();
     while (!intro.mPictureBatch->Ready())
         std::this_thread::yield();
     intro.Update();
