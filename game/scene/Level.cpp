@@ -200,6 +200,8 @@ void Level::Update()
     if (mCursorItem)
         mCursorItem->Update();
     mTextLayer->Update();
+    if (mTextLayer->mState != TextLayer::kBarsIn)
+        mHudWaitsForBars = false;
     mTopTextBar->Update();
     if (mEffects)
         mEffects->Update();
@@ -293,12 +295,14 @@ void Level::Draw(Jorl::Graphics* g)
     if (tutorial->HasTip())
         tutorial->Draw(g);
     InterfacePanel* panel = InterfacePanel::GetInstance();
-    panel->Draw(g);
-    if (panel->mSlideState != InterfacePanel::SLIDE_LOWERED) {
-        if (mClueList && panel->mTabMode == 2)
-            mClueList->Draw(g);
-        if ((panel->mTabMode == 0 || panel->mTabMode == 1) && !panel->IsHiddenForLevel())
-            Inventory::GetInstance()->Draw(g);
+    if (!(mHudWaitsForBars && mTextLayer->mState == TextLayer::kBarsIn)) {
+        panel->Draw(g);
+        if (panel->mSlideState != InterfacePanel::SLIDE_LOWERED) {
+            if (mClueList && panel->mTabMode == 2)
+                mClueList->Draw(g);
+            if ((panel->mTabMode == 0 || panel->mTabMode == 1) && !panel->IsHiddenForLevel())
+                Inventory::GetInstance()->Draw(g);
+        }
     }
     if (mCursorItem)
         mCursorItem->DrawOnCursor(g);
@@ -312,6 +316,8 @@ void Level::Draw(Jorl::Graphics* g)
     Guide::GetInstance()->Draw(g);
     DrawDebugText(g);
 }
+
+void Level::EnteredBehindFade() { mHudWaitsForBars = mTextLayer->mState == TextLayer::kBarsIn; }
 
 void Level::DrawDebugText(Jorl::Graphics* g)
 {

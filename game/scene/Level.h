@@ -53,6 +53,11 @@ public:
     void ResetObjects();
     void Update();
     void Draw(Jorl::Graphics* g);
+    // The scene has just become current behind the change's opaque fade,
+    // its entry block run: story bars opening now would rise over a
+    // heads-up display the player had just seen come in, so it waits under
+    // them until they are in.
+    void EnteredBehindFade();
 
     SceneObject* FindObject(const std::wstring& name) const;
     // The topmost object hit at the point, or null.
@@ -122,6 +127,9 @@ public:
     float mMultiClickTimer = 0;
     int mMultiClickCount = 0;
     float mPenaltyTimer = -1.0f;
+    // The heads-up display is not drawn while the story bars it waits for
+    // open (EnteredBehindFade).
+    bool mHudWaitsForBars = false;
     Jorl::CriticalSection mMainThreadLock;
     std::vector<std::function<void()>> mMainThreadWork;
     // The objects' hit boxes in drawing order, made on the first hit test;

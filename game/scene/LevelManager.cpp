@@ -147,6 +147,7 @@ void LevelManager::SwitchTo(Level* level)
         mAmbientChannel = sounds->PlaySound(AmbientName(level->mName), 1.0f, 0.0f, true);
     if (level->HasProcedure(L"OnEnter"))
         level->RunProcedure(L"OnEnter");
+    level->EnteredBehindFade();
     mNextLevelName.clear();
     // The scene before the one left behind keeps its pictures but no longer
     // the forms made to draw them, which come back if it shows again.

@@ -328,7 +328,11 @@ void AnimatedIntro::LoadPictures()
 void AnimatedIntro::Update()
 {
     StartLoadingPictures();
-    TakePictures(false);
+    // The clock starts with the pictures in place: until they are, the
+    // screen is black, and a clock run meanwhile would lose the opening
+    // fade and play the first voice over nothing.
+    if (!TakePictures(false) && mPictureBatch)
+        return;
     const float before = mClock;
     const float after = mClock + 0.01f;
     for (const Voice& voice : kVoices)

@@ -29,7 +29,8 @@ public:
     bool mFinished = false;
     // Set by the controller when the intro starts.
     bool mActive = false;
-    // Seconds since the start: 0.01 per update.
+    // Seconds since the start: 0.01 per update from the first update that
+    // finds the pictures in place.
     float mClock = 0;
     float mLength = 53.5f;
     std::wstring mSkipText;
@@ -78,6 +79,7 @@ private:
     std::vector<std::string> PictureFiles(std::vector<size_t>& fileOf) const;
     // Hands the decoded pictures to the layers once they are all there
     // (waiting for them with `wait`); true when the layers hold them. The
-    // film never waits: until then its layers draw nothing over black.
+    // main loop never waits: until then the film shows black and its clock
+    // and voices stand still.
     bool TakePictures(bool wait);
 };

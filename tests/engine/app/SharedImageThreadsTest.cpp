@@ -10,15 +10,14 @@
 #include "engine/display/DDImage.h"
 #include "engine/image/ImageLib.h"
 #include "engine/image/MemoryImage.h"
+#include "tests/engine/platform/ThreadGate.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <latch>
 #include <memory>
-#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -28,36 +27,7 @@ namespace {
 using Testing::ScopedHomes;
 using Testing::TempFolder;
 using Testing::TestApp;
-
-// A point where a thread stops until the test opens it; the test can wait
-// for the thread to get there.
-class Gate {
-public:
-    void Arrive()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mArrived = true;
-        mChanged.notify_all();
-        mChanged.wait(lock, [this] { return mOpen; });
-    }
-    void WaitForArrival()
-    {
-        std::unique_lock<std::mutex> lock(mMutex);
-        mChanged.wait(lock, [this] { return mArrived; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> lock(mMutex);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mChanged;
-    bool mArrived = false;
-    bool mOpen = false;
-};
+using Gate = Platform::Testing::ThreadGate;
 
 // Reading a picture stops at the test's gate; the picture is 4 x 4 and
 // empty, whatever the name.

@@ -13,6 +13,7 @@
 #include "tests/engine/platform/TempFolder.h"
 #include "tests/engine/sound/SoundTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,7 +21,11 @@ namespace AudioGameTest {
 
 class Fixture {
 public:
-    Fixture()
+    // Makes the application on the backend given; a test may bring an
+    // application of its own kind.
+    using AppMaker = std::function<std::unique_ptr<Jorl::JorlAppBase>(std::unique_ptr<Jorl::Platform::Backend>)>;
+
+    explicit Fixture(const AppMaker& makeApp = nullptr)
     {
         mOldFolder = Jorl::Platform::CurrentFolder();
         Jorl::Platform::MakeFolderTree(mFolder / "data/sound");
@@ -28,7 +33,7 @@ public:
         Jorl::Platform::ChangeFolder(mFolder.Path());
         auto backend = std::make_unique<Jorl::Platform::HeadlessBackend>();
         mBackend = backend.get();
-        mApp = std::make_unique<Jorl::JorlAppBase>(std::move(backend));
+        mApp = makeApp ? makeApp(std::move(backend)) : std::make_unique<Jorl::JorlAppBase>(std::move(backend));
         mApp->mSoundManager = new Jorl::DSoundManager(Jorl::Platform::WindowHandle(1), false);
         SoundBank::GetInstance()->Reset();
         MusicManager::GetInstance()->Reset();

@@ -18,6 +18,7 @@
 #include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "game/scene/SceneOverlayStage.h"
 #include "game/scene/SceneObject.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
@@ -27,6 +28,7 @@
 #include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
+#include "game/ui/OverlayStage.h"
 #include "game/profile/ProfileManager.h"
 #include "game/ui/ProfileCreate.h"
 #include "game/ui/ProfilesMenu.h"
@@ -37,9 +39,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,8 +61,16 @@ protected:
     }
     Controller& Front() { return *Controller::GetInstance(); }
     // The player's way in: a click ends the logos once the start's pause
-    // overlay has faded, and the menu's start button fades into the game.
+    // overlay has faded, and the menu's start button fades into the opening
+    // film; Escape ends it.
     bool EnterThroughTheMenu()
+    {
+        if (!StartTheIntro())
+            return false;
+        Front().KeyDown(27);
+        return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
+    }
+    bool StartTheIntro()
     {
         if (!RunUntil([&] { return !Front().mLoadingScreen.load() && Front().mPauseOverlayAlpha <= 0.0f; }))
             return false;
@@ -75,11 +88,7 @@ protected:
         }
         const ImageButton* start = Front().mMainMenu->mButtons[MainMenu::BUTTON_START];
         Click(int(start->mX) + start->mWidth / 2, int(start->mY) + start->mHeight / 2);
-        // The opening film follows; Escape ends it.
-        if (!RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 200))
-            return false;
-        Front().KeyDown(27);
-        return RunUntil([&] { return Front().mGameWidget && Front().mGameWidget->mInGame; }, 200);
+        return RunUntil([&] { return Front().mIntro && Front().mIntro->mActive; }, 200);
     }
     // The first visit asks whether the player wants tips: no, which also
     // lifts the mist from the gate. The question's window is at 352, 200;
@@ -379,6 +388,131 @@ void WriteFrame(const std::vector<uint32_t>& frame, const std::string& name)
     picture.Allocate(1024, 768);
     std::copy(frame.begin(), frame.end(), picture.GetBits());
     ImageLib::WritePNG(std::string(out) + "/" + name + ".png", picture);
+}
+
+// The current scene's stage as it is, but named as a closing scene, in
+// which the interface panel is hidden: frames drawn with it registered are
+// the frames without the interface.
+class PanelFreeStage : public OverlayStage {
+public:
+    explicit PanelFreeStage(OverlayStage& scene) : mScene(scene) {}
+    bool IsSceneSettled() const override { return mScene.IsSceneSettled(); }
+    std::wstring GetObjectStateName(const std::wstring& object) const override
+    {
+        return mScene.GetObjectStateName(object);
+    }
+    void SetObjectState(const std::wstring& object, const std::wstring& state) override
+    {
+        mScene.SetObjectState(object, state);
+    }
+    void ScenePointerMove(int x, int y) override { mScene.ScenePointerMove(x, y); }
+    void ScenePress(int x, int y, bool right) override { mScene.ScenePress(x, y, right); }
+    void SceneRelease(int x, int y) override { mScene.SceneRelease(x, y); }
+    bool IsSceneSteady() const override { return mScene.IsSceneSteady(); }
+    void SetSceneCursorItem(InventoryItem* item) override { mScene.SetSceneCursorItem(item); }
+    std::wstring GetSceneName() const override { return L"LFin"; }
+    bool IsMiniGameOpen() const override { return mScene.IsMiniGameOpen(); }
+    void ShowMiniGameHelp() override { mScene.ShowMiniGameHelp(); }
+    void UseHint() override { mScene.UseHint(); }
+
+private:
+    OverlayStage& mScene;
+};
+
+// What of the interface a presented frame shows: the pixels in which it
+// differs from the same frame drawn without the interface panel, and the
+// highest row among them (768 for none).
+struct InterfaceShown {
+    int pixels = 0;
+    int top = 768;
+};
+
+InterfaceShown ShownOfTheInterface(Jorl::JorlAppBase& app, const std::string& name)
+{
+    // Both drawn whole, so that they differ only by what they draw, and
+    // after a first draw that leaves the pictures in the forms they are
+    // drawn from (made at their first draws, and a level apart here and
+    // there from the first draw's pixels).
+    app.mWidgetManager->MarkAllDirty();
+    PresentedFrame(app);
+    app.mWidgetManager->MarkAllDirty();
+    const std::vector<uint32_t> seen = PresentedFrame(app);
+    PanelFreeStage panelFree(*GetSceneOverlayStage());
+    OverlayStage::Register(&panelFree);
+    app.mWidgetManager->MarkAllDirty();
+    const std::vector<uint32_t> without = PresentedFrame(app);
+    OverlayStage::Register(GetSceneOverlayStage());
+    InterfaceShown shown;
+    for (size_t i = 0; i < seen.size(); ++i)
+        if (seen[i] != without[i]) {
+            ++shown.pixels;
+            shown.top = std::min(shown.top, int(i / 1024));
+        }
+    if (shown.pixels > 0) {
+        WriteFrame(seen, name);
+        WriteFrame(without, name + "-without");
+    }
+    return shown;
+}
+
+// From the intro's last frames into the first scene, whose story opens with
+// black bars: nothing of the interface (the diary's button and label, the
+// hint's frame, the menu, the items) shows before the bars have covered
+// its place, neither while the scene fades in nor while the bars slide in.
+// It shows once the story's texts have passed and the bars slide away, and
+// bars for a text during play slide in over it.
+TEST_F(GameFlowTest, NothingOfTheInterfaceShowsBeforeTheStoryBarsAtTheIntrosEnd)
+{
+    ASSERT_TRUE(StartTheIntro());
+    AnimatedIntro* intro = Front().mIntro;
+    ASSERT_TRUE(RunUntil([&] { return intro->mPicturesLoaded; }, 100));
+    // Its last half second, the close to black from 53.05 on.
+    intro->mClock = 53.0f;
+    int updates = 0, sceneFrames = 0;
+    bool barsFull = false;
+    while (!barsFull && updates < 1000) {
+        mApp->TryUpdateFrame();
+        ++updates;
+        const Level* scene = Current();
+        const int bars = scene ? scene->mTextLayer->mState : -1;
+        barsFull = bars >= TextLayer::kTextIn;
+        // Only a scene draws the interface: the intro's frames and the
+        // fade's before the scene comes in cannot show it. Of the scene's,
+        // its first, every third (three draws each are dear in a sanitized
+        // build; a flash lasts tens of frames) and the one with the bars in.
+        if (!scene)
+            continue;
+        if (sceneFrames++ % 3 != 0 && !barsFull)
+            continue;
+        const InterfaceShown shown = ShownOfTheInterface(*mApp, "intro-end-" + std::to_string(updates));
+        ASSERT_EQ(shown.pixels, 0) << "update " << updates << " after 53.0 (" << Jorl::WStringToUtf8(CurrentName())
+                                   << ", bars in state " << bars << "): the interface shows from row " << shown.top;
+    }
+    ASSERT_TRUE(barsFull) << "the first scene's story bars never came";
+    EXPECT_EQ(CurrentName(), L"L01");
+    // Updates alone, undrawn, until the bars are at the state.
+    auto updateUntil = [&](int state) {
+        for (int update = 0; update < 2000 && Current()->mTextLayer->mState != state; ++update)
+            mApp->TryUpdateFrame();
+        return Current()->mTextLayer->mState == state;
+    };
+    // Full, they hide it through the story's texts...
+    ASSERT_TRUE(updateUntil(TextLayer::kTextOut));
+    EXPECT_EQ(ShownOfTheInterface(*mApp, "story-text").pixels, 0);
+    // ...and slide away from it once they have passed.
+    ASSERT_TRUE(updateUntil(TextLayer::kIdle));
+    const InterfaceShown after = ShownOfTheInterface(*mApp, "after-the-story");
+    EXPECT_GT(after.pixels, 5000);
+    EXPECT_GE(after.top, 600);
+    // A story text during play rises over the interface the player has been
+    // seeing, as the bars always did.
+    Current()->mTextLayer->AddText(L"L01_TEXT_FOG", 1.0f);
+    for (int update = 0; update < 40; ++update)
+        mApp->TryUpdateFrame();
+    ASSERT_EQ(Current()->mTextLayer->mState, TextLayer::kBarsIn);
+    const InterfaceShown rising = ShownOfTheInterface(*mApp, "story-in-play");
+    EXPECT_GT(rising.pixels, 2000);
+    EXPECT_GE(rising.top, 600);
 }
 
 // The notice's text in the dialogs' light blue (203, 247, 255), above its

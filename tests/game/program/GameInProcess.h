@@ -39,15 +39,18 @@ protected:
     virtual void BeforeStart() {}
 
     // Frames (one update each) until the condition holds; false after the
-    // limit. Frames while the loading thread works do not count: it goes at
-    // the machine's pace, so a busy machine gets up to a minute more.
+    // limit. Frames while the loading thread works or pictures decode beside
+    // the loop (which hold the screens that wait for them) do not count:
+    // they go at the machine's pace, so a busy machine gets up to a minute
+    // more.
     bool RunUntil(const std::function<bool()>& done, int limit = 3000)
     {
         auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         for (int frame = 0; frame < limit;) {
             if (done())
                 return true;
-            if (!mApp->mLoadingRunning || std::chrono::steady_clock::now() > deadline)
+            const bool machinePaced = mApp->mLoadingRunning || mApp->mImageBatchesRunning.load() > 0;
+            if (!machinePaced || std::chrono::steady_clock::now() > deadline)
                 ++frame;
             Step();
         }

@@ -13,11 +13,10 @@
 #include "game/audio/SoundBank.h"
 #include "game/scene/Level.h"
 #include "game/scene/LevelManager.h"
+#include "tests/engine/platform/ThreadGate.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -272,42 +271,9 @@ TEST_F(LevelManagerTest, LookUpsDuringALoadWaitForIt)
 
 // A puzzle that takes its saved data slowly: a load that makes one stays
 // under way, its scene registered and half restored, until the gate opens.
-class Gate {
-public:
-    void Reset()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        mEntered = mOpen = false;
-    }
-    void Enter()
-    {
-        std::unique_lock<std::mutex> hold(mLock);
-        mEntered = true;
-        mChanged.notify_all();
-        mChanged.wait(hold, [this] { return mOpen; });
-    }
-    void WaitForEntry()
-    {
-        std::unique_lock<std::mutex> hold(mLock);
-        mChanged.wait(hold, [this] { return mEntered; });
-    }
-    void Open()
-    {
-        std::lock_guard<std::mutex> hold(mLock);
-        mOpen = true;
-        mChanged.notify_all();
-    }
-
-private:
-    std::mutex mLock;
-    std::condition_variable mChanged;
-    bool mEntered = false;
-    bool mOpen = false;
-};
-
-Gate& PuzzleGate()
+Jorl::Platform::Testing::ThreadGate& PuzzleGate()
 {
-    static Gate gate;
+    static Jorl::Platform::Testing::ThreadGate gate;
     return gate;
 }
 
@@ -316,7 +282,7 @@ public:
     using TestPuzzle::TestPuzzle;
     void SetSpecData(const std::wstring& data) override
     {
-        PuzzleGate().Enter();
+        PuzzleGate().Arrive();
         TestPuzzle::SetSpecData(data);
     }
     static MiniGameBase* Make(const std::wstring& name, const std::wstring& onWin)
@@ -344,7 +310,7 @@ TEST_F(LevelManagerTest, ASaveOrAResetDuringABackgroundLoadWaitsForIt)
         Manager().mPendingStates[L"Slow"] = std::move(saved);
         PuzzleGate().Reset();
         std::thread loader([] { LevelManager::GetInstance()->LoadLevel(L"Slow"); });
-        PuzzleGate().WaitForEntry();
+        PuzzleGate().WaitForArrival();
         // Opened a while after this thread has asked.
         std::thread opener([] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

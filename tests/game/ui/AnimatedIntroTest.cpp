@@ -14,15 +14,18 @@
 #include "game/ui/AnimatedIntro.h"
 #include "engine/util/Fnv1a.h"
 #include "tests/engine/display/DisplayTestHost.h"
+#include "tests/engine/platform/ThreadGate.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -32,8 +35,34 @@ namespace fs = std::filesystem;
 
 const wchar_t* const kVoices[] = {L"vo_Corwen_1_1", L"vo_Corwen_1_2", L"vo_Corwen_1_3", L"vo_Corwen_1_4"};
 
+// An application whose pictures, once gated, wait at the gate: a batch
+// decoded beside the main loop stays under way, however fast the machine,
+// until the test opens it.
+class GatedPicturesApp : public Jorl::JorlAppBase {
+public:
+    using JorlAppBase::JorlAppBase;
+
+    Jorl::DDImage* GetImage(const std::string& path, bool scanAlpha) override
+    {
+        if (mGated.load())
+            mGate.Arrive();
+        return JorlAppBase::GetImage(path, scanAlpha);
+    }
+
+    std::atomic<bool> mGated{false};
+    Jorl::Platform::Testing::ThreadGate mGate;
+};
+
 class AnimatedIntroTest : public ::testing::Test, public AudioGameTest::Fixture {
 protected:
+    AnimatedIntroTest()
+        : AudioGameTest::Fixture([](std::unique_ptr<Jorl::Platform::Backend> backend) {
+              return std::make_unique<GatedPicturesApp>(std::move(backend));
+          })
+    {
+    }
+    GatedPicturesApp& App() { return static_cast<GatedPicturesApp&>(*mApp); }
+
     void SetUp() override
     {
         Jorl::InitSpanFillers();
@@ -55,6 +84,8 @@ protected:
 
     void TearDown() override
     {
+        // A batch left waiting would hold up the application's end.
+        App().mGate.Open();
         mIntro.reset();
         if (gSmallFont == mFont.get())
             gSmallFont = nullptr;
@@ -353,8 +384,8 @@ uint32_t FrameHash(Jorl::MemoryImage& image)
 }
 
 // The pictures are asked for ahead (as Start is pressed) and decoded beside
-// the main loop: the film does not wait for them, shows black until they
-// are there, and reads each file once.
+// the main loop: the loop does not wait for them, the film shows black until
+// they are there, and each file is read once.
 TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
 {
     UseGameData();
@@ -379,7 +410,6 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
     intro.StartLoadingPictures();
     ASSERT_NE(intro.mPictureBatch, nullptr);
     intro.Update();
-    EXPECT_FLOAT_EQ(intro.mClock, 0.01f) << "the film runs on whether or not they are there";
     intro.LoadPictures();
     EXPECT_EQ(intro.mPictureBatch, nullptr);
     int withPicture = 0;
@@ -405,6 +435,64 @@ TEST_F(AnimatedIntroTest, ThePicturesAreAskedForAheadAndReadOnceEachFile)
     intro.Update();
     EXPECT_EQ(intro.mPictureBatch, nullptr) << "read once";
     EXPECT_EQ(intro.mLayers[0].mImage, kept);
+}
+
+// Pictures that take long to decode hold the film at its start: its clock
+// and its voices wait for them, black shows meanwhile, and once they are in
+// place the film opens from black as it would have at once (the fader
+// falling from 246 over the first 0.3 s) with the first voice at 1.75.
+TEST_F(AnimatedIntroTest, TheClockAndTheVoicesWaitForThePictures)
+{
+    UseGameData();
+    App().mGated = true;
+    AnimatedIntro& intro = Intro();
+    intro.StartLoadingPictures();
+    App().mGate.WaitForArrival();
+    // Longer than the opening fade and the first voice's start.
+    for (int update = 0; update < 300; ++update)
+        intro.Update();
+    EXPECT_FALSE(intro.mPicturesLoaded);
+    EXPECT_EQ(intro.mClock, 0.0f);
+    for (const wchar_t* voice : kVoices)
+        EXPECT_EQ(Started(voice), 0) << "no voice over the black";
+    Jorl::MemoryImage screen;
+    auto draw = [&] {
+        screen.CreateEmpty(1024, 768);
+        std::fill_n(screen.GetPixels(), 1024 * 768, 0xFF600060u);
+        Jorl::Graphics g(&screen);
+        intro.Draw(&g);
+        return screen.GetPixels();
+    };
+    EXPECT_EQ(draw()[384 * 1024 + 512], 0xFF000000u);
+
+    App().mGate.Open();
+    while (!intro.mPictureBatch->Ready())
+        std::this_thread::yield();
+    intro.Update();
+    EXPECT_TRUE(intro.mPicturesLoaded);
+    EXPECT_FLOAT_EQ(intro.mClock, 0.01f);
+    IntroLayer& fader = intro.mLayers[AnimatedIntro::kFaderLayer];
+    EXPECT_EQ(fader.mColor.mAlpha, 246);
+    // Nearly black on the first frame with the pictures, the first scene in
+    // full once the fade has run.
+    auto brightest = [](const uint32_t* pixels) {
+        int most = 0;
+        for (int y = 100; y < 668; ++y)
+            for (int x = 0; x < 1024; ++x)
+                for (int shift : {0, 8, 16})
+                    most = std::max(most, int((pixels[y * 1024 + x] >> shift) & 255));
+        return most;
+    };
+    const int opening = brightest(draw());
+    RunTo(0.3f);
+    EXPECT_EQ(fader.mColor.mAlpha, 0);
+    const int shown = brightest(draw());
+    EXPECT_LT(opening * 4, shown) << opening << " then " << shown;
+    RunTo(1.7f);
+    EXPECT_EQ(Started(kVoices[0]), 0);
+    RunTo(1.8f);
+    EXPECT_EQ(Started(kVoices[0]), 1);
+    EXPECT_EQ(Playing(kVoices[0]), 1);
 }
 
 // Skipped before its pictures are all there: the intro goes at once, and

@@ -3,6 +3,7 @@
 // pause overlay.
 #include "FrontEndFixture.h"
 
+#include "engine/app/ImageBatch.h"
 #include "engine/image/Graphics.h"
 #include "engine/image/MemoryImage.h"
 #include "engine/platform/headless/HeadlessBackend.h"
@@ -176,6 +177,12 @@ TEST(ControllerFlowTest, TheMenusFirstUpdateFlashesAllThreeAndButtonsActOnPress)
     EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
     controller->MouseDown(700, 180, 0, 1);
     EXPECT_FLOAT_EQ(menu->mStartTimer, 0.0f);
+    // The intro's pictures decode during the fade, which takes the player
+    // 0.6 s; these updates take no time, so the decoding is let finish.
+    ASSERT_NE(controller->mIntro, nullptr);
+    ASSERT_NE(controller->mIntro->mPictureBatch, nullptr);
+    while (!controller->mIntro->mPictureBatch->Ready())
+        std::this_thread::yield();
     int updates = 0;
     while (menu->mShown && updates < 100) {
         controller->Update();
