@@ -149,10 +149,11 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
          {{"List.xml", twoPlayers}, {"SaveFile_0.xml", "<save><episode"}, {"SaveFile_0.xml.bak", oldSave}},
          {"SaveFile_0.xml"},
          false},
-        // The new first-run player 0 must not take over the old player 0's save.
+        // Only the list goes aside: the sound save stays where it is, and
+        // the new first-run player does not take its number.
         {"damaged list",
          {{"List.xml", "<list cur=\"Bo\" fullscreen=\"false\" >\r\n\t<player name"}, {"SaveFile_0.xml", oldSave}},
-         {"List.xml", "SaveFile_0.xml"},
+         {"List.xml"},
          true},
     };
     for (const Case& c : cases) {
@@ -175,11 +176,12 @@ TEST(GameAppTest, DamagedProfileDataIsNotedOnceAndTheNextStartIsClean)
         EXPECT_FALSE(second.mProfileCheckFailed);
         EXPECT_FALSE(second.mFirstRun);
         // The first-run player's save is written when the game is loaded,
-        // never over the old player 0's, which went aside.
-        if (c.firstRun)
-            EXPECT_FALSE(Jorl::Platform::EntryExists(start.AppData() + "SaveFile_0.xml"));
-        else
-            EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), oldSave);
+        // never over the old player 0's, which stays as it was.
+        EXPECT_EQ(GameTest::ReadFile(start.AppData() + "SaveFile_0.xml"), oldSave);
+        if (c.firstRun) {
+            const std::string list = GameTest::ReadFile(start.AppData() + "List.xml");
+            EXPECT_EQ(list.find("num=\"0\""), std::string::npos) << list;
+        }
     }
 }
 
