@@ -5,9 +5,13 @@
 #include "engine/image/Graphics.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "game/scene/TextLayer.h"
+#include "game/scene/TopTextBar.h"
+#include "game/ui/FoundItemWindow.h"
 #include "tools/checkdata/TextCheck.h"
 #include "tools/mkfont/FileFontHost.h"
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,22 +33,24 @@ struct Place {
 };
 
 // The scene's top line: one line of the medium font centred on the canvas.
-constexpr Place kTopLine{"the scene's top line", "medium", Place::kOneLine, 1024};
-// The narrative texts: the medium font wrapped into the 800-pixel column
-// from the baseline at 665, on the bottom bar that ends at the canvas's
-// lower edge.
-constexpr Place kBottomBar{"the bottom bar", "medium", Place::kFromBaseline, 800, 665, 768};
-// The found-item window's caption: the small font wrapped into its box of
-// 200 x 125 at y 320.
-constexpr Place kFoundItemBox{"the found-item window's box", "small", Place::kFromTop, 200, 320, 320 + 125};
+constexpr Place kTopLine{"the scene's top line", "medium", Place::kOneLine, TopTextBar::kWidth};
+// The narrative texts: the medium font wrapped into their column from the
+// first baseline, on the bottom bar that ends at the canvas's lower edge.
+constexpr Place kBottomBar{"the bottom bar", "medium", Place::kFromBaseline, TextLayer::kTextWidth,
+                           TextLayer::kTextBaseline, TextLayer::kBarBottom};
+// The found-item window's caption: the small font wrapped into its box.
+constexpr Place kFoundItemBox{"the found-item window's box", "small", Place::kFromTop,
+                              FoundItemWindow::kCaptionWidth, FoundItemWindow::kCaptionY,
+                              FoundItemWindow::kCaptionY + FoundItemWindow::kCaptionHeight};
 
+// The game's fonts, each loaded once.
 class Fonts {
 public:
     explicit Fonts(const DataFolder& data) : mData(data) {}
-    // The font, loaded once; null (and a fault) when it does not load.
+    // Null (and a fault, once) when the font does not load.
     Jorl::ImageFont* Get(const std::string& name, Report& report)
     {
-        std::unique_ptr<Jorl::ImageFont>& font = name == "small" ? mSmall : mMedium;
+        std::unique_ptr<Jorl::ImageFont>& font = mFonts[name];
         if (!font) {
             const std::string file = "data/fonts/" + name + ".txt";
             font = std::make_unique<Jorl::ImageFont>(&mHost, mData.Path(file));
@@ -58,7 +64,7 @@ private:
     const DataFolder& mData;
     // Declared before the fonts, which use its images, so it goes last.
     Jorl::FileFontHost mHost;
-    std::unique_ptr<Jorl::ImageFont> mSmall, mMedium;
+    std::map<std::string, std::unique_ptr<Jorl::ImageFont>> mFonts;
 };
 
 // Measures the key's text as the place shows it; a fault names where the
