@@ -123,9 +123,14 @@ void GameWidget::LeavePlay()
     levels->HoldAmbient();
     // The save just written holds the piece on the pointer; the game read
     // back from it puts that piece there again. Kept on the scene, it would
-    // come back a second time.
-    if (Level* level = levels->GetCurrentLevel())
+    // come back a second time. The scene judges hover anew on every update
+    // at the last place it saw the pointer: back in play, that place would
+    // light what the pointer left for the menu (the panel's Menu button)
+    // until the pointer moved.
+    if (Level* level = levels->GetCurrentLevel()) {
         level->mCursorItem = nullptr;
+        level->mLastMouseX = level->mLastMouseY = -1;
+    }
 }
 
 void GameWidget::RestartAtFirstScene()

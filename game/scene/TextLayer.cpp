@@ -11,11 +11,7 @@
 namespace {
 
 constexpr int kCanvasWidth = 1024;
-constexpr int kCanvasHeight = 768;
 constexpr int kBarHeight = 135;
-constexpr int kTextLeft = 112;
-constexpr int kTextWidth = 800;
-constexpr int kTextBaseline = 665;
 constexpr int kPromptBaseline = 758;
 constexpr float kPromptScale = 0.65f;
 
@@ -107,7 +103,7 @@ void TextLayer::Draw(Jorl::Graphics* g)
         bar = int(float(kBarHeight) * (1.0f - mTime / mBarsOutTime));
     g->SetColor(Jorl::Color(0, 0, 0, 255));
     g->FillRect(0, 0, kCanvasWidth, bar);
-    g->FillRect(0, kCanvasHeight - bar, kCanvasWidth, bar);
+    g->FillRect(0, kBarBottom - bar, kCanvasWidth, bar);
     if (bar <= 0 || !gMediumFont)
         return;
 

@@ -22,6 +22,13 @@ public:
         kBarsOut = 5,
     };
 
+    // The text's column, centred, and its first line's baseline on the
+    // bottom bar, which ends at the canvas's lower edge.
+    static constexpr int kTextLeft = 112;
+    static constexpr int kTextWidth = 800;
+    static constexpr int kTextBaseline = 665;
+    static constexpr int kBarBottom = 768;
+
     TextLayer();
 
     // Queues the text of the key; a delay below 0 waits for a press.

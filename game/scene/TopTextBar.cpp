@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCanvasWidth = 1024;
 constexpr int kBandHeight = 32;
 
 } // namespace
@@ -65,11 +64,11 @@ void TopTextBar::Draw(Jorl::Graphics* g)
         return;
     const float f = Visibility();
     g->SetColor(Jorl::Color(0, 0, 0, int(f * 196.0f)));
-    g->FillRect(0, 0, kCanvasWidth, int(f * float(kBandHeight)));
+    g->FillRect(0, 0, kWidth, int(f * float(kBandHeight)));
     if (!gMediumFont)
         return;
     const int w = gMediumFont->StringWidth(mText);
     const int h = gMediumFont->GetHeight();
-    gMediumFont->DrawString(g, int(float(kCanvasWidth) * 0.5f - float(w) * 0.5f), int(float(h) * 0.75f * f), mText,
+    gMediumFont->DrawString(g, int(float(kWidth) * 0.5f - float(w) * 0.5f), int(float(h) * 0.75f * f), mText,
                             Jorl::Color(255, 255, 255, int(f * 255.0f)), Jorl::Rect(0, 0, 0, 0));
 }

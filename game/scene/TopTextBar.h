@@ -14,6 +14,10 @@ inline constexpr float kTopTextBarFadeOutTime = 0.3f;
 
 class TopTextBar {
 public:
+    // The band's width, the canvas's: the message is centred in it on one
+    // line, never wrapped.
+    static constexpr int kWidth = 1024;
+
     void SetText(std::wstring text);
     void Update();
     void Draw(Jorl::Graphics* g);

@@ -330,6 +330,27 @@ bool Controller::GameMenuOpen() const { return mGameMenu && !mGameMenu->IsHidden
 
 bool Controller::InGame() const { return mGameWidget && mGameWidget->mInGame; }
 
+int Controller::OpenWindows() const
+{
+    return int(ProfilesOpen()) + int(OptionsOpen()) + int(CreditsOpen()) + int(GameMenuOpen());
+}
+
+void Controller::HandBackPointer()
+{
+    Jorl::WidgetManager* manager = Jorl::gApp ? Jorl::gApp->mWidgetManager : nullptr;
+    if (!manager || !manager->mMouseInWindow)
+        return;
+    const int x = manager->mLastMouseX, y = manager->mLastMouseY;
+    // Over a dialog the pointer is the dialog's.
+    if (manager->GetWidgetAt(x, y, nullptr, nullptr) != this)
+        return;
+    // The release of a press that opened the window went to the window;
+    // a button still held brings its own.
+    if (manager->mHeldButtons == 0)
+        MouseUpAt(x - mX, y - mY);
+    MouseMove(x - mX, y - mY);
+}
+
 bool Controller::MainMenuUncovered() const
 {
     return mMainMenu && mMainMenu->mShown && !ProfilesOpen() && !OptionsOpen() && !CreditsOpen();
@@ -419,6 +440,13 @@ void Controller::Update()
         mOptionsMenu->Update();
     if (CreditsOpen())
         mCreditsMenu->Update();
+
+    // The moves went to the window while it was open: once it has closed,
+    // every button under it shows what the pointer gives it.
+    const int open = OpenWindows();
+    if (open < mOpenWindows)
+        HandBackPointer();
+    mOpenWindows = open;
 
     MusicManager::GetInstance()->Update();
     SoundBank::GetInstance()->Update();

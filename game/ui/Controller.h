@@ -128,4 +128,10 @@ private:
     bool GameMenuOpen() const;
     // The game widget exists and play goes on.
     bool InGame() const;
+    // How many of the four windows are open (not hidden).
+    int OpenWindows() const;
+    // What a window covered gets the pointer back once it has closed.
+    void HandBackPointer();
+    // The windows open at the end of the last update.
+    int mOpenWindows = 0;
 };

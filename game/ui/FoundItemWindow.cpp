@@ -65,7 +65,7 @@ void FoundItemWindow::Draw(Jorl::Graphics* g)
     if (gSmallFont) {
         g->SetFont(gSmallFont);
         g->SetColor(Jorl::Color(32, 32, 32, itemAlpha));
-        g->WriteWordWrapped(Jorl::Rect(412, 320, 200, 125), mCaption, -1, 0);
+        g->WriteWordWrapped(Jorl::Rect(kCaptionX, kCaptionY, kCaptionWidth, kCaptionHeight), mCaption, -1, 0);
     }
     g->SetTintImages(false);
 }

@@ -17,6 +17,9 @@ class FoundItemWindow {
 public:
     enum State { kHidden = 0, kFadingIn = 1, kShown = 2, kFadingOut = 3 };
 
+    // The box the caption is wrapped into.
+    static constexpr int kCaptionX = 412, kCaptionY = 320, kCaptionWidth = 200, kCaptionHeight = 125;
+
     FoundItemWindow();
     ~FoundItemWindow();
     FoundItemWindow(const FoundItemWindow&) = delete;

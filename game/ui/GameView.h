@@ -18,7 +18,8 @@ public:
     virtual void RestartAtFirstScene() = 0;
     // The player leaves play for the main menu, after the save: the scene's
     // ambient loop stops, and starts again when the game is next updated;
-    // the item on the pointer goes (the save has it).
+    // the item on the pointer goes (the save has it); the scene forgets
+    // where it last saw the pointer.
     virtual void LeavePlay() = 0;
 
     // Set by the controller while play goes on; only then does the widget

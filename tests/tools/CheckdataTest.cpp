@@ -234,6 +234,36 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
              ASSERT_TRUE(ImageLib::WritePNG(Own("inventory/l10_dice_icon.png"), *coin));
          },
          "data/inventory/coin_25cents_icon: looks like data/inventory/l10_dice_icon"},
+        // Lines too long for where they show: the top line does not wrap,
+        // the bottom bar and the found-item window's box run out of rows.
+        {"a scene's idea wider than the screen",
+         [&] {
+             Replace("locbase.xml", "The old town gate.",
+                     "The old town gate, with its iron studs, its worn steps and its lantern long gone out.");
+         },
+         "L01_IDEA_GATE is "},
+        {"a puzzle's caption wider than the screen",
+         [&] {
+             Replace("locbase.xml", "One die is missing from the plate.",
+                     "One die is missing from the plate, and the game laid out on the old table cannot go on "
+                     "until all six dice are back.");
+         },
+         "the program: MG_DICE_DIE_NEEDED is "},
+        {"a narrative text longer than the bottom bar",
+         [&] {
+             Replace("locbase.xml", "key=\"L01_TEXT_MIST\">",
+                     "key=\"L01_TEXT_MIST\">" + std::string(60, 'x') + " " + std::string(60, 'x') + " " +
+                         std::string(60, 'x') + " " + std::string(60, 'x') + " " + std::string(60, 'x') + " ");
+         },
+         "L01_TEXT_MIST runs "},
+        {"a found item's caption longer than its box",
+         [&] {
+             std::string words;
+             for (int i = 0; i < 12; ++i)
+                 words += "It could break something loose. ";
+             Replace("locbase.xml", "It could break something loose.", words);
+         },
+         "L01_ST_FOUND_HAMMER runs "},
         {"a hidden object clear in its middle", [&] { WritePicture("L01_ST/watch.png", 44, 44, 0x00000000); },
          "data/L01_ST/watch: clear in its middle, where a press on Pocket watch misses it"},
     };

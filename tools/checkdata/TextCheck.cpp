@@ -11,30 +11,23 @@ namespace CheckData {
 
 namespace {
 
-// Keys the program asks for by name, besides the diary's and the tips'.
+// Keys the program asks for by name, besides the diary's, the tips' and
+// those it shows on the scene's top line.
 const char* const kNamedByCode[] = {
     "APP_TITLE", "DEFAULT_PLAYER_NAME", "CORRUPTED_PROFILE", "CREDITS", "CREDITS_MENU_TEXT", "MENU_EXIT_DLG",
     "MENU_OPTIONS_APPEARANCE", "MENU_OPTIONS_CURSORS", "MENU_OPTIONS_MUSIC", "MENU_OPTIONS_SOUND",
     "MENU_PROFILES_DEL_DLG", "MENU_PROFILES_DUPLICATE", "MENU_PROFILES_GONE", "MENU_PROFILES_GONE_DETAIL",
     "MMENU_PROFILE_STR_1", "MMENU_PROFILE_STR_2",
     "MMENU_PROFILE_STR_CHANGE", "INTRO_SKIP_STRING", "INTRO_TEXT_1", "INTRO_TEXT_2", "INTRO_TEXT_3",
-    "PRESS_ANY_KEY_TO_CONTINUE", "PRESS_ANY_KEY_TO_CLOSE", "WRONG_INVITEM_CLICK", "MULTICLICK_BLACK_BAR",
-    "EMPTY_HINT_FOR_QUEST_LOCATIONS", "TUTORIAL_YELLOW_ITEM_STR2", "SAVE_FAILED", "SAVE_FAILED_KEPT",
-    "SAVE_FAILED_QUIT",
-    // The mini-games' help and refusal texts.
-    "MG_ANGELS_VS_DEMONS_ANGEL_NEEDED", "MG_ANGELS_VS_DEMONS_FAIL_MESSAGE", "MG_ANGELS_VS_DEMONS_HELP_TEXT",
-    "MG_BOOKS_BOOKS_NEEDED", "MG_BOOKS_HELP_TEXT", "MG_CAMERA_HELP_TEXT", "MG_CHEST_LOCK_HELP_TEXT",
-    "MG_CHEST_LOCK_NEED_PIECE", "MG_CIRCLES_HELP_TEXT", "MG_CIRCLES_LEVER_PLACE",
-    "MG_CIRCLES_NEED_LEVER_NOT_KEY", "MG_DICE_DIE_NEEDED", "MG_DICE_HELP_TEXT", "MG_DIGITS_BLOCK_NEEDED",
-    "MG_DIGITS_HELP_TEXT", "MG_DIGITS_WRONG_BLOCK", "MG_FENCE_HELP_TEXT", "MG_FENCE_RAM_NEEDED",
-    "MG_GARDEN_GNOME_HELP_TEXT", "MG_GARDEN_GNOME_TILE_NEEDED", "MG_GORGON_HELP_TEXT", "MG_GORGON_MOUTH_TEXT",
-    "MG_HCOPTERS_HCOPTER_NEEDED", "MG_HCOPTERS_HELP_TEXT", "MG_JUKEBOX_HELP_TEXT", "MG_JUKEBOX_SKIP_TEXT",
-    "MG_JUKEBOX_SKIP_TEXT_1", "MG_JUKEBOX_SKIP_TEXT_2", "MG_JUKEBOX_SKIP_TEXT_3", "MG_JUKEBOX_WRONG_PLATE",
-    "MG_MAGIC_SQUARE_BLOCK_NEEDED", "MG_MAGIC_SQUARE_HELP_TEXT", "MG_PHOTO_PUZZLE_BUTTON_NEEDED",
-    "MG_PHOTO_PUZZLE_CLICK", "MG_PHOTO_PUZZLE_HELP_TEXT", "MG_PIPES_HELP_TEXT", "MG_SKERRIN_HELP_TEXT",
-    "MG_SKERRIN_KEY_NEEDED", "MG_SKERRIN_TILE_NEEDED", "MG_SOKOBAN_HELP_TEXT", "MG_SOKOBAN_TILE_NEEDED",
-    "MG_SQUARE_PARKING_ARROW_NEEDED", "MG_SQUARE_PARKING_HELP_TEXT", "MG_STAR_HELP_TEXT", "MG_STAR_STAR_NEEDED",
-    "MG_STAR_STONE_NEEDED", "MG_TRAIN_HELP_TEXT",
+    "PRESS_ANY_KEY_TO_CONTINUE", "PRESS_ANY_KEY_TO_CLOSE", "TUTORIAL_YELLOW_ITEM_STR2", "SAVE_FAILED",
+    "SAVE_FAILED_KEPT", "SAVE_FAILED_QUIT",
+    // The mini-games' help texts, and the message in the angels' board.
+    "MG_ANGELS_VS_DEMONS_FAIL_MESSAGE", "MG_ANGELS_VS_DEMONS_HELP_TEXT", "MG_BOOKS_HELP_TEXT",
+    "MG_CAMERA_HELP_TEXT", "MG_CHEST_LOCK_HELP_TEXT", "MG_CIRCLES_HELP_TEXT", "MG_DICE_HELP_TEXT",
+    "MG_DIGITS_HELP_TEXT", "MG_FENCE_HELP_TEXT", "MG_GARDEN_GNOME_HELP_TEXT", "MG_GORGON_HELP_TEXT",
+    "MG_HCOPTERS_HELP_TEXT", "MG_JUKEBOX_HELP_TEXT", "MG_MAGIC_SQUARE_HELP_TEXT", "MG_PHOTO_PUZZLE_HELP_TEXT",
+    "MG_PIPES_HELP_TEXT", "MG_SKERRIN_HELP_TEXT", "MG_SOKOBAN_HELP_TEXT", "MG_SQUARE_PARKING_HELP_TEXT",
+    "MG_STAR_HELP_TEXT", "MG_TRAIN_HELP_TEXT",
 };
 
 // Each tip reads "TUTORIAL_<tip>" and "TUTORIAL_<tip>_TODO".
@@ -49,21 +42,41 @@ constexpr int kDiaryPages = 33;
 
 } // namespace
 
-void CheckTexts(const DataFolder& data, Report& report)
+// The scene's messages and the mini-games' captions and refusals.
+const std::vector<std::string> kTopLineKeys = {
+    "WRONG_INVITEM_CLICK", "MULTICLICK_BLACK_BAR", "EMPTY_HINT_FOR_QUEST_LOCATIONS",
+    "MG_ANGELS_VS_DEMONS_ANGEL_NEEDED", "MG_BOOKS_BOOKS_NEEDED", "MG_CHEST_LOCK_NEED_PIECE",
+    "MG_CIRCLES_LEVER_PLACE", "MG_CIRCLES_NEED_LEVER_NOT_KEY", "MG_DICE_DIE_NEEDED", "MG_DIGITS_BLOCK_NEEDED",
+    "MG_DIGITS_WRONG_BLOCK", "MG_FENCE_RAM_NEEDED", "MG_GARDEN_GNOME_TILE_NEEDED", "MG_GORGON_MOUTH_TEXT",
+    "MG_HCOPTERS_HCOPTER_NEEDED", "MG_JUKEBOX_SKIP_TEXT", "MG_JUKEBOX_SKIP_TEXT_1", "MG_JUKEBOX_SKIP_TEXT_2",
+    "MG_JUKEBOX_SKIP_TEXT_3", "MG_JUKEBOX_WRONG_PLATE", "MG_MAGIC_SQUARE_BLOCK_NEEDED",
+    "MG_PHOTO_PUZZLE_BUTTON_NEEDED", "MG_PHOTO_PUZZLE_CLICK", "MG_SKERRIN_KEY_NEEDED", "MG_SKERRIN_TILE_NEEDED",
+    "MG_SOKOBAN_TILE_NEEDED", "MG_SQUARE_PARKING_ARROW_NEEDED", "MG_STAR_STAR_NEEDED", "MG_STAR_STONE_NEEDED",
+};
+
+TextTable ReadTextTable(const DataFolder& data)
 {
-    const std::string tableFile = "data/locbase.xml";
-    // The game's own reader, so the check sees the table as the game does.
+    // The game's own reader, so the checks see the table as the game does.
     TextTable table;
     TextTable* previous = gTextTable;
     gTextTable = &table;
-    LoadTextTable(Jorl::StringToWString(data.Path(tableFile)));
+    LoadTextTable(Jorl::StringToWString(data.Path(kTextTable)));
     gTextTable = previous;
+    return table;
+}
+
+void CheckTexts(const DataFolder& data, Report& report)
+{
+    const std::string tableFile = kTextTable;
+    const TextTable table = ReadTextTable(data);
     auto need = [&](const std::string& key, const std::string& where) {
         if (!table.count(Jorl::StringToWString(key)))
             report.Fault(where, "no text for the key " + key + " in " + tableFile);
     };
 
     for (const char* key : kNamedByCode)
+        need(key, "the program");
+    for (const std::string& key : kTopLineKeys)
         need(key, "the program");
     for (const char* tip : kTips) {
         need(std::string("TUTORIAL_") + tip, "the tutorial");

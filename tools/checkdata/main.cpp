@@ -8,6 +8,7 @@
 // faults, 2 on bad use.
 #include "tools/checkdata/FileCheck.h"
 #include "tools/checkdata/ItemCheck.h"
+#include "tools/checkdata/LineCheck.h"
 #include "tools/checkdata/MiniGameCheck.h"
 #include "tools/checkdata/MusicCheck.h"
 #include "tools/checkdata/PictureCheck.h"
@@ -41,8 +42,9 @@ struct Check {
 constexpr Check kChecks[] = {
     {"files", CheckData::CheckFiles},   {"pictures", CheckData::CheckPictures},
     {"sounds", CheckData::CheckSounds}, {"texts", CheckData::CheckTexts},
-    {"music", CheckData::CheckMusic},   {"mini-games", CheckData::CheckMiniGames},
-    {"scripts", CheckScripts},          {"items", CheckData::CheckItems},
+    {"lines", CheckData::CheckLines},   {"music", CheckData::CheckMusic},
+    {"mini-games", CheckData::CheckMiniGames}, {"scripts", CheckScripts},
+    {"items", CheckData::CheckItems},
 };
 
 } // namespace

@@ -1,10 +1,11 @@
 // The bookshelf on the bench: the three books brought; the shelf sorted by
 // drags; drags of 40 and 41 pixels, ties that go vertical, closed cells and
-// the niches; the line through a save and back; the help, the skip; a book
-// rising into its niche.
+// the niches; the line through a save and back; the help, the skip; the
+// help's start of the row; a book rising into its niche.
 #include "tests/game/minigames/PuzzleBench.h"
 #include "tests/game/minigames/PuzzleSolvers.h"
 
+#include "engine/util/StringUtil.h"
 #include "game/minigames/MGBooks.h"
 #include "game/sprite/ExtSprite.h"
 
@@ -182,6 +183,27 @@ TEST_F(MGBooksTest, HelpAndSkip)
     EXPECT_EQ(books.mBookSprites[0]->mX, MGBooks::BookX(0)) << "at once";
     mQuiet = true;
     Updates(52);
+    EXPECT_EQ(Wins(), 1);
+}
+
+// The help tells where the row starts, as the rule has it: the books in
+// order from the left end win; the same order a place to the right, the
+// free place at the left, does not.
+TEST_F(MGBooksTest, TheHelpSaysTheRowStartsAtTheLeftEnd)
+{
+    MGBooks& books = AllBrought();
+    EXPECT_NE(books.mHelpText.find(L"1 at the left end"), std::wstring::npos) << Jorl::WStringToUtf8(books.mHelpText);
+    mQuiet = true;
+    books.mGrid[0][1] = MGBooks::kEmpty;
+    for (int book = 0; book < 9; ++book)
+        books.mGrid[size_t(book + 1)][1] = book;
+    Updates(100);
+    EXPECT_LT(books.mWinTimer, 0.0f) << "one place to the right";
+    EXPECT_EQ(Wins(), 0);
+    for (int book = 0; book < 9; ++book)
+        books.mGrid[size_t(book)][1] = book;
+    books.mGrid[9][1] = MGBooks::kEmpty;
+    Updates(60);
     EXPECT_EQ(Wins(), 1);
 }
 

@@ -4,7 +4,8 @@
 // record's return, the music once a run; the lines through a save file;
 // help and skip, also a skip while a wrong record is caught; the frames of
 // the works powering up and of the show with its lights and curtain; the
-// tag on the rack beside the record that plays.
+// tag on the rack beside the record that plays, and the catcher's grip
+// beside the record it catches.
 #include "tests/game/minigames/PuzzleBench.h"
 
 #include "engine/util/StringUtil.h"
@@ -347,7 +348,7 @@ TEST_F(MGJukeBoxTest, HelpAndSkip)
     Updates(60);
     auto help = PuzzleFrame();
     EXPECT_TRUE(SceneTest::ColourNear(At(*help, 300, 260), 0xFF2E78B2)) << "the help's box";
-    EXPECT_EQ(Hash(*help, "jukebox_help"), 13972466640314710362u);
+    EXPECT_EQ(Hash(*help, "jukebox_help"), 6683623493633006845u);
     Click(500, 300);
     Updates(60);
 
@@ -477,18 +478,77 @@ TEST_F(MGJukeBoxTest, TheRackTagsTheRightRecordsPlace)
     }
 }
 
+// The catcher shows where it will catch: its brass grip, beside the rack
+// right of the records, lies in the rows of the record that a catch at
+// that level takes out of the rack, at every level. The record is found in
+// the frames, as the rows of the rack that change while it slides out.
+TEST_F(MGJukeBoxTest, TheGripLiesBesideTheRecordACatchTakes)
+{
+    MGJukeBox& box = Opened();
+    InsertCoins(3);
+    Updates(51);
+    ASSERT_EQ(box.mMachineState, MGJukeBox::kReady);
+    auto brass = [](uint32_t p) {
+        const int red = int((p >> 16) & 0xFF), green = int((p >> 8) & 0xFF), blue = int(p & 0xFF);
+        return red > 150 && green > 100 && red > blue + 60;
+    };
+    for (int level = 0; level < MGJukeBox::kLevels; ++level) {
+        SCOPED_TRACE(level);
+        box.mCatcherLevel = level;
+        box.mCatcherY = box.mGlideStartY = box.mGlideTargetY = float(box.mLevelY[level]);
+        auto resting = PuzzleFrame();
+        // Rows with brass right of the records' ends (x 254), under the
+        // catcher's first columns, between the front's rail above the works
+        // and the catcher's lowest place.
+        int gripTop = -1, gripBottom = -1;
+        for (int y = kTop + 220; y < kTop + 540; ++y) {
+            int n = 0;
+            for (int x = kLeft + 256; x < kLeft + 274; ++x)
+                n += brass(At(*resting, x, y));
+            if (n >= 3) {
+                gripTop = gripTop < 0 ? y : gripTop;
+                gripBottom = y;
+            }
+        }
+        ASSERT_GE(gripTop, 0) << "no grip";
+
+        // Halfway out of the rack, the caught record has left rows of the
+        // rack's left part; the rows that changed there are its rows.
+        Click(kPlayX, kPlayY);
+        ASSERT_EQ(box.mMachineState, MGJukeBox::kCatching);
+        Run(170);
+        auto catching = PuzzleFrame();
+        int recordTop = -1, recordBottom = -1;
+        for (int y = kTop + 200; y < kTop + 540; ++y)
+            for (int x = kLeft + 160; x < kLeft + 200; ++x)
+                if (At(*resting, x, y) != At(*catching, x, y)) {
+                    recordTop = recordTop < 0 ? y : recordTop;
+                    recordBottom = y;
+                    break;
+                }
+        ASSERT_GE(recordTop, 0) << "no record left the rack";
+        EXPECT_EQ(recordTop, kTop + box.mLevelY[level] + 26);
+        EXPECT_GE(gripTop, recordTop) << "the grip reaches above the record";
+        EXPECT_LE(gripBottom, recordBottom) << "the grip reaches below the record";
+        EXPECT_GE(gripBottom - gripTop, (recordBottom - recordTop) * 3 / 4) << "the grip spans the record";
+        box.mMachineState = MGJukeBox::kReady;
+        box.mCarriedRecord = -1;
+        box.mMachineTimer = 0;
+    }
+}
+
 TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
 {
     MGJukeBox& box = Opened();
     auto dark = PuzzleFrame();
-    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 6515314705832712134u);
+    EXPECT_EQ(Hash(*dark, "jukebox_unpowered"), 10055033358781740962u);
     InsertCoins(3);
     Updates(51);
     auto powered = PuzzleFrame();
     // The shade over the unpowered works lifts.
     const int worksX = kLeft + 420, worksY = kTop + 300;
     EXPECT_GT(At(*powered, worksX, worksY) & 0xFF, At(*dark, worksX, worksY) & 0xFF);
-    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 18408990010801604644u);
+    EXPECT_EQ(Hash(*powered, "jukebox_ready"), 10430839513346883911u);
     box.SetSpecData(L"SY");
     box.mShowTimer = 1.6f;
     box.mSafeTimer = 1.0f;
@@ -499,7 +559,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 416562877203997441u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 15858326137528354404u);
 }
 
 } // namespace

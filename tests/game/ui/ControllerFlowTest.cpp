@@ -472,22 +472,6 @@ TEST(ControllerFlowTest, ALongPlayerNameIsSqueezedToTheSignsWidth)
 
 namespace {
 
-// From the main menu through the opening film into the first scene.
-void IntoPlay(FrontEnd& front)
-{
-    Controller* controller = front.mController;
-    LevelManager* levels = LevelManager::GetInstance();
-    // Pressed and let go over it: Start is left hovered.
-    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
-    EXPECT_EQ(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED);
-    // The opening film follows; Escape ends it.
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mIntro && controller->mIntro->mActive; }, 100));
-    controller->KeyDown(27);
-    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 100));
-    ASSERT_TRUE(front.UpdateUntil(
-        [&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
-}
-
 // Into play from the menu and back through the in-game menu's button: the
 // progress is saved and read again at once, and the next start holds the
 // scene behind the full fade, from which it fades in as the game shows.
@@ -502,7 +486,7 @@ TEST(ControllerFlowTest, ReturningToTheMenuSavesTheProgressAndReadsItBack)
     ASSERT_NE(controller->mGameWidget, nullptr);
     EXPECT_FALSE(controller->mGameWidget->mInGame) << "out of play until the start";
 
-    IntoPlay(front);
+    front.IntoPlay();
 
     // Progress: an item in the inventory, a page of the diary.
     Inventory* inventory = Inventory::GetInstance();
@@ -557,7 +541,7 @@ TEST(ControllerFlowTest, AnItemHeldWhenLeavingForTheMenuComesBackOnce)
     FrontEnd front;
     front.ToMainMenu();
     Controller* controller = front.mController;
-    IntoPlay(front);
+    front.IntoPlay();
     LevelManager* levels = LevelManager::GetInstance();
     Inventory* inventory = Inventory::GetInstance();
     InventoryItem* coin = inventory->FindItem(L"Coin_25cents");

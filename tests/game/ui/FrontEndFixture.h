@@ -13,7 +13,10 @@
 #include "engine/raster/SpanFillers.h"
 #include "engine/widget/Widget.h"
 #include "engine/widget/WidgetManager.h"
+#include "game/scene/LevelManager.h"
+#include "game/ui/AnimatedIntro.h"
 #include "game/ui/Controller.h"
+#include "game/ui/GameView.h"
 #include "game/ui/ImageButton.h"
 #include "game/ui/MainMenu.h"
 #include "game/ui/MenuWindowState.h"
@@ -132,6 +135,21 @@ public:
         mController->Update();
         mController->MouseDown(5, 5, 0, 1);
         mController->Update();
+    }
+
+    // From the main menu through the opening film into the first scene.
+    void IntoPlay()
+    {
+        LevelManager* levels = LevelManager::GetInstance();
+        // Pressed and let go over it: Start is left hovered.
+        ClickButton(mController->mMainMenu->mButtons[MainMenu::BUTTON_START]);
+        EXPECT_EQ(mController->mMainMenu->mButtons[MainMenu::BUTTON_START]->mState, ImageButton::STATE_HOVERED);
+        // The opening film follows; Escape ends it.
+        ASSERT_TRUE(UpdateUntil([&] { return mController->mIntro && mController->mIntro->mActive; }, 100));
+        mController->KeyDown(27);
+        ASSERT_TRUE(UpdateUntil([&] { return mController->mGameWidget->mInGame; }, 100));
+        ASSERT_TRUE(
+            UpdateUntil([&] { return levels->GetCurrentLevelName() == L"L01" && levels->mTimer < 0.0f; }, 1000));
     }
 
     // Updates through the application (its completion step included, which

@@ -12,6 +12,8 @@
 #include "game/audio/MusicManager.h"
 #include "game/audio/SoundBank.h"
 #include "game/profile/ProfileManager.h"
+#include "game/scene/Level.h"
+#include "game/scene/TextLayer.h"
 #include "game/ui/CreditsMenu.h"
 #include "game/ui/Cursors.h"
 #include "game/ui/GameMenu.h"
@@ -22,6 +24,7 @@
 #include "game/ui/MenuWindow.h"
 #include "game/ui/OptionsMenu.h"
 #include "game/ui/ProfilesMenu.h"
+#include "game/ui/Tutorial.h"
 
 #include <gtest/gtest.h>
 
@@ -460,7 +463,8 @@ TEST(MenuWindowsTest, TheInGameMenuHoldsTheGameAndTheOptionsWindowHoldsTheMenu)
     EXPECT_EQ(game->mState, MENU_SHOWN);
     EXPECT_EQ(view->Counts(), (std::vector<int>{1, 1, 1, 1, 1, 1}));
 
-    // The menu takes its clicks again, and once it is closed the game runs.
+    // The menu takes its clicks again, and once it is closed the game runs,
+    // and gets the pointer back: the release it missed and a move.
     front.ControllerUpdates(51);
     ASSERT_TRUE(options->IsHidden());
     front.Move(624, 538);
@@ -469,8 +473,9 @@ TEST(MenuWindowsTest, TheInGameMenuHoldsTheGameAndTheOptionsWindowHoldsTheMenu)
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
     front.ControllerUpdates(51);
     ASSERT_TRUE(game->IsHidden());
+    EXPECT_EQ(view->Counts(), (std::vector<int>{1, 2, 1, 2, 1, 1}));
     everything(100, 100);
-    EXPECT_EQ(view->Counts(), (std::vector<int>{2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(view->Counts(), (std::vector<int>{2, 3, 2, 3, 2, 2}));
 }
 
 TEST(MenuWindowsTest, ThePanelsMenuButtonOpensTheInGameMenuOnThePress)
@@ -638,6 +643,80 @@ TEST(MenuWindowsTest, EscapeClosesTheInGameMenu)
     EXPECT_EQ(game->mState, MENU_FADING_OUT);
     front.ControllerUpdates(51);
     EXPECT_TRUE(game->IsHidden());
+}
+
+// The panel's Menu button opens the in-game menu on its press, so the
+// release and every move until the menu has closed go to the menu. Once it
+// has closed the button shows what the pointer gives it, as it would after a
+// move: unlit with the pointer over the scene, lit with the pointer on it,
+// and unlit when play starts again after the main menu.
+TEST(MenuWindowsTest, TheMenuButtonShowsThePointerOnceTheInGameMenuHasClosed)
+{
+    FrontEnd front;
+    front.ToMainMenu();
+    front.IntoPlay();
+    // The first scene's words and the tutorial's question keep the panel
+    // from the pointer until they are gone.
+    Tutorial::GetInstance()->Reset();
+    LevelManager::GetInstance()->GetCurrentLevel()->mTextLayer->Clear();
+    Controller* controller = front.mController;
+    GameMenu* game = controller->mGameMenu;
+    const ImageButton* button = InterfacePanel::GetInstance()->mButtons[InterfacePanel::BUTTON_MENU].get();
+    const int menuX = 50, menuY = 752;
+    auto openMenu = [&] {
+        front.Move(menuX, menuY);
+        ASSERT_EQ(button->mState, ImageButton::STATE_HOVERED);
+        front.Click(menuX, menuY);
+        ASSERT_EQ(game->mState, MENU_FADING_IN);
+        front.Updates(51);
+        ASSERT_EQ(game->mState, MENU_SHOWN);
+    };
+    // The frame as drawn, and as drawn after the pointer has moved on the
+    // spot (which shows the button as the pointer gives it), around the
+    // button.
+    auto sameAfterAMove = [&](int x, int y) {
+        auto around = [&] {
+            std::vector<uint32_t> pixels;
+            Jorl::MemoryImage& frame = front.Frame();
+            for (int py = 730; py < 768; ++py)
+                for (int px = 0; px < 120; ++px)
+                    pixels.push_back(PixelAt(frame, px, py));
+            return pixels;
+        };
+        const std::vector<uint32_t> drawn = around();
+        front.Move(x + 1, y);
+        front.Move(x, y);
+        return drawn == around();
+    };
+
+    // Resumed, the pointer over the scene.
+    openMenu();
+    front.Click(624, 538);
+    EXPECT_EQ(game->mState, MENU_FADING_OUT);
+    front.Updates(51);
+    ASSERT_TRUE(game->IsHidden());
+    EXPECT_EQ(button->mState, ImageButton::STATE_NORMAL) << "resumed over the scene";
+    EXPECT_TRUE(sameAfterAMove(624, 538));
+
+    // Closed by Escape with the pointer back on the button.
+    openMenu();
+    front.Move(menuX, menuY);
+    front.Key(int(Jorl::Platform::VK_ESCAPE));
+    front.Updates(51);
+    ASSERT_TRUE(game->IsHidden());
+    EXPECT_EQ(button->mState, ImageButton::STATE_HOVERED) << "closed with the pointer on it";
+    EXPECT_TRUE(sameAfterAMove(menuX, menuY));
+
+    // Back to the main menu, and into play again.
+    front.Move(300, 300);
+    openMenu();
+    front.Click(400, 538);
+    front.Updates(51);
+    ASSERT_TRUE(game->IsHidden());
+    ASSERT_TRUE(controller->mMainMenu->mShown);
+    front.ClickButton(controller->mMainMenu->mButtons[MainMenu::BUTTON_START]);
+    ASSERT_TRUE(front.UpdateUntil([&] { return controller->mGameWidget->mInGame; }, 200));
+    EXPECT_EQ(button->mState, ImageButton::STATE_NORMAL) << "back from the main menu";
 }
 
 TEST(MenuWindowsTest, TheWindowsDrawFromOneCopyOfEachPictureAndOneGoingLeavesTheOthersWhole)
