@@ -51,9 +51,11 @@ ProfilesMenu::~ProfilesMenu()
 void ProfilesMenu::Open()
 {
     mPlayerChosen = false;
-    // The players are the ones the profile manager holds, each of them on
-    // disk; the list is not read again here: the player chosen is looked
-    // for by name in the list on disk as it is chosen or deleted.
+    // The list is read again where it changed on disk since the game last
+    // read or wrote it, so the lines are the players as they now stand;
+    // the current player's game stays theirs (ProfileManager). The player
+    // chosen is looked for by name again as it is chosen or deleted.
+    ProfileManager::GetInstance()->FollowListOnDisk();
     StartFadeIn();
     // Clears the fixed buttons' hover; the lines are made anew.
     for (size_t i = 0; i < FIRST_PLAYER_LINE; ++i)

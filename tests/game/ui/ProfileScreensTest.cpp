@@ -203,10 +203,11 @@ TEST(ProfileScreensTest, ANewPlayerIsCreatedMadeCurrentAndSeesTheIntro)
 
 // The menu made during loading holds no player line (a long list would
 // hold up the start for lines nobody sees); opened, it has one for each
-// player the game holds. The list on disk is not read again: one that
-// differs from what the game holds (a write of it failed) changes neither
-// the lines nor the current player, whose game is the one in memory.
-TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpensFromThePlayersHeld)
+// player of the list as it stands on disk. A list changed there since the
+// game wrote it is read again: its players are the lines, and the current
+// player, whose number it gave to another, stays current with the game in
+// memory under a free number the list now names.
+TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpensFromTheListOnDisk)
 {
     FrontEnd front(StartList::Players, {"Anna", "Bo"});
     front.ToMainMenu();
@@ -221,10 +222,14 @@ TEST(ProfileScreensTest, ThePlayerLinesAreMadeWhenTheMenuOpensFromThePlayersHeld
     std::vector<std::wstring> labels;
     for (size_t i = ProfilesMenu::FIRST_PLAYER_LINE; i < menu->mButtons.size(); ++i)
         labels.push_back(menu->mButtons[i]->mLabel);
-    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Anna", L"Bo", L"Cy"}));
+    EXPECT_EQ(labels, (std::vector<std::wstring>{L"Bo", L"Anna"}));
     EXPECT_EQ(menu->mButtons[ProfilesMenu::BUTTON_DELETE]->mState, ImageButton::STATE_NORMAL);
     EXPECT_EQ(profiles->GetCurrentProfileName(), L"Anna");
-    EXPECT_EQ(profiles->mCurrentNumber, 0);
+    EXPECT_EQ(profiles->mCurrentNumber, 2);
+    const std::string list = front.ListXml();
+    EXPECT_NE(list.find("name=\"Anna\" num=\"2\""), std::string::npos) << list;
+    EXPECT_NE(list.find("name=\"Bo\" num=\"0\""), std::string::npos) << list;
+    EXPECT_EQ(list.find("Cy"), std::string::npos) << list;
 }
 
 TEST(ProfileScreensTest, SelectingAPlayerRedrawsTheNameSignAndWritesTheListWhenTheMenuHasGone)
