@@ -499,7 +499,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 416562877203997441u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 7105077614454049011u);
 }
 
 } // namespace

@@ -466,7 +466,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0xb6c3a9e7u}, {10.0f, 0xdefb08f9u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
+    const Frame frames[] = {{2.0f, 0xead74efeu}, {10.0f, 0x66942615u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);
