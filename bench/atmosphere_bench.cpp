@@ -120,8 +120,9 @@ JORL_FIGURE({"Atmosphere/GhostFrame", "Ghost: 1000 turned additive stars", "pixm
     for (int i = 0; i < 150; ++i)
         ghost->Update();
     Bench::Work w = Bench::FrameWork(world.mScreen, [&world, g = ghost.get()] { world.DrawFrame(*g); },
-                                     {12, 0.001, "rounding: the rasteriser and the additive sum divide by 256; "
-                                                 "the stars' edges"});
+                                     {16, 0.002, "the rasteriser's own steps: alpha from 240 up is written "
+                                                 "opaque, 8 and below is skipped; the additive sum divides by "
+                                                 "256; the stars' edges"});
     w.keep = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<FxGhost>>>(w.keep, ghost);
     return w;
 }});

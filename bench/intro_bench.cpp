@@ -73,5 +73,6 @@ IntroFrame& Frame()
 JORL_FIGURE({"Intro/FrameAt10s", "Intro frame at 10 s", "pixman", 1.0, [](bool) {
     IntroFrame& frame = Frame();
     return Bench::FrameWork(frame.mScreen, [&frame] { frame.Draw(); },
-                            {10, 0, "rounding, layer on layer: the rasteriser divides by 256"});
+                            {12, 0, "rounding, layer on layer: the rasteriser writes alpha from 240 up as "
+                                      "opaque and divides by 256"});
 }});

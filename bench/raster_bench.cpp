@@ -186,10 +186,8 @@ Bench::Work Make(const Format& f, Kind kind, int size)
         w.tolerance = {f.bytes == 4 ? 1 : 0, 0.03, "the edges: pixman's rasteriser puts a pixel on an edge to "
                                                    "another side than ours; on 32 bits ours stores 255 as 254"};
     else
-        w.tolerance = {f.bytes == 4 ? 4 : 2, 0.01, "the edges (pixman puts a pixel on an edge to another side "
-                                                   "than ours); weights divided by 256 and, filtered, a coverage a "
-                                                   "little short of the alpha where fewer than four opaque texels "
-                                                   "meet"};
+        w.tolerance = {f.bytes == 4 ? 16 : 2, 0.02, "the rasteriser's own steps: alpha from 240 up is written "
+                                                    "opaque, 8 and below skipped, weights divided by 256; the rim"};
     w.units = x->Covered();
     w.keep = q;
     return w;

@@ -6,7 +6,10 @@
 // - rotated: the rotated blit's four-texel filter beside pixman's bilinear,
 //   onto memory (a8r8g8b8), 8-8-8 and 5-6-5;
 // - matrix: the matrix blit through the rasteriser, unfiltered beside
-//   pixman's nearest and filtered beside its bilinear;
+//   pixman's nearest (the texels' alphas stepped as the rasteriser steps
+//   them: the same pixels) and filtered beside its bilinear (where ours
+//   steps each pixel's mixed alpha and so blends fewer: the closing table
+//   says so under the figure);
 // - stretched, quick: nearest texels, growing (to 400 x 300) and shrinking
 //   (to 100 x 75), beside pixman's nearest scaling;
 // - stretched, smooth: the two-pass filter into memory beside pixman's
@@ -125,6 +128,22 @@ struct Fixture {
         pixman_image_set_transform(source, &at.transform);
         pixman_image_set_filter(source, at.filter, at.kernel.data(), int(at.kernel.size()));
     }
+    // The rasteriser's own steps on each texel's alpha, for a nearest
+    // blit: from 240 up a texel is written opaque, 8 and below it is
+    // skipped. pixman is handed the picture so, to draw the same pixels.
+    void SnapAlphas(const std::vector<uint32_t>& pixels)
+    {
+        std::vector<uint32_t> snapped = pixels;
+        for (uint32_t& p : snapped) {
+            const uint32_t a = p >> 24;
+            p = a >= 240 ? (p | 0xFF000000u) : a <= 8 ? 0u : p;
+        }
+        premultiplied = Bench::PremultipliedWords(snapped.data(), snapped.size());
+        pixman_image_unref(source);
+        source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, premultiplied.data(), kSprite * 4);
+        SetSource();
+    }
+
     void Composite()
     {
         pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, destination, at.x, at.y, 0, 0, at.x, at.y, at.w,
@@ -190,6 +209,13 @@ Bench::Work Matrix(const Target& t, bool smooth)
     call.smooth = smooth;
     f->Place(call);
     Fixture* x = f.get();
+    // Nearest, the steps fall on whole texels: pixman gets the texels as
+    // they step, and the same work is compared within rounding. Filtered,
+    // they fall on each pixel's mixed alpha, which pixman cannot be given:
+    // ours then writes the rim's pixels from 240 up unblended and leaves
+    // those of 8 and below, where pixman blends every one.
+    if (!smooth)
+        x->SnapAlphas(SpritePixels());
     auto scratch = std::make_shared<MemoryImage>(nullptr);
     return x->Work(
         [x, matrix, smooth, scratch] {
@@ -197,10 +223,9 @@ Bench::Work Matrix(const Target& t, bool smooth)
                                     WhiteColor, 0, Rect(0, 0, kSprite, kSprite), x->view.pixels, x->view.pitch,
                                     x->target.rasterFormat, smooth);
         },
-        smooth ? Bench::Tolerance{4, 0.0001,
-                                  "rounding of the two filters' weights (ours 16-bit, pixman 7-bit) and of the blend "
-                                  "(ours divides by 256); where fewer than four opaque texels meet, ours blends with "
-                                  "a coverage a little short of the alpha"}
+        smooth ? Bench::Tolerance{16, 0.01,
+                                  "less work on ours' side: the rasteriser writes a mixed alpha from 240 up opaque "
+                                  "and skips 8 and below, where pixman blends; weights divided by 256; the rim"}
                : Bench::Tolerance{4, 0.0005,
                                   "rounding of the blend; a texel edge met exactly may fall either side (a few "
                                   "hundred pixels along the picture's diagonal edges)"},

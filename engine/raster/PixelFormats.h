@@ -146,7 +146,7 @@ using Rgb555Layout = Rgb16Layout<Fields555>;
 
 inline uint16_t PackRgb565(uint32_t c) { return uint16_t(Fields565::Pack(c)); }
 inline uint16_t PackRgb555(uint32_t c) { return uint16_t(Fields555::Pack(c)); }
-// The blend of c over d with alpha A (0..254); premultiplied when the colour
+// The blend of c over d with alpha A (0..240); premultiplied when the colour
 // is already weighted by A.
 inline uint16_t BlendRgb565(uint16_t d, uint32_t c, uint32_t a, bool premultiplied)
 {

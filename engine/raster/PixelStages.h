@@ -40,27 +40,23 @@ struct FlatStage {
     void operator()(Pixel*, const int32_t*) const {}
 };
 
-// Gouraud-shaded untextured triangles: written opaque where the alpha is
-// full, blended from alpha 1.0 up, left alone below. A pixel short of full
-// is blended however near it is: written opaque from a lower alpha, a fade
-// would end in a visible step. With the constant colour it enters once, in
-// the walk's scaling of the vertex colours, which takes a full vertex alpha
-// to kOpaqueFrom.
+// Gouraud-shaded untextured triangles: written opaque above alpha 240.0,
+// blended above 8.0, left alone otherwise. With the constant colour it
+// enters once, in the walk's scaling of the vertex colours.
 template <class Layout, bool kModulated>
 struct VertexColourStage {
     using Pixel = typename Layout::Pixel;
     static constexpr int kFirstAttribute = kSpanFieldA;
     static constexpr int kAttributeCount = 4;
     static constexpr bool kScalesVertexColours = kModulated;
-    static constexpr uint32_t kOpaqueFrom = kModulated ? (0xFF0000u * 255u) >> 8 : 0xFF0000u;
 
     VertexColourStage(const SpanTexture*, const SpanColor*) {}
     void operator()(Pixel* p, const int32_t* q) const
     {
         const uint32_t a = ReadChannel(q[0]);
-        if (a >= kOpaqueFrom)
+        if (a > 0xF00000u)
             *p = Layout::OpaqueVertex(ReadChannel(q[1]), ReadChannel(q[2]), ReadChannel(q[3]));
-        else if (a >= 0x10000u)
+        else if (a > 0x80000u)
             Layout::BlendVertex(p, ReadChannel(q[1]), ReadChannel(q[2]), ReadChannel(q[3]), a >> 16);
     }
 
@@ -68,20 +64,17 @@ struct VertexColourStage {
     int64_t Rows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq) const
     {
         if constexpr (sizeof(Pixel) == 4)
-            return VertexColourRowAvx2(std::is_same_v<Layout, Argb8888Layout>, kOpaqueFrom, p, n, q, dq);
+            return VertexColourRowAvx2(std::is_same_v<Layout, Argb8888Layout>, p, n, q, dq);
         else
-            return VertexColourRow16Avx2(std::is_same_v<Layout, Rgb565Layout>, kOpaqueFrom, p, n, q, dq);
+            return VertexColourRow16Avx2(std::is_same_v<Layout, Rgb565Layout>, p, n, q, dq);
     }
 };
 
 // Textured triangles, in five steps: fetch (nearest or four-texel), source
-// alpha (the texel's with B, else 255), modulation by the constant colour
-// (M), the vertex colours (G) or both (the constant colour then acts twice:
-// in the walk's scaling and in the factors), and the write: nothing where
-// the alpha comes to 0 (a clear texel, or a factor that takes it there),
-// opaque where every alpha that goes in is full (the texel's, all four under
-// the filter, and the factor's), else a blend, however near either end the
-// alpha is, so that a fade starts and ends without a step.
+// alpha (the texel's with B, else 255), the skip of texels of alpha 8 or
+// less, modulation by the constant colour (M), the vertex colours (G) or
+// both (the constant colour then acts twice: in the walk's scaling and in
+// the factors), and the write: opaque from alpha 240 on, else a blend.
 // A four-texel colour is already weighted by its alpha, so it is scaled by
 // the alpha factor too and blended premultiplied.
 template <class Layout, unsigned kFlags>
@@ -95,10 +88,6 @@ struct TexturedStage {
     static constexpr int kFirstAttribute = kVertexColours ? kSpanFieldA : kSpanFieldU;
     static constexpr int kAttributeCount = kVertexColours ? 6 : 2;
     static constexpr bool kScalesVertexColours = kVertexColours && kModulated;
-    // The alpha factor of a full vertex alpha under a full constant alpha:
-    // 255, or 253 where the constant acts twice.
-    static constexpr uint32_t kFullFactor =
-        kScalesVertexColours ? (255u * VertexColourStage<Layout, true>::kOpaqueFrom) >> 24 : 255u;
 
     const SpanTexture& mTexture;
     const uint32_t mColor[4];
@@ -111,16 +100,12 @@ struct TexturedStage {
     void operator()(Pixel* p, const int32_t* q) const
     {
         constexpr int kU = kAttributeCount - 2;
-        bool full = true;
-        uint32_t c = kFiltered ? FetchTexelFiltered(mTexture, q[kU], q[kU + 1], kBlended ? &full : nullptr)
-                               : FetchTexel(mTexture, q[kU], q[kU + 1]);
+        uint32_t c = kFiltered ? FetchTexelFiltered(mTexture, q[kU], q[kU + 1]) : FetchTexel(mTexture, q[kU], q[kU + 1]);
         uint32_t sa = 255;
         if constexpr (kBlended) {
             sa = c >> 24;
-            if (sa == 0)
+            if (sa <= 8)
                 return;
-            if constexpr (!kFiltered)
-                full = sa == 255;
         }
         if constexpr (kVertexColours || kModulated) {
             uint32_t f[4];
@@ -132,15 +117,12 @@ struct TexturedStage {
                 else
                     f[i] = mColor[i];
             }
-            full = full && f[0] >= kFullFactor;
             sa = (sa * f[0]) >> 8;
-            if (sa == 0)
-                return;
             c = ModulateChannels(c, f[1], f[2], f[3]);
             if constexpr (kFiltered)
                 c = ModulateChannels(c, f[0], f[0], f[0]);
         }
-        if (full)
+        if (sa >= 240)
             *p = Layout::Opaque(c);
         else if constexpr (kFiltered)
             Layout::BlendPremultiplied(p, c, sa);

@@ -159,9 +159,6 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
     const __m256i fa = Splat(uint32_t(color.a)), fRB = Splat(uint32_t(color.r) << 16 | uint32_t(color.b)),
                   fG = Splat(uint32_t(color.g));
     const __m256i alpha = Splat(0xFF000000u);
-    // Written opaque only where every alpha that goes in is full: the
-    // texel's and the constant's.
-    const __m256i full = Splat(!kModulated || color.a == 255 ? 0xFFFFFFFFu : 0u);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
     // Whether a group's texels fit a window (two rows, eight columns) is
     // settled for the row by its steps: a group spans less than one texel
@@ -196,24 +193,19 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
         }
         __m256i sa = Splat(255);
         __m256i skip = _mm256_setzero_si256();
-        __m256i opaque = full;
         if constexpr (kBlended) {
             sa = _mm256_srli_epi32(c, 24);
-            skip = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
-            // Eight clear texels leave the pixels as they are.
+            skip = _mm256_cmpgt_epi32(Splat(9), sa);
+            // Eight texels of alpha 8 or less leave the pixels as they are.
             if (_mm256_testc_si256(skip, live))
                 continue;
-            opaque = _mm256_and_si256(full, _mm256_cmpeq_epi32(sa, Splat(255)));
         }
         if constexpr (kModulated) {
             sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
             c = Modulate(c, fRB, fG);
-            // Nothing is drawn where the alpha comes to 0.
-            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
-            if (_mm256_testc_si256(skip, live))
-                continue;
         }
         int* at = reinterpret_cast<int*>(p + k);
+        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         if constexpr (kAdded) {
             const __m256i D = LoadPixels(at, whole, live);
             StorePixels(at, whole, live, AddOverClear(D, ScaleRgb(c, sa), sa, c, opaque, skip));
@@ -235,7 +227,7 @@ __attribute__((target("avx2"))) int64_t Rows(uint32_t* p, int64_t n, int32_t u, 
             blended = _mm256_or_si256(
                 _mm256_add_epi32(ScaleRgb(c, sa), ScaleRgb(D, _mm256_sub_epi32(Splat(255), sa))), alpha);
         __m256i result = _mm256_blendv_epi8(blended, _mm256_or_si256(c, alpha), opaque);
-        if constexpr (kBlended || kModulated)
+        if constexpr (kBlended)
             result = _mm256_blendv_epi8(result, D, skip);
         StorePixels(at, whole, live, result);
     }
@@ -260,7 +252,6 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
     const __m256i fa = Splat(uint32_t(color.a)), fRB = Splat(uint32_t(color.r) << 16 | uint32_t(color.b)),
                   fG = Splat(uint32_t(color.g));
     const __m256i alpha = Splat(0xFF000000u), one = Splat(0x10000u), fraction = Splat(0xFFFEu), byte = Splat(0xFF);
-    const __m256i full = Splat(!kind.modulated || color.a == 255 ? 0xFFFFFFFFu : 0u);
     const int* texels = reinterpret_cast<const int*>(texture.pixels);
     const uint64_t texelCount = uint32_t(texture.texelCount);
     for (int64_t k = 0; k < n; k += 8, U = _mm256_add_epi32(U, stepU), V = _mm256_add_epi32(V, stepV)) {
@@ -292,7 +283,7 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
             t11 = GatherTexels(texels, _mm256_add_epi32(i01, Splat(1)), live, count, flip);
         }
         // Four clear texels weigh nothing; a group of them leaves the row as
-        // it is (the stage skips alpha 0).
+        // it is (the stage skips alpha 8 and below).
         const __m256i any = _mm256_or_si256(_mm256_or_si256(t00, t10), _mm256_or_si256(t01, t11));
         if (kind.blended && _mm256_testz_si256(_mm256_and_si256(any, live), alpha))
             continue;
@@ -316,25 +307,19 @@ __attribute__((target("avx2"))) int64_t FilteredRows(const SpanRowKind& kind, ui
                                     _mm256_or_si256(weighted(0xFF00FFu), weighted(0xFF00u)));
         __m256i sa = Splat(255);
         __m256i skip = _mm256_setzero_si256();
-        __m256i opaque = full;
         if (kind.blended) {
             sa = coverage;
-            skip = _mm256_cmpeq_epi32(sa, _mm256_setzero_si256());
+            skip = _mm256_cmpgt_epi32(Splat(9), sa);
             if (_mm256_testc_si256(skip, live))
                 continue;
-            // All four texels opaque.
-            const __m256i all = _mm256_and_si256(_mm256_and_si256(t00, t10), _mm256_and_si256(t01, t11));
-            opaque = _mm256_and_si256(full, _mm256_cmpeq_epi32(_mm256_srli_epi32(all, 24), byte));
         }
         if (kind.modulated) {
             sa = _mm256_srli_epi32(MulBelow15Avx2(sa, fa), 8);
             c = ScaleRgb(Modulate(c, fRB, fG), fa);
-            skip = _mm256_or_si256(skip, _mm256_cmpeq_epi32(sa, _mm256_setzero_si256()));
-            if (_mm256_testc_si256(skip, live))
-                continue;
         }
         int* at = reinterpret_cast<int*>(p + k);
         const __m256i D = LoadPixels(at, whole, live);
+        const __m256i opaque = _mm256_cmpgt_epi32(sa, Splat(239));
         if (kind.added) {
             // The colour is premultiplied: its channels are the terms.
             StorePixels(at, whole, live, AddOverClear(D, c, sa, c, opaque, skip));
@@ -386,8 +371,7 @@ enum class VertexForm { Argb8888, Rgb888, Rgb565, Rgb555 };
 // pixels with masked loads and stores; the 16-bit ones have none, so they
 // draw whole groups of eight and leave the rest to the stage.
 template <VertexForm kForm, class Pixel>
-__attribute__((target("avx2"))) int64_t VertexRows(uint32_t opaqueFrom, Pixel* p, int64_t n, const int32_t* q,
-                                                   const int32_t* dq)
+__attribute__((target("avx2"))) int64_t VertexRows(Pixel* p, int64_t n, const int32_t* q, const int32_t* dq)
 {
     constexpr bool kWide = sizeof(Pixel) == 4;
     if constexpr (!kWide)
@@ -410,8 +394,8 @@ __attribute__((target("avx2"))) int64_t VertexRows(uint32_t opaqueFrom, Pixel* p
             Q[c] = _mm256_add_epi32(Q[c], step[c]);
         }
         const __m256i a = ch[0], r = ch[1], g = ch[2], b = ch[3];
-        const __m256i opaque = _mm256_cmpgt_epi32(a, Splat(opaqueFrom - 1));
-        const __m256i drawn = _mm256_cmpgt_epi32(a, Splat(0xFFFFu));
+        const __m256i opaque = _mm256_cmpgt_epi32(a, Splat(0xF00000u));
+        const __m256i drawn = _mm256_cmpgt_epi32(a, Splat(0x80000u));
         // Nothing drawn in the group: the pixels stay.
         if (_mm256_testz_si256(drawn, live))
             continue;
@@ -467,22 +451,18 @@ __attribute__((target("avx2"))) int64_t VertexRows(uint32_t opaqueFrom, Pixel* p
 
 } // namespace
 
-int64_t VertexColourRowAvx2(bool argb8888, uint32_t opaqueFrom, uint32_t* p, int64_t n, const int32_t* q,
-                            const int32_t* dq)
+int64_t VertexColourRowAvx2(bool argb8888, uint32_t* p, int64_t n, const int32_t* q, const int32_t* dq)
 {
     if (n <= 0 || !CpuHasAvx2())
         return 0;
-    return argb8888 ? VertexRows<VertexForm::Argb8888>(opaqueFrom, p, n, q, dq)
-                    : VertexRows<VertexForm::Rgb888>(opaqueFrom, p, n, q, dq);
+    return argb8888 ? VertexRows<VertexForm::Argb8888>(p, n, q, dq) : VertexRows<VertexForm::Rgb888>(p, n, q, dq);
 }
 
-int64_t VertexColourRow16Avx2(bool rgb565, uint32_t opaqueFrom, uint16_t* p, int64_t n, const int32_t* q,
-                              const int32_t* dq)
+int64_t VertexColourRow16Avx2(bool rgb565, uint16_t* p, int64_t n, const int32_t* q, const int32_t* dq)
 {
     if (n <= 0 || !CpuHasAvx2())
         return 0;
-    return rgb565 ? VertexRows<VertexForm::Rgb565>(opaqueFrom, p, n, q, dq)
-                  : VertexRows<VertexForm::Rgb555>(opaqueFrom, p, n, q, dq);
+    return rgb565 ? VertexRows<VertexForm::Rgb565>(p, n, q, dq) : VertexRows<VertexForm::Rgb555>(p, n, q, dq);
 }
 
 int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t u, int32_t v, int32_t du,
@@ -512,12 +492,12 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
 
 #else
 
-int64_t VertexColourRowAvx2(bool, uint32_t, uint32_t*, int64_t, const int32_t*, const int32_t*)
+int64_t VertexColourRowAvx2(bool, uint32_t*, int64_t, const int32_t*, const int32_t*)
 {
     return 0;
 }
 
-int64_t VertexColourRow16Avx2(bool, uint32_t, uint16_t*, int64_t, const int32_t*, const int32_t*)
+int64_t VertexColourRow16Avx2(bool, uint16_t*, int64_t, const int32_t*, const int32_t*)
 {
     return 0;
 }

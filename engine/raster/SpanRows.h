@@ -28,14 +28,11 @@ int64_t TexturedRowAvx2(const SpanRowKind& kind, uint32_t* p, int64_t n, int32_t
 
 // The Gouraud rows of the untextured fillers on the 32-bit layouts (argb8888
 // or 8-8-8): the vertex colour stage's formulas lane by lane, the channels
-// a, r, g, b at q stepping by dq, a pixel written opaque where its alpha is
-// opaqueFrom or more. Gives back n, or 0 without AVX2.
-int64_t VertexColourRowAvx2(bool argb8888, uint32_t opaqueFrom, uint32_t* p, int64_t n, const int32_t* q,
-                            const int32_t* dq);
+// a, r, g, b at q stepping by dq. Gives back n, or 0 without AVX2.
+int64_t VertexColourRowAvx2(bool argb8888, uint32_t* p, int64_t n, const int32_t* q, const int32_t* dq);
 
 // The same on the 16-bit layouts (5-6-5 or 5-5-5): whole groups of eight
 // pixels only; gives back how many were drawn (a multiple of eight).
-int64_t VertexColourRow16Avx2(bool rgb565, uint32_t opaqueFrom, uint16_t* p, int64_t n, const int32_t* q,
-                              const int32_t* dq);
+int64_t VertexColourRow16Avx2(bool rgb565, uint16_t* p, int64_t n, const int32_t* q, const int32_t* dq);
 
 } // namespace Jorl

@@ -26,10 +26,8 @@ inline uint32_t FetchTexel(const SpanTexture& texture, int32_t u, int32_t v)
 }
 
 // The result's colour is already multiplied by its alpha, which is the
-// alpha-weighted coverage of the four texels (0..254: the weights fall a
-// little short of one, so it never reaches 255). `opaque`, when given, is
-// set to whether all four texels are opaque.
-inline uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_t v, bool* opaque = nullptr)
+// alpha-weighted coverage of the four texels (0..254).
+inline uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_t v)
 {
     const int32_t us = int32_t(uint32_t(u) - 0x8000u);
     const int32_t vs = int32_t(uint32_t(v) - 0x8000u);
@@ -41,8 +39,6 @@ inline uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_
     const uint32_t t10 = TexelAt(texture, i + 1);
     const uint32_t t01 = TexelAt(texture, i + width);
     const uint32_t t11 = TexelAt(texture, i + width + 1);
-    if (opaque)
-        *opaque = (t00 & t10 & t01 & t11) >> 24 == 0xFFu;
     const uint32_t fu = ((uint32_t(us) - uint32_t(bu)) & 0xFFFEu) + 1;
     const uint32_t fv = ((uint32_t(vs) - uint32_t(bv)) & 0xFFFEu) + 1;
     const uint32_t w00 = ((t00 >> 24) * (((0x10000u - fu) * (0x10000u - fv)) >> 16)) >> 16;

@@ -841,6 +841,44 @@ TEST(MkdataSpec, GradientsAreDitheredNotBanded)
     EXPECT_GT(worstPlain, 0.3) << "the plain gradient steps in bands";
 }
 
+// A fade fitted to the software drawing's alpha steps ("steps:8/240") holds
+// no alpha that drawing would step (1 to 8 are left, 240 to 254 written
+// opaque): across either step it is dithered between the step's ends, and
+// every eight-by-eight block's mean alpha still follows the fade. A bad
+// steps word, or one on another shape, is refused.
+TEST(MkdataSpec, AFadeFittedToAlphaStepsIsDitheredAcrossThem)
+{
+    const auto fade = Draw("hgrad 512x16 #00000000,#000000 steps:8/240");
+    const auto plain = Draw("hgrad 512x16 #00000000,#000000");
+    double worst = 0;
+    for (int block = 0; block < 64; ++block) {
+        double sum = 0, expected = 0;
+        for (int y = 0; y < 8; ++y)
+            for (int x = block * 8; x < block * 8 + 8; ++x) {
+                const uint32_t a = fade->mBits[y * 512 + x] >> 24;
+                ASSERT_TRUE(a == 0 || (a > 8 && a < 240) || a == 255) << x << "," << y << ": " << a;
+                sum += a;
+                expected += plain->mBits[y * 512 + x] >> 24;
+            }
+        worst = std::max(worst, std::fabs(sum - expected) / 64);
+    }
+    EXPECT_LT(worst, 0.6) << "each block's mean alpha on the fade";
+    EXPECT_EQ(fade->mBits[0] >> 24, 0u);
+    EXPECT_EQ(fade->mBits[511] >> 24, 255u);
+
+    PictureSpec spec;
+    std::string error;
+    ASSERT_TRUE(ParsePictureSpec("vgrad 8x8 #00000000,#000000 steps:8/240", &spec, &error)) << error;
+    EXPECT_EQ(spec.mClearTo, 8);
+    EXPECT_EQ(spec.mOpaqueFrom, 240);
+    for (const char* bad : {"rect 8x8 #000000 steps:8/240", "hgrad 8x8 #000000 steps:8", "hgrad 8x8 #000000 steps:8/9",
+                            "hgrad 8x8 #000000 steps:-1/240", "hgrad 8x8 #000000 steps:8/256",
+                            "hgrad 8x8 #000000 steps:8/240x"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(ParsePictureSpec(bad, &spec, &error));
+    }
+}
+
 // The cursors are light bodies in a dark outline, so they show on dark and
 // light ground alike; the pointer's tip is the middle pixel, where the game
 // holds the mouse, with nothing above or left of it but its outline.

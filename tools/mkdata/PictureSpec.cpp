@@ -209,6 +209,17 @@ bool ParsePictureSpec(const std::string& text, PictureSpec* spec, std::string* e
             s.mTurn = turn;
         } else if (word == "shadow") {
             s.mShadow = true;
+        } else if (word.rfind("steps:", 0) == 0) {
+            int clearTo = -1, opaqueFrom = -1;
+            char end = 0;
+            if ((s.mShape != "hgrad" && s.mShape != "vgrad") ||
+                std::sscanf(word.c_str() + 6, "%d/%d%c", &clearTo, &opaqueFrom, &end) != 2 || clearTo < 0 ||
+                opaqueFrom > 255 || clearTo + 2 > opaqueFrom) {
+                *error = "\"" + text + "\": bad steps \"" + word + "\"";
+                return false;
+            }
+            s.mClearTo = clearTo;
+            s.mOpaqueFrom = opaqueFrom;
         } else if (word.rfind("series:", 0) == 0) {
             int index = -1;
             int count = 0;
@@ -430,6 +441,25 @@ struct CelShape {
     double from = 0, to = 0;
 };
 
+// A fade's alpha for drawing that leaves alphas up to clearTo and writes
+// those from opaqueFrom on opaque: within either step the alpha is dithered
+// between the step's two ends, so that over a few pixels the fade still
+// climbs by its own alpha instead of jumping where it crosses the step.
+Paint SteppedAlpha(Paint paint, int clearTo, int opaqueFrom)
+{
+    return [=](double x, double y) {
+        const uint32_t p = paint(x, y);
+        const int a = int(p >> 24);
+        const double threshold = DitherOffset(int(x), int(y)) + 0.5;
+        int stepped = a;
+        if (a > 0 && a <= clearTo)
+            stepped = double(a) / (clearTo + 1) > threshold ? clearTo + 1 : 0;
+        else if (a >= opaqueFrom && a < 255)
+            stepped = double(a - opaqueFrom + 1) / (256 - opaqueFrom) > threshold ? 255 : opaqueFrom - 1;
+        return (p & 0xFFFFFFu) | uint32_t(stepped) << 24;
+    };
+}
+
 CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h, uint32_t color, double celLeft = 0,
                  double celTop = 0)
 {
@@ -456,6 +486,9 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
         c.from = x + 0.5 - celLeft;
         c.to = x + w - 0.5 - celLeft;
+    }
+    if ((shape == "vgrad" || shape == "hgrad") && spec.mClearTo >= 0) {
+        c.paint = SteppedAlpha(c.paint, spec.mClearTo, spec.mOpaqueFrom);
     } else if (shape == "glow") {
         // Fading out from the middle to nothing a pixel inside the rim: the
         // picture's edge pixels stay clear, so a glow scaled up or drawn

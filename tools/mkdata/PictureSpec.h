@@ -23,6 +23,10 @@
 //   cel, as the label is written: the digits on a block's edges, say;
 // - "shadow" draws the shape's silhouette in the first colour (give it an
 //   alpha), softened at its rim;
+// - "steps:A/B", for a gradient, fits its alpha to drawing that leaves
+//   alphas up to A and writes those from B on opaque: across either step
+//   the alpha is dithered between the step's ends, so that a slow fade
+//   shows no edge where it crosses one (a sweep drawn in software);
 // - "series:I/N" makes member I (from 0) of a numbered series of N
 //   pictures, coloured that far from the first colour to the second, as
 //   the cels of a strip are;
@@ -83,6 +87,8 @@ struct PictureSpec {
     int mRows = 1; // rows of cels
     Look mLook = Look::Auto;
     bool mShadow = false;
+    int mClearTo = -1;     // a gradient's alpha steps ("steps:"); -1 for none
+    int mOpaqueFrom = 256;
     uint32_t mOutline = 0; // 0xAARRGGBB; 0 for none
     std::vector<PictureLayer> mLayers;
     int mLabelY = -1;   // the label's middle row; -1 for the picture's middle

@@ -514,7 +514,7 @@ TEST_F(FramePathsTest, EveryDisplayPathDrawsTheSceneAsTheMemoryImageDoes)
 {
     const Frame memory = DrawInMemory(mFonts);
     WriteFrame(memory, "memory");
-    EXPECT_EQ(Hash(memory.mPixels), 0xe6ec4501u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
+    EXPECT_EQ(Hash(memory.mPixels), 0x919cfde9u) << std::hex << "the memory frame's hash: 0x" << Hash(memory.mPixels);
 
     // Pixels beyond the tolerance each path may have, and why. The surfaces
     // stretch an opaque picture between themselves (nearest pixel), which

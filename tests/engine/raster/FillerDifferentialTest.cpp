@@ -25,72 +25,73 @@ protected:
     void TearDown() override { LimitCpuForms(CpuForms::All); }
 };
 
+// The kinds of trial, each over every entry of the group.
+struct Trials {
+    const char* what;
+    unsigned seed;
+    int size;            // of the square destination
+    int textureMax;      // largest texture side
+    int trials;
+    bool mostlyOpaque;   // 32-bit destinations three quarters opaque
+    bool opaqueTexels;   // texels mostly opaque, the rest on the thresholds
+};
+
+const Trials kTrials[] = {
+    // Small triangles over any destination.
+    {"small", 1000, 48, 12, 60, false, false},
+    // Wide triangles over mostly opaque pixels, so that the rows drawn eight
+    // pixels at a time (and the pixels they leave to the stage) are many.
+    {"wide", 2000, 96, 40, 20, true, false},
+    // Groups of eight written opaque throughout, beside blends and skips.
+    {"opaque texels", 3000, 96, 40, 10, true, true},
+};
+
+// Texel alphas from 240 up are written opaque, 8 and below leave the pixel.
+void MakeTexelsMostlyOpaque(std::mt19937& random, std::vector<uint32_t>& texels)
+{
+    static const uint32_t kAlphas[] = {255, 255, 255, 255, 255, 254, 240, 240, 239, 9, 8, 0};
+    for (uint32_t& t : texels)
+        t = (t & 0xFFFFFFu) | kAlphas[random() % std::size(kAlphas)] << 24;
+}
+
 TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
 {
     const int group = std::get<0>(GetParam());
     const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
-    std::mt19937 random(1000 + group);
-    constexpr int kSize = 48;
-    for (int entry = 0; entry < 32; ++entry) {
-        const int index = group * 32 + entry;
-        SCOPED_TRACE(SpanFillerName(index));
-        for (int trial = 0; trial < 60; ++trial) {
-            const int tw = 1 + int(random() % 12), th = 1 + int(random() % 12);
-            std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
-            const SpanTexture texture{texels.data(), tw, tw * th};
-            SpanColor color = RasterTest::RandomSpanColor(random);
-            SpanVertex v[3];
-            RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
-            if (trial % 3 == 0)
-                RasterTest::MakeAlphasFull(random, texels, v, color);
-            const SpanVertex before[3] = {v[0], v[1], v[2]};
+    for (const Trials& run : kTrials) {
+        SCOPED_TRACE(run.what);
+        std::mt19937 random(run.seed + unsigned(group));
+        for (int entry = 0; entry < 32; ++entry) {
+            const int index = group * 32 + entry;
+            SCOPED_TRACE(SpanFillerName(index));
+            for (int trial = 0; trial < run.trials; ++trial) {
+                const int tw = 1 + int(random() % unsigned(run.textureMax));
+                const int th = 1 + int(random() % unsigned(run.textureMax));
+                std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
+                if (run.opaqueTexels)
+                    MakeTexelsMostlyOpaque(random, texels);
+                const SpanTexture texture{texels.data(), tw, tw * th};
+                const SpanColor color = RasterTest::RandomSpanColor(random);
+                SpanVertex v[3];
+                RasterTest::RandomTriangle(random, run.size, run.size, tw, th, v);
+                const SpanVertex before[3] = {v[0], v[1], v[2]};
 
-            RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
-            actual.FillRandom(random);
-            RasterTest::GuardedSurface expected = actual;
-            SpanFillerTable[index](v, actual.Origin(), actual.Pitch(), &texture, &color);
-            RasterReference::Fill(index, v, expected.Origin(), expected.Pitch(), texture, color);
-            ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "trial " << trial;
-            ASSERT_TRUE(actual.GuardIntact());
-            // The caller's records reach the next triangle of a fan unchanged.
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(std::memcmp(&v[k], &before[k], sizeof(SpanVertex)), 0);
-        }
-    }
-}
-
-// Wide triangles over mostly opaque pixels, so that the rows drawn eight
-// pixels at a time (and the pixels they leave to the stage) are many.
-TEST_P(FillerDifferentialTest, WideRowsOverOpaquePixelsMatchTheReference)
-{
-    const int group = std::get<0>(GetParam());
-    const int bytesPerPixel = RasterTest::BytesPerPixelOfGroup(group);
-    std::mt19937 random(2000 + group);
-    constexpr int kSize = 96;
-    for (int entry = 0; entry < 32; ++entry) {
-        const int index = group * 32 + entry;
-        SCOPED_TRACE(SpanFillerName(index));
-        for (int trial = 0; trial < 20; ++trial) {
-            const int tw = 1 + int(random() % 40), th = 1 + int(random() % 40);
-            std::vector<uint32_t> texels = RasterTest::RandomTexture(random, tw, th);
-            const SpanTexture texture{texels.data(), tw, tw * th};
-            SpanColor color = RasterTest::RandomSpanColor(random);
-            SpanVertex v[3];
-            RasterTest::RandomTriangle(random, kSize, kSize, tw, th, v);
-            if (trial % 3 == 0)
-                RasterTest::MakeAlphasFull(random, texels, v, color);
-            RasterTest::GuardedSurface actual(kSize, kSize, bytesPerPixel);
-            actual.FillRandom(random);
-            if (bytesPerPixel == 4)
-                for (int y = 0; y < kSize; ++y)
-                    for (int x = 0; x < kSize; ++x)
-                        if (random() % 4 != 0)
-                            actual.Set(x, y, actual.Get(x, y) | 0xFF000000u);
-            RasterTest::GuardedSurface expected = actual;
-            SpanFillerTable[index](v, actual.Origin(), actual.Pitch(), &texture, &color);
-            RasterReference::Fill(index, v, expected.Origin(), expected.Pitch(), texture, color);
-            ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "trial " << trial;
-            ASSERT_TRUE(actual.GuardIntact());
+                RasterTest::GuardedSurface actual(run.size, run.size, bytesPerPixel);
+                actual.FillRandom(random);
+                if (run.mostlyOpaque && bytesPerPixel == 4)
+                    for (int y = 0; y < run.size; ++y)
+                        for (int x = 0; x < run.size; ++x)
+                            if (random() % 4 != 0)
+                                actual.Set(x, y, actual.Get(x, y) | 0xFF000000u);
+                RasterTest::GuardedSurface expected = actual;
+                SpanFillerTable[index](v, actual.Origin(), actual.Pitch(), &texture, &color);
+                RasterReference::Fill(index, v, expected.Origin(), expected.Pitch(), texture, color);
+                ASSERT_EQ(actual.Bytes(), expected.Bytes()) << "trial " << trial;
+                ASSERT_TRUE(actual.GuardIntact());
+                // The caller's records reach the next triangle of a fan unchanged.
+                for (int k = 0; k < 3; ++k)
+                    ASSERT_EQ(std::memcmp(&v[k], &before[k], sizeof(SpanVertex)), 0);
+            }
         }
     }
 }

@@ -77,16 +77,11 @@ TEST(PixelStage16Test, EdgeCases)
         At at = At::TexelCentre;
     };
     const Case cases[] = {
-        // Untextured: only 255.0 writes opaque; 254 still blends (its
-        // scaled grey 127 packs lower than 128 does), 241 blends with W = 1;
-        // 0 draws nothing, 1 and 8 blend.
-        {k565G, 0, 0xFF808080, kWhite, false, {16, 32, 16}, {16, 16, 16}},
-        {k565G, 0, 0xFE808080, kWhite, false, {15, 31, 15}, {15, 15, 15}},
-        {k565G, 0, 0xF1FFFFFF, kWhite, false, {30, 60, 30}, {30, 30, 30}},
+        // Untextured: 240.0 blends, 241 writes opaque; 8.0 nothing, 9 blends.
         {k565G, 0, 0xF0FFFFFF, kWhite, false, {29, 59, 29}, {29, 29, 29}},
-        {k565G, 0, 0x08FFFFFF, kWhite, false, {0, 1, 0}, {0, 0, 0}},
+        {k565G, 0, 0xF1FFFFFF, kWhite, false, {31, 63, 31}, {31, 31, 31}},
+        {k565G, 0, 0x08FFFFFF, kWhite, false, {0, 0, 0}, {0, 0, 0}},
         {k565G, 0, 0x09FFFFFF, kWhite, false, {1, 2, 1}, {1, 1, 1}},
-        {k565G, 0, 0x01FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
         {k565G, 0, 0x80FFFFFF, kWhite, false, {15, 31, 15}, {15, 15, 15}},
         {k565G, 0, 0x80FFFFFF, kWhite, true, {29, 60, 29}, {29, 29, 29}},
         {k565G, 0, 0xFFFF8000, kWhite, true, {31, 32, 0}, {31, 16, 0}},
@@ -94,21 +89,16 @@ TEST(PixelStage16Test, EdgeCases)
         // The constant alpha 128 halves vertex alpha 255: A = 127.
         {k565GM, 0, 0xFFFFFFFF, 0x80FFFFFF, false, {15, 31, 15}, {15, 15, 15}},
 
-        // Opaque textured, point-sampled: a constant alpha short of 255
-        // blends (248: A = 247, W = 1; 241: A = 240).
+        // Opaque textured, point-sampled.
         {k565T, 0x00123456, kNone, kWhite, true, {2, 13, 10}, {2, 6, 10}},
-        {k565TM, kWhite, kNone, 0xF8FFFFFF, false, {30, 61, 30}, {30, 30, 30}},
-        {k565TM, kWhite, kNone, 0xF1FFFFFF, false, {29, 59, 29}, {29, 29, 29}},
+        {k565TM, kWhite, kNone, 0xF1FFFFFF, false, {31, 63, 31}, {31, 31, 31}},
         {k565TM, kWhite, kNone, 0xF0FFFFFF, false, {29, 59, 29}, {29, 29, 29}},
-        {k565TM, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TM, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
         {k565TG, 0x00FFFFFF, 0xFFFFFFFF, kWhite, false, {31, 63, 31}, {31, 31, 31}},
-        {k565TG, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TG, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
         // The constant red 128 acts twice: a texel red of 255 becomes 62.
-        // Under full alphas the factor is 253 and the pixel is written
-        // opaque (green 63; blended it would pack 62); at CA 249 it blends.
         {k565TGM, kWhite, 0xFFFFFFFF, 0xFF80FFFF, false, {7, 63, 31}, {7, 31, 31}},
-        {k565TGM, kWhite, 0xFFFFFFFF, kWhite, false, {31, 63, 31}, {31, 31, 31}},
-        {k565TGM, kWhite, 0xFFFFFFFF, 0xF9FFFFFF, false, {29, 59, 29}, {29, 29, 29}},
+        {k565TGM, kWhite, 0xFFFFFFFF, 0xF9FFFFFF, false, {31, 63, 31}, {31, 31, 31}},
         {k565TGM, kWhite, 0xFFFFFFFF, 0xF8FFFFFF, false, {29, 58, 29}, {29, 29, 29}},
 
         // Opaque filtered: the sample is written whatever its alpha.
@@ -116,44 +106,39 @@ TEST(PixelStage16Test, EdgeCases)
         {k565TF, kWhite, kNone, kWhite, false, {31, 62, 31}, {31, 31, 31}, At::BetweenFour},
         {k565TF, 0x00FFFFFF, kNone, kWhite, true, {0, 0, 0}, {0, 0, 0}},
         {k565TF, 0x80FF0000, kNone, kWhite, true, {15, 0, 0}, {15, 0, 0}},
-        {k565TMF, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TMF, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
         {k565TMF, kWhite, kNone, 0xFFFFFF00, true, {31, 62, 0}, {31, 31, 0}},
         {k565TMF, kWhite, kNone, 0x80FFFFFF, false, {15, 31, 15}, {15, 15, 15}},
         {k565TMF, kWhite, kNone, 0x80FFFFFF, true, {30, 62, 30}, {30, 30, 30}},
-        // Vertex alpha 240 blends with W = 2, 241 with W = 1; 255 writes.
+        // Vertex alpha 240 blends with W = 2, 241 writes opaque.
         {k565TGF, kWhite, 0xF0FFFFFF, kWhite, true, {30, 62, 30}, {30, 30, 30}},
-        {k565TGF, kWhite, 0xF1FFFFFF, kWhite, true, {29, 60, 29}, {29, 29, 29}},
+        {k565TGF, kWhite, 0xF1FFFFFF, kWhite, true, {29, 59, 29}, {29, 29, 29}},
         {k565TGF, kWhite, 0xFFFFFFFF, kWhite, false, {31, 62, 31}, {31, 31, 31}},
-        {k565TGF, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TGF, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
         {k565TGF, 0x00FFFFFF, 0xFFFFFFFF, kWhite, true, {0, 0, 0}, {0, 0, 0}},
         {k565TGMF, kWhite, 0xFFFFFFFF, 0xF9FFFFFF, false, {29, 58, 29}, {29, 29, 29}},
 
-        // Blended, point-sampled: texel alpha 0 nothing, 1, 8, 240 and 254
-        // blend, 255 writes.
-        {k565TB, 0x00000000, kNone, kWhite, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TB, 0x01000000, kNone, kWhite, true, {30, 61, 30}, {30, 30, 30}},
-        {k565TB, 0x08FFFFFF, kNone, kWhite, false, {0, 1, 0}, {0, 0, 0}},
+        // Blended, point-sampled: texel alpha 8 nothing, 9, 239, 240.
+        {k565TB, 0x08FFFFFF, kNone, kWhite, false, {0, 0, 0}, {0, 0, 0}},
         {k565TB, 0x09FFFFFF, kNone, kWhite, false, {1, 2, 1}, {1, 1, 1}},
         {k565TB, 0xEFFFFFFF, kNone, kWhite, false, {29, 59, 29}, {29, 29, 29}},
-        {k565TB, 0xF0FFFFFF, kNone, kWhite, false, {29, 59, 29}, {29, 29, 29}},
-        {k565TB, 0xFE808080, kNone, kWhite, false, {15, 31, 15}, {15, 15, 15}},
-        {k565TB, 0xFF808080, kNone, kWhite, false, {16, 32, 16}, {16, 16, 16}},
+        {k565TB, 0xF0FFFFFF, kNone, kWhite, false, {31, 63, 31}, {31, 31, 31}},
+        {k565TB, 0xFEFFFFFF, kNone, kWhite, false, {31, 63, 31}, {31, 31, 31}},
         {k565TB, 0x80FFFFFF, kNone, kWhite, true, {29, 60, 29}, {29, 29, 29}},
         {k565TB, 0xFF123456, kNone, kWhite, true, {2, 13, 10}, {2, 6, 10}},
-        // CA = 0 draws nothing; CA = 2 makes a texel of 255 alpha 1, but
-        // one of 8 alpha 0.
-        {k565TBM, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TBM, 0x08000000, kNone, 0x02FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TBM, 0xFF000000, kNone, 0x02FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TBM, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TBM, 0x08FFFFFF, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
+        // Texel alpha 9 under CA 128: A = 4 still blends (W = 31).
+        {k565TBM, 0x09000000, kNone, 0x80FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
         {k565TBM, kWhite, kNone, 0xFFFF0000, false, {31, 0, 0}, {31, 0, 0}},
 
-        // Blended, filtered: a filtered alpha of 8 blends, four texels of
-        // 241 blend (W = 1); CA = 0 or vertex alpha 0 draws nothing.
-        {k565TBF, 0x09FFFFFF, kNone, kWhite, false, {0, 1, 0}, {0, 0, 0}},
-        {k565TBF, 0xF1FFFFFF, kNone, kWhite, true, {29, 60, 29}, {29, 29, 29}},
-        {k565TBMF, kWhite, kNone, 0x00FFFFFF, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TBGF, 0x00FFFFFF, 0xFFFFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
-        {k565TBGF, kWhite, 0x00FFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
+        // Blended, filtered: a filtered alpha of 8 nothing, 9 blends, 240
+        // is written; CA = 0 dims what passed the skip test.
+        {k565TBF, 0x09FFFFFF, kNone, kWhite, false, {0, 0, 0}, {0, 0, 0}},
+        {k565TBF, 0xF1FFFFFF, kNone, kWhite, false, {29, 59, 29}, {29, 29, 29}},
+        {k565TBMF, kWhite, kNone, 0x00FFFFFF, true, {30, 61, 30}, {30, 30, 30}},
+        {k565TBGF, 0x09FFFFFF, 0xFFFFFFFF, kWhite, true, {31, 63, 31}, {31, 31, 31}},
+        {k565TBGF, kWhite, 0x00FFFFFF, kWhite, true, {30, 61, 30}, {30, 30, 30}},
         {k565TBGF, kWhite, 0xFFFFFFFF, kWhite, false, {31, 62, 31}, {31, 31, 31}},
     };
     for (const Case& c : cases) {

@@ -41,77 +41,60 @@ TEST(PixelStage32Test, EdgeCases)
         {kArgbG, 0, 0xFF102030, kWhite, 0x00ABCDEF, 0xFF102030},
         {kRgbG, 0, 0xFF102030, kWhite, 0x00ABCDEF, 0xFF102030},
         {kRgbG, 0, 0x00FFFFFF, kWhite, 0x00ABCDEF, 0x00ABCDEF},
-        // Only 255.0 writes opaque: 254 and 240 blend; 8.0 and 1.0 blend,
-        // 0 draws nothing.
-        {kRgbG, 0, 0xFFFFFFFF, kWhite, 0x00000000, 0xFFFFFFFF},
-        {kRgbG, 0, 0xFEFFFFFF, kWhite, 0x00000000, 0xFFFDFDFD},
+        // Exactly 240.0 blends with sa = 240; exactly 8.0 draws nothing.
         {kRgbG, 0, 0xF0FFFFFF, kWhite, 0x00000000, 0xFFEFEFEF},
-        {kRgbG, 0, 0x08FFFFFF, kWhite, 0x00000000, 0xFF070707},
+        {kRgbG, 0, 0x08FFFFFF, kWhite, 0x00000000, 0x00000000},
         {kRgbG, 0, 0x09FFFFFF, kWhite, 0x00000000, 0xFF080808},
-        {kRgbG, 0, 0x01000000, kWhite, 0x00FFFFFF, 0xFFFDFDFD},
-        {kRgbG, 0, 0x00000000, kWhite, 0x00FFFFFF, 0x00FFFFFF},
         // The constant alpha 128 turns vertex alpha 255 into 127.5: sa = 127.
         {kRgbGM, 0, 0xFFFFFFFF, 0x80FFFFFF, 0x00000000, 0xFF7E7E7E},
-        // Full vertex and constant alphas write opaque, though the walk's
-        // scaling leaves 254.004 (blended, grey 127 would come out 126);
-        // a constant alpha of 254 blends.
-        {kRgbGM, 0, 0xFF808080, kWhite, 0xFFFFFFFF, 0xFF7F7F7F},
-        {kRgbGM, 0, 0xFF808080, 0xFEFFFFFF, 0xFFFFFFFF, 0xFF7E7E7E},
 
         // Plain textured: the texel with its top byte set, in both groups.
         {kArgbT, 0x12345678, kNone, kWhite, 0x00ABCDEF, 0xFF345678},
         {kRgbT, 0x00345678, kNone, kWhite, 0x00ABCDEF, 0xFF345678},
-        // Blended texels: 0 nothing, 1 and 8 blend, 239, 240 and 254
-        // blend, 255 is written opaque and not dimmed.
-        {kRgbTB, 0x00FFFFFF, kNone, kWhite, 0xFF000000, 0xFF000000},
-        {kRgbTB, 0x01000000, kNone, kWhite, 0xFFFFFFFF, 0xFFFDFDFD},
-        {kRgbTB, 0x08FFFFFF, kNone, kWhite, 0xFF000000, 0xFF070707},
+        // Blended texels: 8 nothing, 9 sa = 9, 239 blends, 240 opaque and
+        // not dimmed.
+        {kRgbTB, 0x08FFFFFF, kNone, kWhite, 0xFF000000, 0xFF000000},
         {kRgbTB, 0x09FFFFFF, kNone, kWhite, 0xFF000000, 0xFF080808},
         {kRgbTB, 0xEFFFFFFF, kNone, kWhite, 0xFF000000, 0xFFEEEEEE},
-        {kRgbTB, 0xF0FF0000, kNone, kWhite, 0xFF0000FF, 0xFFEF000E},
-        {kRgbTB, 0xFEFF0000, kNone, kWhite, 0xFF0000FF, 0xFFFD0000},
-        {kRgbTB, 0xFFFF0000, kNone, kWhite, 0xFF0000FF, 0xFFFF0000},
+        {kRgbTB, 0xF0FF0000, kNone, kWhite, 0xFF0000FF, 0xFFFF0000},
+        {kRgbTB, 0xFEFF0000, kNone, kWhite, 0xFF0000FF, 0xFFFF0000},
         // An opaque texture under the constant alpha 128 composites with
-        // sa = 127 although the filler has no B; under 254, with 253.
+        // sa = 127 although the filler has no B.
         {kRgbTM, 0xFFFFFFFF, kNone, 0x80FFFFFF, 0xFF000000, 0xFF7E7E7E},
         {kArgbTM, 0xFFFFFFFF, kNone, 0x80FFFFFF, 0xFF000000, 0xFF7E7E7E},
-        {kRgbTM, 0xFFFFFFFF, kNone, 0xFEFFFFFF, 0xFF000000, 0xFFFBFBFB},
         // With white vertex colours as well the constant acts twice: sa = 62.
         {kRgbTGM, 0xFFFFFFFF, 0xFFFFFFFF, 0x80FFFFFF, 0xFF000000, 0xFF3D3D3D},
-        // An alpha that a factor takes to 0 draws nothing, as a clear
-        // texel does (it dimmed the pixel by 255/256 and set its top byte).
-        {kRgbTBG, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0x00FFFFFF},
-        {kRgbTBG, 0x00FFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0x00FFFFFF},
-        // Only K.a 255 writes opaque: 254 gives A = 253, 241 gives 240 and
-        // 240 gives 239, all blended.
-        {kRgbTBM, 0xFFFFFFFF, kNone, 0xFEFFFFFF, 0xFF000000, 0xFFFBFBFB},
-        {kRgbTBM, 0xFFFFFFFF, kNone, 0xF1FFFFFF, 0xFF000000, 0xFFEEEEEE},
+        // Modulated alpha 0 after a texel that passed the skip test: the
+        // destination is dimmed by 255/256 and gets its top byte.
+        {kRgbTBG, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0xFFFEFEFE},
+        {kRgbTBG, 0x08FFFFFF, 0x00FFFFFF, kWhite, 0x00FFFFFF, 0x00FFFFFF},
+        // K.a 255 gives A = 254 (opaque, each channel one lower), 241 gives
+        // A = 240 (opaque), 240 gives 239 (blend).
+        {kRgbTBM, 0xFFFFFFFF, kNone, kWhite, 0xFF000000, 0xFFFEFEFE},
+        {kRgbTBM, 0xFFFFFFFF, kNone, 0xF1FFFFFF, 0xFF000000, 0xFFFEFEFE},
         {kRgbTBM, 0xFFFFFFFF, kNone, 0xF0FFFFFF, 0xFF000000, 0xFFEDEDED},
         {kRgbTBM, 0xFFFFFFFF, kNone, 0xFF80FF00, 0xFF000000, 0xFF7FFE00},
+        // The skip reads the texel's alpha alone: 9 under K.a 128 blends
+        // with A = 4.
+        {kRgbTBM, 0x09000000, kNone, 0x80FFFFFF, 0xFFFFFFFF, 0xFFFAFAFA},
 
-        // Four-texel filter: a filtered alpha of 8 blends, and so does
-        // anything short of four opaque texels (texels of 254 give 253 and
-        // let a little of the white through); four opaque texels are
-        // written, a white texture at a texel centre as 253, between four
-        // texels as 251.
-        {kRgbTBF, 0x09FFFFFF, kNone, kWhite, 0xFF000000, 0xFF070707},
+        // Four-texel filter: a filtered alpha of 8 skips, 9 blends, 240 is
+        // written opaque; an opaque white texture at a texel centre gives
+        // 253, between four texels 251.
+        {kRgbTBF, 0x09FFFFFF, kNone, kWhite, 0xFF000000, 0xFF000000},
         {kRgbTBF, 0x0AFFFFFF, kNone, kWhite, 0xFF000000, 0xFF080808},
         {kRgbTBF, 0xF1FFFFFF, kNone, kWhite, 0xFF000000, 0xFFEFEFEF},
-        {kRgbTBF, 0xFE000000, kNone, kWhite, 0xFFFFFFFF, 0xFF010101},
-        {kRgbTBF, 0xFF000000, kNone, kWhite, 0xFFFFFFFF, 0xFF000000},
         {kRgbTBF, 0xFFFFFFFF, kNone, kWhite, 0xFF000000, 0xFFFDFDFD},
         {kRgbTBF, 0xFFFFFFFF, kNone, kWhite, 0xFF000000, 0xFFFBFBFB, At::BetweenFour},
         // Half-transparent red over white.
         {kRgbTBF, 0x80FF0000, kNone, kWhite, 0xFFFFFFFF, 0xFFFD7F7F},
-        // fa = 0 draws nothing.
-        {kRgbTBMF, 0xFFFFFFFF, kNone, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFFFFFF},
-        {kRgbTBGF, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0xFF010101, 0xFF010101},
+        // fa = 0 still rewrites every pixel that passed the skip test.
+        {kRgbTBMF, 0xFFFFFFFF, kNone, 0x00FFFFFF, 0xFFFFFFFF, 0xFFFEFEFE},
+        {kRgbTBGF, 0xFFFFFFFF, 0x00FFFFFF, kWhite, 0xFF010101, 0xFF000000},
         // White under white vertices: 251 at texel centres, 249 between four.
         {kRgbTBGF, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFF000000, 0xFFFBFBFB},
         {kRgbTBGF, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFF000000, 0xFFF9F9F9, At::BetweenFour},
-        // Both constant and vertex alpha: fa 253 at CA 255 (full: written
-        // opaque, 247 where a blend would make it 250), 241 at CA 249.
-        {kRgbTBGMF, 0xFFFFFFFF, 0xFFFFFFFF, kWhite, 0xFFFFFFFF, 0xFFF7F7F7},
+        // Both constant and vertex alpha: fa 253 at CA 255, 241 at CA 249.
         {kRgbTBGMF, 0xFFFFFFFF, 0xFFFFFFFF, 0xF9FFFFFF, 0xFF000000, 0xFFEBEBEB},
         // The premultiplied over in group 0.
         {kArgbTBF, 0x80FF0000, kNone, kWhite, 0xFFFFFFFF, 0xFFFD7F7F},
@@ -172,13 +155,13 @@ TEST(PixelStage32Test, AChannelThatUndershootsZeroReadsAsZero)
         uint32_t before, expected;
     };
     const Case cases[] = {
-        {4, 0xFF00FF00, 0xFF00FF00}, // untextured: alpha 0, nothing drawn
+        {4, 0xFF00FF00, 0xFF00FF00},  // untextured: alpha 0, nothing drawn
         {36, 0xFF00FF00, 0xFF00FF00},
         {68, 0x07E0, 0x07E0},
         {100, 0x03E0, 0x03E0},
-        {60, 0x00FFFFFF, 0x00FFFFFF}, // textured: factor 0, nothing drawn
-        {28, 0x80FFFFFF, 0x80FFFFFF},
-        {92, 0xFFFF, 0xFFFF},
+        {60, 0xFFFFFFFF, 0xFFFEFEFE}, // textured: factor 0, the pixel dims
+        {28, 0xFFFFFFFF, 0xFEFEFEFE}, // over with sa = 0 onto an opaque pixel
+        {92, 0xFFFF, 0xF7BE},
     };
     for (const Case& c : cases) {
         Jorl::SpanVertex v[3];

@@ -158,21 +158,6 @@ inline Jorl::SpanColor RandomSpanColor(std::mt19937& random)
     return Jorl::SpanColor{int32_t(c >> 24), int32_t((c >> 16) & 255), int32_t((c >> 8) & 255), int32_t(c & 255)};
 }
 
-// Full alphas for a trial that draws mostly opaque pixels: the constant and
-// vertex alphas 255, and texels mostly opaque with some just short of it and
-// some clear, so the opaque writes, the blends beside them and the skips
-// all occur.
-inline void MakeAlphasFull(std::mt19937& random, std::vector<uint32_t>& texels, Jorl::SpanVertex* vertices,
-                           Jorl::SpanColor& color)
-{
-    static const uint32_t kAlphas[] = {255, 255, 255, 255, 255, 254, 253, 1, 0};
-    for (uint32_t& t : texels)
-        t = (t & 0xFFFFFFu) | kAlphas[random() % 9] << 24;
-    for (int k = 0; k < 3; ++k)
-        vertices[k].a = 255 << 16;
-    color.a = 255;
-}
-
 } // namespace RasterTest
 
 namespace RasterTest {

@@ -33,18 +33,6 @@ int32_t filterBase(int32_t v)
 // An interpolated channel held to 0..255.99 (the mended reading).
 uint32_t channel(int32_t q) { return uint32_t(std::clamp<int32_t>(q, 0, 0xFFFFFF)); }
 
-// A pixel is written opaque only where every alpha that goes into it is
-// full. The interpolated vertex alpha of a vertex alpha of 255, after the
-// walk has scaled it by a constant alpha of 255 when both colours apply.
-uint32_t fullVertexAlpha(bool modulated) { return modulated ? 255u * 0xFF0000u / 256u : 0xFF0000u; }
-
-// The alpha factor of full inputs: with both colours the constant acts a
-// second time on the scaled vertex alpha.
-uint32_t fullFactor(bool modulated, bool vertexColours)
-{
-    return modulated && vertexColours ? (255u * fullVertexAlpha(true)) >> 24 : 255u;
-}
-
 uint32_t modulate(uint32_t c, uint32_t fr, uint32_t fg, uint32_t fb)
 {
     return ((((c & 0xFF0000) * fr) >> 8) & 0xFF0000) | ((((c & 0xFF00) * fg) >> 8) & 0xFF00) |
@@ -133,12 +121,6 @@ uint32_t FetchTexel(const SpanTexture& texture, int32_t u, int32_t v)
 
 uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_t v)
 {
-    bool opaque;
-    return FetchTexelFiltered(texture, u, v, opaque);
-}
-
-uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_t v, bool& opaque)
-{
     const int32_t u1 = sub(u, 0x8000);
     const int32_t v1 = sub(v, 0x8000);
     const int32_t bu = filterBase(u1);
@@ -147,7 +129,6 @@ uint32_t FetchTexelFiltered(const SpanTexture& texture, int32_t u, int32_t v, bo
     const uint32_t width = uint32_t(texture.width);
     const uint32_t t[4] = {texel(texture, i), texel(texture, i + 1), texel(texture, i + width),
                            texel(texture, i + width + 1)};
-    opaque = (t[0] >> 24) == 255 && (t[1] >> 24) == 255 && (t[2] >> 24) == 255 && (t[3] >> 24) == 255;
     const uint32_t fu = ((uint32_t(u1) - uint32_t(bu)) & 0xFFFE) + 1;
     const uint32_t fv = ((uint32_t(v1) - uint32_t(bv)) & 0xFFFE) + 1;
     const uint32_t P[4] = {((0x10000 - fu) * (0x10000 - fv)) >> 16, ((0x10000 - fv) * fu) >> 16,
@@ -266,9 +247,9 @@ void Pixel32(int index, uint32_t& pixel, const Attributes& q, const SpanTexture&
         if (!G)
             return;
         const uint32_t A = channel(q.a), R = channel(q.r), Gc = channel(q.g), Bc = channel(q.b);
-        if (A >= fullVertexAlpha(M)) {
+        if (A > 0xF00000) {
             pixel = 0xFF000000 | (R & 0xFF0000) | ((Gc >> 8) & 0xFF00) | ((Bc >> 16) & 0xFF);
-        } else if (A >= 0x10000) {
+        } else if (A > 0x80000) {
             const uint32_t sa = A >> 16;
             if (group0) {
                 pixel = over(pixel, (R * sa) & 0xFF000000, ((Gc >> 8) * sa) & 0xFF0000, ((Bc >> 16) * sa) & 0xFF00, sa);
@@ -280,15 +261,11 @@ void Pixel32(int index, uint32_t& pixel, const Attributes& q, const SpanTexture&
         }
         return;
     }
-    // Textured: fetch, source alpha, modulation, write (nothing where the
-    // alpha comes to 0).
-    bool allOpaque = true;
-    uint32_t c = F ? FetchTexelFiltered(texture, q.u, q.v, allOpaque) : FetchTexel(texture, q.u, q.v);
+    // Textured: fetch, source alpha, threshold, modulation, write.
+    uint32_t c = F ? FetchTexelFiltered(texture, q.u, q.v) : FetchTexel(texture, q.u, q.v);
     uint32_t sa = B ? c >> 24 : 255;
-    if (sa == 0)
+    if (sa <= 8)
         return;
-    // Opaque only where every alpha that goes in is full.
-    bool full = !B || (F ? allOpaque : sa == 255);
     if (M || G) {
         uint32_t fa, fr, fg, fb;
         if (M && G) {
@@ -307,15 +284,16 @@ void Pixel32(int index, uint32_t& pixel, const Attributes& q, const SpanTexture&
             fg = uint32_t(K.g);
             fb = uint32_t(K.b);
         }
-        full = full && fa >= fullFactor(M, G);
         sa = (sa * fa) >> 8;
-        if (sa == 0)
-            return;
         c = modulate(c, fr, fg, fb);
         if (F)
             c = modulate(c, fa, fa, fa);
     }
-    if (full) {
+    if (!B && !M && !G) {
+        pixel = c | 0xFF000000;
+        return;
+    }
+    if (sa >= 240) {
         pixel = c | 0xFF000000;
         return;
     }
@@ -335,9 +313,9 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
             return;
         const uint32_t a = channel(q.a), r = channel(q.r), g = channel(q.g), b = channel(q.b);
         const uint32_t c = (r & 0xFF0000) | ((g >> 8) & 0xFF00) | ((b >> 16) & 0xFF);
-        if (a >= fullVertexAlpha(M)) {
+        if (a > 0xF00000) {
             pixel = uint16_t(L.pack(c));
-        } else if (a >= 0x10000) {
+        } else if (a > 0x80000) {
             const uint32_t A = a >> 16;
             const uint32_t rb = ((((r & 0xFF0000) | (b >> 16)) * A) >> 8) & 0xFF00FF;
             const uint32_t gr = (((g & 0xFF0000) * A) >> 16) & 0xFF00;
@@ -364,10 +342,8 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
         uint32_t k[4];
         factors(k);
         const uint32_t A = (255 * k[0]) >> 8;
-        if (A == 0)
-            return;
         const uint32_t m = modulate(c, k[1], k[2], k[3]);
-        pixel = k[0] >= fullFactor(M, G) ? uint16_t(L.pack(m)) : L.blendScaled(pixel, m, A);
+        pixel = A >= 240 ? uint16_t(L.pack(m)) : L.blendScaled(pixel, m, A);
         return;
     }
     if (!B && F) {
@@ -380,49 +356,39 @@ void Pixel16(int index, uint16_t& pixel, const Attributes& q, const SpanTexture&
         uint32_t k[4];
         factors(k);
         const uint32_t A = (255 * k[0]) >> 8;
-        if (A == 0)
-            return;
         const uint32_t c2 = modulate(modulate(s, k[1], k[2], k[3]), k[0], k[0], k[0]);
-        pixel = k[0] >= fullFactor(M, G) ? uint16_t(L.pack(c2)) : L.blendPremultiplied(pixel, c2, A);
+        pixel = A >= 240 ? uint16_t(L.pack(c2)) : L.blendPremultiplied(pixel, c2, A);
         return;
     }
     if (B && !F) {
         // Blended, point-sampled.
         const uint32_t t = FetchTexel(texture, q.u, q.v);
         const uint32_t ta = t >> 24;
-        if (ta == 0)
+        if (ta <= 8)
             return;
         uint32_t A = ta, c = t;
-        bool full = ta == 255;
         if (M || G) {
             uint32_t f[4];
             factors(f);
-            full = full && f[0] >= fullFactor(M, G);
             A = (ta * f[0]) >> 8;
             c = modulate(t, f[1], f[2], f[3]);
         }
-        if (A == 0)
-            return;
-        pixel = full ? uint16_t(L.pack(c)) : L.blendScaled(pixel, c, A);
+        pixel = A >= 240 ? uint16_t(L.pack(c)) : L.blendScaled(pixel, c, A);
         return;
     }
     // Blended, four-texel filtered.
-    bool full = false;
-    const uint32_t s = FetchTexelFiltered(texture, q.u, q.v, full);
+    const uint32_t s = FetchTexelFiltered(texture, q.u, q.v);
     uint32_t a = s >> 24;
-    if (a == 0)
+    if (a <= 8)
         return;
     uint32_t c = s;
     if (M || G) {
         uint32_t f[4];
         factors(f);
-        full = full && f[0] >= fullFactor(M, G);
         a = (a * f[0]) >> 8;
         c = modulate(modulate(s, f[1], f[2], f[3]), f[0], f[0], f[0]);
     }
-    if (a == 0)
-        return;
-    pixel = full ? uint16_t(L.pack(c)) : L.blendPremultiplied(pixel, c, a);
+    pixel = a >= 240 ? uint16_t(L.pack(c)) : L.blendPremultiplied(pixel, c, a);
 }
 
 void Fill(int index, const SpanVertex* vertices, uint8_t* destination, int32_t pitch, const SpanTexture& texture,

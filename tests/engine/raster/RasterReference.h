@@ -16,8 +16,6 @@ namespace RasterReference {
 
 uint32_t FetchTexel(const Jorl::SpanTexture& texture, int32_t u, int32_t v);
 uint32_t FetchTexelFiltered(const Jorl::SpanTexture& texture, int32_t u, int32_t v);
-// The same, and whether all four texels are opaque.
-uint32_t FetchTexelFiltered(const Jorl::SpanTexture& texture, int32_t u, int32_t v, bool& opaque);
 
 // Attributes at a pixel, in SpanVertex field order: a, r, g, b, u, v.
 struct Attributes {

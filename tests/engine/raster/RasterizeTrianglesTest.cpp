@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <limits>
 
@@ -467,80 +466,47 @@ TEST_F(RasterizeTest, ANegativePitchDrawsRowsBottomUp)
             ASSERT_EQ(up.Get32(x, 23 - y), down.Get32(x, y)) << x << "," << y;
 }
 
-// A fade that reaches full alpha, drawn over a plain destination in every
-// layout: a row of texels whose alpha climbs 0..255 at its size, so that
-// pixel x has alpha x (nearest, or four texels at their centres), plain or
-// tinted; or untextured, the vertex alpha climbing to 255 and held there.
-// At either end no two neighbouring pixels differ by more than the largest
-// step inside the fade and a little rounding: the division by 256 costs a
-// level at each end, and a tint's product of alphas one more (a 5- or
-// 6-bit field, one step). A pixel written opaque from alpha 240 on, or
-// left alone up to 8, made a step of 10 to 16 levels (2 to 4 steps of a
-// 16-bit field).
-TEST_F(RasterizeTest, AFadeEndsWithoutAStep)
+// A picture of one texel alpha, white over opaque black, through the entry
+// in every layout, by the vector rows and by the stages alone: alpha 8 and
+// below leaves the destination, 9 to 239 blend, 240 and above are written
+// as the texel. Under the constant alpha 128 an untextured triangle of
+// vertex alpha 255 comes to 127.5 and blends with 127.
+TEST_F(RasterizeTest, AlphasAreLeftBlendedOrWrittenByTheirThresholdsInEveryLayout)
 {
-    constexpr int kWidth = 256;
-    struct Kind {
-        const char* name;
-        bool textured, filter;
-        Color tint;
+    struct Case {
+        int alpha; // the texel's; -1: untextured, white vertices under the constant alpha 128
+        uint32_t expected[4]; // 8-8-8-8, 8-8-8, 5-6-5, 5-5-5
     };
-    const Kind kinds[] = {{"nearest", true, false, kWhite},
-                          {"four texels", true, true, kWhite},
-                          {"tinted", true, false, Color(255, 160, 255, 255)},
-                          {"vertex alpha", false, false, kWhite}};
+    const Case cases[] = {
+        {8, {0xFF000000, 0xFF000000, 0x0000, 0x0000}},
+        {9, {0xFF080808, 0xFF080808, 0x0841, 0x0421}},
+        {239, {0xFFEEEEEE, 0xFFEEEEEE, 0xEF7D, 0x77BD}},
+        {240, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0x7FFF}},
+        {254, {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFF, 0x7FFF}},
+        {-1, {0xFF7E7E7E, 0xFF7E7E7E, 0x7BEF, 0x3DEF}},
+    };
     for (bool wide : {true, false}) {
         LimitCpuForms(wide ? CpuForms::All : CpuForms::Baseline);
-        for (int group = 0; group < 4; ++group) {
-            const int32_t format = RasterTest::FormatOfGroup(group);
-            const int bytes = RasterTest::BytesPerPixelOfGroup(group);
-            for (const Kind& kind : kinds)
-                for (const bool whiteOnBlack : {true, false}) {
-                    SCOPED_TRACE(testing::Message() << std::hex << format << " " << kind.name << " wide " << wide
-                                                    << (whiteOnBlack ? " white on black" : " black on white"));
-                    const uint32_t ink = whiteOnBlack ? 0xFFFFFF : 0;
-                    // Two rows alike: the four-texel filter reads one above.
-                    std::vector<uint32_t> texels(2 * kWidth);
-                    for (int x = 0; x < 2 * kWidth; ++x)
-                        texels[size_t(x)] = uint32_t(x % kWidth) << 24 | ink;
-                    const RasterTexture texture{texels.data(), kWidth, 2, true, false};
-                    // The untextured fade reaches 255 at x = 200 and stays.
-                    const float end = kind.textured ? kWidth - 0.5f : 199.5f;
-                    const std::vector<TriVertex> strip = {
-                        V(-0.5f, -0.5f, 0, 0, ink), V(-0.5f, 3.5f, 0, 1, ink),
-                        V(end, -0.5f, 1, 0, 0xFF000000 | ink), V(end, 3.5f, 1, 1, 0xFF000000 | ink),
-                        V(kWidth - 0.5f, -0.5f, 1, 0, 0xFF000000 | ink), V(kWidth - 0.5f, 3.5f, 1, 1, 0xFF000000 | ink)};
-                    RasterTest::GuardedSurface surface(kWidth, 4, bytes);
-                    const uint32_t background =
-                        whiteOnBlack ? (bytes == 4 ? 0xFF000000u : 0u) : (bytes == 4 ? 0xFFFFFFFFu : 0xFFFFu);
-                    surface.Fill(background);
-                    RasterizeTriangles(strip.data(), kind.textured ? 4 : 6, kind.textured ? &texture : nullptr,
-                                       kind.tint, 0, Rect(0, 0, kWidth, 4), surface.Origin(), surface.Pitch(), format,
-                                       kind.filter, !kind.textured);
-                    // Each channel at its own width.
-                    auto channels = [&](int x) {
-                        const uint32_t p = surface.Get(x, 1);
-                        if (bytes == 4)
-                            return std::array<int, 3>{int(p >> 16 & 255), int(p >> 8 & 255), int(p & 255)};
-                        if (format == kFormatRgb565)
-                            return std::array<int, 3>{int(p >> 11), int(p >> 5 & 63), int(p & 31)};
-                        return std::array<int, 3>{int(p >> 10 & 31), int(p >> 5 & 31), int(p & 31)};
-                    };
-                    std::array<int, kWidth> steps{};
-                    for (int x = 1; x < kWidth; ++x)
-                        for (int c = 0; c < 3; ++c)
-                            steps[size_t(x)] = std::max(steps[size_t(x)], std::abs(channels(x)[c] - channels(x - 1)[c]));
-                    const int inside = *std::max_element(steps.begin() + 32, steps.begin() + 180);
-                    EXPECT_GE(inside, 1) << "the fade is drawn";
-                    const int rounding = bytes == 4 ? 2 : 1;
-                    for (int x = 1; x < kWidth; ++x)
-                        EXPECT_LE(steps[size_t(x)], inside + rounding) << "between x " << x - 1 << " and " << x;
-                    // Both ends reached: the first pixel left as it was, the
-                    // last the ink's within a few levels.
-                    EXPECT_EQ(surface.Get(0, 1), background);
-                    EXPECT_NEAR(channels(kWidth - 1)[0], whiteOnBlack ? (bytes == 4 ? 255 : 31) : 0, bytes == 4 ? 3 : 1);
-                }
-        }
+        for (const Case& c : cases)
+            for (int group = 0; group < 4; ++group) {
+                const int32_t format = RasterTest::FormatOfGroup(group);
+                SCOPED_TRACE(testing::Message() << "alpha " << c.alpha << " format " << std::hex << format
+                                                << " wide " << wide);
+                const bool textured = c.alpha >= 0;
+                const std::vector<uint32_t> texels(64, uint32_t(std::max(c.alpha, 0)) << 24 | 0xFFFFFF);
+                const RasterTexture texture{texels.data(), 8, 8, true, false};
+                const std::vector<TriVertex> quad = {V(0, 0, 0, 0, 0xFFFFFFFF), V(24, 0, 1, 0, 0xFFFFFFFF),
+                                                     V(0, 8, 0, 1, 0xFFFFFFFF), V(24, 8, 1, 1, 0xFFFFFFFF)};
+                RasterTest::GuardedSurface surface(24, 8, RasterTest::BytesPerPixelOfGroup(group));
+                surface.Fill(group < 2 ? 0xFF000000u : 0u);
+                RasterizeTriangles(quad.data(), 4, textured ? &texture : nullptr,
+                                   textured ? kWhite : Color(255, 255, 255, 128), 0, Rect(0, 0, 24, 8),
+                                   surface.Origin(), surface.Pitch(), format, false, !textured);
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 24; ++x)
+                        ASSERT_EQ(surface.Get(x, y), c.expected[group]) << std::hex << x << "," << y;
+                EXPECT_TRUE(surface.GuardIntact());
+            }
     }
 }
 

@@ -64,12 +64,12 @@ TEST_F(AtmosphereFramesTest, EachFamilyDrawsItsPinnedFrameAndHandsTheStateBack)
         int updates;
         uint64_t hash;
     } cases[] = {
-        {L"Dust", L"100,200,50,40", 100, 0xae0d0c538de1a0b6ull},
-        {L"L09Chest_FxDust", L"", 150, 0x268f977fe1aef4b1ull},
+        {L"Dust", L"100,200,50,40", 100, 0x937525feccb6896eull},
+        {L"L09Chest_FxDust", L"", 150, 0x5b9dc019e5342871ull},
         {L"L10_GhostIn", L"", 150, 0x9475e4b117c9eb3ull},
         {L"FxRain", L"", 600, 0xa4166e53083579d5ull},
         {L"FxSnow", L"", 600, 0x344eef1e8b389b05ull},
-        {L"FxFog", L"512,384", 1000, 0xc040403d6a0a4e84ull},
+        {L"FxFog", L"512,384", 1000, 0x47ca14a4fa124cc4ull},
     };
     for (const Case& c : cases) {
         const std::string name(c.name, c.name + wcslen(c.name));

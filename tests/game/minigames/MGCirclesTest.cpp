@@ -334,7 +334,7 @@ TEST_F(MGCirclesTest, FramesMidTurnWithSparksAndTheWinFlash)
     auto turning = PuzzleFrame();
     const uint32_t hub = At(*turning, kLeft + kRingX[4], kTop + kRingY[4]);
     EXPECT_GT(hub & 0xFF, (hub >> 16) & 0xFF) << "the blue ring's disc, lit";
-    EXPECT_EQ(Hash(*turning, "circles_turning"), 6444237831040927352u);
+    EXPECT_EQ(Hash(*turning, "circles_turning"), 7732206923872991585u);
 
     Run(40);
     rings.Skip();
@@ -343,7 +343,7 @@ TEST_F(MGCirclesTest, FramesMidTurnWithSparksAndTheWinFlash)
     auto flash = PuzzleFrame();
     const uint32_t grey = At(*flash, kLeft + 149, kTop + 152 + 6);
     EXPECT_GT((grey >> 8) & 0xFF, 0xE0u) << "the grey gem of cell 2 flashes white";
-    EXPECT_EQ(Hash(*flash, "circles_flash"), 9264068619473486814u);
+    EXPECT_EQ(Hash(*flash, "circles_flash"), 10418796945440217396u);
 }
 
 } // namespace

@@ -345,7 +345,7 @@ TEST_F(MGGorgonTest, TheFrames)
     auto smoke = PuzzleFrame();
     const uint32_t puff = At(*smoke, kOriginX + 400, kOriginY + 500);
     EXPECT_GT(puff & 255, 150u) << std::hex << puff;
-    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 6605663109817413395u);
+    EXPECT_EQ(Hash(*smoke, "gorgon_smoke"), 17205490524281572048u);
 
     // The smoke gone, the key in and half way through its turn.
     UpdatesUndrawn(300);

@@ -327,7 +327,7 @@ TEST_F(MGHCoptersTest, AHelicopterMidFlight)
     for (auto [px, py, colour] : {std::tuple{689, 322, 0xFFBFBFBFu}, {700, 312, 0xFFFFA236u},
                                   {518, 470, 0xFF9F9F9Fu}, {518, 313, 0xFFEFE7CFu}})
         EXPECT_TRUE(SceneTest::ColourNear(At(*frame, px, py), colour)) << px << "," << py;
-    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 15036753025074375473u);
+    EXPECT_EQ(Hash(*frame, "hcopters_mid_flight"), 17509891098665113027u);
     Updates(60);
     frame = PuzzleFrame();
     EXPECT_EQ(Hash(*frame, "hcopters_landed"), 12820703168643152271u);

@@ -234,7 +234,7 @@ TEST_F(L01STTest, DrawsTheSearchWithItsClueList)
     EXPECT_FALSE(list.FindClue(L"lantern")->mSparkles.empty());
 
     const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
-    EXPECT_EQ(hash, 8465318994819635601ull) << hash;
+    EXPECT_EQ(hash, 4293982125778345983ull) << hash;
 }
 
 } // namespace

@@ -153,7 +153,7 @@ TEST_F(L01Test, DrawsThePinnedFrame)
         EXPECT_TRUE(SceneTest::ColourNear(at(p.x, p.y), p.colour)) << p.what;
 
     const uint64_t hash = Jorl::Fnv1a64().AddWords(pixels, 1024 * 768).Value();
-    EXPECT_EQ(hash, 4920673492982771482ull) << hash;
+    EXPECT_EQ(hash, 17514514989427187767ull) << hash;
 }
 
 // The hint's smoke over the scene: 3.2 seconds in, the last puff (1.2 s

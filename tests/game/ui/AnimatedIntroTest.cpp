@@ -554,7 +554,7 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
     };
     // Grain over scene 0; the burning house with its fires and lights; the
     // car with turning wheels; the skull, bride and steward.
-    const Frame frames[] = {{2.0f, 0xb6c3a9e7u}, {10.0f, 0xdefb08f9u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
+    const Frame frames[] = {{2.0f, 0xead74efeu}, {10.0f, 0x66942615u}, {39.9f, 0xe9d1650bu}, {51.0f, 0x2425efe1u}};
     Jorl::MemoryImage screen;
     for (const Frame& f : frames) {
         RunTo(f.clock);
@@ -614,13 +614,16 @@ TEST_F(AnimatedIntroTest, FramesAtChosenClocksKeepTheirPictures)
 // black. Drawn on the screen's surface by the software routines (3-D off),
 // as a player without a 3-D device sees it, it shows no seam where its
 // alpha nears full (seen while its opaque end crosses the screen) nor where
-// it leaves zero (seen later, at its clear end). The frame is drawn with
-// and without the stripe: between two neighbouring columns under the
-// stripe, each channel differs by at most one level more than the scene
-// beneath does (the fade's own step; the stripe's alpha climbs a level
-// every twelve columns). Pixels written opaque from alpha 240 on, and left
-// alone up to 8, made a step of three to four levels there, a line down
-// the screen.
+// it leaves zero (seen later, at its clear end). Those routines write
+// alphas from 240 on opaque and leave those up to 8, which made a step of
+// three to four levels in a plain fade, a line down the screen; the
+// stripe's picture dithers its alpha across both steps, a fine pattern of
+// eight by eight pixels. So the frame is drawn with and without the
+// stripe and taken in blocks of eight by eight pixels, as the eye takes
+// the pattern: between two blocks side by side under the stripe, each
+// channel's mean differs by at most one level more than the scene beneath
+// does (the fade's own climb; its alpha rises a level every twelve
+// columns).
 TEST_F(AnimatedIntroTest, TheSweepingStripeFadesWithoutASeamOnASoftwareScreen)
 {
     UseGameData();
@@ -666,28 +669,43 @@ TEST_F(AnimatedIntroTest, TheSweepingStripeFadesWithoutASeamOnASoftwareScreen)
         // Each column under the stripe whose alpha lies within 32 of the
         // end, the column before it under the stripe too (the picture's own
         // edges are hard by design).
-        std::vector<int> columns;
+        std::vector<bool> nearEnd(1024, false);
+        int count = 0;
         for (int x = 1; x < 1024; ++x) {
             const int a = alphaAt(x);
-            if (a >= 0 && alphaAt(x - 1) >= 0 && (end.opaque ? a > 223 : a < 32))
-                columns.push_back(x);
+            nearEnd[size_t(x)] = a >= 0 && alphaAt(x - 1) >= 0 && (end.opaque ? a > 223 : a < 32);
+            count += nearEnd[size_t(x)];
         }
-        ASSERT_GE(columns.size(), 50u) << end.clock;
-        int seams = 0, worst = 0;
-        for (int y = 100; y < 668; ++y) {
-            int rowWorst = 0;
-            for (int x : columns)
+        ASSERT_GE(count, 50) << end.clock;
+        // A channel's mean over the block of eight columns from x and eight
+        // rows from top.
+        auto mean = [](const std::vector<uint32_t>& p, int x, int top, int shift) {
+            int sum = 0;
+            for (int y = top; y < top + 8; ++y)
+                for (int i = x; i < x + 8; ++i)
+                    sum += int((p[size_t(y) * 1024 + size_t(i)] >> shift) & 255);
+            return sum / 64.0;
+        };
+        int seams = 0;
+        double worst = 0;
+        for (int top = 104; top + 8 <= 664; top += 8) {
+            double bandWorst = 0;
+            // Two neighbouring blocks, at every column where both lie near
+            // the end.
+            for (int x = 1; x + 16 <= 1024; ++x) {
+                if (!nearEnd[size_t(x)] || !nearEnd[size_t(x + 15)])
+                    continue;
                 for (int shift : {0, 8, 16}) {
                     auto difference = [&](const std::vector<uint32_t>& p) {
-                        const size_t i = size_t(y) * 1024 + size_t(x);
-                        return std::abs(int((p[i] >> shift) & 255) - int((p[i - 1] >> shift) & 255));
+                        return std::fabs(mean(p, x + 8, top, shift) - mean(p, x, top, shift));
                     };
-                    rowWorst = std::max(rowWorst, difference(with) - difference(without));
+                    bandWorst = std::max(bandWorst, difference(with) - difference(without));
                 }
-            seams += rowWorst > 1;
-            worst = std::max(worst, rowWorst);
+            }
+            seams += bandWorst > 1;
+            worst = std::max(worst, bandWorst);
         }
-        EXPECT_EQ(seams, 0) << "clock " << end.clock << ": rows with a step near the stripe's "
+        EXPECT_EQ(seams, 0) << "clock " << end.clock << ": bands of rows with a step near the stripe's "
                             << (end.opaque ? "opaque" : "clear") << " end up to " << worst
                             << " levels beyond the scene's own";
         if (const char* folder = std::getenv("JORL_INTRO_FRAMES")) {

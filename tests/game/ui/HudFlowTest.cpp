@@ -225,7 +225,7 @@ TEST_F(HudFlowTest, TheRaisedPanelShowsTheSlotsAndAHoveredCaption)
     ASSERT_EQ(InterfacePanel::GetInstance()->mSlideState, 2);
     ASSERT_TRUE(Item(L"L01_ST_Hammer").mHovered);
     auto frame = Frame([&](Jorl::Graphics& g) { Widget().Draw(&g); });
-    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 8073234823835449057ull);
+    EXPECT_EQ(Hash(*frame, "hud_hovered_slot"), 326174252921225923ull);
 }
 
 TEST_F(HudFlowTest, TheHammerBreaksThePlasterAndIsUsedUp)

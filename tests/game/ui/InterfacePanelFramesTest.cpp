@@ -60,7 +60,7 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
         Panel().Update();
     ASSERT_EQ(Panel().mSlideState, InterfacePanel::SLIDE_RAISED);
     auto raised = PanelFrame();
-    EXPECT_EQ(Hash(*raised, "panel_raised"), 12520643234955642091u);
+    EXPECT_EQ(Hash(*raised, "panel_raised"), 17935513045012221817u);
 
     // The clues tab with its arrows gone, the hint half charged, the diary
     // button in mid-flash with its first sparks.
@@ -70,7 +70,7 @@ TEST_F(InterfacePanelFramesTest, LoweredAndRaised)
     for (int i = 0; i < 30; ++i)
         Panel().Update();
     auto clues = PanelFrame();
-    EXPECT_EQ(Hash(*clues, "panel_clues"), 9192406729937605592u);
+    EXPECT_EQ(Hash(*clues, "panel_clues"), 9465549903965269417u);
 }
 
 // A story text's bars reach 135 rows into the screen: nothing of the

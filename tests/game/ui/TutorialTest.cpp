@@ -402,13 +402,13 @@ TEST_F(TutorialTest, TheFramesOfATipWithItsHoleArePinned)
     // Dimmed outside the hole, clear in its middle.
     auto bare = Frame([&](Jorl::Graphics& g) { level.Draw(&g); });
     (void)bare;
-    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 18126960297420328498ull);
+    EXPECT_EQ(Hash(*tip, "tip_city_sign"), 12605072030788150724ull);
 
     Tips().ShowTip(L"FIRST_QUESTION");
     UntilShown();
     Frame(draw);
     auto question = Frame(draw);
-    EXPECT_EQ(Hash(*question, "tip_first_question"), 10467508156503729168ull);
+    EXPECT_EQ(Hash(*question, "tip_first_question"), 16202915164322927466ull);
     // The answers end above the to-do line at the window's foot.
     EXPECT_NE(At(*question, 452, 340), At(*question, 452, 320)) << "below the yes button";
 }
