@@ -559,7 +559,7 @@ TEST_F(MGJukeBoxTest, FramesOfTheWorksAndTheShow)
     const uint32_t stage = At(*show, kLeft + 300, kTop + 180);
     EXPECT_LT((stage >> 16) & 0xFF, 0x60u) << "no curtain there";
     EXPECT_GT((At(*powered, kLeft + 300, kTop + 180) >> 16) & 0xFF, 0x60u) << "the curtain down";
-    EXPECT_EQ(Hash(*show, "jukebox_show"), 15858326137528354404u);
+    EXPECT_EQ(Hash(*show, "jukebox_show"), 2757886299630733746u);
 }
 
 } // namespace
