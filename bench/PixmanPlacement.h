@@ -50,7 +50,7 @@ struct Placement {
     int x = 0, y = 0, w = 0, h = 0; // the destination pixels
     int sx = 0, sy = 0;             // untransformed: the picture's pixel under (x, y)
     bool transformed = false;
-    pixman_transform_t transform;   // destination pixel centres to picture coordinates
+    pixman_transform_t transform{}; // destination pixel centres to picture coordinates
     pixman_filter_t filter = PIXMAN_FILTER_NEAREST;
     std::vector<pixman_fixed_t> kernel;
 

@@ -273,7 +273,7 @@ private:
         pixman_image_t* placed = nullptr; // the picture (or the tint's scratch) with this op's transform
         pixman_image_t* alpha = nullptr;  // a smooth stretch's alpha alone, placed as `placed` is
         bool clipped = false;             // drawn only inside `region` (a turned picture)
-        pixman_region32_t region;
+        pixman_region32_t region{};
         std::unique_ptr<PixmanTint> tint;
         const Picture* picture = nullptr;
         Jorl::Rect part; // the part drawn from the picture
