@@ -116,7 +116,7 @@ MGGorgon::MGGorgon(const std::wstring& name, const std::wstring& onWin) : MiniGa
     mSkipChargeTime = 180.0f;
     SetHelpText(L"MG_GORGON_HELP_TEXT");
     // Centred across the board but high, clear of the face.
-    mHelpRect = {mOriginX + 130, mOriginY + 73, 540, 154};
+    mHelpRect = {mOriginX + 130, mOriginY + 73, kHelpWidth, kHelpHeight};
     mPlayRect = {0, 0, 1024, 768};
 
     const std::string folder = kFolder;

@@ -324,17 +324,19 @@ void MiniGameBase::RenderHelpImage()
         Jorl::Graphics g(image.get());
         g.SetFont(gSmallFont);
         g.SetColor(Jorl::Color(0, 0, 0, 0));
-        const int H = g.WriteWordWrapped(Jorl::Rect(20, 20, hw - 40, hh - 40), mHelpText, -1, 0);
+        const int m = kHelpMargin, w = hw - 2 * kHelpMargin;
+        const int H = g.WriteWordWrapped(Jorl::Rect(m, m, w, hh - 2 * m), mHelpText, -1, 0);
         // At full strength: the overlay's fades apply when it is drawn, so
         // a shadow rendered during the fade-in would stay faint for good.
         g.SetColor(Jorl::Color(0, 0, 0, 255));
-        g.WriteWordWrapped(Jorl::Rect(20, hh / 2 - H / 2 + 2, hw - 40, hh - 40), mHelpText, -1, 0);
+        g.WriteWordWrapped(Jorl::Rect(m, hh / 2 - H / 2 + 2, w, hh - 2 * m), mHelpText, -1, 0);
         g.SetColor(Jorl::Color(163, 221, 255, 255));
-        g.WriteWordWrapped(Jorl::Rect(20, hh / 2 - H / 2, hw - 40, hh - 40), mHelpText, -1, 0);
+        g.WriteWordWrapped(Jorl::Rect(m, hh / 2 - H / 2, w, hh - 2 * m), mHelpText, -1, 0);
+        const int hint = hh - kHelpHintRise - H / 2;
         g.SetColor(Jorl::Color(0, 0, 0, 192));
-        g.WriteWordWrapped(Jorl::Rect(21, hh - 16 - H / 2 + 1, hw - 40, 20), mCloseHint, -1, 0);
+        g.WriteWordWrapped(Jorl::Rect(m + 1, hint + 1, w, 20), mCloseHint, -1, 0);
         g.SetColor(Jorl::Color(163, 221, 255, 192));
-        g.WriteWordWrapped(Jorl::Rect(20, hh - 16 - H / 2, hw - 40, 20), mCloseHint, -1, 0);
+        g.WriteWordWrapped(Jorl::Rect(m, hint, w, 20), mCloseHint, -1, 0);
     }
     mHelpImage = std::move(image);
 }

@@ -84,6 +84,14 @@ public:
     struct Area {
         int x, y, width, height;
     };
+    // The help box every puzzle shows, and the margin its text keeps inside
+    // it. The text stands centred on the box; the close hint's line starts
+    // kHelpHintRise above the box's lower edge less half the text's height,
+    // so a longer text and the hint grow towards each other.
+    static constexpr int kHelpWidth = 540;
+    static constexpr int kHelpHeight = 154;
+    static constexpr int kHelpMargin = 20;
+    static constexpr int kHelpHintRise = 16;
 
     int mState = kClosed;
     // Seconds in the current fade.

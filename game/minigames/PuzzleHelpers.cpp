@@ -20,7 +20,8 @@
 void CentreHelpRect(MiniGameBase& game)
 {
     const MiniGameBase::Area& play = game.mPlayRect;
-    game.mHelpRect = {play.x + play.width / 2 - 270, play.y + play.height / 2 - 77, 540, 154};
+    const int width = MiniGameBase::kHelpWidth, height = MiniGameBase::kHelpHeight;
+    game.mHelpRect = {play.x + play.width / 2 - width / 2, play.y + play.height / 2 - height / 2, width, height};
 }
 
 void SetUpPuzzle(MiniGameBase& game, const wchar_t* helpKey)

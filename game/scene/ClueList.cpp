@@ -321,7 +321,7 @@ void ClueList::SetPosition(float x, float y)
     const bool oneRow = mClues.size() == 4;
     for (size_t i = 0; i < mClues.size(); ++i) {
         Clue& clue = *mClues[i];
-        clue.mX = int(x + 125.0f + 170.0f * float(i % 4));
+        clue.mX = int(x + 125.0f + float(kColumnPitch) * float(i % 4));
         clue.mY = oneRow ? int(y + 48.0f) : int(y + 25.0f + 26.0f * float(i / 4));
     }
 }

@@ -100,6 +100,9 @@ struct SavedClue;
 
 class ClueList {
 public:
+    // The distance between the centres of two neighbouring clues' labels.
+    static constexpr int kColumnPitch = 170;
+
     // Loads the star and glow pictures.
     ClueList();
     ~ClueList();

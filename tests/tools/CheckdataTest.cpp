@@ -235,7 +235,9 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
          },
          "data/inventory/coin_25cents_icon: looks like data/inventory/l10_dice_icon"},
         // Lines too long for where they show: the top line does not wrap,
-        // the bottom bar and the found-item window's box run out of rows.
+        // the bottom bar and the found-item window's box run out of rows,
+        // the clue list's labels stand side by side, a puzzle's help grows
+        // towards its close hint.
         {"a scene's idea wider than the screen",
          [&] {
              Replace("locbase.xml", "The old town gate.",
@@ -264,6 +266,19 @@ TEST_F(CheckdataTest, EachPlantedFaultFailsTheCheck)
              Replace("locbase.xml", "It could break something loose.", words);
          },
          "L01_ST_FOUND_HAMMER runs "},
+        // A fourth line is one too many.
+        {"a puzzle's help running into its close hint",
+         [&] {
+             Replace("locbase.xml", "each green die where its red twin began.",
+                     "each green die where its red twin began. A die never jumps over another, and never "
+                     "leaves the board.");
+         },
+         "MG_DICE_HELP_TEXT is 64 pixels high in the puzzle's help box"},
+        // A counted clue's label changes as its pieces are found: the
+        // widest of them runs into its neighbour in the row.
+        {"a clue's label running into the one beside it",
+         [&] { Replace("locbase.xml", ">Second coin<", ">Second coin from the purse<"); },
+         "L01_ST_CLUE_COIN_02 ("},
         {"a hidden object clear in its middle", [&] { WritePicture("L01_ST/watch.png", 44, 44, 0x00000000); },
          "data/L01_ST/watch: clear in its middle, where a press on Pocket watch misses it"},
     };

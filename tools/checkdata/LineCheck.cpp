@@ -5,15 +5,21 @@
 #include "engine/image/Graphics.h"
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
+#include "game/minigames/CreateMiniGame.h"
+#include "game/minigames/MiniGameBase.h"
+#include "game/scene/ClueList.h"
 #include "game/scene/TextLayer.h"
 #include "game/scene/TopTextBar.h"
 #include "game/ui/FoundItemWindow.h"
 #include "tools/checkdata/TextCheck.h"
 #include "tools/mkfont/FileFontHost.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace CheckData {
 
@@ -43,6 +49,18 @@ constexpr Place kFoundItemBox{"the found-item window's box", "small", Place::kFr
                               FoundItemWindow::kCaptionWidth, FoundItemWindow::kCaptionY,
                               FoundItemWindow::kCaptionY + FoundItemWindow::kCaptionHeight};
 
+// The clue list's labels: one line of the medium font each, centred in
+// columns kColumnPitch apart, four to a row; two neighbours' texts keep at
+// least this much between them.
+constexpr const char* kClueFont = "medium";
+constexpr int kClueGap = 8;
+
+// A puzzle's help: the small font, wrapped into the help box less its
+// margins; its close hint one line of the same.
+constexpr const char* kHelpFont = "small";
+constexpr int kHelpTextWidth = MiniGameBase::kHelpWidth - 2 * MiniGameBase::kHelpMargin;
+constexpr Place kHelpHint{"the puzzle's help box", kHelpFont, Place::kOneLine, kHelpTextWidth};
+
 // The game's fonts, each loaded once.
 class Fonts {
 public:
@@ -67,24 +85,94 @@ private:
     std::map<std::string, std::unique_ptr<Jorl::ImageFont>> mFonts;
 };
 
+// The text of a key as the font draws it on one line, in pixels; -1 when
+// the key is missing (the text check tells of it) or the font fails.
+int LineWidth(const char* fontName, const std::string& key, const TextTable& table, Fonts& fonts, Report& report)
+{
+    const auto text = table.find(Jorl::StringToWString(key));
+    if (text == table.end())
+        return -1;
+    Jorl::ImageFont* font = fonts.Get(fontName, report);
+    return font ? font->StringWidth(text->second) : -1;
+}
+
+// A clue of a scene's list: where it is written and its widest label (a
+// counted clue names the next one to find, "_01" up to its count).
+struct ClueLabel {
+    std::string where;
+    std::string key;
+    int width;
+};
+
+ClueLabel MeasureClue(const Jorl::XMLToken& token, const std::string& where, const TextTable& table, Fonts& fonts,
+                      Report& report)
+{
+    const std::string text = Attribute(token, L"text");
+    const int count = std::clamp(Jorl::AttributeInt(token, L"count", 1), 1, 99);
+    ClueLabel widest{where, text, -1};
+    for (int n = 1; n <= count; ++n) {
+        const std::string key = count == 1 ? text : text + (n < 10 ? "_0" : "_") + std::to_string(n);
+        if (const int width = LineWidth(kClueFont, key, table, fonts, report); width > widest.width)
+            widest = {where, key, width};
+    }
+    return widest;
+}
+
+// Two labels side by side in a row must not run into each other.
+void CheckClueRows(const std::vector<ClueLabel>& clues, Report& report)
+{
+    for (size_t i = 0; i + 1 < clues.size(); ++i) {
+        const ClueLabel& left = clues[i];
+        const ClueLabel& right = clues[i + 1];
+        if (i % 4 == 3 || left.width < 0 || right.width < 0)
+            continue;
+        const int gap = ClueList::kColumnPitch - (left.width + right.width + 1) / 2;
+        if (gap < kClueGap)
+            report.Fault(right.where, right.key + " (" + std::to_string(right.width) + " pixels) and " + left.key +
+                                          " (" + std::to_string(left.width) + ") beside it leave " +
+                                          std::to_string(gap) + " pixels between them in the clue list, " +
+                                          std::to_string(kClueGap) + " at least: they run together");
+    }
+}
+
+// A help text, centred on its box, must end above the close hint, which
+// rises by half the text's height.
+void MeasureHelp(const std::string& key, const TextTable& table, Fonts& fonts, Report& report)
+{
+    const auto text = table.find(Jorl::StringToWString(key));
+    Jorl::ImageFont* font = text == table.end() ? nullptr : fonts.Get(kHelpFont, report);
+    if (!font)
+        return;
+    Jorl::Graphics g(nullptr);
+    g.SetFont(font);
+    const int height = g.GetWordWrappedHeight(kHelpTextWidth, text->second);
+    const int box = MiniGameBase::kHelpHeight;
+    const int bottom = box / 2 - height / 2 + height;
+    const int hint = box - MiniGameBase::kHelpHintRise - height / 2;
+    if (bottom > hint)
+        report.Fault("the program", key + " is " + std::to_string(height) +
+                                        " pixels high in the puzzle's help box and runs " +
+                                        std::to_string(bottom - hint) + " pixels into its close hint");
+}
+
 // Measures the key's text as the place shows it; a fault names where the
 // key was found, the key and how far it runs over.
 void Measure(const Place& place, const std::string& key, const std::string& where, const TextTable& table,
              Fonts& fonts, Report& report)
 {
+    if (place.lay == Place::kOneLine) {
+        const int width = LineWidth(place.font, key, table, fonts, report);
+        if (width > place.width)
+            report.Fault(where, key + " is " + std::to_string(width) + " pixels wide on " + place.what +
+                                    ", which is " + std::to_string(place.width) + " wide: it is cut");
+        return;
+    }
     const auto text = table.find(Jorl::StringToWString(key));
     if (text == table.end())
         return; // the text check tells of a missing key
     Jorl::ImageFont* font = fonts.Get(place.font, report);
     if (!font)
         return;
-    if (place.lay == Place::kOneLine) {
-        const int width = font->StringWidth(text->second);
-        if (width > place.width)
-            report.Fault(where, key + " is " + std::to_string(width) + " pixels wide on " + place.what +
-                                    ", which is " + std::to_string(place.width) + " wide: it is cut");
-        return;
-    }
     Jorl::Graphics g(nullptr);
     g.SetFont(font);
     // The height runs from the top of the first line's box, the font's
@@ -105,7 +193,11 @@ void CheckLines(const DataFolder& data, Report& report)
     Fonts fonts(data);
     for (const std::string& key : kTopLineKeys)
         Measure(kTopLine, key, "the program", table, fonts, report);
-    for (const std::string& file : data.mXMLFiles)
+    for (const MiniGameKind& kind : MiniGameKinds())
+        MeasureHelp(Jorl::WStringToUtf8(kind.helpKey), table, fonts, report);
+    Measure(kHelpHint, "PRESS_ANY_KEY_TO_CLOSE", "the program", table, fonts, report);
+    for (const std::string& file : data.mXMLFiles) {
+        std::vector<ClueLabel> clues;
         ForEachStartTag(data, file, report, [&](const Jorl::XMLToken& token, int line) {
             const std::string where = file + ":" + std::to_string(line);
             // An object's idea shows while the pointer is over it.
@@ -118,7 +210,13 @@ void CheckLines(const DataFolder& data, Report& report)
                 Measure(kBottomBar, text, where, table, fonts, report);
             else if (token.mValue == L"show_inv_item_window")
                 Measure(kFoundItemBox, text, where, table, fonts, report);
+            else if (token.mValue == L"clues_list")
+                CheckClueRows(std::exchange(clues, {}), report);
+            else if (token.mValue == L"clue")
+                clues.push_back(MeasureClue(token, where, table, fonts, report));
         });
+        CheckClueRows(clues, report);
+    }
 }
 
 } // namespace CheckData

@@ -3,7 +3,8 @@
 // that draws it: the scene's top line (never wrapped, centred on the
 // canvas), the narrative texts on the bottom bar and the found-item
 // window's caption (both wrapped into their column, so only their height
-// can run out).
+// can run out), the clue list's labels (side by side in their rows) and
+// the puzzles' help (its text above its close hint).
 #include "tools/checkdata/DataFolder.h"
 
 namespace CheckData {

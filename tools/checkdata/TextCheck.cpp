@@ -3,6 +3,7 @@
 #include "engine/util/StringUtil.h"
 #include "engine/xml/XMLParser.h"
 #include "game/app/TextTable.h"
+#include "game/minigames/CreateMiniGame.h"
 
 #include <cstdio>
 #include <fstream>
@@ -21,13 +22,9 @@ const char* const kNamedByCode[] = {
     "MMENU_PROFILE_STR_CHANGE", "INTRO_SKIP_STRING", "INTRO_TEXT_1", "INTRO_TEXT_2", "INTRO_TEXT_3",
     "PRESS_ANY_KEY_TO_CONTINUE", "PRESS_ANY_KEY_TO_CLOSE", "TUTORIAL_YELLOW_ITEM_STR2", "SAVE_FAILED",
     "SAVE_FAILED_KEPT", "SAVE_FAILED_QUIT",
-    // The mini-games' help texts, and the message in the angels' board.
-    "MG_ANGELS_VS_DEMONS_FAIL_MESSAGE", "MG_ANGELS_VS_DEMONS_HELP_TEXT", "MG_BOOKS_HELP_TEXT",
-    "MG_CAMERA_HELP_TEXT", "MG_CHEST_LOCK_HELP_TEXT", "MG_CIRCLES_HELP_TEXT", "MG_DICE_HELP_TEXT",
-    "MG_DIGITS_HELP_TEXT", "MG_FENCE_HELP_TEXT", "MG_GARDEN_GNOME_HELP_TEXT", "MG_GORGON_HELP_TEXT",
-    "MG_HCOPTERS_HELP_TEXT", "MG_JUKEBOX_HELP_TEXT", "MG_MAGIC_SQUARE_HELP_TEXT", "MG_PHOTO_PUZZLE_HELP_TEXT",
-    "MG_PIPES_HELP_TEXT", "MG_SKERRIN_HELP_TEXT", "MG_SOKOBAN_HELP_TEXT", "MG_SQUARE_PARKING_HELP_TEXT",
-    "MG_STAR_HELP_TEXT", "MG_TRAIN_HELP_TEXT",
+    // The message in the angels' board (the puzzles' help texts are named
+    // by the puzzles' table).
+    "MG_ANGELS_VS_DEMONS_FAIL_MESSAGE",
 };
 
 // Each tip reads "TUTORIAL_<tip>" and "TUTORIAL_<tip>_TODO".
@@ -76,6 +73,8 @@ void CheckTexts(const DataFolder& data, Report& report)
 
     for (const char* key : kNamedByCode)
         need(key, "the program");
+    for (const MiniGameKind& kind : MiniGameKinds())
+        need(Jorl::WStringToUtf8(kind.helpKey), "the program");
     for (const std::string& key : kTopLineKeys)
         need(key, "the program");
     for (const char* tip : kTips) {

@@ -309,3 +309,26 @@ TEST_F(DiaryTest, TextsShowFromTheNextFrameAndTheFramesArePinned)
 }
 
 } // namespace
+
+namespace {
+
+// Every page's two texts, wrapped into their blocks in the diary's font,
+// end inside them: a text that runs over writes across the page's pictures.
+TEST_F(DiaryTest, EveryTextFitsItsBlock)
+{
+    Diary& diary = *Diary::GetInstance();
+    ASSERT_EQ(diary.mTexts.size(), size_t(2 * Diary::kPageCount));
+    Jorl::Graphics g(nullptr);
+    g.SetFont(gDiaryFont);
+    int written = 0;
+    for (size_t i = 0; i < diary.mTexts.size(); ++i) {
+        const DiaryPageText& text = diary.mTexts[i];
+        written += text.mText.empty() ? 0 : 1;
+        EXPECT_LE(g.GetWordWrappedHeight(text.mWidth, text.mText), text.mHeight)
+            << "page " << i / 2 << " block " << i % 2 + 1;
+    }
+    // A page's picture may stand where its second block would be.
+    EXPECT_GT(written, Diary::kPageCount);
+}
+
+} // namespace

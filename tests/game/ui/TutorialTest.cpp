@@ -444,3 +444,30 @@ TEST_F(TutorialTest, TheTipsSideEffects)
 }
 
 } // namespace
+
+namespace {
+
+// Each tip's text, wrapped into its window less the margins (and less the
+// first question's row of answers), stays inside it; its to-do line, drawn
+// at seven tenths, stays on its one line.
+TEST_F(TutorialTest, EveryTipFitsItsWindow)
+{
+    const wchar_t* names[] = {L"FIRST_QUESTION", L"BOOK_IN_THE_CAR", L"DIARY", L"CITY_SIGN", L"ITEMS_LIST",
+                              L"BLUE_ITEM", L"YELLOW_ITEM", L"EYE_IN_THE_BOTTLE", L"HAMMER", L"EYE_ON_THE_SURFACE",
+                              L"HINT", L"INV_ITEM", L"INV_ITEM_AFTER_SCENE", L"NAVIGATION_AREA", L"MGGORGON_SKIP"};
+    Jorl::Graphics g(nullptr);
+    g.SetFont(gSmallFont);
+    for (const wchar_t* name : names) {
+        SCOPED_TRACE(Jorl::WStringToString(name));
+        Tutorial::DeleteInstance();
+        Tips().ShowTip(name);
+        ASSERT_NE(Tips().mTip, Tutorial::TIP_NONE);
+        ASSERT_FALSE(Tips().mText.empty());
+        const int W = Tips().mWindowWidth, H = Tips().mWindowHeight;
+        const int answers = Tips().mTip == Tutorial::TIP_FIRST_QUESTION ? H / 3 : 0;
+        EXPECT_LE(g.GetWordWrappedHeight(W - 40, Tips().mText), H - answers - 40);
+        EXPECT_LE(float(gSmallFont->StringWidth(Tips().mTodoText)) * 0.7f, float(W - 40));
+    }
+}
+
+} // namespace
