@@ -10,8 +10,8 @@ foreach(format wav au ogg)
 endforeach()
 
 # The Ogg reader's seeds, real files from the tools' encoder (tones, chained
-# streams, cut ones), replayed once as a test under the fuzzers' leak
-# suppressions, as scripts/test runs the fuzzer.
+# streams, cut ones) and the inputs the fuzzer found, replayed once as a
+# test under the fuzzers' leak suppressions, as scripts/test runs the fuzzer.
 if(JORL_FUZZ AND TARGET sound_ogg_fuzzer)
   file(GLOB ogg_seeds ${CMAKE_CURRENT_LIST_DIR}/corpus/sound_ogg_fuzzer/*)
   add_test(NAME sound_ogg_fuzzer_seeds COMMAND sound_ogg_fuzzer ${ogg_seeds})
