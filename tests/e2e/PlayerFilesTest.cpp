@@ -72,6 +72,24 @@ std::vector<std::string> Listed(const std::string& list)
     return players;
 }
 
+// The folder after a run that followed a list changed on disk to `changed`:
+// the list the game wrote names `listed` with Tess current and keeps
+// `changed` as its backup, Tess's game is in `save`, and every other file
+// is `rest`, byte for byte.
+void ExpectTessKept(std::map<std::string, std::string> files, const std::vector<std::string>& listed,
+                    const std::string& changed, const std::string& save,
+                    const std::map<std::string, std::string>& rest)
+{
+    const std::string list = files["List.xml"];
+    EXPECT_EQ(Listed(list), listed) << list;
+    EXPECT_NE(list.find("cur=\"Tess\""), std::string::npos) << list;
+    EXPECT_EQ(files["List.xml.bak"], changed);
+    ExpectTessesGame(files[save]);
+    for (const std::string& name : {std::string("List.xml"), std::string("List.xml.bak"), save})
+        files.erase(name);
+    EXPECT_EQ(files, rest);
+}
+
 // Tess is current; "TESS" differs from her only in case, so the list leaves
 // that player out, and its save (the same game further on, in L11) lies
 // there with nobody listed for it. Ann, made in the players menu, gets a
@@ -178,19 +196,9 @@ TEST_F(PlayerFilesTest, AListChangedWhileTheMenuIsOpenIsFollowedByName)
         EXPECT_EQ(Check(outcome, "listed", "stage"), "profiles");
         EXPECT_EQ(Check(outcome, "menu", "stage"), "menu");
 
-        std::map<std::string, std::string> files = Files();
-        const std::string list = files["List.xml"];
-        EXPECT_EQ(Listed(list), (std::vector<std::string>{"Tess=0", "Ann=1"})) << list;
-        EXPECT_NE(list.find("cur=\"Tess\""), std::string::npos) << list;
-        EXPECT_EQ(files["List.xml.bak"], changed);
         // The quit's save is Tess's game, her save before it the backup.
-        ExpectTessesGame(files["SaveFile_0.xml"]);
-        files.erase("List.xml");
-        files.erase("List.xml.bak");
-        files.erase("SaveFile_0.xml");
-        EXPECT_EQ(files, (std::map<std::string, std::string>{{"SaveFile_0.xml.bak", tess},
-                                                             {"SaveFile_1.xml", ann},
-                                                             {"SaveFile_1.xml.bak", annBefore}}));
+        ExpectTessKept(Files(), {"Tess=0", "Ann=1"}, changed, "SaveFile_0.xml",
+                       {{"SaveFile_0.xml.bak", tess}, {"SaveFile_1.xml", ann}, {"SaveFile_1.xml.bak", annBefore}});
     }
 }
 
@@ -215,17 +223,8 @@ TEST_F(PlayerFilesTest, AQuitSaveNeverGoesToTheFileTheListGaveAnother)
     EXPECT_EQ(outcome.mExitCode, 0) << outcome.mOutput;
     EXPECT_EQ(Check(outcome, "menu", "player"), "Tess");
 
-    std::map<std::string, std::string> files = Files();
-    const std::string list = files["List.xml"];
-    EXPECT_EQ(Listed(list), (std::vector<std::string>{"Tess=1", "Cy=0"})) << list;
-    EXPECT_NE(list.find("cur=\"Tess\""), std::string::npos) << list;
-    EXPECT_EQ(files["List.xml.bak"], changed);
     // Tess's game in a file of its own; nothing else written.
-    ExpectTessesGame(files["SaveFile_1.xml"]);
-    files.erase("List.xml");
-    files.erase("List.xml.bak");
-    files.erase("SaveFile_1.xml");
-    EXPECT_EQ(files, (std::map<std::string, std::string>{{"SaveFile_0.xml", cy}}));
+    ExpectTessKept(Files(), {"Tess=1", "Cy=0"}, changed, "SaveFile_1.xml", {{"SaveFile_0.xml", cy}});
     EXPECT_NE(tess, cy);
 }
 

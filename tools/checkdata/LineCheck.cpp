@@ -14,7 +14,6 @@
 #include "tools/checkdata/TextCheck.h"
 #include "tools/mkfont/FileFontHost.h"
 
-#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,7 +96,7 @@ int LineWidth(const char* fontName, const std::string& key, const TextTable& tab
 }
 
 // A clue of a scene's list: where it is written and its widest label (a
-// counted clue names the next one to find, "_01" up to its count).
+// clue found in several pieces names the next one to find).
 struct ClueLabel {
     std::string where;
     std::string key;
@@ -107,14 +106,10 @@ struct ClueLabel {
 ClueLabel MeasureClue(const Jorl::XMLToken& token, const std::string& where, const TextTable& table, Fonts& fonts,
                       Report& report)
 {
-    const std::string text = Attribute(token, L"text");
-    const int count = std::clamp(Jorl::AttributeInt(token, L"count", 1), 1, 99);
-    ClueLabel widest{where, text, -1};
-    for (int n = 1; n <= count; ++n) {
-        const std::string key = count == 1 ? text : text + (n < 10 ? "_0" : "_") + std::to_string(n);
+    ClueLabel widest{where, Attribute(token, L"text"), -1};
+    for (const std::string& key : TextKeys(token))
         if (const int width = LineWidth(kClueFont, key, table, fonts, report); width > widest.width)
             widest = {where, key, width};
-    }
     return widest;
 }
 

@@ -51,6 +51,23 @@ const std::vector<std::string> kTopLineKeys = {
     "MG_SOKOBAN_TILE_NEEDED", "MG_SQUARE_PARKING_ARROW_NEEDED", "MG_STAR_STAR_NEEDED", "MG_STAR_STONE_NEEDED",
 };
 
+std::vector<std::string> TextKeys(const Jorl::XMLToken& token)
+{
+    const std::string text = Attribute(token, L"text");
+    if (text.empty())
+        return {};
+    const int count = std::atoi(Attribute(token, L"count").c_str());
+    if (count <= 1)
+        return {text};
+    std::vector<std::string> keys;
+    for (int piece = 1; piece <= count && piece < 100; ++piece) {
+        char suffix[8];
+        std::snprintf(suffix, sizeof suffix, "_%02d", piece);
+        keys.push_back(text + suffix);
+    }
+    return keys;
+}
+
 TextTable ReadTextTable(const DataFolder& data)
 {
     // The game's own reader, so the checks see the table as the game does.
@@ -90,21 +107,8 @@ void CheckTexts(const DataFolder& data, Report& report)
             const std::string where = file + ":" + std::to_string(line);
             if (std::string idea = Attribute(token, L"idea"); !idea.empty())
                 need(idea, where);
-            const std::string text = Attribute(token, L"text");
-            if (text.empty())
-                return;
-            // A clue found in several pieces names each piece's text
-            // "<key>_01" to "<key>_NN".
-            const int count = std::atoi(Attribute(token, L"count").c_str());
-            if (count <= 1) {
-                need(text, where);
-                return;
-            }
-            for (int piece = 1; piece <= count && piece < 100; ++piece) {
-                char suffix[8];
-                std::snprintf(suffix, sizeof suffix, "_%02d", piece);
-                need(text + suffix, where);
-            }
+            for (const std::string& key : TextKeys(token))
+                need(key, where);
         });
 
     // Every XML file but the text table is read a byte per character

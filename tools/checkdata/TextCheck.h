@@ -16,6 +16,10 @@ inline constexpr const char* kTextTable = "data/locbase.xml";
 // messages and the mini-games' captions.
 extern const std::vector<std::string> kTopLineKeys;
 
+// The keys a tag's "text" names: the key itself, or for a clue found in
+// several pieces each piece's, "<key>_01" to "<key>_NN"; none without one.
+std::vector<std::string> TextKeys(const Jorl::XMLToken& token);
+
 // The text table as the game reads it (empty when it cannot be read).
 TextTable ReadTextTable(const DataFolder& data);
 
