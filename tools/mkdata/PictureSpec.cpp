@@ -486,9 +486,6 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
         c.paint = LinearGradient(x + 0.5, 0, spec.mColor, x + w - 0.5, 0, spec.mColor2);
         c.from = x + 0.5 - celLeft;
         c.to = x + w - 0.5 - celLeft;
-    }
-    if ((shape == "vgrad" || shape == "hgrad") && spec.mClearTo >= 0) {
-        c.paint = SteppedAlpha(c.paint, spec.mClearTo, spec.mOpaqueFrom);
     } else if (shape == "glow") {
         // Fading out from the middle to nothing a pixel inside the rim: the
         // picture's edge pixels stay clear, so a glow scaled up or drawn
@@ -554,6 +551,9 @@ CelShape ShapeOf(const PictureSpec& spec, double x, double y, double w, double h
             return Mix(spec.mColor, spec.mColor2, std::clamp(inward, 0.0, 1.0));
         };
     }
+    // Only the two plain gradients take steps (the parser refuses others).
+    if (spec.mClearTo >= 0)
+        c.paint = SteppedAlpha(c.paint, spec.mClearTo, spec.mOpaqueFrom);
     return c;
 }
 
