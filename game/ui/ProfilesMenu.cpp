@@ -82,6 +82,12 @@ void ProfilesMenu::RefreshList()
     mButtons[BUTTON_DELETE]->mState = count <= 1 ? ImageButton::STATE_DISABLED : ImageButton::STATE_NORMAL;
 }
 
+std::wstring ProfilesMenu::SelectedName() const
+{
+    return mSelected >= 0 && mSelected < PlayerLineCount() ? mButtons[size_t(FIRST_PLAYER_LINE + mSelected)]->mLabel
+                                                           : std::wstring();
+}
+
 void ProfilesMenu::Update()
 {
     const bool closing = mState == MENU_FADING_OUT;
@@ -114,6 +120,12 @@ void ProfilesMenu::TakeDownCreateDialog()
         DropPlayerName();
         RefreshList();
         StartFadeOut();
+    } else {
+        // Asking for a new player may have read a changed list: the lines
+        // follow it, the same player kept selected where it is still there.
+        const std::wstring selected = SelectedName();
+        RefreshList();
+        mSelected = std::max(profiles->FindPlayerIndex(selected), 0);
     }
     Jorl::WidgetManager* manager = Manager();
     manager->RemoveWidget(mCreateDialog);
@@ -128,7 +140,7 @@ void ProfilesMenu::TakeDownDeleteDialog()
     bool gone = false;
     if (mDeleteDialog->mAnswerOk) {
         // By name, in the list as it stands on disk: the lines may be older.
-        const std::wstring doomed = profiles->GetProfileName(mSelected);
+        const std::wstring doomed = SelectedName();
         profiles->FollowListOnDisk();
         const int at = profiles->FindPlayerIndex(doomed);
         gone = at < 0;
@@ -209,7 +221,7 @@ void ProfilesMenu::OnButton(int id)
         break;
     case BUTTON_SELECT: {
         ProfileManager* profiles = ProfileManager::GetInstance();
-        const std::wstring chosen = profiles->GetProfileName(mSelected);
+        const std::wstring chosen = SelectedName();
         // Gone from the list on disk: nothing changes, and the menu stays
         // open on the players the list names now.
         if (!profiles->SelectProfile(chosen) && !chosen.empty()) {

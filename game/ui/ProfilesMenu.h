@@ -55,6 +55,9 @@ private:
     void TellPlayerGone();
     void TakeDownGoneDialog();
     int PlayerLineCount() const { return int(mButtons.size()) - FIRST_PLAYER_LINE; }
+    // The name on the selected line, as the player sees it: the list held
+    // may have been read again since the lines were made.
+    std::wstring SelectedName() const;
     // The player lines [first, last) whose drawing can reach the context's
     // clip.
     std::pair<int, int> LinesInClip(const Jorl::Graphics& g) const;

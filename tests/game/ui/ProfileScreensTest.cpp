@@ -416,6 +416,38 @@ TEST(ProfileScreensTest, APlayerGoneFromTheListOnDiskIsNeitherChosenNorDeleted)
     }
 }
 
+// Asking for a new player reads a changed list again: here the list on disk
+// gives line 1's number to Dee, so the name asked for is taken after all.
+// Once the dialog closes, every line names the player the list held gives
+// it, and choosing line 1 chooses the player the line shows.
+TEST(ProfileScreensTest, TheLinesFollowAListReadAgainWhileANewPlayerWasAskedFor)
+{
+    FrontEnd front(StartList::Players, {"Anna", "Bo", "Cy"});
+    front.ToMainMenu();
+    ProfilesMenu* menu = OpenProfiles(front);
+    const std::string save = "<save>\r\n\r\n<episode cur_level=\"L07\" />\r\n\r\n</save>";
+    GameTest::WriteFile(front.ListPath(), FrontEndTest::PlayerListXml({"Anna", "Dee", "Cy"}));
+    GameTest::WriteFile(front.SavePath(1), save);
+    ProfileCreate* dialog = PressNew(front, menu);
+    front.Type(L"Dee");
+    front.Updates(1);
+    front.ClickWidget(dialog->mOkButton.get());
+    EXPECT_TRUE(dialog->mVisible) << "Dee is on the list on disk";
+    front.ClickWidget(dialog->mCancelButton.get());
+    front.Updates(1);
+    ASSERT_EQ(menu->mCreateDialog, nullptr);
+
+    const std::vector<std::wstring> listed = {L"Anna", L"Dee", L"Cy"};
+    EXPECT_EQ(Names(), listed);
+    ASSERT_EQ(menu->mButtons.size(), size_t(ProfilesMenu::FIRST_PLAYER_LINE + 3));
+    for (size_t i = 0; i < listed.size(); ++i)
+        EXPECT_EQ(menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + i]->mLabel, listed[i]);
+    front.ClickButton(menu->mButtons[ProfilesMenu::FIRST_PLAYER_LINE + 1]);
+    front.ClickButton(menu->mButtons[ProfilesMenu::BUTTON_SELECT]);
+    EXPECT_EQ(ProfileManager::GetInstance()->GetCurrentProfileName(), L"Dee");
+    EXPECT_EQ(GameTest::ReadFile(front.SavePath(1)), save);
+}
+
 // The list without the deleted player is written before its save goes. On
 // a full disk the player stays, listed in memory and on disk, with its save
 // and backup byte for byte, and is told; with room again, the list is
