@@ -225,6 +225,8 @@ Recovery RecoverSaveFile(int number)
 
 Recovery RecoverPlayerList() { return Recover(Jorl::GetAppDataFolder(), "List.xml", &IsListSound); }
 
+bool SetAsidePlayerList() { return SetAsideEntry(Jorl::GetAppDataFolder(), "List.xml"); }
+
 int RemoveUnfinishedSaves()
 {
     const std::string folder = Jorl::GetAppDataFolder();

@@ -72,3 +72,6 @@ enum class Recovery {
 Recovery RecoverSaveFile(int number);
 // The same for the player list.
 Recovery RecoverPlayerList();
+// Sets a damaged player list aside, as the check does; false when it stays
+// where it is.
+bool SetAsidePlayerList();

@@ -263,6 +263,9 @@ bool ProfileManager::LoadProfileList()
     }
     if (Jorl::Platform::EntryExists(path))
         NoteDamagedInPlace(path);
+    // What stands at the list's place now is what the recovery left there,
+    // not another program's change.
+    NoteListOnDisk(path);
     // Written and read once more; when that fails too, the game goes on
     // with the first-run list in memory.
     if (!SaveProfileList(true) || ReadProfileList(path) != PlayerListRead::Read)
@@ -322,11 +325,10 @@ bool ProfileManager::SaveProfileList(bool firstRun)
         return WriteProfileList();
     }
     // Saves left without a list (it was damaged and could not go aside, or
-    // is missing) stay their players' own: the placeholder takes a number
-    // none of them has, and is deleted with its own file.
-    mFirstRunNumber = 0;
-    while (mFirstRunNumber < kMaxPlayerNumber && SaveFilesExist(mFirstRunNumber))
-        ++mFirstRunNumber;
+    // is missing) stay their players' own: the placeholder, alone on the
+    // list, takes a number none of them has, and is deleted with its own
+    // file.
+    mFirstRunNumber = std::max(FreeNumber(), 0);
     Jorl::XMLWriter writer = ProfileListText(true);
     return Commit(writer, ListPath(), true);
 }
@@ -371,12 +373,16 @@ bool ProfileManager::ReadChangedList()
     PlayerList list;
     const PlayerListRead read = ReadPlayerList(path, &list);
     if (read != PlayerListRead::Read) {
-        // Nobody's number can be learnt from it: the players stay as held,
-        // and the next list written replaces it (never as the backup, when
-        // it is damaged).
+        // Nobody's number can be learnt from it: the players stay as held.
+        // A damaged one is set aside as at start, its bytes kept; where it
+        // cannot go, the next list written replaces it, never as the backup.
         Jorl::OutputDebugString("The player list changed on disk and cannot be read: the players stay as they were\n");
-        if (read == PlayerListRead::Damaged)
-            NoteDamagedInPlace(path);
+        if (read == PlayerListRead::Damaged) {
+            if (SetAsidePlayerList())
+                NoteListOnDisk(path);
+            else
+                NoteDamagedInPlace(path);
+        }
         return leftOut;
     }
     Jorl::OutputDebugString("The player list changed on disk: read again\n");

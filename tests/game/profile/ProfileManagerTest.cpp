@@ -1121,11 +1121,14 @@ TEST_F(Profiles, AListChangedIntoDamageKeepsThePlayersAndItsBackup)
     Launch(pm);
     ASSERT_TRUE(pm->SaveGame(false));
     const std::string backup = ReadFile(File("List.xml.bak"));
-    WriteFile(File("List.xml"), "<list cur=\"Tess\" fullscreen=\"false\" >\n<player name");
+    const std::string damaged = "<list cur=\"Tess\" fullscreen=\"false\" >\n<player name";
+    WriteFile(File("List.xml"), damaged);
     mParts.mScene = L"L44";
     ASSERT_TRUE(pm->SaveGame(false));
     EXPECT_EQ(Numbers(pm->mPlayers), (PlayerNumbers{{L"Tess", 0}, {L"Bo", 1}}));
     EXPECT_EQ(ReadFile(File("List.xml.bak")), backup);
+    // Its bytes kept aside, as the start-up check keeps a damaged list.
+    EXPECT_EQ(ReadFile(File("damaged/List.xml")), damaged);
     EXPECT_EQ(ReadFile(File("SaveFile_0.xml")), kTessGame);
     EXPECT_TRUE(CheckProfilesAndSaves());
 }
