@@ -28,6 +28,19 @@ inline std::vector<uint32_t> PremultipliedWords(const uint32_t* straight, size_t
     return out;
 }
 
+// Straight words with the rasteriser's own steps on each alpha, for a
+// nearest draw: from 240 up written opaque, 8 and below skipped (clear).
+// pixman, handed the picture so, draws the pixels ours does.
+inline std::vector<uint32_t> AlphaStepped(const uint32_t* straight, size_t count)
+{
+    std::vector<uint32_t> out(straight, straight + count);
+    for (uint32_t& p : out) {
+        const uint32_t a = p >> 24;
+        p = a >= 240 ? (p | 0xFF000000u) : a <= 8 ? 0u : p;
+    }
+    return out;
+}
+
 inline pixman_color_t PremultipliedColor(const Jorl::Color& color)
 {
     const Jorl::Color c = Jorl::Draw::Clamped(color);

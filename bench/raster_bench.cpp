@@ -114,8 +114,12 @@ struct Quad {
         call.matrix.m[1][0] = float(s) * scale, call.matrix.m[1][1] = float(c) * scale;
         call.smooth = kind == Kind::Filtered;
         Bench::Placement::Of(call, canvas, canvas, at);
-        // The textured class writes each texel's colour opaque.
-        source = Bench::PremultipliedWords(Texels().data(), Texels().size(), kind == Kind::Textured);
+        // The textured class writes each texel's colour opaque; the
+        // blended one, nearest, takes each texel's alpha with the
+        // rasteriser's steps.
+        const std::vector<uint32_t> texels =
+            kind == Kind::Blended ? Bench::AlphaStepped(Texels().data(), Texels().size()) : Texels();
+        source = Bench::PremultipliedWords(texels.data(), texels.size(), kind == Kind::Textured);
         picture = pixman_image_create_bits(PIXMAN_a8r8g8b8, kTexture, kTexture, source.data(), kTexture * 4);
         pixman_image_set_transform(picture, &at.transform);
         pixman_image_set_filter(picture, at.filter, at.kernel.data(), int(at.kernel.size()));
@@ -185,9 +189,13 @@ Bench::Work Make(const Format& f, Kind kind, int size)
     if (kind == Kind::VertexColours || kind == Kind::Textured)
         w.tolerance = {f.bytes == 4 ? 1 : 0, 0.03, "the edges: pixman's rasteriser puts a pixel on an edge to "
                                                    "another side than ours; on 32 bits ours stores 255 as 254"};
+    else if (kind == Kind::Blended)
+        w.tolerance = {f.bytes == 4 ? 4 : 2, 0.01, "the edges (pixman puts a pixel on an edge to another side "
+                                                   "than ours); weights divided by 256"};
     else
         w.tolerance = {f.bytes == 4 ? 16 : 2, 0.02, "the rasteriser's own steps: alpha from 240 up is written "
-                                                    "opaque, 8 and below skipped, weights divided by 256; the rim"};
+                                                    "opaque, 8 and below skipped, where pixman blends the filtered "
+                                                    "mix; weights divided by 256; the rim"};
     w.units = x->Covered();
     w.keep = q;
     return w;

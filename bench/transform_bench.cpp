@@ -133,11 +133,7 @@ struct Fixture {
     // skipped. pixman is handed the picture so, to draw the same pixels.
     void SnapAlphas(const std::vector<uint32_t>& pixels)
     {
-        std::vector<uint32_t> snapped = pixels;
-        for (uint32_t& p : snapped) {
-            const uint32_t a = p >> 24;
-            p = a >= 240 ? (p | 0xFF000000u) : a <= 8 ? 0u : p;
-        }
+        const std::vector<uint32_t> snapped = Bench::AlphaStepped(pixels.data(), pixels.size());
         premultiplied = Bench::PremultipliedWords(snapped.data(), snapped.size());
         pixman_image_unref(source);
         source = pixman_image_create_bits(PIXMAN_a8r8g8b8, kSprite, kSprite, premultiplied.data(), kSprite * 4);
