@@ -71,9 +71,17 @@ TEST_P(FillerDifferentialTest, EveryEntryOfTheGroupMatchesTheReference)
                 if (run.opaqueTexels)
                     MakeTexelsMostlyOpaque(random, texels);
                 const SpanTexture texture{texels.data(), tw, tw * th};
-                const SpanColor color = RasterTest::RandomSpanColor(random);
+                SpanColor color = RasterTest::RandomSpanColor(random);
                 SpanVertex v[3];
                 RasterTest::RandomTriangle(random, run.size, run.size, tw, th, v);
+                // Every other trial, the constant and vertex alphas full, so
+                // that modulated and Gouraud groups of eight are written
+                // opaque too, not by chance.
+                if (run.opaqueTexels && trial % 2 == 0) {
+                    color.a = 255;
+                    for (SpanVertex& corner : v)
+                        corner.a = 255 << 16;
+                }
                 const SpanVertex before[3] = {v[0], v[1], v[2]};
 
                 RasterTest::GuardedSurface actual(run.size, run.size, bytesPerPixel);
