@@ -500,7 +500,6 @@ void ResourceManager::TreatImage(const ImageRes& res, DDImage& image)
     image.ScanAlphaFlags();
     image.mReleaseBitsWish = res.mNoBits;
     if (res.mDDSurface) {
-        image.ScanAlphaFlags();
         if (!image.mHasAlpha) {
             image.mSurfaceWanted = true;
             image.mReleaseBitsWish = true;
