@@ -150,10 +150,10 @@ void ProfilesMenu::TakeDownDeleteDialog()
             // Writes the list without the player before its save goes; when
             // that fails the player stays, and the notice tells why.
             profiles->DeleteProfile(doomed);
+            DropPlayerName();
+            RefreshList();
+            mSelected = 0;
         }
-        DropPlayerName();
-        RefreshList();
-        mSelected = 0;
     }
     Jorl::WidgetManager* manager = Manager();
     manager->RemoveWidget(mDeleteDialog);
